@@ -1,0 +1,83 @@
+# Helpers that give every module the same shape:
+#   src/<Module>/      -> library <Module> (sources found by glob, so adding a file needs no edit here)
+#   tests/<Module>/    -> test program <Module>Tests, every test labelled <Module>
+#   bench/<Module>/    -> benchmark program <Module>Bench (release preset)
+# A module without sources yet is skipped, so targets appear as modules get code.
+
+function(qb_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+if(QB_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# qb_add_module(<Name> [DEPS <targets>...])
+function(qb_add_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/src/${name}/*.cpp"
+    "${PROJECT_SOURCE_DIR}/src/${name}/*.h")
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  set(has_cpp FALSE)
+  foreach(s IN LISTS sources)
+    if(s MATCHES "\\.cpp$")
+      set(has_cpp TRUE)
+    endif()
+  endforeach()
+  if(NOT has_cpp)
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  qb_warnings(${name})
+  set_property(GLOBAL APPEND PROPERTY QB_MODULES ${name})
+endfunction()
+
+# qb_add_module_tests(<Name> [GUI] [DEPS <targets>...])
+# GUI tests run under a QApplication on the offscreen platform; the others under a QCoreApplication.
+function(qb_add_module_tests name)
+  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp"
+    "${PROJECT_SOURCE_DIR}/tests/${name}/*.h")
+  if(NOT sources)
+    return()
+  endif()
+  set(exe ${name}Tests)
+  add_executable(${exe} ${sources})
+  if(ARG_GUI)
+    set(main TestSupportGuiMain)
+  else()
+    set(main TestSupportCoreMain)
+  endif()
+  target_link_libraries(${exe} PRIVATE ${name} ${ARG_DEPS} TestSupport ${main} GTest::gmock)
+  target_compile_definitions(${exe} PRIVATE
+    QB_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${name}")
+  qb_warnings(${exe})
+  gtest_discover_tests(${exe}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${name}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QB_MODULE=${name}")
+endfunction()
+
+# qb_add_module_bench(<Name> [DEPS <targets>...])
+function(qb_add_module_bench name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/bench/${name}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name}Bench ${sources})
+  target_link_libraries(${name}Bench PRIVATE ${name} ${ARG_DEPS} benchmark::benchmark_main)
+  qb_warnings(${name}Bench)
+endfunction()
