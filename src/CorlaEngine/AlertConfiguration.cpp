@@ -1,5 +1,7 @@
 #include "CorlaEngine/AlertConfiguration.h"
 
+#include "CorlaCore/Hashing.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -73,17 +75,10 @@ const json* member(const json& document, const char* key)
     return &*it;
 }
 
-void hashCombine(std::size_t& seed, std::size_t value)
-{
-    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-}
+using corla::hashCombine;
+using corla::hashDouble;
 
-std::size_t hashDouble(double value) { return std::hash<double>{}(value); }
-
-std::size_t hashOptional(const std::optional<double>& value)
-{
-    return value ? hashDouble(*value) * 31 + 1 : 0;
-}
+std::size_t hashOptional(const std::optional<double>& value) { return corla::hashOptional(value, hashDouble); }
 
 } // namespace
 
