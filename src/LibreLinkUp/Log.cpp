@@ -1,0 +1,3 @@
+#include "LibreLinkUp/Log.h"
+
+Q_LOGGING_CATEGORY(lcLibreLinkUp, "app.quarnel.brenlowe.LibreLinkUp")
