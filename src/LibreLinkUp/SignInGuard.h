@@ -1,0 +1,87 @@
+#pragma once
+
+#include "CorlaCore/CorlaError.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <expected>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace LibreLinkUp {
+
+/// Keeps one account from sign-in attempts that the service would refuse or punish: a
+/// sign-in lock the service imposed (on the continuous clock, and on the wall clock so it
+/// can be saved), the last refused password (only as a keyed digest) with when it may be
+/// tried again, and the refusals of the last minute.
+///
+/// Shared (through std::shared_ptr) by the data source and every client of the account;
+/// safe from any thread. It never reads a clock: callers pass the wall-clock date (`now`,
+/// seconds since 1970) and the continuous-clock instant.
+class SignInGuard {
+public:
+    /// Seconds a refusal counts towards a burst.
+    static constexpr double burstWindow = 60.0;
+    /// Refusals within the window that hold back further sign-ins.
+    static constexpr std::size_t burstSize = 4;
+    /// A saved lock further ahead than this is not believed.
+    static constexpr double longestSavedLock = 86'400.0;
+
+    SignInGuard();
+    SignInGuard(const SignInGuard&) = delete;
+    SignInGuard& operator=(const SignInGuard&) = delete;
+
+    /// The wall-clock end of a lock that still runs at `instant`.
+    std::optional<double> lockedUntil(double instant) const;
+
+    /// Takes over a saved lock end when it lies after `now` and at most a day ahead, and
+    /// ends later than a lock already held.
+    void adoptLockout(std::optional<double> until, double now, double instant);
+
+    /// Locks sign-ins for `seconds` from `instant` (wall-clock end `from` + seconds), unless
+    /// a lock already ends later.
+    void lock(double seconds, double from, double instant);
+
+    /// Whether a sign-in with `password` may go ahead at `instant`: a running lock gives
+    /// `rateLimited` with the seconds left, a recently refused password `invalidCredentials`,
+    /// a burst of refusals `rateLimited` until it has aged out.
+    std::expected<void, corla::CorlaError> check(std::string_view password, double instant) const;
+
+    /// Records a refusal of `password` at `instant`.
+    void noteRefusal(std::string_view password, double instant);
+
+    /// Forgets the refusal of `password` after it signed in.
+    void forgetRefusal(std::string_view password);
+
+    /// Nothing held that could hold back a sign-in at `instant`.
+    bool isIdle(double instant) const;
+
+private:
+    struct Lock {
+        double end = 0;
+        double wallClockEnd = 0;
+    };
+    struct Refusal {
+        QByteArray digest;
+        std::int64_t count = 0;
+        double retryAt = 0;
+    };
+    struct State {
+        std::optional<Lock> lock;
+        std::optional<Refusal> refusal;
+        std::vector<double> recentRefusals;
+        std::optional<double> burstRetryAt(double instant) const;
+    };
+
+    QByteArray digest(std::string_view password) const;
+    void setLockIfLater(const Lock& lock);
+
+    mutable std::mutex mutex_;
+    State state_;
+    const QByteArray digestKey_;
+};
+
+} // namespace LibreLinkUp
