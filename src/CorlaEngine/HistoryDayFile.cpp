@@ -1,0 +1,101 @@
+#include "CorlaEngine/HistoryDayFile.h"
+
+#include "CorlaEngine/HistoryCoding.h"
+#include "CorlaEngine/HistoryRow.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace CorlaEngine {
+
+using namespace HistoryCoding;
+
+std::expected<std::string, std::string> HistoryDayFile::encoded() const
+{
+    try {
+        nlohmann::json rows = nlohmann::json::array();
+        for (const auto& reading : readings)
+            rows.push_back(HistoryRow{reading}.toJSON());
+        const nlohmann::json document = {
+            {"day", day},
+            {"format", formatIdentifier},
+            {"readings", std::move(rows)},
+            {"version", currentVersion},
+        };
+        return encode(document);
+    } catch (const EncodeFailure& failure) {
+        return std::unexpected(failure.description);
+    }
+}
+
+std::expected<HistoryDayFile, HistoryReadError> HistoryDayFile::decoded(std::string_view text)
+{
+    auto document = parseObject(text);
+    if (!document)
+        return std::unexpected(document.error());
+    if (auto checked = checkFormat(*document, acceptedFormats); !checked)
+        return std::unexpected(checked.error());
+    try {
+        HistoryDayFile file;
+        file.day = string(required(*document, "day", ""), "day");
+        const auto& rows = array(required(*document, "readings", ""), "readings");
+        file.readings.reserve(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            file.readings.push_back(HistoryRow::fromJSON(rows[i], "readings[" + std::to_string(i) + "]").reading);
+        return file;
+    } catch (const DecodeFailure& failure) {
+        return std::unexpected(HistoryDecodingError{failure.description});
+    }
+}
+
+std::optional<std::int64_t> utcDayNumber(double date)
+{
+    // Far beyond any date a history holds, and well inside what the calendar below can name.
+    constexpr double limit = 1.0e14;
+    if (!std::isfinite(date) || std::abs(date) > limit)
+        return std::nullopt;
+    return static_cast<std::int64_t>(std::floor(date / 86400.0));
+}
+
+std::string dayName(std::int64_t dayNumber)
+{
+    // Civil date from a count of days since 1970-01-01 (proleptic Gregorian calendar).
+    const std::int64_t z = dayNumber + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%04lld-%02lld-%02lld", static_cast<long long>(y), static_cast<long long>(m),
+                  static_cast<long long>(d));
+    return buffer;
+}
+
+std::string dayName(double date)
+{
+    const auto number = utcDayNumber(date);
+    return number ? dayName(*number) : std::string();
+}
+
+std::vector<HistoryDay> groupedByDay(std::span<const corla::GlucoseReading> readings)
+{
+    std::vector<HistoryDay> days;
+    std::optional<std::int64_t> previous;
+    for (const auto& reading : readings) {
+        const auto number = utcDayNumber(reading.date);
+        if (!number)
+            continue;
+        if (!previous || *number != *previous) {
+            days.push_back(HistoryDay{dayName(*number), {}});
+            previous = number;
+        }
+        days.back().readings.push_back(reading);
+    }
+    return days;
+}
+
+} // namespace CorlaEngine
