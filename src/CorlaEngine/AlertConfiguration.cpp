@@ -217,10 +217,10 @@ nlohmann::json AlertConfiguration::toJSON() const
     };
 }
 
-std::expected<AlertConfiguration, std::string> AlertConfiguration::fromJSON(const nlohmann::json& document)
+corla::Decoded<AlertConfiguration> AlertConfiguration::fromJSON(const nlohmann::json& document)
 {
     if (!document.is_object())
-        return std::unexpected(std::string("The alert configuration is not a JSON object."));
+        return std::unexpected(corla::JSONDecodingError{"", "The alert configuration is not a JSON object."});
 
     AlertConfiguration c = standard;
     auto glucose = [&](const char* key, GlucoseRule& rule) {
@@ -250,11 +250,11 @@ std::expected<AlertConfiguration, std::string> AlertConfiguration::fromJSON(cons
     return c.validated();
 }
 
-std::expected<AlertConfiguration, std::string> AlertConfiguration::fromJSONText(std::string_view text)
+corla::Decoded<AlertConfiguration> AlertConfiguration::fromJSONText(std::string_view text)
 {
     json document = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (document.is_discarded())
-        return std::unexpected(std::string("The alert configuration is not valid JSON."));
+        return std::unexpected(corla::JSONDecodingError{"", "The alert configuration is not valid JSON."});
     return fromJSON(document);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorlaCore/JSONCoding.h"
 #include "CorlaEngine/GlucoseAlertKind.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -96,8 +97,8 @@ struct AlertConfiguration {
     nlohmann::json toJSON() const;
     // Fails only when the document is not a JSON object; every unreadable rule falls back to
     // its standard rule, and the result is validated.
-    static std::expected<AlertConfiguration, std::string> fromJSON(const nlohmann::json& json);
-    static std::expected<AlertConfiguration, std::string> fromJSONText(std::string_view text);
+    static corla::Decoded<AlertConfiguration> fromJSON(const nlohmann::json& json);
+    static corla::Decoded<AlertConfiguration> fromJSONText(std::string_view text);
 
     bool operator==(const AlertConfiguration&) const = default;
 };

@@ -15,14 +15,19 @@ using json = nlohmann::json;
 using corla::hashCombine;
 using corla::hashDouble;
 
-std::expected<Date, std::string> readDate(const json& object, const char* key)
+using corla::Decoded;
+using corla::JSONDateForm;
+using corla::JSONDecodingError;
+
+Decoded<Date> readDate(const json& object, const char* key, JSONDateForm form)
 {
     auto it = object.find(key);
     if (it == object.end())
-        return std::unexpected(std::string("Missing date \"") + key + "\".");
-    if (!it->is_number())
-        return std::unexpected(std::string("The date \"") + key + "\" is not a number.");
-    return it->get<double>();
+        return std::unexpected(JSONDecodingError{key, "missing"});
+    auto date = corla::decodeDate(*it, form);
+    if (!date)
+        return std::unexpected(date.error().inside(key));
+    return date;
 }
 
 // A whole count that fits in 64 bits, or none (strings, fractions, out-of-range numbers).
@@ -56,12 +61,12 @@ AlertState::Episode::Episode(Date start, Date lastConfirmed, std::optional<Date>
 {
 }
 
-json AlertState::Episode::toJSON() const
+json AlertState::Episode::toJSON(JSONDateForm form) const
 {
-    json object = {{"start", start}, {"lastConfirmed", lastConfirmed}, {"alertCount", alertCount},
+    json object = {{"start", corla::encodeDate(start, form)}, {"lastConfirmed", corla::encodeDate(lastConfirmed, form)}, {"alertCount", alertCount},
                    {"delivered", wasDelivered}};
     if (lastAlerted)
-        object["lastAlerted"] = *lastAlerted;
+        object["lastAlerted"] = corla::encodeDate(*lastAlerted, form);
     if (subject)
         object["subject"] = *subject;
     if (escalation)
@@ -69,27 +74,28 @@ json AlertState::Episode::toJSON() const
     return object;
 }
 
-std::expected<AlertState::Episode, std::string> AlertState::Episode::fromJSON(const json& object)
+Decoded<AlertState::Episode> AlertState::Episode::fromJSON(const json& object, JSONDateForm form)
 {
     if (!object.is_object())
-        return std::unexpected(std::string("An alert episode is not a JSON object."));
-    auto start = readDate(object, "start");
+        return std::unexpected(JSONDecodingError{"", "not an object"});
+    auto start = readDate(object, "start", form);
     if (!start)
         return std::unexpected(start.error());
-    auto lastConfirmed = readDate(object, "lastConfirmed");
+    auto lastConfirmed = readDate(object, "lastConfirmed", form);
     if (!lastConfirmed)
         return std::unexpected(lastConfirmed.error());
 
     std::optional<Date> lastAlerted;
     if (auto it = object.find("lastAlerted"); it != object.end() && !it->is_null()) {
-        if (!it->is_number())
-            return std::unexpected(std::string("The date \"lastAlerted\" is not a number."));
-        lastAlerted = it->get<double>();
+        auto date = corla::decodeDate(*it, form);
+        if (!date)
+            return std::unexpected(date.error().inside("lastAlerted"));
+        lastAlerted = *date;
     }
     std::optional<std::string> subject;
     if (auto it = object.find("subject"); it != object.end() && !it->is_null()) {
         if (!it->is_string())
-            return std::unexpected(std::string("The episode subject is not a string."));
+            return std::unexpected(JSONDecodingError{"subject", "not a string"});
         subject = it->get<std::string>();
     }
     std::optional<std::int64_t> alertCount;
@@ -132,14 +138,14 @@ std::set<GlucoseAlertKind> AlertState::activeKinds() const
     return kinds;
 }
 
-json AlertState::toJSON() const
+json AlertState::toJSON(JSONDateForm form) const
 {
     json episodesJSON = json::object();
     for (const auto& [kind, episode] : episodes)
-        episodesJSON[std::string(rawValue(kind))] = episode.toJSON();
+        episodesJSON[std::string(rawValue(kind))] = episode.toJSON(form);
     json snoozes = json::object();
     for (const auto& [kind, end] : snoozedUntil)
-        snoozes[std::string(rawValue(kind))] = end;
+        snoozes[std::string(rawValue(kind))] = corla::encodeDate(end, form);
     json object = {{"episodes", std::move(episodesJSON)}, {"snoozedUntil", std::move(snoozes)}};
     if (!unresolvedAlerts.empty()) {
         json unresolved = json::object();
@@ -150,35 +156,36 @@ json AlertState::toJSON() const
     return object;
 }
 
-std::expected<AlertState, std::string> AlertState::fromJSON(const json& object)
+Decoded<AlertState> AlertState::fromJSON(const json& object, JSONDateForm form)
 {
     if (!object.is_object())
-        return std::unexpected(std::string("The alert state is not a JSON object."));
+        return std::unexpected(JSONDecodingError{"", "not an object"});
     AlertState state;
 
     if (auto it = object.find("episodes"); it != object.end() && !it->is_null()) {
         if (!it->is_object())
-            return std::unexpected(std::string("The alert episodes are not a JSON object."));
+            return std::unexpected(JSONDecodingError{"episodes", "not an object"});
         for (const auto& [name, value] : it->items()) {
             auto kind = alertKindFromRawValue(name);
             if (!kind)
                 continue;
-            auto episode = Episode::fromJSON(value);
+            auto episode = Episode::fromJSON(value, form);
             if (!episode)
-                return std::unexpected(episode.error());
+                return std::unexpected(episode.error().inside(name).inside("episodes"));
             state.episodes.emplace(*kind, std::move(*episode));
         }
     }
     if (auto it = object.find("snoozedUntil"); it != object.end() && !it->is_null()) {
         if (!it->is_object())
-            return std::unexpected(std::string("The snoozes are not a JSON object."));
+            return std::unexpected(JSONDecodingError{"snoozedUntil", "not an object"});
         for (const auto& [name, value] : it->items()) {
             auto kind = alertKindFromRawValue(name);
             if (!kind)
                 continue;
-            if (!value.is_number())
-                return std::unexpected(std::string("A snooze end is not a number."));
-            state.snoozedUntil.emplace(*kind, value.get<double>());
+            auto end = corla::decodeDate(value, form);
+            if (!end)
+                return std::unexpected(end.error().inside(name).inside("snoozedUntil"));
+            state.snoozedUntil.emplace(*kind, *end);
         }
     }
     // Unresolved alerts are a convenience: anything unreadable here is dropped whole.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorlaCore/Date.h"
+#include "CorlaCore/JSONCoding.h"
 #include "CorlaEngine/GlucoseAlertKind.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -41,9 +42,10 @@ struct AlertState {
                 std::optional<GlucoseAlertKind> escalation = std::nullopt,
                 std::optional<bool> wasDelivered = std::nullopt);
 
-        // Dates are seconds since 1970, the form of the history state file.
-        nlohmann::json toJSON() const;
-        static std::expected<Episode, std::string> fromJSON(const nlohmann::json& json);
+        // Dates take the form of the enclosing document; the history state file counts from 1970.
+        nlohmann::json toJSON(corla::JSONDateForm form = corla::JSONDateForm::secondsSince1970) const;
+        static corla::Decoded<Episode> fromJSON(const nlohmann::json& json,
+                                                corla::JSONDateForm form = corla::JSONDateForm::secondsSince1970);
 
         bool operator==(const Episode&) const = default;
     };
@@ -61,11 +63,12 @@ struct AlertState {
     bool isEmpty() const;
     std::set<GlucoseAlertKind> activeKinds() const;
 
-    // {"episodes": {...}, "snoozedUntil": {...}, "unresolved": {...}} with dates as seconds
-    // since 1970; "unresolved" only when a kind has a list. Reading skips member names that
-    // are not kind raw values; an unreadable "unresolved" gives none and never fails.
-    nlohmann::json toJSON() const;
-    static std::expected<AlertState, std::string> fromJSON(const nlohmann::json& json);
+    // {"episodes": {...}, "snoozedUntil": {...}, "unresolved": {...}}; "unresolved" only when a
+    // kind has a list. Reading skips member names that are not kind raw values; an unreadable
+    // "unresolved" gives none and never fails.
+    nlohmann::json toJSON(corla::JSONDateForm form = corla::JSONDateForm::secondsSince1970) const;
+    static corla::Decoded<AlertState> fromJSON(const nlohmann::json& json,
+                                               corla::JSONDateForm form = corla::JSONDateForm::secondsSince1970);
 
     bool operator==(const AlertState&) const = default;
 };

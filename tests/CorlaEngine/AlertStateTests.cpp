@@ -13,7 +13,7 @@ using nlohmann::json;
 
 namespace {
 
-std::expected<AlertState, std::string> decode(const char* text) { return AlertState::fromJSON(json::parse(text)); }
+corla::Decoded<AlertState> decode(const char* text) { return AlertState::fromJSON(json::parse(text)); }
 
 } // namespace
 
