@@ -14,7 +14,7 @@ namespace corla {
 /// What one fetch from a data source returns. Never stored or sent: it has no JSON form.
 struct GlucoseFeed {
     /// The person the feed belongs to.
-    Patient patient;
+    Patient patient{};
     /// The latest reading the source calls current; absent when it has none.
     std::optional<GlucoseReading> current = std::nullopt;
     /// Earlier readings, in the order the source produced them.

@@ -53,11 +53,11 @@ struct GlucoseStatistics {
     double gmi = 0;
     double minimum = 0;
     double maximum = 0;
-    TimeInRange timeInRange;
+    TimeInRange timeInRange{};
     /// Total weight over the window's duration, at most 1; 0 for an empty window.
     double coverage = 0;
     /// The window the statistics were computed for.
-    DateInterval interval;
+    DateInterval interval{};
 
     /// Statistics of the readings inside `interval` (both ends included), in any order;
     /// none when no reading lies inside.

@@ -14,13 +14,13 @@ namespace corla {
 /// A person who shares their readings with the signed-in account.
 struct Patient {
     /// The service's identifier of the person; the person's identity.
-    std::string id;
+    std::string id{};
     /// Given name, possibly empty.
-    std::string firstName;
+    std::string firstName{};
     /// Family name, possibly empty.
-    std::string lastName;
+    std::string lastName{};
     /// The person's target range in mg/dL.
-    TargetRange targetRange;
+    TargetRange targetRange{};
     /// The unit of the person's own account; absent when the source did not say.
     std::optional<GlucoseUnit> accountUnit = std::nullopt;
     /// The current sensor; absent when the source reports none.

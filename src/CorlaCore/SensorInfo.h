@@ -15,7 +15,8 @@ struct SensorInfo {
     std::optional<std::string> serialNumber = std::nullopt;
     /// When the sensor was started; absent when the source did not say.
     std::optional<Date> activatedAt = std::nullopt;
-    /// How long the sensor runs from activation, in seconds. Whoever builds the value decides.
+    /// How long the sensor runs from activation, in seconds. Whoever builds the value decides
+    /// (no default: leaving it out of a designated initializer draws a warning).
     TimeInterval lifetime;
     /// How long after activation the sensor gives no readings, in seconds.
     TimeInterval warmup;
