@@ -18,6 +18,8 @@ using namespace LibreLinkUp;
 
 namespace {
 
+using Loaded = std::expected<std::optional<LibreLinkUpCredentials>, CredentialStoreError>;
+
 LibreLinkUpHints someHints()
 {
     return LibreLinkUpHints{"eu", "4.16.0", 1'800'000'000.0};
@@ -54,7 +56,7 @@ TEST(InMemoryCredentialStore, KeepsHintsOnlyForTheSavedAccount)
     EXPECT_EQ(store.loadHints("A@example.com"), someHints());
 
     ASSERT_TRUE(store.deleteCredentials());
-    EXPECT_EQ(store.loadCredentials(), std::optional<LibreLinkUpCredentials>{});
+    EXPECT_EQ(store.loadCredentials(), Loaded(std::nullopt));
     EXPECT_EQ(store.loadHints("A@example.com"), LibreLinkUpHints{});
 }
 

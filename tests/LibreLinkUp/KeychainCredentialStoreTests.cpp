@@ -40,19 +40,20 @@ protected:
 };
 
 using SavedSignIn = KeychainCredentialStore::SavedSignIn;
+using Loaded = std::expected<std::optional<LibreLinkUpCredentials>, CredentialStoreError>;
 
 } // namespace
 
 TEST_F(KeychainStoreTest, SavesLoadsReplacesAndDeletesOneSignIn)
 {
     // Nothing saved yet.
-    EXPECT_EQ(store.loadCredentials(), std::optional<LibreLinkUpCredentials>{});
+    EXPECT_EQ(store.loadCredentials(), Loaded(std::nullopt));
     EXPECT_EQ(store.savedSignIn(), SavedSignIn::none());
     EXPECT_TRUE(store.deleteCredentials());
 
     const LibreLinkUpCredentials ada("ada@example.com", "pässword ");
     ASSERT_TRUE(store.saveCredentials(ada));
-    EXPECT_EQ(store.loadCredentials(), std::optional(ada));
+    EXPECT_EQ(store.loadCredentials(), Loaded(ada));
     EXPECT_EQ(store.savedSignIn(), SavedSignIn::account("ada@example.com"));
     ASSERT_EQ(items().size(), 1u);
     EXPECT_EQ(items()[0].label, "Quarnel Brenlowe — LibreLinkUp");
@@ -76,7 +77,7 @@ TEST_F(KeychainStoreTest, SavesLoadsReplacesAndDeletesOneSignIn)
     const LibreLinkUpCredentials bob("bob@example.com", "pw");
     ASSERT_TRUE(store.saveCredentials(bob));
     ASSERT_EQ(items().size(), 1u);
-    EXPECT_EQ(store.loadCredentials(), std::optional(bob));
+    EXPECT_EQ(store.loadCredentials(), Loaded(bob));
     EXPECT_EQ(store.loadHints("bob@example.com"), LibreLinkUpHints{});
     EXPECT_EQ(store.loadHints("ada@example.com"), LibreLinkUpHints{});
 
@@ -88,7 +89,7 @@ TEST_F(KeychainStoreTest, SavesLoadsReplacesAndDeletesOneSignIn)
 
     ASSERT_TRUE(store.deleteCredentials());
     EXPECT_EQ(PrivateSecretService::shared().countItems(testService), 0);
-    EXPECT_EQ(store.loadCredentials(), std::optional<LibreLinkUpCredentials>{});
+    EXPECT_EQ(store.loadCredentials(), Loaded(std::nullopt));
     EXPECT_EQ(store.savedSignIn(), SavedSignIn::none());
 }
 
@@ -118,19 +119,19 @@ TEST_F(KeychainStoreTest, ItemsWrittenByOthersAreReadAsTheStoreDefines)
 {
     // An account with white space around it loads trimmed; the saved sign-in reports it as stored.
     ASSERT_EQ(raw.add({testService, " ada@example.com\n", "x", "pw"}), KeychainStatus::success);
-    EXPECT_EQ(store.loadCredentials(), std::optional(LibreLinkUpCredentials("ada@example.com", "pw")));
+    EXPECT_EQ(store.loadCredentials(), Loaded(LibreLinkUpCredentials("ada@example.com", "pw")));
     EXPECT_EQ(store.savedSignIn(), SavedSignIn::account(" ada@example.com\n"));
     EXPECT_EQ(raw.add({testService, " ada@example.com\n", "x", "pw"}), KeychainStatus::duplicateItem);
     PrivateSecretService::shared().removeItems(testService);
 
     // A password that is not UTF-8 makes the item unreadable.
     ASSERT_EQ(raw.add({testService, "ada@example.com", "x", std::string("\xff\xfe", 2)}), KeychainStatus::success);
-    EXPECT_EQ(store.loadCredentials(), std::unexpected(CredentialStoreError::unreadableItem()));
+    EXPECT_EQ(store.loadCredentials(), Loaded(std::unexpected(CredentialStoreError::unreadableItem())));
     PrivateSecretService::shared().removeItems(testService);
 
     // An empty password loads as such (the data source treats it as incomplete).
     ASSERT_EQ(raw.add({testService, "ada@example.com", "x", ""}), KeychainStatus::success);
-    EXPECT_EQ(store.loadCredentials(), std::optional(LibreLinkUpCredentials("ada@example.com", "")));
+    EXPECT_EQ(store.loadCredentials(), Loaded(LibreLinkUpCredentials("ada@example.com", "")));
 }
 
 TEST_F(KeychainStoreTest, AfterAHalfFinishedSaveTheNewestAccountWinsAndTheNextSaveCleansUp)
@@ -142,7 +143,7 @@ TEST_F(KeychainStoreTest, AfterAHalfFinishedSaveTheNewestAccountWinsAndTheNextSa
     ASSERT_TRUE(store.saveHints(LibreLinkUpHints{"de", std::nullopt, std::nullopt}, "ada@example.com"));
 
     // Never a silent switch back to the older account, even after its item changed last.
-    EXPECT_EQ(store.loadCredentials(), std::optional(LibreLinkUpCredentials("bob@example.com", "b")));
+    EXPECT_EQ(store.loadCredentials(), Loaded(LibreLinkUpCredentials("bob@example.com", "b")));
     EXPECT_EQ(store.savedSignIn(), SavedSignIn::account("bob@example.com"));
 
     ASSERT_TRUE(store.saveCredentials(LibreLinkUpCredentials("bob@example.com", "b2")));
@@ -158,7 +159,7 @@ TEST_F(KeychainStoreTest, ALockedKeyringIsReportedAndNeverPrompted)
     ASSERT_TRUE(PrivateSecretService::shared().lockDefaultCollection());
 
     const auto locked = std::unexpected(CredentialStoreError::keychain(KeychainStatus::interactionNotAllowed));
-    EXPECT_EQ(store.loadCredentials(), locked);
+    EXPECT_EQ(store.loadCredentials(), Loaded(locked));
     EXPECT_EQ(store.savedSignIn(), SavedSignIn::unknown());
     EXPECT_EQ(store.loadHints("ada@example.com"), LibreLinkUpHints{});
     EXPECT_EQ(store.saveCredentials(LibreLinkUpCredentials("bob@example.com", "pw")),
@@ -167,7 +168,7 @@ TEST_F(KeychainStoreTest, ALockedKeyringIsReportedAndNeverPrompted)
               std::unexpected(CredentialStoreError::keychain(KeychainStatus::interactionNotAllowed)));
 
     ASSERT_TRUE(PrivateSecretService::shared().unlockDefaultCollection());
-    EXPECT_EQ(store.loadCredentials(), std::optional(LibreLinkUpCredentials("ada@example.com", "pw")));
+    EXPECT_EQ(store.loadCredentials(), Loaded(LibreLinkUpCredentials("ada@example.com", "pw")));
     EXPECT_EQ(store.loadHints("ada@example.com"), (LibreLinkUpHints{"eu", std::nullopt, std::nullopt}));
 }
 
@@ -248,19 +249,19 @@ TEST(KeychainCredentialStore, OddAnswersOfTheKeyring)
     // An item without an account: unreadable for a load, unknown for the saved sign-in.
     keychain.listing = {KeychainStatus::success, {itemFor(std::nullopt)}};
     keychain.listing.items[0].data = "pw";
-    EXPECT_EQ(store.loadCredentials(), std::unexpected(CredentialStoreError::unreadableItem()));
+    EXPECT_EQ(store.loadCredentials(), Loaded(std::unexpected(CredentialStoreError::unreadableItem())));
     EXPECT_EQ(store.savedSignIn(), SavedSignIn::unknown());
 
     // An item without a secret is unreadable; an empty account text is unknown.
     keychain.listing = {KeychainStatus::success, {itemFor("")}};
-    EXPECT_EQ(store.loadCredentials(), std::unexpected(CredentialStoreError::unreadableItem()));
+    EXPECT_EQ(store.loadCredentials(), Loaded(std::unexpected(CredentialStoreError::unreadableItem())));
     EXPECT_EQ(store.savedSignIn(), SavedSignIn::unknown());
 
     // A success with no item at all is nothing saved for a load.
     keychain.listing = {KeychainStatus::success, {}};
-    EXPECT_EQ(store.loadCredentials(), std::optional<LibreLinkUpCredentials>{});
+    EXPECT_EQ(store.loadCredentials(), Loaded(std::nullopt));
 
     keychain.listing = {KeychainStatus::userCanceled, {}};
-    EXPECT_EQ(store.loadCredentials(), std::unexpected(CredentialStoreError::keychain(KeychainStatus::userCanceled)));
+    EXPECT_EQ(store.loadCredentials(), Loaded(std::unexpected(CredentialStoreError::keychain(KeychainStatus::userCanceled))));
     EXPECT_EQ(store.savedSignIn(), SavedSignIn::unknown());
 }

@@ -158,6 +158,8 @@ PrivateSecretService::PrivateSecretService()
         return;
     }
     d.keyring.write(keyringPassword);
+    // No event loop runs here: push the password out before closing the pipe.
+    d.keyring.waitForBytesWritten(5'000);
     d.keyring.closeWriteChannel();
 
     GError* error = nullptr;
@@ -316,6 +318,7 @@ void PrivateSecretService::stop()
             }
         }
     }
+    d.home.remove();
 }
 
 } // namespace LibreLinkUpTests
