@@ -17,11 +17,11 @@ namespace LibreLinkUp {
 /// empty hints (nothing learned).
 struct LibreLinkUpHints {
     /// The region code the service reported or the chosen server implies; absent = global.
-    std::optional<std::string> region;
+    std::optional<std::string> region = std::nullopt;
     /// The newest app version the service demanded for this account.
-    std::optional<std::string> minimumVersion;
+    std::optional<std::string> minimumVersion = std::nullopt;
     /// Wall-clock end of the current sign-in lock.
-    std::optional<corla::Date> lockedUntil;
+    std::optional<corla::Date> lockedUntil = std::nullopt;
 
     bool isEmpty() const { return !region && !minimumVersion && !lockedUntil; }
     bool operator==(const LibreLinkUpHints&) const = default;

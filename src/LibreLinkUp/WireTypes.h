@@ -23,11 +23,11 @@ struct TicketDTO {
         static constexpr std::string_view token = "token", expires = "expires",
                                           duration = "duration";
     };
-    std::optional<std::string> token;
+    std::optional<std::string> token = std::nullopt;
     /// The ticket's end as a Unix time.
-    std::optional<double> expires;
+    std::optional<double> expires = std::nullopt;
     /// The ticket's lifetime in milliseconds.
-    std::optional<double> duration;
+    std::optional<double> duration = std::nullopt;
 
     static std::optional<TicketDTO> read(const nlohmann::json& value);
     bool operator==(const TicketDTO&) const = default;
@@ -43,9 +43,9 @@ struct LoginPayload {
         static constexpr std::string_view id = "id";
     };
     bool redirect = false;
-    std::optional<std::string> region;
-    std::optional<std::string> userID;
-    std::optional<TicketDTO> ticket;
+    std::optional<std::string> region = std::nullopt;
+    std::optional<std::string> userID = std::nullopt;
+    std::optional<TicketDTO> ticket = std::nullopt;
 
     static std::optional<LoginPayload> read(const nlohmann::json& value);
     bool operator==(const LoginPayload&) const = default;
@@ -55,10 +55,10 @@ struct SensorDTO {
     struct Keys {
         static constexpr std::string_view sn = "sn", a = "a", w = "w";
     };
-    std::optional<std::string> serialNumber;
+    std::optional<std::string> serialNumber = std::nullopt;
     /// When the sensor was started, seconds since 1970.
-    std::optional<double> activation;
-    std::optional<double> warmupMinutes;
+    std::optional<double> activation = std::nullopt;
+    std::optional<double> warmupMinutes = std::nullopt;
 
     static std::optional<SensorDTO> read(const nlohmann::json& value);
     bool operator==(const SensorDTO&) const = default;
@@ -68,7 +68,7 @@ struct ActiveSensorDTO {
     struct Keys {
         static constexpr std::string_view sensor = "sensor";
     };
-    std::optional<SensorDTO> sensor;
+    std::optional<SensorDTO> sensor = std::nullopt;
 
     static std::optional<ActiveSensorDTO> read(const nlohmann::json& value);
     bool operator==(const ActiveSensorDTO&) const = default;
@@ -84,12 +84,12 @@ struct MeasurementDTO {
                                           glucoseUnits = "GlucoseUnits";
     };
     /// The reading's time in UTC, "M/d/yyyy h:mm:ss AM" or "M/d/yyyy H:mm:ss".
-    std::optional<std::string> factoryTimestamp;
+    std::optional<std::string> factoryTimestamp = std::nullopt;
     /// The same moment as local wall-clock time without a zone.
-    std::optional<std::string> timestamp;
-    std::optional<double> valueInMgPerDl;
-    std::optional<std::int64_t> trendArrow;
-    std::optional<std::int64_t> glucoseUnits;
+    std::optional<std::string> timestamp = std::nullopt;
+    std::optional<double> valueInMgPerDl = std::nullopt;
+    std::optional<std::int64_t> trendArrow = std::nullopt;
+    std::optional<std::int64_t> glucoseUnits = std::nullopt;
 
     static std::optional<MeasurementDTO> read(const nlohmann::json& value);
     bool operator==(const MeasurementDTO&) const = default;
@@ -104,14 +104,14 @@ struct ConnectionDTO {
                                           sensor = "sensor",
                                           glucoseMeasurement = "glucoseMeasurement";
     };
-    std::optional<std::string> patientID;
-    std::optional<std::string> firstName;
-    std::optional<std::string> lastName;
-    std::optional<double> targetLow;
-    std::optional<double> targetHigh;
-    std::optional<std::int64_t> uom;
-    std::optional<SensorDTO> sensor;
-    std::optional<MeasurementDTO> glucoseMeasurement;
+    std::optional<std::string> patientID = std::nullopt;
+    std::optional<std::string> firstName = std::nullopt;
+    std::optional<std::string> lastName = std::nullopt;
+    std::optional<double> targetLow = std::nullopt;
+    std::optional<double> targetHigh = std::nullopt;
+    std::optional<std::int64_t> uom = std::nullopt;
+    std::optional<SensorDTO> sensor = std::nullopt;
+    std::optional<MeasurementDTO> glucoseMeasurement = std::nullopt;
 
     static std::optional<ConnectionDTO> read(const nlohmann::json& value);
     bool operator==(const ConnectionDTO&) const = default;
@@ -120,7 +120,7 @@ struct ConnectionDTO {
 /// The elements of a JSON array that could be read as T, in array order.
 template <typename T>
 struct LossyArray {
-    std::vector<T> elements;
+    std::vector<T> elements = {};
 
     /// Fails only when `value` is not an array.
     static std::optional<LossyArray> read(const nlohmann::json& value);
@@ -134,9 +134,9 @@ struct GraphPayload {
                                           activeSensors = "activeSensors",
                                           graphData = "graphData";
     };
-    std::optional<ConnectionDTO> connection;
-    std::vector<ActiveSensorDTO> activeSensors;
-    std::vector<MeasurementDTO> graphData;
+    std::optional<ConnectionDTO> connection = std::nullopt;
+    std::vector<ActiveSensorDTO> activeSensors = {};
+    std::vector<MeasurementDTO> graphData = {};
 
     static std::optional<GraphPayload> read(const nlohmann::json& value);
     bool operator==(const GraphPayload&) const = default;
@@ -188,17 +188,17 @@ struct ResponseHead {
     };
 
     /// The service's own status number.
-    std::optional<std::int64_t> status;
+    std::optional<std::int64_t> status = std::nullopt;
     /// "error"."message", else the top-level "message".
-    std::optional<std::string> errorMessage;
+    std::optional<std::string> errorMessage = std::nullopt;
     /// "data"."minimumVersion".
-    std::optional<std::string> minimumVersion;
+    std::optional<std::string> minimumVersion = std::nullopt;
     /// "data"."data"."lockout" in seconds, only when greater than 0.
-    std::optional<double> lockout;
+    std::optional<double> lockout = std::nullopt;
     /// A renewed ticket attached to the answer.
-    std::optional<TicketDTO> ticket;
+    std::optional<TicketDTO> ticket = std::nullopt;
     /// What the account holder must first do in the phone app ("data"."step").
-    std::optional<LibreLinkUpAccountAction> accountAction;
+    std::optional<LibreLinkUpAccountAction> accountAction = std::nullopt;
 
     /// Absent exactly when `body` is not JSON or its top level is not an object.
     static std::optional<ResponseHead> read(std::string_view body);
@@ -210,8 +210,8 @@ struct LoginBody {
     struct CodingKeys {
         static constexpr std::string_view email = "email", password = "password";
     };
-    std::string email;
-    std::string password;
+    std::string email = {};
+    std::string password = {};
 
     std::string encode() const;
 };
