@@ -1,5 +1,7 @@
 #include "CorlaCore/DemoData.h"
 
+#include "CorlaCore/EnumCases.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -29,12 +31,7 @@ std::string_view rawValue(DemoScenario scenario)
 
 std::optional<DemoScenario> demoScenarioFromRawValue(std::string_view text)
 {
-    for (DemoScenario scenario : allDemoScenarios) {
-        if (rawValue(scenario) == text) {
-            return scenario;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue(allDemoScenarios, text);
 }
 
 namespace demo {

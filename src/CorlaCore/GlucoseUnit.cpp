@@ -1,5 +1,7 @@
 #include "CorlaCore/GlucoseUnit.h"
 
+#include "CorlaCore/EnumCases.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -77,12 +79,7 @@ std::string_view rawValue(GlucoseUnit unit)
 
 std::optional<GlucoseUnit> glucoseUnitFromRawValue(std::string_view text)
 {
-    for (GlucoseUnit unit : allGlucoseUnits) {
-        if (rawValue(unit) == text) {
-            return unit;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue(allGlucoseUnits, text);
 }
 
 std::optional<GlucoseUnit> glucoseUnitFromLibreCode(std::optional<std::int64_t> code)
@@ -157,12 +154,7 @@ std::string_view rawValue(GlucoseUnitPreference preference)
 
 std::optional<GlucoseUnitPreference> glucoseUnitPreferenceFromRawValue(std::string_view text)
 {
-    for (GlucoseUnitPreference preference : allGlucoseUnitPreferences) {
-        if (rawValue(preference) == text) {
-            return preference;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue(allGlucoseUnitPreferences, text);
 }
 
 GlucoseUnit resolved(GlucoseUnitPreference preference, std::optional<GlucoseUnit> accountUnit)

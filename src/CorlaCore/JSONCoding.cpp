@@ -1,6 +1,7 @@
 #include "CorlaCore/JSONCoding.h"
 
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 namespace corla {
@@ -67,6 +68,21 @@ Decoded<std::int64_t> decodeInteger(const json& value)
         return failure("expected an integer");
     }
     return failure("expected an integer");
+}
+
+/// A case of a text-backed enumeration, read by its raw value with `parse`.
+template <typename Parse>
+auto decodeRawValue(const json& value, Parse parse, const char* what)
+    -> Decoded<typename std::invoke_result_t<Parse, std::string_view>::value_type>
+{
+    Decoded<std::string> text = decodeText(value);
+    if (!text) {
+        return std::unexpected(text.error());
+    }
+    if (const auto found = parse(*text)) {
+        return *found;
+    }
+    return failure(std::string("not a ") + what);
 }
 
 Decoded<const json*> requireObject(const json& value)
@@ -191,27 +207,13 @@ json toJSON(const Patient& patient, JSONDateForm form)
 template <>
 Decoded<GlucoseUnit> fromJSON<GlucoseUnit>(const json& value, JSONDateForm)
 {
-    Decoded<std::string> text = decodeText(value);
-    if (!text) {
-        return std::unexpected(text.error());
-    }
-    if (const auto unit = glucoseUnitFromRawValue(*text)) {
-        return *unit;
-    }
-    return failure("not a glucose unit");
+    return decodeRawValue(value, glucoseUnitFromRawValue, "glucose unit");
 }
 
 template <>
 Decoded<GlucoseUnitPreference> fromJSON<GlucoseUnitPreference>(const json& value, JSONDateForm)
 {
-    Decoded<std::string> text = decodeText(value);
-    if (!text) {
-        return std::unexpected(text.error());
-    }
-    if (const auto preference = glucoseUnitPreferenceFromRawValue(*text)) {
-        return *preference;
-    }
-    return failure("not a glucose unit preference");
+    return decodeRawValue(value, glucoseUnitPreferenceFromRawValue, "glucose unit preference");
 }
 
 template <>
@@ -230,14 +232,7 @@ Decoded<TrendArrow> fromJSON<TrendArrow>(const json& value, JSONDateForm)
 template <>
 Decoded<RangeStatus> fromJSON<RangeStatus>(const json& value, JSONDateForm)
 {
-    Decoded<std::string> text = decodeText(value);
-    if (!text) {
-        return std::unexpected(text.error());
-    }
-    if (const auto status = rangeStatusFromRawValue(*text)) {
-        return *status;
-    }
-    return failure("not a range status");
+    return decodeRawValue(value, rangeStatusFromRawValue, "range status");
 }
 
 template <>

@@ -1,5 +1,6 @@
 #include "CorlaCore/TargetRange.h"
 
+#include "CorlaCore/EnumCases.h"
 #include "CorlaCore/Hashing.h"
 
 namespace corla {
@@ -23,12 +24,7 @@ std::string_view rawValue(RangeStatus status)
 
 std::optional<RangeStatus> rangeStatusFromRawValue(std::string_view text)
 {
-    for (RangeStatus status : allRangeStatuses) {
-        if (rawValue(status) == text) {
-            return status;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue(allRangeStatuses, text);
 }
 
 std::string_view title(RangeStatus status)
