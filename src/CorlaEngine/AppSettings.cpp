@@ -13,23 +13,24 @@ namespace CorlaEngine {
 namespace {
 
 // Reading rules: a value of the wrong kind, or one outside the type's raw values, is absent.
-std::optional<bool> readBool(const std::optional<SettingsValue>& value)
+template <typename T>
+std::optional<T> readAs(const std::optional<SettingsValue>& value)
 {
     if (value)
-        if (const auto* b = std::get_if<bool>(&*value))
-            return *b;
+        if (const auto* typed = std::get_if<T>(&*value))
+            return *typed;
     return std::nullopt;
 }
 
-const std::string* readString(const std::optional<SettingsValue>& value)
+std::optional<bool> readBool(const std::optional<SettingsValue>& value)
 {
-    return value ? std::get_if<std::string>(&*value) : nullptr;
+    return readAs<bool>(value);
 }
 
 template <typename E>
 std::optional<E> readChoice(const std::optional<SettingsValue>& value)
 {
-    const std::string* text = readString(value);
+    const auto text = readAs<std::string>(value);
     return text ? fromRawValue<E>(*text) : std::nullopt;
 }
 
@@ -49,15 +50,13 @@ AppSettings::AppSettings(std::shared_ptr<SettingsStorage> storage, std::shared_p
 
     const auto read = [this](Key key) { return storage_->object(keyName(key)); };
 
-    if (const std::string* raw = readString(read(Key::unitPreference)))
+    if (const auto raw = readAs<std::string>(read(Key::unitPreference)))
         unitPreference_ = corla::glucoseUnitPreferenceFromRawValue(*raw).value_or(unitPreference_);
-    if (const auto value = read(Key::chartSpan))
-        if (const auto* hours = std::get_if<std::int64_t>(&*value))
-            chartSpan_ = chartSpanFromRawValue(*hours).value_or(ChartSpan::twelveHours);
-    if (const auto value = read(Key::alerts))
-        if (const auto* blob = std::get_if<QByteArray>(&*value))
-            if (auto decoded = AlertConfiguration::fromJSONText(std::string_view(blob->constData(), static_cast<std::size_t>(blob->size()))))
-                alerts_ = std::move(*decoded);
+    if (const auto raw = readAs<std::int64_t>(read(Key::chartSpan)))
+        chartSpan_ = chartSpanFromRawValue(*raw).value_or(ChartSpan::twelveHours);
+    if (const auto blob = readAs<QByteArray>(read(Key::alerts)))
+        if (auto decoded = AlertConfiguration::fromJSONText(std::string_view(blob->constData(), static_cast<std::size_t>(blob->size()))))
+            alerts_ = std::move(*decoded);
     showsMenuBarItem_ = readBool(read(Key::showsMenuBarItem)).value_or(true);
     menuBarStyle_ = readChoice<MenuBarStyle>(read(Key::menuBarStyle)).value_or(MenuBarStyle::valueAndArrow);
     menuBarTint_ = readChoice<MenuBarTint>(read(Key::menuBarTint)).value_or(MenuBarTint::color);
@@ -67,15 +66,13 @@ AppSettings::AppSettings(std::shared_ptr<SettingsStorage> storage, std::shared_p
     widgetSize_ = readChoice<WidgetSize>(read(Key::widgetSize)).value_or(WidgetSize::small);
     widgetSkin_ = readChoice<WidgetSkin>(read(Key::widgetSkin)).value_or(WidgetSkin::glass);
     widgetLevel_ = readChoice<WidgetLevel>(read(Key::widgetLevel)).value_or(WidgetLevel::floating);
-    if (const auto value = read(Key::widgetPosition))
-        if (const auto* point = std::get_if<std::vector<double>>(&*value))
+    if (const auto point = readAs<std::vector<double>>(read(Key::widgetPosition)))
             if (point->size() == 2 && std::isfinite((*point)[0]) && std::isfinite((*point)[1]))
                 widgetPosition_ = Point{(*point)[0], (*point)[1]};
     isDemoModeEnabled_ = readBool(read(Key::isDemoModeEnabled)).value_or(false);
-    if (const std::string* raw = readString(read(Key::demoScenario)))
+    if (const auto raw = readAs<std::string>(read(Key::demoScenario)))
         demoScenario_ = corla::demoScenarioFromRawValue(*raw).value_or(corla::DemoScenario::steady);
-    if (const std::string* id = readString(read(Key::selectedPatientID)))
-        selectedPatientID_ = *id;
+    selectedPatientID_ = readAs<std::string>(read(Key::selectedPatientID));
     hasCompletedOnboarding_ = readBool(read(Key::hasCompletedOnboarding)).value_or(false);
 
     if (!showsMenuBarItem_ && !showsDockIcon_)
