@@ -4,6 +4,7 @@
 #include "CorlaDesign/ContinuousCorners.h"
 #include "CorlaDesign/GlucosePalette.h"
 #include "CorlaDesign/Surfaces.h"
+#include "CorlaDesign/Symbols.h"
 #include "CorlaDesign/Typography.h"
 
 #include <array>
@@ -116,6 +117,30 @@ void TokenSwatches::paint(QPainter& painter, const QRectF& rect, const RenderCon
 AccessibleText TokenSwatches::accessibility(const RenderContext&) const
 {
     return {QStringLiteral("Design tokens"), QString(), AccessibleRole::image};
+}
+
+QSizeF SymbolSwatches::sizeThatFits(const RenderContext&) const
+{
+    const auto count = static_cast<int>(Symbols::names().size());
+    const int rows = (count + columns - 1) / columns;
+    return {columns * cell, rows * cell};
+}
+
+void SymbolSwatches::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
+{
+    painter.fillRect(rect, color(CorlaColor::window, context.variant()));
+    int i = 0;
+    for (std::string_view name : Symbols::names()) {
+        const QRectF box(rect.left() + (i % columns) * cell + 4, rect.top() + (i / columns) * cell + 4, cell - 8,
+                         cell - 8);
+        Symbols::paint(painter, name, box, color(CorlaColor::accent, context.variant()));
+        ++i;
+    }
+}
+
+AccessibleText SymbolSwatches::accessibility(const RenderContext&) const
+{
+    return {QStringLiteral("Symbols"), QString(), AccessibleRole::image};
 }
 
 } // namespace corla

@@ -36,4 +36,14 @@ struct TokenSwatches {
     static QRectF spacingBar(int index);
 };
 
+/// Every symbol of the symbol table in a grid, in the accent colour on the window colour.
+struct SymbolSwatches {
+    static constexpr double cell = 32;
+    static constexpr int columns = 8;
+
+    QSizeF sizeThatFits(const RenderContext& context) const;
+    void paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const;
+    AccessibleText accessibility(const RenderContext& context) const;
+};
+
 } // namespace corla

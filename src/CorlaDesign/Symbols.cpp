@@ -69,10 +69,14 @@ const Recipe* find(std::string_view name)
     return it == table.end() ? nullptr : &*it;
 }
 
-/// A glyph of the icon font as an outline in the unit square (the font's em square).
-QPainterPath unitGlyph(char16_t codepoint)
+// Shapes are built on the font's em square of 512 units and scaled to the unit square at
+// the end: boolean operations flatten curves with a fixed tolerance, which would turn small
+// circles into polygons.
+constexpr int reference = 512;
+
+/// A glyph of the icon font as an outline on the em square (0, 0)–(512, 512).
+QPainterPath emGlyph(char16_t codepoint)
 {
-    constexpr int reference = 512; // the font's units per em: outlines keep full precision
     QFont font(materialIcons);
     font.setPixelSize(reference);
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -81,7 +85,6 @@ QPainterPath unitGlyph(char16_t codepoint)
     // the em square on (0, 0)–(reference, reference).
     path.addText(QPointF(0, reference), font, QString(QChar(codepoint)));
     // TrueType outlines are meant for the non-zero winding rule.
-    path = QTransform::fromScale(1.0 / reference, 1.0 / reference).map(path);
     path.setFillRule(Qt::WindingFill);
     return path;
 }
@@ -89,30 +92,32 @@ QPainterPath unitGlyph(char16_t codepoint)
 QPainterPath halfFilledCircle(bool topHalf)
 {
     // Drawn on the same 24-unit grid as the icon font: a ring of radius 9 and width 2.
-    constexpr double unit = 1.0 / 24;
-    const QPointF centre(0.5, 0.5);
+    constexpr double unit = reference / 24.0;
+    const QPointF centre(reference / 2.0, reference / 2.0);
     QPainterPath circle;
     circle.addEllipse(centre, 9 * unit, 9 * unit);
     QPainterPathStroker stroker;
     stroker.setWidth(2 * unit);
     QPainterPath ring = stroker.createStroke(circle);
     QPainterPath half;
-    half.addRect(topHalf ? QRectF(0, 0, 1, 0.5) : QRectF(0, 0.5, 1, 0.5));
+    constexpr double e = reference;
+    half.addRect(topHalf ? QRectF(0, 0, e, e / 2) : QRectF(0, e / 2, e, e / 2));
     return ring.united(circle.intersected(half)).simplified();
 }
 
 /// Cuts a round badge into the bottom-right corner of `base` and puts a mark in it.
 QPainterPath withBadge(const QPainterPath& base, Badge badge)
 {
-    const QPointF centre(0.79, 0.79);
+    constexpr double e = reference;
+    const QPointF centre(0.79 * e, 0.79 * e);
     QPainterPath cut;
-    cut.addEllipse(centre, 0.29, 0.29);
+    cut.addEllipse(centre, 0.29 * e, 0.29 * e);
     QPainterPath disc;
-    disc.addEllipse(centre, 0.22, 0.22);
-    const QPainterPath mark = unitGlyph(badge == Badge::question ? questionGlyph : exclamationGlyph);
+    disc.addEllipse(centre, 0.22 * e, 0.22 * e);
+    const QPainterPath mark = emGlyph(badge == Badge::question ? questionGlyph : exclamationGlyph);
     // The mark, knocked out of the disc, at a little under the disc's diameter.
     const double side = 0.40;
-    const QPainterPath placed = QTransform::fromTranslate(centre.x() - side / 2, centre.y() - side / 2)
+    const QPainterPath placed = QTransform::fromTranslate(centre.x() - side * e / 2, centre.y() - side * e / 2)
                                     .scale(side, side)
                                     .map(mark);
     return base.subtracted(cut).united(disc.subtracted(placed));
@@ -123,7 +128,7 @@ QPainterPath buildUnitPath(const Recipe& recipe)
     QPainterPath base;
     switch (recipe.shape) {
     case Shape::glyph:
-        base = unitGlyph(recipe.codepoint);
+        base = emGlyph(recipe.codepoint);
         break;
     case Shape::topHalfFilled:
         base = halfFilledCircle(true);
@@ -135,7 +140,7 @@ QPainterPath buildUnitPath(const Recipe& recipe)
     if (recipe.badge != Badge::none) {
         base = withBadge(base, recipe.badge);
     }
-    return base;
+    return QTransform::fromScale(1.0 / reference, 1.0 / reference).map(base);
 }
 
 const QPainterPath& unitPath(const Recipe& recipe)

@@ -168,7 +168,7 @@ bool ViewHostBase::isAnimating() const
 void ViewHostBase::viewChanged()
 {
     const RenderContext c = resolvedForDrawing(context_, clock_());
-    updateChannels(c, hasPainted_);
+    updateChannels(c, isVisible());
     updateAccessibility(c);
     schedule(c);
     updateGeometry();
@@ -307,7 +307,6 @@ QSize ViewHostBase::sizeHint() const
 
 void ViewHostBase::paintEvent(QPaintEvent*)
 {
-    hasPainted_ = true;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);

@@ -95,7 +95,6 @@ private:
     QTimer redrawTimer_;
     std::optional<Date> scheduledRedraw_;
     AccessibleText accessible_;
-    bool hasPainted_ = false;
 };
 
 /// Hosts one view of type V.
