@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -84,5 +86,37 @@ private:
     static void handler(QtMsgType, const QMessageLogContext&, const QString&);
     QtMessageHandler previous_;
 };
+
+} // namespace HistoryTest
+
+#include "CorlaEngine/FileHistoryPersistence.h"
+
+namespace HistoryTest {
+
+// Debounce timers a test fires by hand.
+struct ManualScheduler {
+    std::vector<std::pair<double, std::function<void()>>> armed;
+    CorlaEngine::FileHistoryPersistence::Scheduler function()
+    {
+        return [this](double seconds, std::function<void()> fire) { armed.emplace_back(seconds, std::move(fire)); };
+    }
+    void fireAll()
+    {
+        auto timers = std::move(armed);
+        armed.clear();
+        for (auto& [seconds, fire] : timers)
+            fire();
+    }
+};
+
+// The readings of every day file in a person folder, by day name.
+std::map<std::string, std::vector<corla::GlucoseReading>> dayFiles(const QString& folder);
+
+// A history folder of `who` in `layout`, written by hand: state and the given days.
+void writePersonFolder(const QString& root, const std::string& layout, const CorlaEngine::HistoryArchive& archive,
+                       const std::string& format = "app.quarnel.brenlowe", int version = 3);
+
+// Every file below `root`, relative path to bytes.
+std::map<QString, QByteArray> snapshot(const QString& root);
 
 } // namespace HistoryTest
