@@ -51,6 +51,15 @@ std::expected<void, QString> write(const QString& path, const QByteArray& bytes)
         file.cancelWriting();
         return std::unexpected(reason);
     }
+    // QSaveFile::commit() does not see a failure of the last flush of its buffer (a disk that
+    // fills up, a file size limit): it would put a cut-short file in place of the old one.
+    // Flushing first makes such a failure visible while the old file is still there.
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        QString reason = withoutPath(file.errorString(), path);
+        file.cancelWriting();
+        file.commit();
+        return std::unexpected(reason);
+    }
     if (!file.commit())
         return std::unexpected(withoutPath(file.errorString(), path));
     syncFolder(QFileInfo(path).absolutePath());
