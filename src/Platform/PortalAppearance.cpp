@@ -55,21 +55,31 @@ PortalAppearanceSource::PortalAppearanceSource(QDBusConnection bus, QObject* par
     : AppearanceSource(parent), bus_(std::move(bus)), service_(std::move(service))
 {
     // Naming the service makes the bus deliver only signals sent by that name's owner.
-    bus_.connect(service_, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    if (!bus_.connect(service_, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+                      SLOT(onSettingChanged(QDBusMessage)))) {
+        qCWarning(lcAppearance) << "cannot follow the portal's appearance settings";
+    }
     refresh();
 }
 
 PortalAppearanceSource::~PortalAppearanceSource()
 {
     bus_.disconnect(service_, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                    SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+                    SLOT(onSettingChanged(QDBusMessage)));
 }
 
 void PortalAppearanceSource::refresh()
 {
+    pendingReads_ += 2;
     read(colorSchemeKey, true);
     read(contrastKey, true);
+}
+
+void PortalAppearanceSource::readFinished()
+{
+    if (pendingReads_ > 0 && --pendingReads_ == 0) {
+        emit settingsRead();
+    }
 }
 
 void PortalAppearanceSource::read(const QString& key, bool useReadOne)
@@ -90,19 +100,26 @@ void PortalAppearanceSource::read(const QString& key, bool useReadOne)
                         return;
                     }
                     qCDebug(lcAppearance) << "portal setting unavailable:" << key << reply.error().name();
+                    readFinished();
                     return;
                 }
                 apply(key, reply.argumentAt(0));
+                readFinished();
             });
 }
 
-void PortalAppearanceSource::onSettingChanged(const QString& nameSpace, const QString& key,
-                                              const QDBusVariant& value)
+void PortalAppearanceSource::onSettingChanged(const QDBusMessage& message)
 {
-    if (nameSpace != appearanceNamespace) {
+    // (s namespace, s key, v value); anything else is not the portal's signal.
+    const QList<QVariant> args = message.arguments();
+    if (args.size() != 3 || args[0].metaType() != QMetaType::fromType<QString>() ||
+        args[1].metaType() != QMetaType::fromType<QString>()) {
         return;
     }
-    apply(key, value.variant());
+    if (args[0].toString() != appearanceNamespace) {
+        return;
+    }
+    apply(args[1].toString(), args[2]);
 }
 
 void PortalAppearanceSource::apply(const QString& key, const QVariant& raw)

@@ -3,9 +3,9 @@
 #include "Platform/Appearance.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QString>
 
-class QDBusVariant;
 
 namespace Platform {
 
@@ -33,17 +33,27 @@ public:
     /// Reads both settings again; the answers arrive later, as `changed`.
     void refresh();
 
+    /// True once the answers of the last `refresh` (or the start) have all arrived, whether
+    /// the portal gave the settings or not: a window can wait for it so that it does not
+    /// show in the wrong scheme for a moment.
+    bool hasReadSettings() const { return pendingReads_ == 0; }
+
+signals:
+    void settingsRead();
+
 private slots:
-    void onSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
+    void onSettingChanged(const QDBusMessage& message);
 
 private:
     void read(const QString& key, bool useReadOne);
+    void readFinished();
     void apply(const QString& key, const QVariant& value);
     void update(AppearanceSettings next);
 
     QDBusConnection bus_;
     QString service_;
     AppearanceSettings settings_;
+    int pendingReads_ = 0;
 };
 
 } // namespace Platform
