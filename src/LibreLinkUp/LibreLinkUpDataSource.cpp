@@ -139,6 +139,9 @@ QCoro::Task<corla::FeedResult> LibreLinkUpDataSource::retry(std::stop_token stop
 
 // --- the saved sign-in ---
 
+// A note on `co_return` below: QCoro's promise moves from any lvalue of another type than the
+// task's result, so members are returned as explicit copies (`Account(*current_)`).
+
 QCoro::Task<LibreLinkUpDataSource::Result<LibreLinkUpDataSource::Account>> LibreLinkUpDataSource::currentAccount(
     std::stop_token stop)
 {
@@ -147,19 +150,19 @@ QCoro::Task<LibreLinkUpDataSource::Result<LibreLinkUpDataSource::Account>> Libre
         switch (storeState_.kind) {
         case StoreState::Kind::retrying:
             if (current_ && clock_.instant() < storeState_.at) {
-                co_return *current_;
+                co_return Account(*current_);
             }
             break;
         case StoreState::Kind::unread:
             break;
         case StoreState::Kind::read:
             if (current_) {
-                co_return *current_;
+                co_return Account(*current_);
             }
             break;
         case StoreState::Kind::denied:
             if (current_) {
-                co_return *current_;
+                co_return Account(*current_);
             }
             co_return std::unexpected(Error{corla::CorlaError::missingCredentials()});
         }
@@ -195,7 +198,7 @@ QCoro::Task<LibreLinkUpDataSource::Result<LibreLinkUpDataSource::Account>> Libre
             continue;
         }
         if (current_) {
-            co_return *current_;
+            co_return Account(*current_);
         }
         if (!outcome) {
             if (const auto* store = std::get_if<CredentialStoreError>(&outcome.error())) {
@@ -342,10 +345,10 @@ QCoro::Task<LibreLinkUpDataSource::Result<LibreLinkUpDataSource::Account>> Libre
     const std::weak_ptr<Life> life = life_;
     const LibreLinkUpCredentials credentials(email, std::move(password));
     if (current_ && current_->credentials == credentials && current_->server == server) {
-        co_return *current_;
+        co_return Account(*current_);
     }
     if (candidate_ && candidate_->credentials == credentials && candidate_->server == server) {
-        co_return *candidate_;
+        co_return Account(*candidate_);
     }
     auto reading = vault_.hints(credentials.email());
     LibreLinkUpHints hints = co_await reading;
