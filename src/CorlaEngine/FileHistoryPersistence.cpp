@@ -155,6 +155,12 @@ bool FileHistoryPersistence::runAndWait(std::function<void()> job, std::optional
         std::condition_variable condition;
         bool done = false;
     };
+    // Work already on the writer thread runs at once: waiting for the queue from inside it
+    // would never end.
+    if (QThread::currentThread() == &thread_) {
+        job();
+        return true;
+    }
     auto completion = std::make_shared<Completion>();
     enqueue([completion, job = std::move(job)] {
         job();
