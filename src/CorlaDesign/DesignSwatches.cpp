@@ -143,4 +143,50 @@ AccessibleText SymbolSwatches::accessibility(const RenderContext&) const
     return {QStringLiteral("Symbols"), QString(), AccessibleRole::image};
 }
 
+QRectF SurfaceSwatches::sampleRect(int index)
+{
+    return {margin + index * (panel + margin), margin, panel, panel * 0.75};
+}
+
+QSizeF SurfaceSwatches::sizeThatFits(const RenderContext&) const
+{
+    return {margin + 5 * (panel + margin), 2 * margin + panel * 0.75};
+}
+
+void SurfaceSwatches::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
+{
+    const PaletteVariant variant = context.variant();
+    painter.save();
+    painter.translate(rect.topLeft());
+    painter.fillRect(QRectF(QPointF(0, 0), rect.size()), color(CorlaColor::window, variant));
+    // Stripes of the band colours behind the glass samples.
+    double x = 0;
+    int i = 0;
+    while (x < 2 * (panel + margin) + margin) {
+        const RangeStatus band = allRangeStatuses[static_cast<std::size_t>(i++ % 5)];
+        painter.fillRect(QRectF(x, 0, 10, rect.height()), GlucosePalette::color(GlucoseColorRole::fill, band, variant));
+        x += 20;
+    }
+    RenderContext solid = context;
+    solid.reduceTransparency = true;
+    const GlassSurface glass = GlassSurface::withCornerRadius(Corla::Radius::panel - 4);
+    glass.paintBackground(painter, sampleRect(0), context);
+    glass.paintBorder(painter, sampleRect(0), context);
+    glass.paintBackground(painter, sampleRect(1), solid);
+    glass.paintBorder(painter, sampleRect(1), solid);
+    int index = 2;
+    for (Corla::Elevation elevation : elevations) {
+        const CardSurface card{Corla::Radius::card, CorlaColor::card, elevation};
+        card.paintBackground(painter, sampleRect(index), context);
+        card.paintBorder(painter, sampleRect(index), context);
+        ++index;
+    }
+    painter.restore();
+}
+
+AccessibleText SurfaceSwatches::accessibility(const RenderContext&) const
+{
+    return {QStringLiteral("Surfaces"), QString(), AccessibleRole::image};
+}
+
 } // namespace corla

@@ -46,4 +46,17 @@ struct SymbolSwatches {
     AccessibleText accessibility(const RenderContext& context) const;
 };
 
+/// A glass panel, its opaque fallback and cards of the three elevations, over a striped
+/// backdrop so that translucency shows.
+struct SurfaceSwatches {
+    static constexpr double panel = 96;
+    static constexpr double margin = 16;
+
+    QSizeF sizeThatFits(const RenderContext& context) const;
+    void paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const;
+    AccessibleText accessibility(const RenderContext& context) const;
+    /// Where each sample sits: glass, glass fallback, flat, raised and floating card.
+    static QRectF sampleRect(int index);
+};
+
 } // namespace corla

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorlaDesign/RenderContext.h"
+#include "CorlaDesign/ReadingView.h"
 #include "CorlaDesign/Typography.h"
 
 #include <QColor>
@@ -8,7 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
+#include <optional>
+#include <vector>
 
 namespace corla {
 
@@ -28,8 +29,8 @@ QColor mixColors(const QColor& a, const QColor& b, double t);
 /// blue, alpha) under one key prefix, so a change of colour cross-fades in the host.
 namespace AnimatedColor {
 /// The channels that follow `target`.
-void appendChannels(std::vector<struct AnimationChannel>& channels, const QString& prefix, const QColor& target,
-                    const struct Corla::Animation& animation);
+void appendChannels(std::vector<AnimationChannel>& channels, const QString& prefix, const QColor& target,
+                    const Corla::Animation& animation);
 /// The colour the channels stand at now.
 QColor current(const RenderContext& context, const QString& prefix, const QColor& target);
 } // namespace AnimatedColor

@@ -57,9 +57,10 @@ void boxBlur(QImage& image, int r, bool horizontal)
 
 } // namespace
 
-void paintShadows(QPainter& painter, const QPainterPath& shape, const std::vector<Corla::Shadow>& shadows)
+void paintShadowsOf(QPainter& painter, const QRectF& area, const std::function<void(QPainter&)>& silhouette,
+                    const std::vector<Corla::Shadow>& shadows)
 {
-    if (shadows.empty() || shape.isEmpty()) {
+    if (shadows.empty() || area.isEmpty()) {
         return;
     }
     // Pixels per point on the device, including the painter's own scaling.
@@ -78,7 +79,7 @@ void paintShadows(QPainter& painter, const QPainterPath& shape, const std::vecto
         const double sigmaPx = shadow.blurRadius / 2 * scale;
         const int boxRadius = std::max(0, static_cast<int>(std::lround(sigmaPx)));
         const double pad = 3.0 * boxRadius / scale + 1;
-        const QRectF bounds = shape.boundingRect().adjusted(-pad, -pad, pad, pad);
+        const QRectF bounds = area.adjusted(-pad, -pad, pad, pad);
         const int pw = std::min(8192, static_cast<int>(std::ceil(bounds.width() * scale)));
         const int ph = std::min(8192, static_cast<int>(std::ceil(bounds.height() * scale)));
         if (pw <= 0 || ph <= 0) {
@@ -91,7 +92,11 @@ void paintShadows(QPainter& painter, const QPainterPath& shape, const std::vecto
             p.setRenderHint(QPainter::Antialiasing);
             p.scale(scale, scale);
             p.translate(-bounds.topLeft());
-            p.fillPath(shape, Qt::black);
+            silhouette(p);
+            // Whatever was drawn, the shadow is black in its shape.
+            p.resetTransform();
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(QRect(0, 0, pw, ph), Qt::black);
         }
         for (int pass = 0; pass < 3 && boxRadius > 0; ++pass) {
             boxBlur(mask, boxRadius, true);
@@ -103,6 +108,14 @@ void paintShadows(QPainter& painter, const QPainterPath& shape, const std::vecto
         painter.drawImage(bounds.topLeft() + QPointF(shadow.x, shadow.y), mask);
         painter.restore();
     }
+}
+
+void paintShadows(QPainter& painter, const QPainterPath& shape, const std::vector<Corla::Shadow>& shadows)
+{
+    if (shape.isEmpty()) {
+        return;
+    }
+    paintShadowsOf(painter, shape.boundingRect(), [&shape](QPainter& p) { p.fillPath(shape, Qt::black); }, shadows);
 }
 
 void strokeInside(QPainter& painter, const QPainterPath& insetOutline, const QColor& color, double width)

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPainterPath>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace corla {
 
 /// Paints the drop shadows of `shape`, each blurred, below whatever is drawn next.
 void paintShadows(QPainter& painter, const QPainterPath& shape, const std::vector<Corla::Shadow>& shadows);
+/// Paints the drop shadows of whatever `silhouette` draws inside `area` (its alpha only).
+void paintShadowsOf(QPainter& painter, const QRectF& area, const std::function<void(QPainter&)>& silhouette,
+                    const std::vector<Corla::Shadow>& shadows);
 
 /// Strokes the edge of a shape from the inside, so that the border never enlarges it.
 void strokeInside(QPainter& painter, const QPainterPath& insetOutline, const QColor& color, double width);
@@ -77,6 +81,28 @@ struct GlassSurface {
     RenderContext contentContext(const RenderContext& context) const;
     void paintBackground(QPainter& painter, const QRectF& rect, const RenderContext& context) const;
     void paintBorder(QPainter& painter, const QRectF& rect, const RenderContext& context) const;
+};
+
+/// A view lifted by an elevation: the content casts the elevation's shadows (stronger in
+/// the dark scheme); `flat` casts none.
+template <ReadingView Content>
+struct Elevated {
+    Content content;
+    Corla::Elevation elevation = Corla::Elevation::flat;
+
+    QSizeF sizeThatFits(const RenderContext& c) const { return content.sizeThatFits(c); }
+    void paint(QPainter& p, const QRectF& rect, const RenderContext& c) const
+    {
+        const auto shadows = Corla::ElevationModifier{elevation, c.isDark()}.shadows();
+        paintShadowsOf(p, rect, [&](QPainter& silhouette) { content.paint(silhouette, rect, c); }, shadows);
+        content.paint(p, rect, c);
+    }
+    AccessibleText accessibility(const RenderContext& c) const { return content.accessibility(c); }
+    std::optional<Date> nextRedraw(const RenderContext& c) const { return detail::nextRedraw(content, c); }
+    std::vector<AnimationChannel> animationChannels(const RenderContext& c) const
+    {
+        return detail::animationChannels(content, c);
+    }
 };
 
 /// A view on a card.

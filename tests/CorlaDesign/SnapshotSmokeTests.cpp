@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 using namespace corla;
@@ -48,6 +50,22 @@ TEST(SnapshotSmoke, SwatchesOfEveryVariantAtOneAndTwoTimes)
             EXPECT_EQ(centre(1, 0), GlucosePalette::hex(GlucoseColorRole::fill, RangeStatus::urgentLow, v));
             EXPECT_EQ(centre(3, 2), GlucosePalette::hex(GlucoseColorRole::text, RangeStatus::inRange, v));
             EXPECT_EQ(centre(5, 3), GlucosePalette::hex(GlucoseColorRole::surface, RangeStatus::veryHigh, v));
+        }
+
+        const SurfaceSwatches surfaces;
+        for (double scale : {1.0, 2.0}) {
+            const QImage image = OffscreenRenderer::render(surfaces, c, scale);
+            ASSERT_TRUE(OffscreenRenderer::writePng(
+                image, folder.path() + QStringLiteral("/surfaces-%1@%2x.png").arg(QString::fromUtf8(rawValue(v).data())).arg(scale)));
+            // The fallback is opaque solid glass; the glass lets the stripes through.
+            const QPointF solid = SurfaceSwatches::sampleRect(1).center() * scale;
+            EXPECT_EQ(image.pixel(solid.toPoint()) & 0xFFFFFF, hex(CorlaColor::solidGlass, v).rgb);
+            const QRectF glass = SurfaceSwatches::sampleRect(0);
+            std::set<QRgb> behindGlass;
+            for (double gx = glass.left() + 20; gx < glass.right() - 20; gx += 5) {
+                behindGlass.insert(image.pixel((QPointF(gx, glass.center().y()) * scale).toPoint()));
+            }
+            EXPECT_GT(behindGlass.size(), 1u) << "stripes show through the glass";
         }
 
         const TokenSwatches tokens;

@@ -1,3 +1,4 @@
+#include "CorlaDesign/ColorStyles.h"
 #include "CorlaDesign/ContinuousCorners.h"
 #include "CorlaDesign/OffscreenRenderer.h"
 #include "CorlaDesign/Surfaces.h"
@@ -179,4 +180,39 @@ TEST(ContinuousCorners, SmoothCornersStayInsideTheRectangle)
     EXPECT_TRUE(pill.contains(QPointF(30, 10)));
     EXPECT_FALSE(pill.contains(QPointF(1, 1)));
     EXPECT_EQ(pill.boundingRect(), QRectF(0, 0, 60, 20));
+}
+
+TEST(Surfaces, BandColoursTurnToIncreasedContrastOnGlassWhileChromeAndTintDoNot)
+{
+    const RenderContext dark = context(PaletteVariant::dark);
+    const GlucoseStatusStyle fill{RangeStatus::inRange, GlucoseColorRole::fill};
+    const RenderContext onGlass = GlassSurface::withCornerRadius(20).contentContext(dark);
+    EXPECT_EQ(fill.resolve(dark), QColor(0x52, 0xD9, 0x82));
+    EXPECT_EQ(fill.resolve(onGlass), QColor(0x61, 0xE6, 0x8F));
+
+    const CorlaColorStyle card{CorlaColor::neutralInk};
+    EXPECT_EQ(card.resolve(onGlass), QColor(0xAE, 0xAE, 0xB2)) << "the chrome keeps the plain variant";
+    EXPECT_EQ(corlaTint(onGlass, CorlaColor::accentFill).tint, QColor(0x68, 0x64, 0xE5));
+}
+
+TEST(Surfaces, ElevatedContentCastsItsOwnShadow)
+{
+    // A small dot in the middle: its floating shadow spreads below it; a flat one has none.
+    struct Dot {
+        QSizeF sizeThatFits(const RenderContext&) const { return {100, 100}; }
+        void paint(QPainter& p, const QRectF& r, const RenderContext&) const
+        {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::red);
+            p.drawEllipse(r.center(), 10, 10);
+        }
+        AccessibleText accessibility(const RenderContext&) const { return {}; }
+    };
+    const RenderContext light = context(PaletteVariant::light);
+    const QImage floating = OffscreenRenderer::render(Elevated<Dot>{Dot{}, Corla::Elevation::floating}, light, 1);
+    const QImage flat = OffscreenRenderer::render(Elevated<Dot>{Dot{}, Corla::Elevation::flat}, light, 1);
+    EXPECT_GT(qAlpha(floating.pixel(50, 70)), 0) << "below the dot";
+    EXPECT_EQ(qAlpha(flat.pixel(50, 70)), 0);
+    EXPECT_EQ(qGray(floating.pixel(50, 70)), 0) << "a black shadow";
+    EXPECT_EQ(floating.pixel(50, 50), QColor(Qt::red).rgba()) << "the content over its shadow";
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "CorlaDesign/ChromeColors.h"
+#include "CorlaDesign/GlucosePalette.h"
+#include "CorlaDesign/RenderContext.h"
+
+#include <QColor>
+
+namespace corla {
+
+/// A chrome role as a fill or stroke that resolves itself where it is drawn: the plain
+/// variant of the context's scheme and contrast (the chrome has no glass rule).
+struct CorlaColorStyle {
+    CorlaColor role = CorlaColor::card;
+
+    QColor resolve(const RenderContext& context) const { return color(role, context.variant()); }
+
+    friend bool operator==(const CorlaColorStyle&, const CorlaColorStyle&) = default;
+};
+
+/// A band colour that resolves itself where it is drawn: on glass, the increased-contrast
+/// variant of the same darkness.
+struct GlucoseStatusStyle {
+    RangeStatus status = RangeStatus::inRange;
+    GlucoseColorRole role = GlucoseColorRole::fill;
+
+    QColor resolve(const RenderContext& context) const
+    {
+        return GlucosePalette::color(role, status, context.statusVariant());
+    }
+
+    friend bool operator==(const GlucoseStatusStyle&, const GlucoseStatusStyle&) = default;
+};
+
+/// The context with the tint of controls set to a chrome role, in the plain variant of the
+/// scheme and contrast where it is set. Every caller passes `accentFill`.
+inline RenderContext corlaTint(RenderContext context, CorlaColor role)
+{
+    context.tint = color(role, context.variant());
+    return context;
+}
+
+} // namespace corla
