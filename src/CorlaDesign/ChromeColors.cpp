@@ -88,19 +88,8 @@ std::string_view symbolName(RangeStatus status)
 
 std::string_view bandTitle(RangeStatus status)
 {
-    switch (status) {
-    case RangeStatus::urgentLow:
-        return "Very low";
-    case RangeStatus::low:
-        return "Low";
-    case RangeStatus::inRange:
-        return "In range";
-    case RangeStatus::high:
-        return "High";
-    case RangeStatus::veryHigh:
-        return "Very high";
-    }
-    return "In range";
+    // Lists and legends call the lowest band by its place in the scale, not by its urgency.
+    return status == RangeStatus::urgentLow ? std::string_view("Very low") : title(status);
 }
 
 } // namespace corla
