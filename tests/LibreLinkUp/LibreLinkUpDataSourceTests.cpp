@@ -481,3 +481,97 @@ TEST_F(KeyringDataSourceTest, SignOutLeavesNoItemOfTheServiceInTheKeyring)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataSourceTest, SigningInDropsASelectionTheNewAccountCannotFollow)
+{
+    peer.people.push_back(FakePerson{"patient-2", "Grace", "Hopper", 150});
+    auto store = std::make_shared<ScriptedStore>();
+    auto& dataSource = makeSource(store, "someone-else");
+    const auto revision = dataSource.selectionRevision();
+    ASSERT_TRUE(run(dataSource.signIn("follower@example.com", "correct horse", LibreLinkUpServer::global)));
+    EXPECT_FALSE(dataSource.selectedPatientID().has_value());
+    EXPECT_EQ(dataSource.following()->patientID, "patient-1");
+    EXPECT_TRUE(dataSource.followingConfirmed());
+    EXPECT_EQ(dataSource.selectionRevision(), revision + 1);
+    EXPECT_EQ(dataSource.storeState().kind, StoreState::Kind::read);
+
+    // Confirmed by the sign-in: the poll asks for the graph alone, and reads no store.
+    const auto before = peer.requests().size();
+    ASSERT_TRUE(run(dataSource.fetchFeed()).has_value());
+    EXPECT_EQ(peer.requests().size(), before + 1);
+    EXPECT_EQ(store->loads(), 0);
+
+    // A fresh ticket and no pending action: a user's refresh is only the poll.
+    ASSERT_TRUE(run(dataSource.retrySignIn()).has_value());
+    EXPECT_EQ(peer.requests().size(), before + 2);
+    EXPECT_EQ(peer.signInCount(), 1);
+
+    // The people list of the account screen is a request of its own, beside a poll's look-up.
+    dataSource.selectPatient("patient-2");
+    auto poll = dataSource.fetchFeed();
+    auto listed = dataSource.connections();
+    ASSERT_TRUE(run(std::move(listed)).has_value());
+    ASSERT_TRUE(run(std::move(poll)).has_value());
+    EXPECT_EQ(peopleRequests(), 3);
+}
+
+TEST_F(DataSourceTest, ARefusedPasswordMakesTheNextPollReadTheSavedSignInAgain)
+{
+    auto store = savedStore();
+    auto& dataSource = makeSource(store);
+    ASSERT_TRUE(run(dataSource.fetchFeed()).has_value());
+    peer.account.password = "changed on the phone";
+    peer.revokeTickets();
+    EXPECT_EQ(corlaError(run(dataSource.fetchFeed())), CorlaError::invalidCredentials());
+    EXPECT_EQ(dataSource.storeState().kind, StoreState::Kind::unread);
+
+    // The user saved the new password elsewhere (the settings window); the next poll reads it.
+    ASSERT_TRUE(store->saveCredentials(LibreLinkUpCredentials("follower@example.com", "changed on the phone")));
+    ASSERT_TRUE(run(dataSource.fetchFeed()).has_value());
+    EXPECT_EQ(store->loads(), 2);
+}
+
+TEST_F(DataSourceTest, ASavedSignInThatMatchesAVerifiedCandidateTakesOverItsClient)
+{
+    auto store = std::make_shared<ScriptedStore>();
+    auto& dataSource = makeSource(store);
+    ASSERT_TRUE(run(dataSource.verifySignIn("follower@example.com", "correct horse", LibreLinkUpServer::global)));
+    const auto candidateClient = dataSource.candidateForTesting()->client;
+
+    ASSERT_TRUE(store->saveCredentials(harness.credentials()));
+    dataSource.reloadCredentials();
+    ASSERT_TRUE(run(dataSource.fetchFeed()).has_value());
+    EXPECT_EQ(dataSource.currentAccountForTesting()->client, candidateClient);
+    EXPECT_FALSE(dataSource.candidateForTesting().has_value());
+    EXPECT_EQ(peer.signInCount(), 1);
+}
+
+TEST_F(DataSourceTest, WhatAClientLearnedReachesTheDataSourceAndLaterClients)
+{
+    peer.requiredVersion = "4.18.1";
+    auto store = savedStore();
+    auto& dataSource = makeSource(store);
+    ASSERT_TRUE(run(dataSource.fetchFeed()).has_value());
+    EXPECT_EQ(dataSource.minimumVersion(), "4.18.1");
+    EXPECT_EQ(store->state().hints.minimumVersion, "4.18.1") << "changed hints are saved";
+
+    // A candidate made afterwards starts with that version: no second 920 round.
+    const auto before = peer.requests().size();
+    EXPECT_EQ(corlaError(run(dataSource.verifySignIn("follower@example.com", "typo", LibreLinkUpServer::global))),
+              CorlaError::invalidCredentials());
+    ASSERT_EQ(peer.requests().size(), before + 1);
+    EXPECT_EQ(peer.requests().at(before).header("version"), "4.18.1");
+
+    // An action demanded while polling shows; a later good poll clears it.
+    peer.revokeTickets();
+    peer.enqueue("/llu/auth/login", PeerResponse::json(R"({"status":4,"data":{"step":{"type":"pp"}}})"));
+    EXPECT_EQ(corlaError(run(dataSource.fetchFeed())), CorlaError::termsAcceptanceRequired());
+    EXPECT_TRUE(dataSource.requiredAccountAction().has_value());
+    clock.advance(1800); // past the client's back-off after the refusal
+    ASSERT_TRUE(run(dataSource.fetchFeed()).has_value());
+    EXPECT_FALSE(dataSource.requiredAccountAction().has_value());
+}
+
+} // namespace
