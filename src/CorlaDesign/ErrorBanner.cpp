@@ -1,6 +1,7 @@
 #include "CorlaDesign/ErrorBanner.h"
 
 #include "CorlaDesign/ChromeColors.h"
+#include "CorlaDesign/ColorStyles.h"
 #include "CorlaDesign/Surfaces.h"
 #include "CorlaDesign/Symbols.h"
 #include "CorlaDesign/Typography.h"
@@ -110,7 +111,7 @@ void ErrorSymbol::paint(QPainter& painter, const QRectF& rect, const RenderConte
     const QRectF square(rect.center().x() - diameter / 2, rect.center().y() - diameter / 2, diameter, diameter);
     QPainterPath disc;
     disc.addEllipse(square);
-    painter.fillPath(disc, color(CorlaColor::inset, context.variant()));
+    painter.fillPath(disc, corlaInset.resolve(context));
     const double side = symbolPointSize() * 1.2;
     Symbols::paint(painter, name, QRectF(square.center().x() - side / 2, square.center().y() - side / 2, side, side),
                    foregroundColor(ForegroundStyle::primary, context));
@@ -165,7 +166,7 @@ std::optional<PushButtonLook> ErrorBanner::button(const RenderContext& context) 
     look.kind = isActionProminent_ ? PushButtonLook::Kind::borderedProminent : PushButtonLook::Kind::bordered;
     look.controlSize = style == Style::compact ? PushButtonLook::ControlSize::small : PushButtonLook::ControlSize::regular;
     if (isActionProminent_) {
-        look.tint = color(CorlaColor::accentFill, context.variant());
+        look.tint = corlaTint(context, CorlaColor::accentFill).tint;
     }
     return look;
 }

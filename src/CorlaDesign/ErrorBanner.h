@@ -80,6 +80,10 @@ struct ErrorBanner {
     };
     Layout layout(double width, const RenderContext& context) const;
     std::vector<ViewButton> buttons(const QRectF& rect, const RenderContext& context) const;
+    double heightForWidth(double width, const RenderContext& context) const
+    {
+        return layout(width, context).size.height();
+    }
 
     QSizeF sizeThatFits(const RenderContext& context) const;
     void paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const;

@@ -1,6 +1,7 @@
 #include "CorlaDesign/SensorLifeView.h"
 
 #include "CorlaDesign/ChromeColors.h"
+#include "CorlaDesign/ColorStyles.h"
 #include "CorlaDesign/ContinuousCorners.h"
 #include "CorlaDesign/ForegroundStyle.h"
 #include "CorlaDesign/GlucoseText.h"
@@ -69,9 +70,9 @@ QSizeF WarmupTrack::sizeThatFits(const RenderContext&) const { return {120, heig
 void WarmupTrack::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
 {
     const QRectF track(rect.left(), rect.center().y() - height / 2, rect.width(), height);
-    painter.fillPath(capsule(track), color(CorlaColor::inset, context.variant()));
+    painter.fillPath(capsule(track), corlaInset.resolve(context));
     painter.fillPath(capsule(QRectF(track.left(), track.top(), std::min(barWidth(track.width()), track.width()), height)),
-                     color(CorlaColor::accent, context.variant()));
+                     corlaAccent.resolve(context));
 }
 
 AccessibleText WarmupTrack::accessibility(const RenderContext&) const { return {}; }
@@ -100,8 +101,8 @@ QSizeF DayTrack::sizeThatFits(const RenderContext&) const { return {120, height}
 
 void DayTrack::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
 {
-    const QColor inset = color(CorlaColor::inset, context.variant());
-    const QColor accent = color(CorlaColor::accent, context.variant());
+    const QColor inset = corlaInset.resolve(context);
+    const QColor accent = corlaAccent.resolve(context);
     for (const Segment& s : segments(rect)) {
         painter.fillPath(capsule(s.rect), inset);
         if (s.fill > 0) {
@@ -322,7 +323,7 @@ void SensorLifeContent::paint(QPainter& painter, const QRectF& rect, const Rende
         painter.setOpacity(1);
         break;
     case SensorPhase::Case::unknown:
-        painter.fillPath(capsule(track), color(CorlaColor::inset, context.variant()));
+        painter.fillPath(capsule(track), corlaInset.resolve(context));
         break;
     }
 
