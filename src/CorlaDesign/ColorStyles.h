@@ -18,6 +18,13 @@ struct CorlaColorStyle {
     friend bool operator==(const CorlaColorStyle&, const CorlaColorStyle&) = default;
 };
 
+/// Shorthands for the chrome roles views fill and stroke with most.
+inline constexpr CorlaColorStyle corla(CorlaColor role) { return CorlaColorStyle{role}; }
+inline constexpr CorlaColorStyle corlaCard{CorlaColor::card};
+inline constexpr CorlaColorStyle corlaInset{CorlaColor::inset};
+inline constexpr CorlaColorStyle corlaHairline{CorlaColor::hairline};
+inline constexpr CorlaColorStyle corlaAccent{CorlaColor::accent};
+
 /// A band colour that resolves itself where it is drawn: on glass, the increased-contrast
 /// variant of the same darkness.
 struct GlucoseStatusStyle {
@@ -31,6 +38,11 @@ struct GlucoseStatusStyle {
 
     friend bool operator==(const GlucoseStatusStyle&, const GlucoseStatusStyle&) = default;
 };
+
+inline constexpr GlucoseStatusStyle glucose(RangeStatus status, GlucoseColorRole role)
+{
+    return GlucoseStatusStyle{status, role};
+}
 
 /// The context with the tint of controls set to a chrome role, in the plain variant of the
 /// scheme and contrast where it is set. Every caller passes `accentFill`.
