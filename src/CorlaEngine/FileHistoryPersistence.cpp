@@ -439,21 +439,16 @@ std::vector<GlucoseReading> FileHistoryPersistence::adoptDayFile(const std::stri
 bool FileHistoryPersistence::writeDay(const std::string& day, const std::vector<GlucoseReading>& readings,
                                       const QString& path)
 {
-    const auto encoded = HistoryDayFile{day, readings}.encoded();
-    if (!encoded) {
-        qCCritical(lcHistory, "Couldn’t save glucose history: %s", encoded.error().c_str());
-        return false;
-    }
-    if (auto written = AtomicFile::write(path, QByteArray::fromStdString(*encoded)); !written) {
-        qCCritical(lcHistory, "Couldn’t save glucose history: %s", qUtf8Printable(written.error()));
-        return false;
-    }
-    return true;
+    return writeEncoded(HistoryDayFile{day, readings}.encoded(), path);
 }
 
 bool FileHistoryPersistence::writeState(const HistoryStateFile& state, const QString& path)
 {
-    const auto encoded = state.encoded();
+    return writeEncoded(state.encoded(), path);
+}
+
+bool FileHistoryPersistence::writeEncoded(const std::expected<std::string, std::string>& encoded, const QString& path)
+{
     if (!encoded) {
         qCCritical(lcHistory, "Couldn’t save glucose history: %s", encoded.error().c_str());
         return false;

@@ -99,6 +99,7 @@ private:
     bool writeFolder(const HistoryArchive& archive, const QString& folder, OnDisk& onDisk);
     bool writeDay(const std::string& day, const std::vector<corla::GlucoseReading>& readings, const QString& path);
     bool writeState(const HistoryStateFile& state, const QString& path);
+    static bool writeEncoded(const std::expected<std::string, std::string>& encoded, const QString& path);
     void removeOldDays(const QString& folder, Date savedAt, OnDisk& onDisk);
     void removeDirectory();
     std::vector<corla::GlucoseReading> adoptDayFile(const std::string& day, const QString& path,

@@ -1,6 +1,7 @@
 #include "CorlaEngine/HistoryCoding.h"
 
 #include "CorlaCore/JSONCoding.h"
+#include "CorlaEngine/HistoryRow.h"
 
 
 #include <cmath>
@@ -153,6 +154,28 @@ corla::Patient patientFromJSON(const nlohmann::json& value, const std::string& p
     if (!patient)
         throw DecodeFailure{"dataCorrupted: " + patient.error().inside(path).message()};
     return std::move(*patient);
+}
+
+} // namespace CorlaEngine::HistoryCoding
+
+namespace CorlaEngine::HistoryCoding {
+
+nlohmann::json rowsJSON(const std::vector<corla::GlucoseReading>& readings)
+{
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto& reading : readings)
+        rows.push_back(HistoryRow{reading}.toJSON());
+    return rows;
+}
+
+std::vector<corla::GlucoseReading> readingRows(const nlohmann::json& document, const char* key)
+{
+    const auto& rows = array(required(document, key, ""), key);
+    std::vector<corla::GlucoseReading> readings;
+    readings.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        readings.push_back(HistoryRow::fromJSON(rows[i], std::string(key) + "[" + std::to_string(i) + "]").reading);
+    return readings;
 }
 
 } // namespace CorlaEngine::HistoryCoding

@@ -4,12 +4,14 @@
 // interface): typed access to JSON members that names the failing key path, and the compact
 // key-sorted text every history file is written as.
 
+#include "CorlaCore/GlucoseReading.h"
 #include "CorlaCore/Patient.h"
 #include "CorlaEngine/HistoryFormatError.h"
 
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <vector>
 
 namespace CorlaEngine::HistoryCoding {
 
@@ -43,5 +45,37 @@ std::expected<nlohmann::json, HistoryReadError> parseObject(std::string_view tex
 // Compact, keys in ascending order (nlohmann's objects keep them sorted). Throws
 // EncodeFailure when a number is not finite (JSON cannot hold it).
 std::string encode(const nlohmann::json& document);
+
+// The rows of a list of readings, and back; `readingRows` throws DecodeFailure.
+nlohmann::json rowsJSON(const std::vector<corla::GlucoseReading>& readings);
+std::vector<corla::GlucoseReading> readingRows(const nlohmann::json& document, const char* key);
+
+// Runs `build` (which makes the document and may throw EncodeFailure) and encodes its result.
+template <typename Build>
+std::expected<std::string, std::string> encodeDocument(Build build)
+{
+    try {
+        return encode(build());
+    } catch (const EncodeFailure& failure) {
+        return std::unexpected(failure.description);
+    }
+}
+
+// Parses `text`, checks its format against `accepted`, then runs `read` (which may throw
+// DecodeFailure) on the document.
+template <typename T, typename Read>
+std::expected<T, HistoryReadError> decodeDocument(std::string_view text, std::span<const AcceptedFormat> accepted, Read read)
+{
+    auto document = parseObject(text);
+    if (!document)
+        return std::unexpected(document.error());
+    if (auto checked = checkFormat(*document, accepted); !checked)
+        return std::unexpected(checked.error());
+    try {
+        return read(*document);
+    } catch (const DecodeFailure& failure) {
+        return std::unexpected(HistoryDecodingError{failure.description});
+    }
+}
 
 } // namespace CorlaEngine::HistoryCoding

@@ -1,7 +1,6 @@
 #include "CorlaEngine/HistoryDayFile.h"
 
 #include "CorlaEngine/HistoryCoding.h"
-#include "CorlaEngine/HistoryRow.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,40 +11,24 @@ using namespace HistoryCoding;
 
 std::expected<std::string, std::string> HistoryDayFile::encoded() const
 {
-    try {
-        nlohmann::json rows = nlohmann::json::array();
-        for (const auto& reading : readings)
-            rows.push_back(HistoryRow{reading}.toJSON());
-        const nlohmann::json document = {
+    return encodeDocument([this] {
+        return nlohmann::json{
             {"day", day},
             {"format", formatIdentifier},
-            {"readings", std::move(rows)},
+            {"readings", rowsJSON(readings)},
             {"version", currentVersion},
         };
-        return encode(document);
-    } catch (const EncodeFailure& failure) {
-        return std::unexpected(failure.description);
-    }
+    });
 }
 
 std::expected<HistoryDayFile, HistoryReadError> HistoryDayFile::decoded(std::string_view text)
 {
-    auto document = parseObject(text);
-    if (!document)
-        return std::unexpected(document.error());
-    if (auto checked = checkFormat(*document, acceptedFormats); !checked)
-        return std::unexpected(checked.error());
-    try {
+    return decodeDocument<HistoryDayFile>(text, acceptedFormats, [](const nlohmann::json& document) {
         HistoryDayFile file;
-        file.day = string(required(*document, "day", ""), "day");
-        const auto& rows = array(required(*document, "readings", ""), "readings");
-        file.readings.reserve(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            file.readings.push_back(HistoryRow::fromJSON(rows[i], "readings[" + std::to_string(i) + "]").reading);
+        file.day = string(required(document, "day", ""), "day");
+        file.readings = readingRows(document, "readings");
         return file;
-    } catch (const DecodeFailure& failure) {
-        return std::unexpected(HistoryDecodingError{failure.description});
-    }
+    });
 }
 
 std::optional<std::int64_t> utcDayNumber(double date)

@@ -2,7 +2,6 @@
 
 #include "CorlaCore/Hashing.h"
 #include "CorlaEngine/HistoryCoding.h"
-#include "CorlaEngine/HistoryRow.h"
 
 namespace CorlaEngine {
 
@@ -35,7 +34,7 @@ bool HistoryStateFile::hasSameContent(const HistoryStateFile& other) const
 
 std::expected<std::string, std::string> HistoryStateFile::encoded() const
 {
-    try {
+    return encodeDocument([this] {
         nlohmann::json document = {
             {"alerts", alertState.toJSON(corla::JSONDateForm::secondsSince1970)},
             {"format", formatIdentifier},
@@ -45,72 +44,47 @@ std::expected<std::string, std::string> HistoryStateFile::encoded() const
         };
         if (serverClockOffset)
             document["clockOffset"] = finite(*serverClockOffset, "clockOffset");
-        return encode(document);
-    } catch (const EncodeFailure& failure) {
-        return std::unexpected(failure.description);
-    }
+        return document;
+    });
 }
 
 std::expected<HistoryStateFile, HistoryReadError> HistoryStateFile::decoded(std::string_view text)
 {
-    auto document = parseObject(text);
-    if (!document)
-        return std::unexpected(document.error());
-    if (auto checked = checkFormat(*document, acceptedFormats); !checked)
-        return std::unexpected(checked.error());
-    try {
+    return decodeDocument<HistoryStateFile>(text, acceptedFormats, [](const nlohmann::json& document) {
         HistoryStateFile file;
-        file.savedAt = number(required(*document, "savedAt", ""), "savedAt");
-        file.patient = patientFromJSON(required(*document, "patient", ""), "patient");
-        file.alertState = alertStateFromJSON(*document);
-        if (const auto* offset = optional(*document, "clockOffset"); offset && offset->is_number())
+        file.savedAt = number(required(document, "savedAt", ""), "savedAt");
+        file.patient = patientFromJSON(required(document, "patient", ""), "patient");
+        file.alertState = alertStateFromJSON(document);
+        if (const auto* offset = optional(document, "clockOffset"); offset && offset->is_number())
             file.serverClockOffset = offset->get<double>();
         return file;
-    } catch (const DecodeFailure& failure) {
-        return std::unexpected(HistoryDecodingError{failure.description});
-    }
+    });
 }
 
 std::expected<std::string, std::string> HistoryArchive::encoded() const
 {
-    try {
-        nlohmann::json rows = nlohmann::json::array();
-        for (const auto& reading : readings)
-            rows.push_back(HistoryRow{reading}.toJSON());
-        const nlohmann::json document = {
+    return encodeDocument([this] {
+        return nlohmann::json{
             {"alerts", alertState.toJSON(corla::JSONDateForm::secondsSince1970)},
             {"format", formatIdentifier},
             {"patient", patientJSON(patient)},
-            {"readings", std::move(rows)},
+            {"readings", rowsJSON(readings)},
             {"savedAt", finite(savedAt, "savedAt")},
             {"version", currentVersion},
         };
-        return encode(document);
-    } catch (const EncodeFailure& failure) {
-        return std::unexpected(failure.description);
-    }
+    });
 }
 
 std::expected<HistoryArchive, HistoryReadError> HistoryArchive::decoded(std::string_view text)
 {
-    auto document = parseObject(text);
-    if (!document)
-        return std::unexpected(document.error());
-    if (auto checked = checkFormat(*document, acceptedFormats); !checked)
-        return std::unexpected(checked.error());
-    try {
+    return decodeDocument<HistoryArchive>(text, acceptedFormats, [](const nlohmann::json& document) {
         HistoryArchive archive;
-        archive.savedAt = number(required(*document, "savedAt", ""), "savedAt");
-        archive.patient = patientFromJSON(required(*document, "patient", ""), "patient");
-        const auto& rows = array(required(*document, "readings", ""), "readings");
-        archive.readings.reserve(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            archive.readings.push_back(HistoryRow::fromJSON(rows[i], "readings[" + std::to_string(i) + "]").reading);
-        archive.alertState = alertStateFromJSON(*document);
+        archive.savedAt = number(required(document, "savedAt", ""), "savedAt");
+        archive.patient = patientFromJSON(required(document, "patient", ""), "patient");
+        archive.readings = readingRows(document, "readings");
+        archive.alertState = alertStateFromJSON(document);
         return archive;
-    } catch (const DecodeFailure& failure) {
-        return std::unexpected(HistoryDecodingError{failure.description});
-    }
+    });
 }
 
 std::size_t hashValue(const HistoryArchive& archive)
