@@ -172,7 +172,7 @@ struct Found {
     }
 };
 
-Found search(const KeychainQuery& query, bool loadSecrets)
+Found search(const KeychainQuery& query)
 {
     Found found;
     Connection connection = connect();
@@ -183,9 +183,8 @@ Found search(const KeychainQuery& query, bool loadSecrets)
     found.service = std::move(connection.service);
     TablePtr attributes = attributesOf(query);
     ErrorHolder error;
-    auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | (loadSecrets ? SECRET_SEARCH_LOAD_SECRETS : 0));
-    GList* list = secret_service_search_sync(found.service.get(), nullptr, attributes.get(), flags, nullptr,
-                                             error.out());
+    GList* list = secret_service_search_sync(found.service.get(), nullptr, attributes.get(), SECRET_SEARCH_ALL,
+                                             nullptr, error.out());
     if (error.error != nullptr) {
         g_list_free_full(list, g_object_unref);
         found.status = statusFor(error.error);
@@ -224,7 +223,8 @@ std::optional<std::string> attribute(GHashTable* attributes, const char* key)
 
 KeychainMatch secretCopyMatching(const KeychainQuery& query)
 {
-    Found found = search(query, query.returnData);
+    // Secrets are loaded only for the items that are returned, not for every match.
+    Found found = search(query);
     KeychainMatch match;
     match.status = found.status;
     if (found.status != KeychainStatus::success) {
@@ -242,6 +242,12 @@ KeychainMatch secretCopyMatching(const KeychainQuery& query)
         result.created = static_cast<std::int64_t>(secret_item_get_created(item));
         result.modified = static_cast<std::int64_t>(secret_item_get_modified(item));
         if (query.returnData) {
+            ErrorHolder error;
+            if (!secret_item_load_secret_sync(item, nullptr, error.out())) {
+                match.status = statusFor(error.error);
+                match.items.clear();
+                return match;
+            }
             if (ValuePtr value{secret_item_get_secret(item)}) {
                 gsize length = 0;
                 const gchar* bytes = secret_value_get(value.get(), &length);
@@ -259,7 +265,7 @@ KeychainMatch secretCopyMatching(const KeychainQuery& query)
 std::int32_t secretAdd(const KeychainNewItem& item)
 {
     KeychainQuery existing{item.service, item.account, KeychainQuery::Limit::one, false};
-    Found found = search(existing, false);
+    Found found = search(existing);
     if (found.status == KeychainStatus::success || found.status == KeychainStatus::interactionNotAllowed) {
         return KeychainStatus::duplicateItem;
     }
@@ -277,7 +283,7 @@ std::int32_t secretAdd(const KeychainNewItem& item)
 
 std::int32_t secretUpdate(const KeychainQuery& query, const KeychainChanges& changes)
 {
-    Found found = search(query, false);
+    Found found = search(query);
     if (found.status != KeychainStatus::success) {
         return found.status;
     }
@@ -312,7 +318,7 @@ std::int32_t secretUpdate(const KeychainQuery& query, const KeychainChanges& cha
 
 std::int32_t secretRemove(const KeychainQuery& query)
 {
-    Found found = search(query, false);
+    Found found = search(query);
     if (found.status != KeychainStatus::success && found.status != KeychainStatus::interactionNotAllowed) {
         return found.status;
     }

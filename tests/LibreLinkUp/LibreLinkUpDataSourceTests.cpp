@@ -575,3 +575,30 @@ TEST_F(DataSourceTest, WhatAClientLearnedReachesTheDataSourceAndLaterClients)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataSourceTest, DestroyingTheDataSourceEndsWaitingOperationsAsCancelled)
+{
+    auto& dataSource = makeSource(savedStore());
+    ASSERT_TRUE(run(dataSource.verifySignIn("follower@example.com", "correct horse", LibreLinkUpServer::global)));
+    PeerResponse slow = PeerResponse::json(R"({"status":0,"data":[]})");
+    slow.hold = true;
+    peer.enqueue("/llu/connections", slow);
+    std::stop_source stop;
+    auto waitingForPeople = dataSource.fetchFeed(stop.get_token());
+    ASSERT_TRUE(waitUntil([this] { return peopleRequests() == 2; }));
+    auto waitingForTheStore = dataSource.signOut();
+
+    destroySource();
+    const auto signedOut = run(std::move(waitingForTheStore));
+    ASSERT_FALSE(signedOut.has_value());
+    EXPECT_TRUE(std::holds_alternative<Platform::Cancelled>(signedOut.error()));
+    // The held request is still the client's: its caller stops it.
+    stop.request_stop();
+    const auto polled = run(std::move(waitingForPeople));
+    ASSERT_FALSE(polled.has_value());
+    EXPECT_TRUE(std::holds_alternative<Platform::Cancelled>(polled.error()));
+}
+
+} // namespace
