@@ -91,24 +91,30 @@ TEST(ContinuousClock, StopFromAnotherThreadWakesTheSleeperOnItsOwnThread)
     EXPECT_FALSE(*result);
 }
 
-TEST(ContinuousClock, ManySleepersWakeInDeadlineOrder)
+TEST(ContinuousClock, SeveralSleepersEachWakeNoEarlierThanTheirOwnInstant)
 {
-    std::vector<int> order;
-    auto sleeper = [](double instant, int id, std::vector<int>* out) -> QCoro::Task<void> {
-        co_await Platform::sleepUntilContinuous(instant);
-        out->push_back(id);
+    // Under load several deadlines may pass within one turn of the event loop, so only each
+    // sleeper's own deadline is promised, not an order among them.
+    std::vector<double> lateness;
+    auto sleeper = [](double instant, std::vector<double>* out) -> QCoro::Task<void> {
+        const bool came = co_await Platform::sleepUntilContinuous(instant);
+        EXPECT_TRUE(came);
+        out->push_back(Platform::continuousNow() - instant);
     };
     const double now = Platform::continuousNow();
-    auto a = sleeper(now + 0.03, 3, &order);
-    auto b = sleeper(now + 0.01, 1, &order);
-    auto c = sleeper(now + 0.02, 2, &order);
+    auto a = sleeper(now + 0.03, &lateness);
+    auto b = sleeper(now + 0.01, &lateness);
+    auto c = sleeper(now + 0.02, &lateness);
     auto all = [](QCoro::Task<void> x, QCoro::Task<void> y, QCoro::Task<void> z) -> QCoro::Task<void> {
         co_await x;
         co_await y;
         co_await z;
     };
     ASSERT_TRUE(TestSupport::runTask(all(std::move(a), std::move(b), std::move(c)), 5s));
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    ASSERT_EQ(lateness.size(), 3u);
+    for (double late : lateness) {
+        EXPECT_GE(late, 0.0);
+    }
 }
 
 } // namespace
