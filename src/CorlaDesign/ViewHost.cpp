@@ -101,6 +101,7 @@ ViewHostBase::ViewHostBase(QWidget* parent) : QWidget(parent), clock_(&systemNow
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     redrawTimer_.setSingleShot(true);
     connect(&redrawTimer_, &QTimer::timeout, this, &ViewHostBase::redrawNow);
+    connect(&wallRedrawTimer_, &Platform::WallClockTimer::timeout, this, &ViewHostBase::redrawNow);
 }
 
 ViewHostBase::~ViewHostBase()
@@ -139,6 +140,7 @@ void ViewHostBase::setContext(const RenderContext& context)
 
 void ViewHostBase::setClock(Clock clock)
 {
+    usesSystemClock_ = !clock;
     clock_ = clock ? std::move(clock) : Clock(&systemNow);
     viewChanged();
 }
@@ -286,6 +288,7 @@ void ViewHostBase::updateAccessibility(const RenderContext& c)
 void ViewHostBase::schedule(const RenderContext& c)
 {
     redrawTimer_.stop();
+    wallRedrawTimer_.stop();
     scheduledRedraw_.reset();
     if (context_.now) {
         return; // drawn for a fixed moment: it never ages
@@ -295,6 +298,10 @@ void ViewHostBase::schedule(const RenderContext& c)
         return;
     }
     scheduledRedraw_ = next;
+    if (usesSystemClock_) {
+        wallRedrawTimer_.startAt(*next);
+        return;
+    }
     const double wait = std::clamp((*next - *c.now) * 1000.0, 0.0, 24.0 * 3600 * 1000);
     redrawTimer_.start(static_cast<int>(std::ceil(wait)));
 }

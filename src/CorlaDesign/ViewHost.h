@@ -2,6 +2,7 @@
 
 #include "CorlaDesign/ReadingView.h"
 #include "Platform/Appearance.h"
+#include "Platform/WallClockTimer.h"
 
 #include <QHash>
 #include <QPointer>
@@ -46,7 +47,9 @@ public:
     /// appearance source when one is set.
     void setContext(const RenderContext& context);
     const RenderContext& context() const { return context_; }
-    /// The wall clock of live views (default: the system's).
+    /// The wall clock of live views (default: the system's). With the system's clock the
+    /// redraws wait on the wall clock itself, so a view that ages is right at once after a
+    /// suspend; with an injected clock they wait the clock's difference on a plain timer.
     void setClock(Clock clock);
 
     /// The context of the next paint: the current time filled in and the animated values.
@@ -93,6 +96,8 @@ private:
     Clock clock_;
     QHash<QString, Channel> channels_;
     QTimer redrawTimer_;
+    Platform::WallClockTimer wallRedrawTimer_;
+    bool usesSystemClock_ = true;
     std::optional<Date> scheduledRedraw_;
     AccessibleText accessible_;
 };
