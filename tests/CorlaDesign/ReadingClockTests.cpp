@@ -62,9 +62,10 @@ TEST(ReadingAgeSchedule, DatesFallOnWholeMinutesOfTheReadingsAge)
 
 TEST(ReadingAgeSchedule, StrictlyIncreasingAtRealisticDates)
 {
-    // Real dates carry fractions that sums cannot hold exactly: dates must still move on.
-    const Date reading = 1'781'234'567.123456;
-    ReadingAgeSchedule::Entries entries = ReadingAgeSchedule(reading).entries(reading + 0.5);
+    // Dates carry fractions; where the schedule crosses 2^31 s (January 2038) the spacing of
+    // doubles doubles, and "reading + whole minutes" rounds back onto the date before it.
+    const Date reading = 2'147'483'048.000007;
+    ReadingAgeSchedule::Entries entries = ReadingAgeSchedule(reading).entries(reading);
     Date previous = entries();
     for (int i = 0; i < 2000; ++i) {
         const Date next = entries();
