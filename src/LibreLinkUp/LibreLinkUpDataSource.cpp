@@ -117,24 +117,27 @@ corla::CorlaError LibreLinkUpDataSource::userFacing(const Error& error)
     return corla::CorlaError::network("cancelled");
 }
 
-QCoro::Task<corla::FeedResult> LibreLinkUpDataSource::fetch(std::stop_token stop)
+namespace {
+
+QCoro::Task<corla::FeedResult> reducedToCorlaError(QCoro::Task<LibreLinkUpDataSource::Result<corla::GlucoseFeed>> task)
 {
-    auto task = fetchFeed(std::move(stop));
     auto result = co_await task;
     if (!result) {
-        co_return std::unexpected(userFacing(result.error()));
+        co_return std::unexpected(LibreLinkUpDataSource::userFacing(result.error()));
     }
     co_return std::move(*result);
 }
 
+} // namespace
+
+QCoro::Task<corla::FeedResult> LibreLinkUpDataSource::fetch(std::stop_token stop)
+{
+    return reducedToCorlaError(fetchFeed(std::move(stop)));
+}
+
 QCoro::Task<corla::FeedResult> LibreLinkUpDataSource::retry(std::stop_token stop)
 {
-    auto task = retrySignIn(std::move(stop));
-    auto result = co_await task;
-    if (!result) {
-        co_return std::unexpected(userFacing(result.error()));
-    }
-    co_return std::move(*result);
+    return reducedToCorlaError(retrySignIn(std::move(stop)));
 }
 
 // --- the saved sign-in ---
