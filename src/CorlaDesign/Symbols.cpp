@@ -143,7 +143,9 @@ QPainterPath buildUnitPath(const Recipe& recipe)
     return QTransform::fromScale(1.0 / reference, 1.0 / reference).map(base);
 }
 
-const QPainterPath& unitPath(const Recipe& recipe)
+/// The symbol on the unit square, built once per name. Returned by value (the path's data
+/// is shared, not copied) so that no reference into the cache outlives the lock.
+QPainterPath unitPath(const Recipe& recipe)
 {
     static std::mutex mutex;
     static QHash<QString, QPainterPath> cache;
