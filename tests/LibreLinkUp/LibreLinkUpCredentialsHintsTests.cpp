@@ -2,6 +2,8 @@
 #include "LibreLinkUp/LibreLinkUpCredentials.h"
 #include "LibreLinkUp/LibreLinkUpHints.h"
 
+#include "TestSupport/RunTask.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -107,6 +109,16 @@ TEST(LibreLinkUpClock, LiveClockReadsTheGivenWallClockAndTheContinuousClock)
     const double first = clock.instant();
     EXPECT_GE(clock.instant(), first);
     EXPECT_GT(LibreLinkUpClock::live().now(), 1.6e9);
+}
+
+TEST(LibreLinkUpClock, LiveSleepEndsAtOnceForAPastInstantAndReportsCancellation)
+{
+    const LibreLinkUpClock clock = LibreLinkUpClock::live();
+    EXPECT_EQ(TestSupport::runTask(clock.sleepUntil(clock.instant() - 1, {})), std::optional<bool>(true));
+
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(TestSupport::runTask(clock.sleepUntil(clock.instant() + 3600, stop.get_token())), std::optional<bool>(false));
 }
 
 } // namespace
