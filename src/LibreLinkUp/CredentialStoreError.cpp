@@ -31,6 +31,9 @@ QString keychainStatusMessage(std::int32_t status)
     case KeychainStatus::notAvailable:
         //: No keyring service (such as GNOME Keyring or KWallet) is running.
         return QCoreApplication::translate(context, "No keyring is available on this computer.");
+    case KeychainStatus::invalidParameter:
+        //: The e-mail address or another text can't be stored in the keyring as given.
+        return QCoreApplication::translate(context, "The keyring can’t hold this text.");
     case KeychainStatus::internalComponent:
         //: The keyring service failed in a way it did not explain.
         return QCoreApplication::translate(context, "The keyring service failed.");

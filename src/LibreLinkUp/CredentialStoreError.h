@@ -25,6 +25,8 @@ inline constexpr std::int32_t authorizationFailed = -25293;
 inline constexpr std::int32_t userCanceled = -128;
 /// No Secret Service answers on the session bus.
 inline constexpr std::int32_t notAvailable = -25291;
+/// A text the keyring cannot hold (attribute values must be UTF-8).
+inline constexpr std::int32_t invalidParameter = -50;
 /// Any other failure of the Secret Service.
 inline constexpr std::int32_t internalComponent = -26276;
 } // namespace KeychainStatus

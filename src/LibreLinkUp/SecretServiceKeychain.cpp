@@ -131,6 +131,18 @@ Connection connect()
     return {ServicePtr(service), KeychainStatus::success};
 }
 
+// D-Bus strings must be UTF-8; libsecret does not survive anything else.
+bool isValidText(const std::string& text)
+{
+    return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) != FALSE
+        && text.find('\0') == std::string::npos;
+}
+
+bool isValidQuery(const KeychainQuery& query)
+{
+    return isValidText(query.service) && (!query.account || isValidText(*query.account));
+}
+
 TablePtr attributesOf(const KeychainQuery& query)
 {
     // Keys and values are copied: the table owns them.
@@ -175,6 +187,10 @@ struct Found {
 Found search(const KeychainQuery& query)
 {
     Found found;
+    if (!isValidQuery(query)) {
+        found.status = KeychainStatus::invalidParameter;
+        return found;
+    }
     Connection connection = connect();
     if (connection.status != KeychainStatus::success) {
         found.status = connection.status;
@@ -264,6 +280,9 @@ KeychainMatch secretCopyMatching(const KeychainQuery& query)
 
 std::int32_t secretAdd(const KeychainNewItem& item)
 {
+    if (!isValidText(item.label)) {
+        return KeychainStatus::invalidParameter;
+    }
     KeychainQuery existing{item.service, item.account, KeychainQuery::Limit::one, false};
     Found found = search(existing);
     if (found.status == KeychainStatus::success || found.status == KeychainStatus::interactionNotAllowed) {
@@ -283,6 +302,9 @@ std::int32_t secretAdd(const KeychainNewItem& item)
 
 std::int32_t secretUpdate(const KeychainQuery& query, const KeychainChanges& changes)
 {
+    if (changes.hints && !isValidText(*changes.hints)) {
+        return KeychainStatus::invalidParameter;
+    }
     Found found = search(query);
     if (found.status != KeychainStatus::success) {
         return found.status;

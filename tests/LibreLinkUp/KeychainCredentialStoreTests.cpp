@@ -172,6 +172,18 @@ TEST_F(KeychainStoreTest, ALockedKeyringIsReportedAndNeverPrompted)
     EXPECT_EQ(store.loadHints("ada@example.com"), (LibreLinkUpHints{"eu", std::nullopt, std::nullopt}));
 }
 
+TEST_F(KeychainStoreTest, TextsTheKeyringCannotHoldAreRefusedNotSent)
+{
+    const std::string broken("ada\xff@example.com");
+    const auto refused = std::unexpected(CredentialStoreError::keychain(KeychainStatus::invalidParameter));
+    EXPECT_EQ(store.saveCredentials(LibreLinkUpCredentials(broken, "pw")), refused);
+    EXPECT_EQ(store.loadHints(broken), LibreLinkUpHints{});
+    EXPECT_EQ(store.saveHints(LibreLinkUpHints{"eu", std::nullopt, std::nullopt}, broken), refused);
+    EXPECT_EQ(PrivateSecretService::shared().countItems(testService), 0);
+    EXPECT_EQ(CredentialStoreError::keychain(KeychainStatus::invalidParameter).failureReason(),
+              QStringLiteral("The keyring can’t hold this text."));
+}
+
 namespace {
 
 // A keyring substitute whose answers a test sets, for outcomes a healthy keyring never gives.
