@@ -197,6 +197,16 @@ void CardSurface::paintBackground(QPainter& painter, const QRectF& rect, const R
     painter.restore();
 }
 
+QRectF CardSurface::contentRect(const QRectF& rect, double contentHeight, const RenderContext& context) const
+{
+    if (!context.fillsCardRow) {
+        return rect;
+    }
+    QRectF top = rect;
+    top.setHeight(std::min(rect.height(), contentHeight));
+    return top;
+}
+
 void CardSurface::paintBorder(QPainter& painter, const QRectF& rect, const RenderContext& context) const
 {
     const double w = hairlineWidth(context);

@@ -58,6 +58,11 @@ struct CardSurface {
     /// The opacity of the dark scheme's white lift; none when the card has none.
     std::optional<double> liftOpacity(const RenderContext& context) const;
     std::vector<Corla::Shadow> shadows(const RenderContext& context) const;
+    /// Where the content goes: all of `rect`, or, stretched in a card row, its own height at
+    /// the top.
+    QRectF contentRect(const QRectF& rect, double contentHeight, const RenderContext& context) const;
+    /// A card directly in a card row reaches the row's full height.
+    bool stretchesInCardRow(const RenderContext& context) const { return context.fillsCardRow; }
 };
 
 /// A glass panel: a translucent painted surface, or, under Reduce Transparency, an opaque
@@ -81,6 +86,8 @@ struct GlassSurface {
     RenderContext contentContext(const RenderContext& context) const;
     void paintBackground(QPainter& painter, const QRectF& rect, const RenderContext& context) const;
     void paintBorder(QPainter& painter, const QRectF& rect, const RenderContext& context) const;
+    QRectF contentRect(const QRectF& rect, double, const RenderContext&) const { return rect; }
+    bool stretchesInCardRow(const RenderContext&) const { return false; }
 };
 
 /// A view lifted by an elevation: the content casts the elevation's shadows (stronger in
@@ -105,11 +112,12 @@ struct Elevated {
     }
 };
 
-/// A view on a card.
-template <ReadingView Content>
-struct Card {
+/// A view on a surface (a card or glass): the surface's background below it, its border
+/// over it, and the surface's context for everything inside.
+template <ReadingView Content, typename Surface>
+struct OnSurface {
     Content content;
-    CardSurface surface;
+    Surface surface;
 
     QSizeF sizeThatFits(const RenderContext& c) const { return content.sizeThatFits(surface.contentContext(c)); }
 
@@ -117,12 +125,7 @@ struct Card {
     {
         const RenderContext inner = surface.contentContext(c);
         surface.paintBackground(p, rect, c);
-        QRectF contentRect = rect;
-        if (c.fillsCardRow) {
-            // Stretched to the row's height: the content keeps its own height, at the top.
-            contentRect.setHeight(std::min(rect.height(), content.sizeThatFits(inner).height()));
-        }
-        content.paint(p, contentRect, inner);
+        content.paint(p, surface.contentRect(rect, content.sizeThatFits(inner).height(), c), inner);
         surface.paintBorder(p, rect, c);
     }
 
@@ -138,38 +141,16 @@ struct Card {
     {
         return detail::animationChannels(content, surface.contentContext(c));
     }
-    /// A card directly in a card row reaches the row's full height.
-    bool stretchesVertically(const RenderContext& c) const { return c.fillsCardRow; }
+    bool stretchesVertically(const RenderContext& c) const { return surface.stretchesInCardRow(c); }
 };
+
+/// A view on a card.
+template <ReadingView Content>
+using Card = OnSurface<Content, CardSurface>;
 
 /// A view on glass.
 template <ReadingView Content>
-struct Glass {
-    Content content;
-    GlassSurface surface;
-
-    QSizeF sizeThatFits(const RenderContext& c) const { return content.sizeThatFits(surface.contentContext(c)); }
-
-    void paint(QPainter& p, const QRectF& rect, const RenderContext& c) const
-    {
-        surface.paintBackground(p, rect, c);
-        content.paint(p, rect, surface.contentContext(c));
-        surface.paintBorder(p, rect, c);
-    }
-
-    AccessibleText accessibility(const RenderContext& c) const
-    {
-        return content.accessibility(surface.contentContext(c));
-    }
-    std::optional<Date> nextRedraw(const RenderContext& c) const
-    {
-        return detail::nextRedraw(content, surface.contentContext(c));
-    }
-    std::vector<AnimationChannel> animationChannels(const RenderContext& c) const
-    {
-        return detail::animationChannels(content, surface.contentContext(c));
-    }
-};
+using Glass = OnSurface<Content, GlassSurface>;
 
 /// A row of cards made equally tall: the row takes the height of its tallest child, and
 /// each card directly in it stretches to that height with its content at the top.
