@@ -546,9 +546,10 @@ std::optional<GlucoseAlert> AlertEngine::evaluateSignalLossRule(const AlertConfi
                                    text.signalLossBody(delivery->isRepeat, escalation, warmupEnd, last, age, now,
                                                        context.connectionError, context.sensorEnded(last.date, now)),
                                    AlertThreshold::duration(effective ? 600.0 : c.signalLoss.delay), last, now);
-    if (effective) {
-        alert.interruptionLevel = defaultInterruptionLevel(*effective);
-        alert.snoozeKind = *effective;
+    // The escalated form stands in for the glucose alert: its urgency and its snooze.
+    if (rule.snoozeKind != kind) {
+        alert.interruptionLevel = defaultInterruptionLevel(rule.snoozeKind);
+        alert.snoozeKind = rule.snoozeKind;
     }
     return alert;
 }
