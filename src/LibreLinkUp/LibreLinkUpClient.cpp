@@ -683,40 +683,28 @@ QCoro::Task<ClientResult<LibreLinkUpClient::Response>> LibreLinkUpClient::author
                                                                                         std::stop_token stop)
 {
     auto self = shared_from_this();
-    auto obtaining = currentAuth(stop);
-    auto current = co_await obtaining;
-    if (!current) {
-        co_return std::unexpected(current.error());
+    // A refused ticket that was not just obtained earns one new sign-in and one repetition.
+    for (int attempt = 0;; ++attempt) {
+        auto obtaining = currentAuth(stop);
+        auto current = co_await obtaining;
+        if (!current) {
+            co_return std::unexpected(current.error());
+        }
+        auto getting = get(path, current->first, stop);
+        auto answer = co_await getting;
+        if (answer) {
+            co_return std::move(*answer);
+        }
+        if (!isUnauthorized(answer.error())) {
+            co_return std::unexpected(toClientError(answer.error()));
+        }
+        const bool discarded = discardTicket(current->first);
+        if (current->second || attempt > 0) {
+            noteRefusedNewTicket(discarded);
+            co_return std::unexpected(ClientError(corla::CorlaError::server(401, std::nullopt)));
+        }
+        qCInfo(lcLibreLinkUp, "LibreLinkUp refused the ticket; signing in again");
     }
-    auto first = get(path, current->first, stop);
-    auto answer = co_await first;
-    if (answer) {
-        co_return std::move(*answer);
-    }
-    if (!isUnauthorized(answer.error())) {
-        co_return std::unexpected(toClientError(answer.error()));
-    }
-    const bool discarded = discardTicket(current->first);
-    if (current->second) {
-        noteRefusedNewTicket(discarded);
-        co_return std::unexpected(ClientError(corla::CorlaError::server(401, std::nullopt)));
-    }
-    qCInfo(lcLibreLinkUp, "LibreLinkUp refused the ticket; signing in again");
-    auto obtainingAgain = currentAuth(stop);
-    auto again = co_await obtainingAgain;
-    if (!again) {
-        co_return std::unexpected(again.error());
-    }
-    auto second = get(path, again->first, stop);
-    auto repeated = co_await second;
-    if (repeated) {
-        co_return std::move(*repeated);
-    }
-    if (isUnauthorized(repeated.error())) {
-        noteRefusedNewTicket(discardTicket(again->first));
-        co_return std::unexpected(ClientError(corla::CorlaError::server(401, std::nullopt)));
-    }
-    co_return std::unexpected(toClientError(repeated.error()));
 }
 
 ClientError LibreLinkUpClient::toClientError(const SendError& error)
