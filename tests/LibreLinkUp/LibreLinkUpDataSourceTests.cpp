@@ -58,9 +58,11 @@ TEST_F(DataSourceTest, AReplacedAccountsLateAnswerIsDroppedAndThePollStartsOver)
     const auto oldClient = dataSource.currentAccountForTesting()->client;
 
     // The old account's next graph answer comes slowly, and as a failure.
-    PeerResponse late = PeerResponse::json(R"({"status":500,"error":{"message":"late"}})", 500);
+    // About 1.5 s on the loopback: ample for the sign-in below, even on a loaded machine.
+    PeerResponse late =
+        PeerResponse::json(R"({"status":500,"error":{"message":"late"}})" + std::string(260, ' '), 500);
     late.dripBytes = 2;
-    late.dripIntervalMs = 20;
+    late.dripIntervalMs = 10;
     peer.enqueue("/llu/connections/patient-1/graph", late);
     auto poll = dataSource.fetchFeed();
     ASSERT_TRUE(waitUntil([this] { return graphRequests() == 2; }));
@@ -70,6 +72,7 @@ TEST_F(DataSourceTest, AReplacedAccountsLateAnswerIsDroppedAndThePollStartsOver)
     const auto people = run(dataSource.signIn("follower@example.com", "new password", LibreLinkUpServer::global));
     ASSERT_TRUE(people.has_value());
     ASSERT_NE(dataSource.currentAccountForTesting()->client, oldClient);
+    ASSERT_FALSE(poll.isReady()) << "the late answer came before the sign-in ended; the test proves nothing";
 
     const auto feed = run(std::move(poll));
     ASSERT_TRUE(feed.has_value()) << "the stale failure must not reach the caller";
