@@ -23,6 +23,15 @@ std::vector<corla::GlucoseReading> fourteenDays()
     return readings;
 }
 
+// The writer thread runs a Qt event loop, which needs an application object.
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "CorlaEngineBench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+}
+
 HistoryArchive makeArchive(std::vector<corla::GlucoseReading> readings, double savedAt)
 {
     corla::Patient patient;
@@ -34,6 +43,7 @@ HistoryArchive makeArchive(std::vector<corla::GlucoseReading> readings, double s
 
 void restoreFourteenDays(benchmark::State& state)
 {
+    ensureApplication();
     QTemporaryDir root;
     const auto readings = fourteenDays();
     {
@@ -54,6 +64,7 @@ BENCHMARK(restoreFourteenDays)->Unit(benchmark::kMillisecond);
 
 void writeOneChangedDay(benchmark::State& state)
 {
+    ensureApplication();
     QTemporaryDir root;
     auto readings = fourteenDays();
     FileHistoryPersistence persistence(root.path(), 120);

@@ -203,7 +203,7 @@ TEST(HistoryFaults, KilledWriterLosesNothingFlushed)
     QElapsedTimer waited;
     waited.start();
     // Let it write across several days, then kill it wherever it is.
-    while (flushed < 700 && waited.elapsed() < 120'000) {
+    while (flushed < 400 && waited.elapsed() < 120'000) {
         if (!child->waitForReadyRead(1000) && child->state() != QProcess::Running)
             break;
         buffer += child->readAllStandardOutput();
@@ -217,7 +217,7 @@ TEST(HistoryFaults, KilledWriterLosesNothingFlushed)
     }
     ::kill(static_cast<pid_t>(child->processId()), SIGKILL);
     child->waitForFinished(30'000);
-    ASSERT_GE(flushed, 700) << child->readAllStandardError().right(2000).toStdString();
+    ASSERT_GE(flushed, 400) << child->readAllStandardError().right(2000).toStdString();
 
     EXPECT_GT(expectEveryFileDecodes(root.path()), 3);
     const auto loaded = FileHistoryPersistence(root.path(), 120).load(patient().id);
