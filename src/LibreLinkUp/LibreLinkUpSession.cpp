@@ -1,7 +1,6 @@
 #include "LibreLinkUp/LibreLinkUpSession.h"
 
 #include <QAuthenticator>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -62,12 +61,6 @@ void LibreLinkUpSession::configure(QNetworkRequest& request) const
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setTransferTimeout(static_cast<int>(idleTimeout.count()));
-}
-
-void LibreLinkUpSession::routeToLoopbackPeerForTesting(quint16 port, const QList<QSslCertificate>& certificates)
-{
-    manager_->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QHostAddress(QHostAddress::LocalHost).toString(), port));
-    tls_.setCaCertificates(certificates);
 }
 
 } // namespace LibreLinkUp
