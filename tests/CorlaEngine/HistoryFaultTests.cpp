@@ -219,7 +219,7 @@ TEST(HistoryFaults, KilledWriterLosesNothingFlushed)
     child->waitForFinished(30'000);
     ASSERT_GE(flushed, 400) << child->readAllStandardError().right(2000).toStdString();
 
-    EXPECT_GT(expectEveryFileDecodes(root.path()), 3);
+    EXPECT_GE(expectEveryFileDecodes(root.path()), 3) << "a state file and at least two days";
     const auto loaded = FileHistoryPersistence(root.path(), 120).load(patient().id);
     ASSERT_TRUE(loaded);
     ASSERT_GT(loaded->readings.size(), static_cast<std::size_t>(flushed));
