@@ -1,5 +1,9 @@
 #include "LibreLinkUp/CorlaErrorLogSummary.h"
 #include "LibreLinkUp/LibreLinkUpAccountAction.h"
+#include "LibreLinkUp/LibreLinkUpServer.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +80,38 @@ TEST(LibreLinkUpAccountAction, TitlesAndSuggestions)
     EXPECT_EQ(odd.recoverySuggestion(),
         "Open the LibreLinkUp app on your phone and complete the step it shows, then choose Try Again.");
     EXPECT_FALSE(odd.title().contains("secretStepName"));
+}
+
+// Answers every lookup with a marked text and remembers what it was asked.
+class RecordingTranslator : public QTranslator {
+public:
+    QString translate(const char* context, const char* sourceText, const char* disambiguation, int) const override
+    {
+        lookups.push_back({context, sourceText, disambiguation ? disambiguation : ""});
+        return QStringLiteral("[%1]").arg(QString::fromUtf8(sourceText));
+    }
+    bool isEmpty() const override { return false; }
+    struct Lookup {
+        std::string context, source, comment;
+    };
+    mutable std::vector<Lookup> lookups;
+};
+
+TEST(LibreLinkUpAccountAction, TextsGoThroughTheTranslationTables)
+{
+    RecordingTranslator translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    const QString title = Action::verifyEmail().title();
+    const QString server = LibreLinkUp::title(LibreLinkUpServer::russia);
+    QCoreApplication::removeTranslator(&translator);
+
+    EXPECT_EQ(title, "[Confirm your email address]");
+    EXPECT_EQ(server, "[Russia]");
+    ASSERT_EQ(translator.lookups.size(), 2u);
+    EXPECT_EQ(translator.lookups[0].context, "LibreLinkUpAccountAction");
+    EXPECT_EQ(translator.lookups[0].comment, "LibreLinkUp asks the account holder to confirm their email address in its app.");
+    EXPECT_EQ(translator.lookups[1].context, "LibreLinkUpServer");
+    EXPECT_EQ(translator.lookups[1].comment, "LibreLinkUp server for accounts registered in Russia.");
 }
 
 TEST(LibreLinkUpAccountAction, LogNamesAreShortAndSafe)
