@@ -1,6 +1,7 @@
 #include "CorlaEngine/AlertState.h"
 
 #include "CorlaCore/Hashing.h"
+#include "CorlaEngine/AlertJSONCoding.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,16 +20,7 @@ using corla::Decoded;
 using corla::JSONDateForm;
 using corla::JSONDecodingError;
 
-Decoded<Date> readDate(const json& object, const char* key, JSONDateForm form)
-{
-    auto it = object.find(key);
-    if (it == object.end())
-        return std::unexpected(JSONDecodingError{key, "missing"});
-    auto date = corla::decodeDate(*it, form);
-    if (!date)
-        return std::unexpected(date.error().inside(key));
-    return date;
-}
+using AlertJSONCoding::dateMember;
 
 // A whole count that fits in 64 bits, or none (strings, fractions, out-of-range numbers).
 std::optional<std::int64_t> readCount(const json& value)
@@ -78,10 +70,10 @@ Decoded<AlertState::Episode> AlertState::Episode::fromJSON(const json& object, J
 {
     if (!object.is_object())
         return std::unexpected(JSONDecodingError{"", "not an object"});
-    auto start = readDate(object, "start", form);
+    auto start = dateMember(object, "start", form);
     if (!start)
         return std::unexpected(start.error());
-    auto lastConfirmed = readDate(object, "lastConfirmed", form);
+    auto lastConfirmed = dateMember(object, "lastConfirmed", form);
     if (!lastConfirmed)
         return std::unexpected(lastConfirmed.error());
 

@@ -1,6 +1,7 @@
 #include "CorlaEngine/GlucoseAlert.h"
 
 #include "CorlaCore/Hashing.h"
+#include "CorlaEngine/AlertJSONCoding.h"
 
 #include <nlohmann/json.hpp>
 
@@ -49,16 +50,7 @@ Decoded<GlucoseAlertKind> kindMember(const json& object, const char* key)
     return *kind;
 }
 
-Decoded<Date> dateMember(const json& object, const char* key, JSONDateForm form)
-{
-    auto it = object.find(key);
-    if (it == object.end())
-        return std::unexpected(JSONDecodingError{key, "missing"});
-    auto date = corla::decodeDate(*it, form);
-    if (!date)
-        return std::unexpected(date.error().inside(key));
-    return date;
-}
+using AlertJSONCoding::dateMember;
 
 } // namespace
 
