@@ -80,6 +80,10 @@ TEST(AlertText, ReadingAgeAndRatePhrases)
     Texts german(GlucoseUnit::mmolL, "de_DE");
     EXPECT_EQ(german.text.ratePhrase(2.5), "0,14 mmol/L");
     EXPECT_EQ(german.text.readingPhrase({0, 100, std::nullopt}), "5,5 mmol/L");
+    // The locale's own digits; ties of the rate round to even.
+    Texts arabic(GlucoseUnit::mgdL, "ar_EG");
+    EXPECT_EQ(arabic.text.readingPhrase({0, 140, std::nullopt}), "١٤٠ mg/dL");
+    EXPECT_EQ(mg.text.ratePhrase(2.25), "2.2 mg/dL");
 }
 
 TEST(AlertText, DayAndTimeInTheTextsTimeZone)
