@@ -14,19 +14,26 @@ namespace corla {
 
 /// A view that draws buttons: it says where they are and what they do.
 template <typename V>
-concept ViewWithButtons = ReadingView<V> && requires(const V& v, const QRectF& r, const RenderContext& c, double w) {
-    { v.buttons(r, c) } -> std::convertible_to<std::vector<ViewButton>>;
-    { v.heightForWidth(w, c) } -> std::convertible_to<double>;
+concept ViewWithButtons = ReadingView<V> && requires(const V& v, const QRectF& r, const RenderContext& c, double w)
+{
+    {
+        v.buttons(r, c)
+        } -> std::convertible_to<std::vector<ViewButton>>;
+    {
+        v.heightForWidth(w, c)
+        } -> std::convertible_to<double>;
 };
 
 /// Hosts a view whose drawing holds buttons (the error banner, the empty states): the view
 /// is drawn, animated and read by a ViewHost filling the widget, and each drawn button gets
 /// a real push button over it, invisible, which takes the clicks, the keyboard focus and
 /// the button's accessible name. The width is the container's; the height follows it.
-template <ViewWithButtons V>
-class ButtonHost final : public QWidget {
+template <ViewWithButtons V> class ButtonHost final : public QWidget {
 public:
-    explicit ButtonHost(V view, QWidget* parent = nullptr) : QWidget(parent), host_(new ViewHost<V>(view, this)), view_(std::move(view))
+    explicit ButtonHost(V view, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , host_(new ViewHost<V>(view, this))
+        , view_(std::move(view))
     {
         host_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -56,7 +63,7 @@ public:
     QSize sizeHint() const override
     {
         const QSizeF s = view_.sizeThatFits(host_->paintContext());
-        return {static_cast<int>(std::ceil(s.width())), static_cast<int>(std::ceil(s.height()))};
+        return { static_cast<int>(std::ceil(s.width())), static_cast<int>(std::ceil(s.height())) };
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override

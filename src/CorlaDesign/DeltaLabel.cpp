@@ -53,7 +53,7 @@ QSizeF DeltaLabel::sizeThatFits(const RenderContext& context) const
         ascent = std::max(ascent, TextLine::ascent(changeFont));
         descent = std::max(descent, TextLine::descent(changeFont));
     }
-    return {std::ceil(width), std::ceil(ascent + descent)};
+    return { std::ceil(width), std::ceil(ascent + descent) };
 }
 
 void DeltaLabel::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
@@ -78,14 +78,14 @@ void DeltaLabel::paint(QPainter& painter, const QRectF& rect, const RenderContex
 AccessibleText DeltaLabel::accessibility(const RenderContext& context) const
 {
     if (!deltaMgdL) {
-        return {QStringLiteral("Change"), QStringLiteral("Not available"), AccessibleRole::staticText};
+        return { QStringLiteral("Change"), QStringLiteral("Not available"), AccessibleRole::staticText };
     }
     const std::int64_t minutes = wholeMinutes(interval);
-    const QString spokenMinutes =
-        minutes <= 1 ? QStringLiteral("1 minute") : QString::number(minutes) + QStringLiteral(" minutes");
-    return {QStringLiteral("Change"),
-            GlucoseText::spokenDelta(*deltaMgdL, unit, context.locale) + QStringLiteral(" in ") + spokenMinutes,
-            AccessibleRole::staticText};
+    const QString spokenMinutes
+        = minutes <= 1 ? QStringLiteral("1 minute") : QString::number(minutes) + QStringLiteral(" minutes");
+    return { QStringLiteral("Change"),
+        GlucoseText::spokenDelta(*deltaMgdL, unit, context.locale) + QStringLiteral(" in ") + spokenMinutes,
+        AccessibleRole::staticText };
 }
 
 std::vector<AnimationChannel> DeltaLabel::animationChannels(const RenderContext&) const
@@ -93,7 +93,7 @@ std::vector<AnimationChannel> DeltaLabel::animationChannels(const RenderContext&
     if (!deltaMgdL) {
         return {};
     }
-    return {{changeChannel, *deltaMgdL, Corla::Motion::value()}};
+    return { { changeChannel, *deltaMgdL, Corla::Motion::value() } };
 }
 
 } // namespace corla

@@ -29,7 +29,10 @@ CorlaFont messageFont(EmptyState::Style style)
 {
     return style == EmptyState::Style::prominent ? font(TextStyle::title3) : font(TextStyle::body);
 }
-CorlaFont noteFont() { return font(TextStyle::callout).withMonospacedDigits(); }
+CorlaFont noteFont()
+{
+    return font(TextStyle::callout).withMonospacedDigits();
+}
 
 PushButtonLook lookOf(const EmptyStateAction& a, EmptyState::Style style)
 {
@@ -45,24 +48,24 @@ PushButtonLook lookOf(const EmptyStateAction& a, EmptyState::Style style)
 
 EmptyState EmptyState::noReadings()
 {
-    return {QStringLiteral("chart.xyaxis.line"), QStringLiteral("No Readings Yet"),
-            QStringLiteral("Readings appear here a minute or so after the sensor shares them with LibreLinkUp."),
-            {}, Style::standard, std::nullopt, false};
+    return { QStringLiteral("chart.xyaxis.line"), QStringLiteral("No Readings Yet"),
+        QStringLiteral("Readings appear here a minute or so after the sensor shares them with LibreLinkUp."), {},
+        Style::standard, std::nullopt, false };
 }
 
 EmptyState EmptyState::signalLost()
 {
-    return {QStringLiteral("antenna.radiowaves.left.and.right.slash"), QStringLiteral("Signal Lost"),
-            QStringLiteral("Keep the phone near the sensor and check that LibreLink is running. Readings resume "
-                           "automatically."),
-            {}, Style::standard, std::nullopt, false};
+    return { QStringLiteral("antenna.radiowaves.left.and.right.slash"), QStringLiteral("Signal Lost"),
+        QStringLiteral("Keep the phone near the sensor and check that LibreLink is running. Readings resume "
+                       "automatically."),
+        {}, Style::standard, std::nullopt, false };
 }
 
 EmptyState EmptyState::connecting()
 {
-    return {QStringLiteral("antenna.radiowaves.left.and.right"), QStringLiteral("Connecting to LibreLinkUp"),
-            QStringLiteral("Signing in and fetching the latest readings. This usually takes a few seconds."),
-            {}, Style::standard, std::nullopt, true};
+    return { QStringLiteral("antenna.radiowaves.left.and.right"), QStringLiteral("Connecting to LibreLinkUp"),
+        QStringLiteral("Signing in and fetching the latest readings. This usually takes a few seconds."), {},
+        Style::standard, std::nullopt, true };
 }
 
 EmptyState::Layout EmptyState::layout(QSizeF size, const RenderContext&) const
@@ -75,14 +78,15 @@ EmptyState::Layout EmptyState::layout(QSizeF size, const RenderContext&) const
     const double gap = prominent ? Corla::Spacing::xl : Corla::Spacing::s;
     const double textGap = prominent ? Corla::Spacing::s : Corla::Spacing::xs;
 
-    const WrappedText titleText{title, titleFont(style)};
-    const WrappedText messageText{message, messageFont(style)};
-    const QSizeF iconSize = prominent ? QSizeF(prominentIcon, prominentIcon) : QSizeF(standardIconWidth, standardIconHeight);
+    const WrappedText titleText { title, titleFont(style) };
+    const WrappedText messageText { message, messageFont(style) };
+    const QSizeF iconSize
+        = prominent ? QSizeF(prominentIcon, prominentIcon) : QSizeF(standardIconWidth, standardIconHeight);
     const QSizeF titleSize = titleText.sizeFor(stackWidth);
     const QSizeF messageSize = messageText.sizeFor(stackWidth);
     std::optional<QSizeF> noteSize;
     if (prominent && note) {
-        noteSize = WrappedText{*note, noteFont()}.sizeFor(stackWidth);
+        noteSize = WrappedText { *note, noteFont() }.sizeFor(stackWidth);
     }
     std::vector<QSizeF> buttonSizes;
     double buttonsWidth = 0;
@@ -102,11 +106,11 @@ EmptyState::Layout EmptyState::layout(QSizeF size, const RenderContext&) const
     if (!buttonSizes.empty()) {
         contentHeight += gap + buttonsHeight;
     }
-    const double contentWidth =
-        std::max({iconSize.width(), titleSize.width(), messageSize.width(), noteSize ? noteSize->width() : 0.0, buttonsWidth});
+    const double contentWidth = std::max(
+        { iconSize.width(), titleSize.width(), messageSize.width(), noteSize ? noteSize->width() : 0.0, buttonsWidth });
 
     l.size = QSizeF(std::ceil(std::max(size.width(), contentWidth + 2 * outer)),
-                    std::ceil(std::max(size.height(), contentHeight + 2 * outer + bottomExtra)));
+        std::ceil(std::max(size.height(), contentHeight + 2 * outer + bottomExtra)));
     // Centred in the area above the extra bottom padding.
     const double midX = l.size.width() / 2;
     double y = (l.size.height() - bottomExtra - contentHeight) / 2;
@@ -138,7 +142,7 @@ std::vector<ViewButton> EmptyState::buttons(const QRectF& rect, const RenderCont
     std::vector<ViewButton> result;
     for (std::size_t i = 0; i < actions.size() && i < l.actions.size(); ++i) {
         if (actions[i].action) {
-            result.push_back({l.actions[i].translated(rect.topLeft()), actions[i].title, actions[i].action});
+            result.push_back({ l.actions[i].translated(rect.topLeft()), actions[i].title, actions[i].action });
         }
     }
     return result;
@@ -160,18 +164,18 @@ void EmptyState::paint(QPainter& painter, const QRectF& rect, const RenderContex
     const QRectF icon = l.icon.translated(o);
     if (showsProgress) {
         const double side = style == Style::prominent ? spinnerRegular : spinnerDefault;
-        ProgressSpinner{side}.paint(painter, icon, context);
+        ProgressSpinner { side }.paint(painter, icon, context);
     } else if (style == Style::prominent) {
-        ErrorSymbol{symbol.toStdString(), prominentIcon}.paint(painter, icon, context);
+        ErrorSymbol { symbol.toStdString(), prominentIcon }.paint(painter, icon, context);
     } else {
         const double side = std::min(icon.width(), icon.height());
         Symbols::paint(painter, symbol.toStdString(),
-                       QRectF(icon.center().x() - side / 2, icon.center().y() - side / 2, side, side), secondary);
+            QRectF(icon.center().x() - side / 2, icon.center().y() - side / 2, side, side), secondary);
     }
-    WrappedText{title, titleFont(style)}.paint(painter, l.title.translated(o), primary, Qt::AlignHCenter);
-    WrappedText{message, messageFont(style)}.paint(painter, l.message.translated(o), secondary, Qt::AlignHCenter);
+    WrappedText { title, titleFont(style) }.paint(painter, l.title.translated(o), primary, Qt::AlignHCenter);
+    WrappedText { message, messageFont(style) }.paint(painter, l.message.translated(o), secondary, Qt::AlignHCenter);
     if (!l.note.isNull() && note) {
-        WrappedText{*note, noteFont()}.paint(painter, l.note.translated(o), secondary, Qt::AlignHCenter);
+        WrappedText { *note, noteFont() }.paint(painter, l.note.translated(o), secondary, Qt::AlignHCenter);
     }
     for (std::size_t i = 0; i < actions.size() && i < l.actions.size(); ++i) {
         lookOf(actions[i], style).paint(painter, l.actions[i].translated(o), context);
@@ -182,11 +186,11 @@ void EmptyState::paint(QPainter& painter, const QRectF& rect, const RenderContex
 AccessibleText EmptyState::accessibility(const RenderContext&) const
 {
     // A container whose title is announced as a header, then the message; the icon is skipped.
-    QStringList parts{message};
+    QStringList parts { message };
     if (style == Style::prominent && note) {
         parts << *note;
     }
-    return {title, parts.join(QStringLiteral(". ")), AccessibleRole::group};
+    return { title, parts.join(QStringLiteral(". ")), AccessibleRole::group };
 }
 
 std::vector<AnimationChannel> EmptyState::animationChannels(const RenderContext&) const
@@ -197,10 +201,13 @@ std::vector<AnimationChannel> EmptyState::animationChannels(const RenderContext&
     Corla::Animation turn;
     turn.kind = Corla::Animation::Kind::easeInOut;
     turn.duration = 1.0;
-    return {{spinnerChannel, 0, turn, true}};
+    return { { spinnerChannel, 0, turn, true } };
 }
 
-QSizeF ProgressSpinner::sizeThatFits(const RenderContext&) const { return {side, side}; }
+QSizeF ProgressSpinner::sizeThatFits(const RenderContext&) const
+{
+    return { side, side };
+}
 
 void ProgressSpinner::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
 {
@@ -217,12 +224,16 @@ void ProgressSpinner::paint(QPainter& painter, const QRectF& rect, const RenderC
         const int age = (lead - i + 12) % 12;
         pen.setColor(withOpacity(base, 1.0 - age * 0.07));
         painter.setPen(pen);
-        const QPointF dir(std::cos(angle + lead * 2 * std::numbers::pi / 12), std::sin(angle + lead * 2 * std::numbers::pi / 12));
+        const QPointF dir(
+            std::cos(angle + lead * 2 * std::numbers::pi / 12), std::sin(angle + lead * 2 * std::numbers::pi / 12));
         painter.drawLine(c + dir * side * 0.25, c + dir * side * 0.46);
     }
     painter.restore();
 }
 
-AccessibleText ProgressSpinner::accessibility(const RenderContext&) const { return {}; }
+AccessibleText ProgressSpinner::accessibility(const RenderContext&) const
+{
+    return {};
+}
 
 } // namespace corla

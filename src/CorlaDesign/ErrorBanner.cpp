@@ -13,7 +13,10 @@ namespace corla {
 
 namespace {
 
-QString sv(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString sv(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 constexpr double bannerSymbolDiameter = 36;
 constexpr double bannerCornerRadius = 14;
@@ -22,7 +25,8 @@ constexpr double compactSymbolHeight = 16;
 
 CorlaFont headlineFont(ErrorBanner::Style style)
 {
-    return style == ErrorBanner::Style::banner ? font(TextStyle::headline) : font(TextStyle::subheadline, FontWeight::semibold);
+    return style == ErrorBanner::Style::banner ? font(TextStyle::headline)
+                                               : font(TextStyle::subheadline, FontWeight::semibold);
 }
 CorlaFont messageFont(ErrorBanner::Style style)
 {
@@ -104,7 +108,10 @@ std::optional<std::string_view> recoveryActionTitle(const CorlaError& error)
 // ---------------------------------------------------------------------------------------
 // Symbol
 
-QSizeF ErrorSymbol::sizeThatFits(const RenderContext&) const { return {diameter, diameter}; }
+QSizeF ErrorSymbol::sizeThatFits(const RenderContext&) const
+{
+    return { diameter, diameter };
+}
 
 void ErrorSymbol::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
 {
@@ -114,16 +121,19 @@ void ErrorSymbol::paint(QPainter& painter, const QRectF& rect, const RenderConte
     painter.fillPath(disc, corlaInset.resolve(context));
     const double side = symbolPointSize() * 1.2;
     Symbols::paint(painter, name, QRectF(square.center().x() - side / 2, square.center().y() - side / 2, side, side),
-                   foregroundColor(ForegroundStyle::primary, context));
+        foregroundColor(ForegroundStyle::primary, context));
 }
 
-AccessibleText ErrorSymbol::accessibility(const RenderContext&) const { return {}; }
+AccessibleText ErrorSymbol::accessibility(const RenderContext&) const
+{
+    return {};
+}
 
 // ---------------------------------------------------------------------------------------
 // Banner
 
-ErrorBanner ErrorBanner::forError(const CorlaError& error, Style style, std::optional<QString> actionTitle,
-                                  std::function<void()> action)
+ErrorBanner ErrorBanner::forError(
+    const CorlaError& error, Style style, std::optional<QString> actionTitle, std::function<void()> action)
 {
     ErrorBanner b;
     b.error = error;
@@ -142,8 +152,7 @@ ErrorBanner ErrorBanner::forError(const CorlaError& error, Style style, std::opt
 }
 
 ErrorBanner ErrorBanner::notice(QString symbol, QString headline, std::optional<QString> message, Style style,
-                                std::optional<QString> actionTitle, bool isActionProminent,
-                                std::function<void()> action)
+    std::optional<QString> actionTitle, bool isActionProminent, std::function<void()> action)
 {
     ErrorBanner b;
     b.style = style;
@@ -164,7 +173,8 @@ std::optional<PushButtonLook> ErrorBanner::button(const RenderContext& context) 
     PushButtonLook look;
     look.title = *actionTitle;
     look.kind = isActionProminent_ ? PushButtonLook::Kind::borderedProminent : PushButtonLook::Kind::bordered;
-    look.controlSize = style == Style::compact ? PushButtonLook::ControlSize::small : PushButtonLook::ControlSize::regular;
+    look.controlSize
+        = style == Style::compact ? PushButtonLook::ControlSize::small : PushButtonLook::ControlSize::regular;
     if (isActionProminent_) {
         look.tint = corlaTint(context, CorlaColor::accentFill).tint;
     }
@@ -193,9 +203,9 @@ double ErrorBanner::layoutWidth() const
 ErrorBanner::Layout ErrorBanner::layout(double w, const RenderContext& context) const
 {
     Layout l;
-    const WrappedText head{headline_, headlineFont(style)};
-    const std::optional<WrappedText> body =
-        message_ ? std::optional<WrappedText>(WrappedText{*message_, messageFont(style)}) : std::nullopt;
+    const WrappedText head { headline_, headlineFont(style) };
+    const std::optional<WrappedText> body
+        = message_ ? std::optional<WrappedText>(WrappedText { *message_, messageFont(style) }) : std::nullopt;
     const std::optional<PushButtonLook> look = button(context);
     const QSizeF buttonSize = look ? look->sizeThatFits() : QSizeF();
 
@@ -208,7 +218,7 @@ ErrorBanner::Layout ErrorBanner::layout(double w, const RenderContext& context) 
         const QSizeF headSize = head.sizeFor(textWidth);
         const QSizeF bodySize = body ? body->sizeFor(textWidth) : QSizeF();
         const double textHeight = headSize.height() + (body ? Corla::Spacing::xxs + bodySize.height() : 0);
-        const double rowHeight = std::max({textHeight, bannerSymbolDiameter, buttonSize.height()});
+        const double rowHeight = std::max({ textHeight, bannerSymbolDiameter, buttonSize.height() });
         const double top = Corla::Spacing::m;
         const double mid = top + rowHeight / 2;
         l.symbol = QRectF(left, mid - bannerSymbolDiameter / 2, bannerSymbolDiameter, bannerSymbolDiameter);
@@ -217,8 +227,8 @@ ErrorBanner::Layout ErrorBanner::layout(double w, const RenderContext& context) 
             l.message = QRectF(textLeft, l.headline.bottom() + Corla::Spacing::xxs, textWidth, bodySize.height());
         }
         if (look) {
-            l.button = QRectF(right - buttonSize.width(), mid - buttonSize.height() / 2, buttonSize.width(),
-                              buttonSize.height());
+            l.button = QRectF(
+                right - buttonSize.width(), mid - buttonSize.height() / 2, buttonSize.width(), buttonSize.height());
         }
         l.size = QSizeF(w, std::ceil(rowHeight + 2 * Corla::Spacing::m));
         return l;
@@ -230,8 +240,9 @@ ErrorBanner::Layout ErrorBanner::layout(double w, const RenderContext& context) 
     const QSizeF headSize = head.sizeFor(std::max(inner - compactSymbolWidth - Corla::Spacing::s, 40.0));
     l.headline = QRectF(headLeft, pad, w - pad - headLeft, headSize.height());
     // The symbol's centre sits 4 points above the headline's first baseline.
-    const double firstBaseline = pad + (head.lineHeight() - TextLine::ascent(head.font) - TextLine::descent(head.font)) / 2 +
-                                 TextLine::ascent(head.font);
+    const double firstBaseline = pad
+        + (head.lineHeight() - TextLine::ascent(head.font) - TextLine::descent(head.font)) / 2
+        + TextLine::ascent(head.font);
     l.symbol = QRectF(pad, firstBaseline - 4 - compactSymbolHeight / 2, compactSymbolWidth, compactSymbolHeight);
     double y = l.headline.bottom();
     if (body) {
@@ -253,34 +264,37 @@ std::vector<ViewButton> ErrorBanner::buttons(const QRectF& rect, const RenderCon
         return {};
     }
     const Layout l = layout(rect.width(), context);
-    return {{l.button.translated(rect.topLeft()), *actionTitle, action}};
+    return { { l.button.translated(rect.topLeft()), *actionTitle, action } };
 }
 
-QSizeF ErrorBanner::sizeThatFits(const RenderContext& context) const { return layout(layoutWidth(), context).size; }
+QSizeF ErrorBanner::sizeThatFits(const RenderContext& context) const
+{
+    return layout(layoutWidth(), context).size;
+}
 
 void ErrorBanner::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
 {
     const Layout l = layout(rect.width(), context);
     const QRectF card(rect.topLeft(), QSizeF(rect.width(), l.size.height()));
-    const CardSurface surface{cornerRadius(context), CorlaColor::card, Corla::Elevation::flat};
+    const CardSurface surface { cornerRadius(context), CorlaColor::card, Corla::Elevation::flat };
     const RenderContext inner = surface.contentContext(context);
     painter.save();
     surface.paintBackground(painter, card, context);
     const QPointF o = rect.topLeft();
     if (style == Style::banner) {
-        ErrorSymbol{symbol_.toStdString(), bannerSymbolDiameter}.paint(painter, l.symbol.translated(o), inner);
+        ErrorSymbol { symbol_.toStdString(), bannerSymbolDiameter }.paint(painter, l.symbol.translated(o), inner);
     } else {
         const QRectF box = l.symbol.translated(o);
         const double side = std::min(box.width(), box.height());
         Symbols::paint(painter, symbol_.toStdString(),
-                       QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side),
-                       foregroundColor(ForegroundStyle::secondary, inner));
+            QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side),
+            foregroundColor(ForegroundStyle::secondary, inner));
     }
-    WrappedText{headline_, headlineFont(style)}.paint(painter, l.headline.translated(o),
-                                                      foregroundColor(ForegroundStyle::primary, inner));
+    WrappedText { headline_, headlineFont(style) }.paint(
+        painter, l.headline.translated(o), foregroundColor(ForegroundStyle::primary, inner));
     if (message_) {
-        WrappedText{*message_, messageFont(style)}.paint(painter, l.message.translated(o),
-                                                         foregroundColor(ForegroundStyle::secondary, inner));
+        WrappedText { *message_, messageFont(style) }.paint(
+            painter, l.message.translated(o), foregroundColor(ForegroundStyle::secondary, inner));
     }
     if (const auto look = button(inner)) {
         look->paint(painter, l.button.translated(o), inner);
@@ -292,14 +306,14 @@ void ErrorBanner::paint(QPainter& painter, const QRectF& rect, const RenderConte
 AccessibleText ErrorBanner::accessibility(const RenderContext&) const
 {
     // One element: headline, message and button read together.
-    QStringList parts{headline_};
+    QStringList parts { headline_ };
     if (message_) {
         parts << *message_;
     }
     if (hasButton()) {
         parts << *actionTitle;
     }
-    return {parts.join(QStringLiteral(", ")), QString(), AccessibleRole::group};
+    return { parts.join(QStringLiteral(", ")), QString(), AccessibleRole::group };
 }
 
 } // namespace corla

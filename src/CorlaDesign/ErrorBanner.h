@@ -54,11 +54,10 @@ struct ErrorBanner {
     /// A banner for an error: its symbol, headline and recovery suggestion; the given title,
     /// or else the error's own, on the button; prominent when the user has to act.
     static ErrorBanner forError(const CorlaError& error, Style style, std::optional<QString> actionTitle = std::nullopt,
-                                std::function<void()> action = {});
+        std::function<void()> action = {});
     /// A notice that is not an error.
     static ErrorBanner notice(QString symbol, QString headline, std::optional<QString> message, Style style,
-                              std::optional<QString> actionTitle, bool isActionProminent,
-                              std::function<void()> action);
+        std::optional<QString> actionTitle, bool isActionProminent, std::function<void()> action);
 
     const QString& symbol() const { return symbol_; }
     const QString& headline() const { return headline_; }

@@ -11,10 +11,10 @@ namespace corla {
 QColor foregroundColor(ForegroundStyle style, const RenderContext& context)
 {
     // Opacities of the desktop's label colours: primary, secondary, tertiary.
-    static constexpr std::array<double, 3> light{0.85, 0.50, 0.26};
-    static constexpr std::array<double, 3> dark{0.85, 0.55, 0.25};
-    static constexpr std::array<double, 3> lightIncreased{1.0, 0.70, 0.45};
-    static constexpr std::array<double, 3> darkIncreased{1.0, 0.75, 0.45};
+    static constexpr std::array<double, 3> light { 0.85, 0.50, 0.26 };
+    static constexpr std::array<double, 3> dark { 0.85, 0.55, 0.25 };
+    static constexpr std::array<double, 3> lightIncreased { 1.0, 0.70, 0.45 };
+    static constexpr std::array<double, 3> darkIncreased { 1.0, 0.75, 0.45 };
     const auto i = static_cast<std::size_t>(style);
     const bool increased = context.isIncreasedContrast();
     if (context.isDark()) {
@@ -34,7 +34,7 @@ QColor mixColors(const QColor& a, const QColor& b, double t)
     const double u = std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0.0;
     const auto lerp = [u](float x, float y) { return static_cast<float>(x + (y - x) * u); };
     return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()), lerp(a.blueF(), b.blueF()),
-                            lerp(a.alphaF(), b.alphaF()));
+        lerp(a.alphaF(), b.alphaF()));
 }
 
 namespace AnimatedColor {
@@ -42,26 +42,29 @@ namespace AnimatedColor {
 namespace {
 const std::array<QString, 4>& suffixes()
 {
-    static const std::array<QString, 4> s{QStringLiteral(".r"), QStringLiteral(".g"), QStringLiteral(".b"),
-                                          QStringLiteral(".a")};
+    static const std::array<QString, 4> s { QStringLiteral(".r"), QStringLiteral(".g"), QStringLiteral(".b"),
+        QStringLiteral(".a") };
     return s;
 }
-std::array<double, 4> components(const QColor& c) { return {c.redF(), c.greenF(), c.blueF(), c.alphaF()}; }
+std::array<double, 4> components(const QColor& c)
+{
+    return { c.redF(), c.greenF(), c.blueF(), c.alphaF() };
+}
 } // namespace
 
 void appendChannels(std::vector<AnimationChannel>& channels, const QString& prefix, const QColor& target,
-                    const Corla::Animation& animation)
+    const Corla::Animation& animation)
 {
     const auto values = components(target);
     for (std::size_t i = 0; i < 4; ++i) {
-        channels.push_back({prefix + suffixes()[i], values[i], animation});
+        channels.push_back({ prefix + suffixes()[i], values[i], animation });
     }
 }
 
 QColor current(const RenderContext& context, const QString& prefix, const QColor& target)
 {
     const auto values = components(target);
-    std::array<float, 4> now{};
+    std::array<float, 4> now {};
     for (std::size_t i = 0; i < 4; ++i) {
         // A spring may overshoot: keep every channel a colour.
         now[i] = static_cast<float>(std::clamp(context.animated(prefix + suffixes()[i], values[i]), 0.0, 1.0));
@@ -92,7 +95,10 @@ QStringList WrappedText::lines(double width) const
     return result;
 }
 
-double WrappedText::lineHeight() const { return std::ceil(TextLine::ascent(font) + TextLine::descent(font)); }
+double WrappedText::lineHeight() const
+{
+    return std::ceil(TextLine::ascent(font) + TextLine::descent(font));
+}
 
 double WrappedText::idealWidth() const
 {
@@ -110,7 +116,7 @@ QSizeF WrappedText::sizeFor(double width) const
     for (const QString& line : l) {
         widest = std::max(widest, TextLine::width(line, font));
     }
-    return {std::ceil(widest), lineHeight() * static_cast<double>(l.size())};
+    return { std::ceil(widest), lineHeight() * static_cast<double>(l.size()) };
 }
 
 void WrappedText::paint(QPainter& painter, const QRectF& rect, const QColor& color, Qt::Alignment alignment) const
@@ -122,8 +128,8 @@ void WrappedText::paint(QPainter& painter, const QRectF& rect, const QColor& col
     }
 }
 
-void drawTextLine(QPainter& painter, const QRectF& box, const QString& text, const CorlaFont& font,
-                  const QColor& color, Qt::Alignment alignment)
+void drawTextLine(QPainter& painter, const QRectF& box, const QString& text, const CorlaFont& font, const QColor& color,
+    Qt::Alignment alignment)
 {
     const double width = TextLine::width(text, font);
     double x = box.left();
@@ -159,7 +165,7 @@ QSizeF PushButtonLook::sizeThatFits() const
     const CorlaFont f = font();
     const double padH = controlSize == ControlSize::small ? 8 : controlSize == ControlSize::large ? 16 : 12;
     const double height = controlSize == ControlSize::small ? 20 : controlSize == ControlSize::large ? 32 : 24;
-    return {std::ceil(TextLine::width(title, f) + 2 * padH), height};
+    return { std::ceil(TextLine::width(title, f) + 2 * padH), height };
 }
 
 void PushButtonLook::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const

@@ -30,7 +30,7 @@ QColor mixColors(const QColor& a, const QColor& b, double t);
 namespace AnimatedColor {
 /// The channels that follow `target`.
 void appendChannels(std::vector<AnimationChannel>& channels, const QString& prefix, const QColor& target,
-                    const Corla::Animation& animation);
+    const Corla::Animation& animation);
 /// The colour the channels stand at now.
 QColor current(const RenderContext& context, const QString& prefix, const QColor& target);
 } // namespace AnimatedColor
@@ -47,13 +47,13 @@ struct WrappedText {
     double idealWidth() const;
     QSizeF sizeFor(double width) const;
     /// Draws the lines from the top of `rect`, each aligned as asked.
-    void paint(QPainter& painter, const QRectF& rect, const QColor& color,
-               Qt::Alignment alignment = Qt::AlignLeft) const;
+    void paint(
+        QPainter& painter, const QRectF& rect, const QColor& color, Qt::Alignment alignment = Qt::AlignLeft) const;
 };
 
 /// One line of text with its box: ascent above the baseline, descent below.
-void drawTextLine(QPainter& painter, const QRectF& box, const QString& text, const CorlaFont& font,
-                  const QColor& color, Qt::Alignment alignment = Qt::AlignLeft);
+void drawTextLine(QPainter& painter, const QRectF& box, const QString& text, const CorlaFont& font, const QColor& color,
+    Qt::Alignment alignment = Qt::AlignLeft);
 
 /// The look of a push button drawn inside a view: bordered (a quiet fill) or bordered
 /// prominent (the tint's fill with white text). The host places a real button over it.

@@ -36,25 +36,35 @@ constexpr double itemSpacing = 5;
 // ---------------------------------------------------------------------------------------
 // Live dot
 
-double LiveIndicator::opacity(double phase) { return 0.65 + 0.35 * std::cos(2 * std::numbers::pi * phase); }
+double LiveIndicator::opacity(double phase)
+{
+    return 0.65 + 0.35 * std::cos(2 * std::numbers::pi * phase);
+}
 
-QSizeF LiveIndicator::sizeThatFits(const RenderContext&) const { return {pointSize, pointSize}; }
+QSizeF LiveIndicator::sizeThatFits(const RenderContext&) const
+{
+    return { pointSize, pointSize };
+}
 
 void LiveIndicator::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
 {
     const double phase = isAnimated ? context.animated(breathChannel, 0) : 0;
     const QRectF box(rect.center().x() - pointSize / 2, rect.center().y() - pointSize / 2, pointSize, pointSize);
-    Symbols::paint(painter, "circle.fill", box, withOpacity(color(CorlaColor::accent, context.variant()), opacity(phase)));
+    Symbols::paint(
+        painter, "circle.fill", box, withOpacity(color(CorlaColor::accent, context.variant()), opacity(phase)));
 }
 
-AccessibleText LiveIndicator::accessibility(const RenderContext&) const { return {}; }
+AccessibleText LiveIndicator::accessibility(const RenderContext&) const
+{
+    return {};
+}
 
 std::vector<AnimationChannel> LiveIndicator::animationChannels(const RenderContext&) const
 {
     if (!isAnimated) {
         return {};
     }
-    return {{breathChannel, 0, breath(), true}};
+    return { { breathChannel, 0, breath(), true } };
 }
 
 // ---------------------------------------------------------------------------------------
@@ -109,7 +119,7 @@ QString FreshnessContent::helpText(const RenderContext& context) const
 
 LiveIndicator FreshnessContent::liveIndicator(const RenderContext& context) const
 {
-    return {!context.reduceMotion && !context.isSnapshotRendering};
+    return { !context.reduceMotion && !context.isSnapshotRendering };
 }
 
 TightLabel FreshnessContent::tightLabel(const RenderContext& context) const
@@ -117,10 +127,10 @@ TightLabel FreshnessContent::tightLabel(const RenderContext& context) const
     const CorlaFont f = font.withMonospacedDigits();
     const QColor primary = foregroundColor(ForegroundStyle::primary, context);
     if (state() == State::signalLost) {
-        return {"antenna.radiowaves.left.and.right.slash", text(context), f.withWeight(FontWeight::semibold), primary,
-                primary};
+        return { "antenna.radiowaves.left.and.right.slash", text(context), f.withWeight(FontWeight::semibold), primary,
+            primary };
     }
-    return {"clock", text(context), f.withWeight(FontWeight::medium), primary, primary};
+    return { "clock", text(context), f.withWeight(FontWeight::medium), primary, primary };
 }
 
 QSizeF FreshnessContent::sizeThatFits(const RenderContext& context) const
@@ -128,31 +138,31 @@ QSizeF FreshnessContent::sizeThatFits(const RenderContext& context) const
     const CorlaFont f = font.withMonospacedDigits();
     switch (state()) {
     case State::none:
-        return {std::ceil(TextLine::width(text(context), f)), std::ceil(TextLine::ascent(f) + TextLine::descent(f))};
+        return { std::ceil(TextLine::width(text(context), f)), std::ceil(TextLine::ascent(f) + TextLine::descent(f)) };
     case State::fresh: {
         double width = TextLine::width(text(context), f);
         if (showsDot()) {
             width += LiveIndicator::pointSize + itemSpacing;
         }
-        return {std::ceil(width), std::ceil(TextLine::ascent(f) + TextLine::descent(f))};
+        return { std::ceil(width), std::ceil(TextLine::ascent(f) + TextLine::descent(f)) };
     }
     case State::stale: {
         const QSizeF s = tightLabel(context).sizeThatFits(context);
-        return {std::ceil(s.width()), std::ceil(s.height())};
+        return { std::ceil(s.width()), std::ceil(s.height()) };
     }
     case State::signalLost:
         break;
     }
     const QSizeF s = tightLabel(context).sizeThatFits(context);
     const QMarginsF p = pillPadding();
-    return {std::ceil(s.width() + p.left() + p.right()), std::ceil(s.height() + p.top() + p.bottom())};
+    return { std::ceil(s.width() + p.left() + p.right()), std::ceil(s.height() + p.top() + p.bottom()) };
 }
 
 void FreshnessContent::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
 {
     const QSizeF own = sizeThatFits(context);
     const QRectF box(rect.left() + (rect.width() - own.width()) / 2, rect.top() + (rect.height() - own.height()) / 2,
-                     own.width(), own.height());
+        own.width(), own.height());
     // A change of state fades the new form in; the minute-by-minute age does not animate.
     const double target = static_cast<double>(state());
     const double opacity = std::clamp(1 - std::abs(context.animated(stateChannel, target) - target), 0.0, 1.0);
@@ -171,7 +181,7 @@ void FreshnessContent::paint(QPainter& painter, const QRectF& rect, const Render
             x += LiveIndicator::pointSize + itemSpacing;
         }
         drawTextLine(painter, QRectF(x, box.top(), box.right() - x, box.height()), text(context), f,
-                     foregroundColor(ForegroundStyle::secondary, context));
+            foregroundColor(ForegroundStyle::secondary, context));
         break;
     }
     case State::stale:
@@ -182,7 +192,7 @@ void FreshnessContent::paint(QPainter& painter, const QRectF& rect, const Render
         painter.fillPath(pill, color(CorlaColor::neutralFill, context.variant()));
         if (context.isIncreasedContrast()) {
             strokeInside(painter, capsule(box.adjusted(0.5, 0.5, -0.5, -0.5)),
-                         color(CorlaColor::hairline, context.variant()), 1);
+                color(CorlaColor::hairline, context.variant()), 1);
         }
         tightLabel(context).paint(painter, box.marginsRemoved(pillPadding()), context);
         break;
@@ -208,12 +218,12 @@ AccessibleText FreshnessContent::accessibility(const RenderContext&) const
         spoken = QStringLiteral("Signal lost. Last reading ") + GlucoseText::spokenAge(age());
         break;
     }
-    return {spoken, QString(), AccessibleRole::staticText};
+    return { spoken, QString(), AccessibleRole::staticText };
 }
 
 std::vector<AnimationChannel> FreshnessContent::animationChannels(const RenderContext& context) const
 {
-    std::vector<AnimationChannel> channels{{stateChannel, static_cast<double>(state()), Corla::Motion::smooth()}};
+    std::vector<AnimationChannel> channels { { stateChannel, static_cast<double>(state()), Corla::Motion::smooth() } };
     if (showsDot()) {
         for (AnimationChannel& c : liveIndicator(context).animationChannels(context)) {
             channels.push_back(std::move(c));
@@ -232,10 +242,13 @@ FreshnessContent FreshnessLabel::content(const RenderContext& context) const
     if (readingDate) {
         local = context.localDate(*readingDate);
     }
-    return {local, moment, showsLiveIndicator, font};
+    return { local, moment, showsLiveIndicator, font };
 }
 
-QSizeF FreshnessLabel::sizeThatFits(const RenderContext& context) const { return content(context).sizeThatFits(context); }
+QSizeF FreshnessLabel::sizeThatFits(const RenderContext& context) const
+{
+    return content(context).sizeThatFits(context);
+}
 void FreshnessLabel::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
 {
     content(context).paint(painter, rect, context);

@@ -48,7 +48,7 @@ struct FreshnessContent {
     LiveIndicator liveIndicator(const RenderContext& context) const;
     /// The clock or lost label of the stale and lost states.
     TightLabel tightLabel(const RenderContext& context) const;
-    static QMarginsF pillPadding() { return {8, 3, 8, 3}; }
+    static QMarginsF pillPadding() { return { 8, 3, 8, 3 }; }
 
     QSizeF sizeThatFits(const RenderContext& context) const;
     void paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const;

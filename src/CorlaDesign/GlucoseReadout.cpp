@@ -15,8 +15,8 @@ GlucoseValueView GlucoseReadoutContent::valueView() const
 TrendBadge GlucoseReadoutContent::badge() const
 {
     const bool noMark = freshness.kind() == Freshness::Kind::signalLoss || !mgdL || !trend;
-    return TrendBadge::make(noMark ? TrendArrow::unknown : *trend, mgdL ? status : std::nullopt, badgeDiameter(size),
-                            freshness.isFresh());
+    return TrendBadge::make(
+        noMark ? TrendArrow::unknown : *trend, mgdL ? status : std::nullopt, badgeDiameter(size), freshness.isFresh());
 }
 
 std::pair<QRectF, QRectF> GlucoseReadoutContent::layout(const QRectF& rect, const RenderContext& context) const
@@ -28,14 +28,14 @@ std::pair<QRectF, QRectF> GlucoseReadoutContent::layout(const QRectF& rect, cons
     const double midY = rect.center().y();
     const QRectF valueRect(left, midY - value.height() / 2, value.width(), value.height());
     const QRectF badgeRect(valueRect.right() + badgeSpacing(size), midY - d / 2, d, d);
-    return {valueRect, badgeRect};
+    return { valueRect, badgeRect };
 }
 
 QSizeF GlucoseReadoutContent::sizeThatFits(const RenderContext& context) const
 {
     const QSizeF value = valueView().sizeThatFits(context);
     const double d = badgeDiameter(size);
-    return {std::ceil(value.width() + badgeSpacing(size) + d), std::ceil(std::max(value.height(), d))};
+    return { std::ceil(value.width() + badgeSpacing(size) + d), std::ceil(std::max(value.height(), d)) };
 }
 
 void GlucoseReadoutContent::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
@@ -47,10 +47,10 @@ void GlucoseReadoutContent::paint(QPainter& painter, const QRectF& rect, const R
 
 AccessibleText GlucoseReadoutContent::accessibility(const RenderContext& context) const
 {
-    return {QStringLiteral("Glucose"),
-            GlucoseText::spokenReading(mgdL, unit, trend.value_or(TrendArrow::unknown), status, freshness, age,
-                                       context.locale),
-            AccessibleRole::staticText};
+    return { QStringLiteral("Glucose"),
+        GlucoseText::spokenReading(
+            mgdL, unit, trend.value_or(TrendArrow::unknown), status, freshness, age, context.locale),
+        AccessibleRole::staticText };
 }
 
 std::vector<AnimationChannel> GlucoseReadoutContent::animationChannels(const RenderContext& context) const
@@ -63,57 +63,41 @@ std::vector<AnimationChannel> GlucoseReadoutContent::animationChannels(const Ren
 }
 
 GlucoseReadout::GlucoseReadout(std::optional<double> mgdL, std::optional<TrendArrow> trend, GlucoseUnit unit,
-                               GlucoseValueSize size, Freshness freshness, std::optional<RangeStatus> status,
-                               GlucoseValueStyle style, bool showsStaleAge)
-    : mgdL(mgdL), trend(trend), unit(unit), size(size), freshness(freshness), status(status), style(style),
-      showsStaleAge(showsStaleAge)
+    GlucoseValueSize size, Freshness freshness, std::optional<RangeStatus> status, GlucoseValueStyle style,
+    bool showsStaleAge)
+    : mgdL(mgdL)
+    , trend(trend)
+    , unit(unit)
+    , size(size)
+    , freshness(freshness)
+    , status(status)
+    , style(style)
+    , showsStaleAge(showsStaleAge)
 {
 }
 
-GlucoseReadout GlucoseReadout::fromReading(const std::optional<GlucoseReading>& reading,
-                                           const TargetRange& targetRange, GlucoseUnit unit, GlucoseValueSize size,
-                                           std::optional<Date> now, GlucoseValueStyle style, bool showsStaleAge)
+GlucoseReadout GlucoseReadout::fromReading(const std::optional<GlucoseReading>& reading, const TargetRange& targetRange,
+    GlucoseUnit unit, GlucoseValueSize size, std::optional<Date> now, GlucoseValueStyle style, bool showsStaleAge)
 {
     if (!reading) {
-        GlucoseReadout r(std::nullopt, std::nullopt, unit, size, Freshness::fresh(), std::nullopt, style, showsStaleAge);
+        GlucoseReadout r(
+            std::nullopt, std::nullopt, unit, size, Freshness::fresh(), std::nullopt, style, showsStaleAge);
         r.clock_ = now;
         return r;
     }
     GlucoseReadout r(reading->mgdL, reading->trend, unit, size, Freshness(reading->date, now.value_or(systemNow())),
-                     targetRange.status(reading->mgdL), style, showsStaleAge);
+        targetRange.status(reading->mgdL), style, showsStaleAge);
     r.readingDate_ = reading->date;
     r.clock_ = now;
     return r;
 }
 
-auto GlucoseReadout::readingClock() const
+ContentClock<GlucoseReadoutContent> GlucoseReadout::readingClock() const
 {
-    return ReadingClock{readingDate_, clock_, freshness, [this](const ReadingAge& age) {
-                            return GlucoseReadoutContent{mgdL,    trend,  unit,  size,         age.freshness,
-                                                         age.age, status, style, showsStaleAge};
-                        }};
-}
-
-GlucoseReadoutContent GlucoseReadout::content(const RenderContext& context) const
-{
-    return readingClock().body(context);
-}
-QSizeF GlucoseReadout::sizeThatFits(const RenderContext& context) const { return readingClock().sizeThatFits(context); }
-void GlucoseReadout::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
-{
-    readingClock().paint(painter, rect, context);
-}
-AccessibleText GlucoseReadout::accessibility(const RenderContext& context) const
-{
-    return readingClock().accessibility(context);
-}
-std::vector<AnimationChannel> GlucoseReadout::animationChannels(const RenderContext& context) const
-{
-    return readingClock().animationChannels(context);
-}
-std::optional<Date> GlucoseReadout::nextRedraw(const RenderContext& context) const
-{
-    return readingClock().nextRedraw(context);
+    return ContentClock<GlucoseReadoutContent> { readingDate_, clock_, freshness, [this](const ReadingAge& age) {
+                                                    return GlucoseReadoutContent { mgdL, trend, unit, size,
+                                                        age.freshness, age.age, status, style, showsStaleAge };
+                                                } };
 }
 
 } // namespace corla

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorlaDesign/AgeingView.h"
 #include "CorlaDesign/GlucoseValueView.h"
 #include "CorlaDesign/TrendBadge.h"
 
@@ -30,7 +31,7 @@ struct GlucoseReadoutContent {
 
 /// The standard way to show the current reading: the value with its unit and the trend
 /// badge, sized together, read as one sentence. Made from a reading it ages by itself.
-struct GlucoseReadout {
+struct GlucoseReadout : AgeingView<GlucoseReadout, GlucoseReadoutContent> {
     std::optional<double> mgdL;
     std::optional<TrendArrow> trend;
     GlucoseUnit unit = GlucoseUnit::mgdL;
@@ -40,27 +41,19 @@ struct GlucoseReadout {
     GlucoseValueStyle style = GlucoseValueStyle::neutral;
     bool showsStaleAge = false;
 
-    GlucoseReadout(std::optional<double> mgdL, std::optional<TrendArrow> trend, GlucoseUnit unit,
-                   GlucoseValueSize size, Freshness freshness, std::optional<RangeStatus> status,
-                   GlucoseValueStyle style = GlucoseValueStyle::neutral, bool showsStaleAge = false);
+    GlucoseReadout(std::optional<double> mgdL, std::optional<TrendArrow> trend, GlucoseUnit unit, GlucoseValueSize size,
+        Freshness freshness, std::optional<RangeStatus> status, GlucoseValueStyle style = GlucoseValueStyle::neutral,
+        bool showsStaleAge = false);
     static GlucoseReadout fromReading(const std::optional<GlucoseReading>& reading, const TargetRange& targetRange,
-                                      GlucoseUnit unit, GlucoseValueSize size, std::optional<Date> now,
-                                      GlucoseValueStyle style = GlucoseValueStyle::neutral,
-                                      bool showsStaleAge = false);
+        GlucoseUnit unit, GlucoseValueSize size, std::optional<Date> now,
+        GlucoseValueStyle style = GlucoseValueStyle::neutral, bool showsStaleAge = false);
 
     std::optional<Date> readingDate() const { return readingDate_; }
     std::optional<Date> clock() const { return clock_; }
 
-    GlucoseReadoutContent content(const RenderContext& context) const;
-
-    QSizeF sizeThatFits(const RenderContext& context) const;
-    void paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const;
-    AccessibleText accessibility(const RenderContext& context) const;
-    std::vector<AnimationChannel> animationChannels(const RenderContext& context) const;
-    std::optional<Date> nextRedraw(const RenderContext& context) const;
-
 private:
-    auto readingClock() const;
+    friend AgeingView<GlucoseReadout, GlucoseReadoutContent>;
+    ContentClock<GlucoseReadoutContent> readingClock() const;
 
     std::optional<Date> readingDate_;
     std::optional<Date> clock_;

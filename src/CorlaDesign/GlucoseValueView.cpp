@@ -25,13 +25,16 @@ CorlaFont roundedSemibold(double pointSize)
     return f;
 }
 
-bool isSmall(GlucoseValueSize size) { return size == GlucoseValueSize::compact || size == GlucoseValueSize::menuBar; }
+bool isSmall(GlucoseValueSize size)
+{
+    return size == GlucoseValueSize::compact || size == GlucoseValueSize::menuBar;
+}
 
 /// Symbols beside text sit centred on the capitals.
 QRectF symbolBox(double left, double baseline, double side)
 {
     const double capMiddle = baseline - 0.36 * side;
-    return {left, capMiddle - side / 2, side, side};
+    return { left, capMiddle - side / 2, side, side };
 }
 
 } // namespace
@@ -42,12 +45,12 @@ QRectF symbolBox(double left, double baseline, double side)
 GlucoseValuePlaceholder GlucoseValuePlaceholder::forSize(GlucoseValueSize size, std::optional<QColor> color)
 {
     const GlucoseValueMetrics m = GlucoseValueMetrics::of(size);
-    return {m.valuePointSize, m.tracking, std::move(color)};
+    return { m.valuePointSize, m.tracking, std::move(color) };
 }
 
 GlucoseValuePlaceholder GlucoseValuePlaceholder::withPointSize(double pointSize, std::optional<QColor> color)
 {
-    return {pointSize, 0, std::move(color)};
+    return { pointSize, 0, std::move(color) };
 }
 
 CorlaFont GlucoseValuePlaceholder::font() const
@@ -78,19 +81,22 @@ std::array<QRectF, 3> GlucoseValuePlaceholder::dashes(const QRectF& rect) const
     std::array<QRectF, 3> result;
     for (int i = 0; i < 3; ++i) {
         const double slotLeft = rect.left() + i * (slot + gap);
-        result[static_cast<std::size_t>(i)] =
-            QRectF(slotLeft + (slot - dashWidth) / 2, midY - thickness / 2, dashWidth, thickness);
+        result[static_cast<std::size_t>(i)]
+            = QRectF(slotLeft + (slot - dashWidth) / 2, midY - thickness / 2, dashWidth, thickness);
     }
     return result;
 }
 
-QSizeF GlucoseValuePlaceholder::sizeThatFits(const RenderContext&) const { return TextLine::size(eights, font()); }
+QSizeF GlucoseValuePlaceholder::sizeThatFits(const RenderContext&) const
+{
+    return TextLine::size(eights, font());
+}
 
 void GlucoseValuePlaceholder::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
 {
     const QSizeF own = sizeThatFits(context);
-    const QRectF footprint(rect.center().x() - own.width() / 2, rect.center().y() - own.height() / 2, own.width(),
-                           own.height());
+    const QRectF footprint(
+        rect.center().x() - own.width() / 2, rect.center().y() - own.height() / 2, own.width(), own.height());
     painter.save();
     painter.setPen(Qt::NoPen);
     for (const QRectF& dash : dashes(footprint)) {
@@ -99,7 +105,10 @@ void GlucoseValuePlaceholder::paint(QPainter& painter, const QRectF& rect, const
     painter.restore();
 }
 
-AccessibleText GlucoseValuePlaceholder::accessibility(const RenderContext&) const { return {}; }
+AccessibleText GlucoseValuePlaceholder::accessibility(const RenderContext&) const
+{
+    return {};
+}
 
 // ---------------------------------------------------------------------------------------
 // Metrics
@@ -110,17 +119,17 @@ GlucoseValueMetrics GlucoseValueMetrics::of(GlucoseValueSize size)
     const double unit = corla::unitPointSize(size);
     switch (size) {
     case GlucoseValueSize::hero:
-        return {value, -2.2, 8, unit, 0.92 * unit, 0};
+        return { value, -2.2, 8, unit, 0.92 * unit, 0 };
     case GlucoseValueSize::large:
-        return {value, -1.2, 6, unit, 0.92 * unit, 0};
+        return { value, -1.2, 6, unit, 0.92 * unit, 0 };
     case GlucoseValueSize::medium:
-        return {value, -0.7, 4, unit, 0.92 * unit, 0};
+        return { value, -0.7, 4, unit, 0.92 * unit, 0 };
     case GlucoseValueSize::compact:
-        return {value, 0, 3, unit, unit, 0.3 * value};
+        return { value, 0, 3, unit, unit, 0.3 * value };
     case GlucoseValueSize::menuBar:
-        return {value, 0, 2, unit, unit, 0.3 * value};
+        return { value, 0, 2, unit, unit, 0.3 * value };
     }
-    return {value, 0, 4, unit, unit, 0};
+    return { value, 0, 4, unit, unit, 0 };
 }
 
 // ---------------------------------------------------------------------------------------
@@ -177,7 +186,8 @@ std::optional<QString> GlucoseValueContent::rangeNote(const RenderContext& conte
     if (!mgdL || freshness.kind() == Freshness::Kind::signalLoss) {
         return std::nullopt;
     }
-    const auto number = [&](double v) { return QString::fromStdString(format(unit, v, numberSymbols(context.locale))); };
+    const auto number
+        = [&](double v) { return QString::fromStdString(format(unit, v, numberSymbols(context.locale))); };
     if (*mgdL < GlucoseText::sensorFloor) {
         return QStringLiteral("< ") + number(GlucoseText::sensorFloor);
     }
@@ -197,9 +207,8 @@ std::optional<QString> GlucoseValueContent::staleMarkerText() const
 
 QColor GlucoseValueContent::unitColor(const RenderContext& context) const
 {
-    return foregroundColor(numberForm() == NumberForm::placeholder ? ForegroundStyle::tertiary
-                                                                   : ForegroundStyle::secondary,
-                           context);
+    return foregroundColor(
+        numberForm() == NumberForm::placeholder ? ForegroundStyle::tertiary : ForegroundStyle::secondary, context);
 }
 
 GlucoseValueContent::Layout GlucoseValueContent::layout(const RenderContext& context) const
@@ -237,7 +246,9 @@ GlucoseValueContent::Layout GlucoseValueContent::layout(const RenderContext& con
     const std::optional<QString> note = rangeNote(context);
     const bool marker = showsStaleMarker();
     const std::optional<QString> markerText = staleMarkerText();
-    const double markerWidth = marker ? m.staleMarkerPointSize + (markerText ? Corla::Spacing::xxs + TextLine::width(*markerText, markerFont) : 0) : 0;
+    const double markerWidth = marker
+        ? m.staleMarkerPointSize + (markerText ? Corla::Spacing::xxs + TextLine::width(*markerText, markerFont) : 0)
+        : 0;
     const double noteWidth = note ? TextLine::width(*note, noteFont) : 0;
     const double mAscent = TextLine::ascent(markerFont);
     const double mDescent = TextLine::descent(markerFont);
@@ -275,13 +286,13 @@ GlucoseValueContent::Layout GlucoseValueContent::layout(const RenderContext& con
     }
 
     QRectF bounds = l.number.united(l.unit);
-    for (const QRectF& r : {l.staleMarker, l.rangeNote}) {
+    for (const QRectF& r : { l.staleMarker, l.rangeNote }) {
         if (!r.isNull()) {
             bounds = bounds.united(r);
         }
     }
     const double shift = -bounds.top();
-    for (QRectF* r : {&l.number, &l.unit, &l.staleMarker, &l.rangeNote}) {
+    for (QRectF* r : { &l.number, &l.unit, &l.staleMarker, &l.rangeNote }) {
         if (!r->isNull()) {
             r->translate(0, shift);
         }
@@ -291,14 +302,17 @@ GlucoseValueContent::Layout GlucoseValueContent::layout(const RenderContext& con
     return l;
 }
 
-QSizeF GlucoseValueContent::sizeThatFits(const RenderContext& context) const { return layout(context).size; }
+QSizeF GlucoseValueContent::sizeThatFits(const RenderContext& context) const
+{
+    return layout(context).size;
+}
 
 void GlucoseValueContent::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
 {
     const Layout l = layout(context);
     const GlucoseValueMetrics m = GlucoseValueMetrics::of(size);
-    const QPointF origin(rect.left() + (rect.width() - l.size.width()) / 2,
-                         rect.top() + (rect.height() - l.size.height()) / 2);
+    const QPointF origin(
+        rect.left() + (rect.width() - l.size.width()) / 2, rect.top() + (rect.height() - l.size.height()) / 2);
     const double baseline = origin.y() + l.baseline;
     const double level = context.animated(levelChannel, presentationLevel());
     const double staleness = std::clamp(level, 0.0, 1.0);
@@ -312,12 +326,13 @@ void GlucoseValueContent::paint(QPainter& painter, const QRectF& rect, const Ren
         const QString text = numberText(context);
         if (numberForm() == NumberForm::knockout) {
             const PaletteVariant marks = context.statusVariant();
-            painter.fillPath(capsule(number), GlucosePalette::color(GlucoseColorRole::fill, RangeStatus::urgentLow, marks));
+            painter.fillPath(
+                capsule(number), GlucosePalette::color(GlucoseColorRole::fill, RangeStatus::urgentLow, marks));
             painter.setPen(GlucosePalette::color(GlucoseColorRole::ink, RangeStatus::urgentLow, marks));
             TextLine::draw(painter, QPointF(number.left() + m.knockoutInset, baseline), text, valueFont);
         } else {
-            const QColor colour = mixColors(freshColor(context), foregroundColor(ForegroundStyle::secondary, context),
-                                            staleness);
+            const QColor colour
+                = mixColors(freshColor(context), foregroundColor(ForegroundStyle::secondary, context), staleness);
             painter.setPen(withOpacity(colour, 1 - withdrawal));
             TextLine::draw(painter, QPointF(number.left(), baseline), text, valueFont);
         }
@@ -330,12 +345,12 @@ void GlucoseValueContent::paint(QPainter& painter, const QRectF& rect, const Ren
 
     // The unit, secondary, or tertiary when there is no number.
     const QColor unitColour = mixColors(foregroundColor(ForegroundStyle::secondary, context),
-                                        foregroundColor(ForegroundStyle::tertiary, context), withdrawal);
+        foregroundColor(ForegroundStyle::tertiary, context), withdrawal);
     painter.setPen(unitColour);
     const QRectF unitRect = l.unit.translated(origin);
     const double unitBaseline = unitRect.top() + TextLine::ascent(Font::glucoseUnit(size));
     TextLine::draw(painter, QPointF(unitRect.left(), unitBaseline), QString::fromUtf8(symbol(unit).data()),
-                   Font::glucoseUnit(size));
+        Font::glucoseUnit(size));
 
     const QColor secondary = foregroundColor(ForegroundStyle::secondary, context);
     if (const auto note = rangeNote(context)) {
@@ -359,7 +374,7 @@ void GlucoseValueContent::paint(QPainter& painter, const QRectF& rect, const Ren
         if (const auto text = staleMarkerText()) {
             painter.setPen(colour);
             TextLine::draw(painter, QPointF(r.left() + m.staleMarkerPointSize + Corla::Spacing::xxs, markerBaseline),
-                           *text, markerFont);
+                *text, markerFont);
         }
         painter.restore();
     }
@@ -368,18 +383,18 @@ void GlucoseValueContent::paint(QPainter& painter, const QRectF& rect, const Ren
 
 AccessibleText GlucoseValueContent::accessibility(const RenderContext& context) const
 {
-    return {QStringLiteral("Glucose"),
-            GlucoseText::spokenReading(mgdL, unit, std::nullopt, status, freshness, age, context.locale),
-            AccessibleRole::staticText};
+    return { QStringLiteral("Glucose"),
+        GlucoseText::spokenReading(mgdL, unit, std::nullopt, status, freshness, age, context.locale),
+        AccessibleRole::staticText };
 }
 
 std::vector<AnimationChannel> GlucoseValueContent::animationChannels(const RenderContext&) const
 {
     std::vector<AnimationChannel> channels;
     if (mgdL) {
-        channels.push_back({valueChannel, *mgdL, Corla::Motion::value()});
+        channels.push_back({ valueChannel, *mgdL, Corla::Motion::value() });
     }
-    channels.push_back({levelChannel, static_cast<double>(presentationLevel()), Corla::Motion::smooth()});
+    channels.push_back({ levelChannel, static_cast<double>(presentationLevel()), Corla::Motion::smooth() });
     return channels;
 }
 
@@ -387,17 +402,20 @@ std::vector<AnimationChannel> GlucoseValueContent::animationChannels(const Rende
 // View
 
 GlucoseValueView::GlucoseValueView(std::optional<double> mgdL, GlucoseUnit unit, GlucoseValueSize size,
-                                   Freshness freshness, std::optional<RangeStatus> status, GlucoseValueStyle style,
-                                   bool showsStaleAge)
-    : mgdL(mgdL), unit(unit), size(size), freshness(freshness), status(status), style(style),
-      showsStaleAge(showsStaleAge)
+    Freshness freshness, std::optional<RangeStatus> status, GlucoseValueStyle style, bool showsStaleAge)
+    : mgdL(mgdL)
+    , unit(unit)
+    , size(size)
+    , freshness(freshness)
+    , status(status)
+    , style(style)
+    , showsStaleAge(showsStaleAge)
 {
 }
 
 GlucoseValueView GlucoseValueView::fromReading(const std::optional<GlucoseReading>& reading,
-                                               const TargetRange& targetRange, GlucoseUnit unit,
-                                               GlucoseValueSize size, std::optional<Date> now,
-                                               GlucoseValueStyle style, bool showsStaleAge)
+    const TargetRange& targetRange, GlucoseUnit unit, GlucoseValueSize size, std::optional<Date> now,
+    GlucoseValueStyle style, bool showsStaleAge)
 {
     if (!reading) {
         GlucoseValueView view(std::nullopt, unit, size, Freshness::fresh(), std::nullopt, style, showsStaleAge);
@@ -405,48 +423,18 @@ GlucoseValueView GlucoseValueView::fromReading(const std::optional<GlucoseReadin
         return view;
     }
     GlucoseValueView view(reading->mgdL, unit, size, Freshness(reading->date, now.value_or(systemNow())),
-                          targetRange.status(reading->mgdL), style, showsStaleAge);
+        targetRange.status(reading->mgdL), style, showsStaleAge);
     view.readingDate_ = reading->date;
     view.clock_ = now;
     return view;
 }
 
-auto GlucoseValueView::readingClock() const
+ContentClock<GlucoseValueContent> GlucoseValueView::readingClock() const
 {
-    return ReadingClock{readingDate_, clock_, freshness, [this](const ReadingAge& age) {
-                            return GlucoseValueContent{mgdL,   unit,  size,         age.freshness, age.age,
-                                                       status, style, showsStaleAge};
-                        }};
-}
-
-GlucoseValueContent GlucoseValueView::content(const RenderContext& context) const
-{
-    return readingClock().body(context);
-}
-
-QSizeF GlucoseValueView::sizeThatFits(const RenderContext& context) const
-{
-    return readingClock().sizeThatFits(context);
-}
-
-void GlucoseValueView::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
-{
-    readingClock().paint(painter, rect, context);
-}
-
-AccessibleText GlucoseValueView::accessibility(const RenderContext& context) const
-{
-    return readingClock().accessibility(context);
-}
-
-std::vector<AnimationChannel> GlucoseValueView::animationChannels(const RenderContext& context) const
-{
-    return readingClock().animationChannels(context);
-}
-
-std::optional<Date> GlucoseValueView::nextRedraw(const RenderContext& context) const
-{
-    return readingClock().nextRedraw(context);
+    return ContentClock<GlucoseValueContent> { readingDate_, clock_, freshness,
+        [this](const ReadingAge& age) {
+            return GlucoseValueContent { mgdL, unit, size, age.freshness, age.age, status, style, showsStaleAge };
+        } };
 }
 
 } // namespace corla

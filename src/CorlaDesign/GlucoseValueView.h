@@ -4,6 +4,7 @@
 #include "CorlaCore/GlucoseReading.h"
 #include "CorlaCore/GlucoseUnit.h"
 #include "CorlaCore/TargetRange.h"
+#include "CorlaDesign/AgeingView.h"
 #include "CorlaDesign/ReadingClock.h"
 #include "CorlaDesign/ReadingView.h"
 #include "CorlaDesign/Typography.h"
@@ -106,7 +107,7 @@ struct GlucoseValueContent {
 
 /// A glucose number with its unit in one of the five sizes. Made from a reading it keeps
 /// ageing: stale after 5 minutes, withdrawn after 20, without being rebuilt.
-struct GlucoseValueView {
+struct GlucoseValueView : AgeingView<GlucoseValueView, GlucoseValueContent> {
     std::optional<double> mgdL;
     GlucoseUnit unit = GlucoseUnit::mgdL;
     GlucoseValueSize size = GlucoseValueSize::large;
@@ -117,29 +118,20 @@ struct GlucoseValueView {
 
     /// From ready values: the freshness is drawn unchanged.
     GlucoseValueView(std::optional<double> mgdL, GlucoseUnit unit, GlucoseValueSize size, Freshness freshness,
-                     std::optional<RangeStatus> status, GlucoseValueStyle style = GlucoseValueStyle::neutral,
-                     bool showsStaleAge = false);
+        std::optional<RangeStatus> status, GlucoseValueStyle style = GlucoseValueStyle::neutral,
+        bool showsStaleAge = false);
     /// From a reading (or none), judged against the person's range, aged at `now` (none:
     /// live).
     static GlucoseValueView fromReading(const std::optional<GlucoseReading>& reading, const TargetRange& targetRange,
-                                        GlucoseUnit unit, GlucoseValueSize size, std::optional<Date> now,
-                                        GlucoseValueStyle style = GlucoseValueStyle::neutral,
-                                        bool showsStaleAge = false);
+        GlucoseUnit unit, GlucoseValueSize size, std::optional<Date> now,
+        GlucoseValueStyle style = GlucoseValueStyle::neutral, bool showsStaleAge = false);
 
     std::optional<Date> readingDate() const { return readingDate_; }
     std::optional<Date> clock() const { return clock_; }
 
-    /// The content at the moment drawn.
-    GlucoseValueContent content(const RenderContext& context) const;
-
-    QSizeF sizeThatFits(const RenderContext& context) const;
-    void paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const;
-    AccessibleText accessibility(const RenderContext& context) const;
-    std::vector<AnimationChannel> animationChannels(const RenderContext& context) const;
-    std::optional<Date> nextRedraw(const RenderContext& context) const;
-
 private:
-    auto readingClock() const;
+    friend AgeingView<GlucoseValueView, GlucoseValueContent>;
+    ContentClock<GlucoseValueContent> readingClock() const;
 
     std::optional<Date> readingDate_;
     std::optional<Date> clock_;

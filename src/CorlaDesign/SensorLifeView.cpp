@@ -20,7 +20,10 @@ namespace {
 constexpr double secondsPerDay = 86'400;
 const QString dot = QStringLiteral(" \u00B7 ");
 
-double clamp01(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
+double clamp01(double v)
+{
+    return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
+}
 
 QString dayOf(int day, int totalDays)
 {
@@ -63,19 +66,29 @@ SensorPhase SensorPhase::of(const std::optional<SensorInfo>& sensor, Date now)
 // ---------------------------------------------------------------------------------------
 // Tracks
 
-double WarmupTrack::barWidth(double width) const { return std::max(width * clamp01(progress), height); }
+double WarmupTrack::barWidth(double width) const
+{
+    return std::max(width * clamp01(progress), height);
+}
 
-QSizeF WarmupTrack::sizeThatFits(const RenderContext&) const { return {120, height}; }
+QSizeF WarmupTrack::sizeThatFits(const RenderContext&) const
+{
+    return { 120, height };
+}
 
 void WarmupTrack::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
 {
     const QRectF track(rect.left(), rect.center().y() - height / 2, rect.width(), height);
     painter.fillPath(capsule(track), corlaInset.resolve(context));
-    painter.fillPath(capsule(QRectF(track.left(), track.top(), std::min(barWidth(track.width()), track.width()), height)),
-                     corlaAccent.resolve(context));
+    painter.fillPath(
+        capsule(QRectF(track.left(), track.top(), std::min(barWidth(track.width()), track.width()), height)),
+        corlaAccent.resolve(context));
 }
 
-AccessibleText WarmupTrack::accessibility(const RenderContext&) const { return {}; }
+AccessibleText WarmupTrack::accessibility(const RenderContext&) const
+{
+    return {};
+}
 
 std::vector<DayTrack::Segment> DayTrack::segments(const QRectF& rect) const
 {
@@ -84,20 +97,23 @@ std::vector<DayTrack::Segment> DayTrack::segments(const QRectF& rect) const
     const double w = (rect.width() - spacing * (n - 1)) / n;
     if (!(w >= 1)) {
         // More days than the width can show apart: one segment for the whole life.
-        result.push_back({QRectF(rect.left(), rect.center().y() - height / 2, rect.width(), height),
-                          clamp01(progress), emphasisesEnd});
+        result.push_back({ QRectF(rect.left(), rect.center().y() - height / 2, rect.width(), height), clamp01(progress),
+            emphasisesEnd });
         return result;
     }
     result.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const double fill = clamp01(progress * n - i);
-        result.push_back({QRectF(rect.left() + i * (w + spacing), rect.center().y() - height / 2, w, height), fill,
-                          emphasisesEnd && i == n - 1});
+        result.push_back({ QRectF(rect.left() + i * (w + spacing), rect.center().y() - height / 2, w, height), fill,
+            emphasisesEnd && i == n - 1 });
     }
     return result;
 }
 
-QSizeF DayTrack::sizeThatFits(const RenderContext&) const { return {120, height}; }
+QSizeF DayTrack::sizeThatFits(const RenderContext&) const
+{
+    return { 120, height };
+}
 
 void DayTrack::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
 {
@@ -106,8 +122,8 @@ void DayTrack::paint(QPainter& painter, const QRectF& rect, const RenderContext&
     for (const Segment& s : segments(rect)) {
         painter.fillPath(capsule(s.rect), inset);
         if (s.fill > 0) {
-            painter.fillPath(capsule(QRectF(s.rect.left(), s.rect.top(), s.rect.width() * s.fill, s.rect.height())),
-                             accent);
+            painter.fillPath(
+                capsule(QRectF(s.rect.left(), s.rect.top(), s.rect.width() * s.fill, s.rect.height())), accent);
         }
         if (s.outlined) {
             painter.save();
@@ -119,7 +135,10 @@ void DayTrack::paint(QPainter& painter, const QRectF& rect, const RenderContext&
     }
 }
 
-AccessibleText DayTrack::accessibility(const RenderContext&) const { return {}; }
+AccessibleText DayTrack::accessibility(const RenderContext&) const
+{
+    return {};
+}
 
 // ---------------------------------------------------------------------------------------
 // Content
@@ -182,16 +201,17 @@ QString SensorLifeContent::detailText(const RenderContext& context) const
 {
     switch (phase.which) {
     case SensorPhase::Case::warmingUp:
-        return QStringLiteral("First readings around ") + GlucoseText::time(phase.date, context.locale, context.timeZone);
+        return QStringLiteral("First readings around ")
+            + GlucoseText::time(phase.date, context.locale, context.timeZone);
     case SensorPhase::Case::active:
-        return GlucoseText::shortDuration(phase.remaining) + QStringLiteral(" left") + dot + QStringLiteral("Ends ") +
-               when(phase.date, now, context);
+        return GlucoseText::shortDuration(phase.remaining) + QStringLiteral(" left") + dot + QStringLiteral("Ends ")
+            + when(phase.date, now, context);
     case SensorPhase::Case::endingSoon:
-        return dayOf(phase.day, phase.totalDays) + dot + QStringLiteral("Ends ") + when(phase.date, now, context) +
-               QStringLiteral(". Have a new sensor ready.");
+        return dayOf(phase.day, phase.totalDays) + dot + QStringLiteral("Ends ") + when(phase.date, now, context)
+            + QStringLiteral(". Have a new sensor ready.");
     case SensorPhase::Case::ended:
-        return QStringLiteral("Ended ") + when(phase.date, now, context) +
-               QStringLiteral(". Readings resume once a new sensor is active.");
+        return QStringLiteral("Ended ") + when(phase.date, now, context)
+            + QStringLiteral(". Readings resume once a new sensor is active.");
     case SensorPhase::Case::unknown:
         break;
     }
@@ -202,10 +222,11 @@ QString SensorLifeContent::compactText(const RenderContext& context) const
 {
     switch (phase.which) {
     case SensorPhase::Case::warmingUp:
-        return QStringLiteral("Warming up") + dot + QStringLiteral("ready in ") + GlucoseText::shortDuration(phase.remaining);
+        return QStringLiteral("Warming up") + dot + QStringLiteral("ready in ")
+            + GlucoseText::shortDuration(phase.remaining);
     case SensorPhase::Case::active:
-        return dayOf(phase.day, phase.totalDays) + dot + GlucoseText::shortDuration(phase.remaining) +
-               QStringLiteral(" left");
+        return dayOf(phase.day, phase.totalDays) + dot + GlucoseText::shortDuration(phase.remaining)
+            + QStringLiteral(" left");
     case SensorPhase::Case::endingSoon:
         return QStringLiteral("Sensor ends in ") + GlucoseText::shortDuration(phase.remaining);
     case SensorPhase::Case::ended:
@@ -222,11 +243,11 @@ QString SensorLifeContent::spokenSummary(const RenderContext& context) const
     case SensorPhase::Case::warmingUp:
         return QStringLiteral("Warming up, ready in ") + GlucoseText::spokenDuration(phase.remaining);
     case SensorPhase::Case::active:
-        return dayOf(phase.day, phase.totalDays) + QStringLiteral(", ") + GlucoseText::spokenDuration(phase.remaining) +
-               QStringLiteral(" left. Ends ") + when(phase.date, now, context);
+        return dayOf(phase.day, phase.totalDays) + QStringLiteral(", ") + GlucoseText::spokenDuration(phase.remaining)
+            + QStringLiteral(" left. Ends ") + when(phase.date, now, context);
     case SensorPhase::Case::endingSoon:
-        return QStringLiteral("Ends in ") + GlucoseText::spokenDuration(phase.remaining) + QStringLiteral(", ") +
-               when(phase.date, now, context);
+        return QStringLiteral("Ends in ") + GlucoseText::spokenDuration(phase.remaining) + QStringLiteral(", ")
+            + when(phase.date, now, context);
     case SensorPhase::Case::ended:
         return QStringLiteral("Ended ") + when(phase.date, now, context) + QStringLiteral(". Replace the sensor.");
     case SensorPhase::Case::unknown:
@@ -247,8 +268,14 @@ constexpr double compactSpacing = 5;
 constexpr double compactSymbolWidth = 20;
 constexpr double minimumSpacer = 8;
 
-CorlaFont statusFont() { return font(TextStyle::subheadline, FontWeight::semibold).withMonospacedDigits(); }
-CorlaFont detailFont() { return font(TextStyle::caption).withMonospacedDigits(); }
+CorlaFont statusFont()
+{
+    return font(TextStyle::subheadline, FontWeight::semibold).withMonospacedDigits();
+}
+CorlaFont detailFont()
+{
+    return font(TextStyle::caption).withMonospacedDigits();
+}
 CorlaFont compactFont(bool emphasised)
 {
     return font(TextStyle::subheadline, emphasised ? FontWeight::semibold : FontWeight::regular).withMonospacedDigits();
@@ -260,24 +287,25 @@ QSizeF SensorLifeContent::sizeThatFits(const RenderContext& context) const
 {
     if (style == Style::compact) {
         const CorlaFont f = compactFont(isEmphasised());
-        return {std::ceil(compactSymbolWidth + compactSpacing + TextLine::width(compactText(context), f)),
-                std::ceil(std::max(TextLine::ascent(f) + TextLine::descent(f), f.pointSize * 1.2))};
+        return { std::ceil(compactSymbolWidth + compactSpacing + TextLine::width(compactText(context), f)),
+            std::ceil(std::max(TextLine::ascent(f) + TextLine::descent(f), f.pointSize * 1.2)) };
     }
-    const TightLabel titleLabel{std::string(symbolName()), title(), Font::corlaCardTitle(), Qt::black, Qt::black};
+    const TightLabel titleLabel { std::string(symbolName()), title(), Font::corlaCardTitle(), Qt::black, Qt::black };
     const QSizeF titleSize = titleLabel.sizeThatFits(context);
     const double statusWidth = TextLine::width(statusText(context), statusFont());
     const double w = std::max(width, std::ceil(titleSize.width() + minimumSpacer + statusWidth));
-    const WrappedText detail{detailText(context), detailFont()};
-    const double rowHeight = std::max(titleSize.height(), TextLine::ascent(statusFont()) + TextLine::descent(statusFont()));
-    return {w, std::ceil(rowHeight + rowSpacing + DayTrack::height + rowSpacing + detail.sizeFor(w).height())};
+    const WrappedText detail { detailText(context), detailFont() };
+    const double rowHeight
+        = std::max(titleSize.height(), TextLine::ascent(statusFont()) + TextLine::descent(statusFont()));
+    return { w, std::ceil(rowHeight + rowSpacing + DayTrack::height + rowSpacing + detail.sizeFor(w).height()) };
 }
 
 QRectF SensorLifeContent::trackRect(const QRectF& rect, const RenderContext& context) const
 {
-    const TightLabel titleLabel{std::string(symbolName()), title(), Font::corlaCardTitle(), Qt::black, Qt::black};
-    const double rowHeight = std::max(titleLabel.sizeThatFits(context).height(),
-                                      TextLine::ascent(statusFont()) + TextLine::descent(statusFont()));
-    return {rect.left(), rect.top() + rowHeight + rowSpacing, rect.width(), DayTrack::height};
+    const TightLabel titleLabel { std::string(symbolName()), title(), Font::corlaCardTitle(), Qt::black, Qt::black };
+    const double rowHeight = std::max(
+        titleLabel.sizeThatFits(context).height(), TextLine::ascent(statusFont()) + TextLine::descent(statusFont()));
+    return { rect.left(), rect.top() + rowHeight + rowSpacing, rect.width(), DayTrack::height };
 }
 
 void SensorLifeContent::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
@@ -289,37 +317,36 @@ void SensorLifeContent::paint(QPainter& painter, const QRectF& rect, const Rende
         const CorlaFont f = compactFont(isEmphasised());
         const double side = f.pointSize * 1.2;
         Symbols::paint(painter, symbolName(),
-                       QRectF(rect.left() + (compactSymbolWidth - side) / 2, rect.center().y() - side / 2, side, side),
-                       secondary);
+            QRectF(rect.left() + (compactSymbolWidth - side) / 2, rect.center().y() - side / 2, side, side), secondary);
         drawTextLine(painter,
-                     QRectF(rect.left() + compactSymbolWidth + compactSpacing, rect.top(),
-                            rect.width() - compactSymbolWidth - compactSpacing, rect.height()),
-                     compactText(context), f, isEmphasised() ? primary : secondary);
+            QRectF(rect.left() + compactSymbolWidth + compactSpacing, rect.top(),
+                rect.width() - compactSymbolWidth - compactSpacing, rect.height()),
+            compactText(context), f, isEmphasised() ? primary : secondary);
         painter.restore();
         return;
     }
 
     // Title row: the title label at the leading edge, the status at the trailing edge.
-    const TightLabel titleLabel{std::string(symbolName()), title(), Font::corlaCardTitle(), primary, primary};
+    const TightLabel titleLabel { std::string(symbolName()), title(), Font::corlaCardTitle(), primary, primary };
     const QSizeF titleSize = titleLabel.sizeThatFits(context);
     const QRectF track = trackRect(rect, context);
     const double rowHeight = track.top() - rowSpacing - rect.top();
     titleLabel.paint(painter, QRectF(rect.left(), rect.top(), titleSize.width(), rowHeight), context);
     drawTextLine(painter, QRectF(rect.left(), rect.top(), rect.width(), rowHeight), statusText(context), statusFont(),
-                 isEmphasised() ? primary : secondary, Qt::AlignRight);
+        isEmphasised() ? primary : secondary, Qt::AlignRight);
 
     switch (phase.which) {
     case SensorPhase::Case::warmingUp:
-        WarmupTrack{phase.progress}.paint(painter, track, context);
+        WarmupTrack { phase.progress }.paint(painter, track, context);
         break;
     case SensorPhase::Case::active:
     case SensorPhase::Case::endingSoon:
-        DayTrack{phase.totalDays, phase.day, phase.progress, phase.which == SensorPhase::Case::endingSoon}.paint(
+        DayTrack { phase.totalDays, phase.day, phase.progress, phase.which == SensorPhase::Case::endingSoon }.paint(
             painter, track, context);
         break;
     case SensorPhase::Case::ended:
         painter.setOpacity(0.5);
-        DayTrack{phase.totalDays, phase.totalDays, 1, false}.paint(painter, track, context);
+        DayTrack { phase.totalDays, phase.totalDays, 1, false }.paint(painter, track, context);
         painter.setOpacity(1);
         break;
     case SensorPhase::Case::unknown:
@@ -327,15 +354,15 @@ void SensorLifeContent::paint(QPainter& painter, const QRectF& rect, const Rende
         break;
     }
 
-    const WrappedText detail{detailText(context), detailFont()};
-    detail.paint(painter, QRectF(rect.left(), track.bottom() + rowSpacing, rect.width(), rect.bottom() - track.bottom()),
-                 secondary);
+    const WrappedText detail { detailText(context), detailFont() };
+    detail.paint(painter,
+        QRectF(rect.left(), track.bottom() + rowSpacing, rect.width(), rect.bottom() - track.bottom()), secondary);
     painter.restore();
 }
 
 AccessibleText SensorLifeContent::accessibility(const RenderContext& context) const
 {
-    return {QStringLiteral("Sensor"), spokenSummary(context), AccessibleRole::group};
+    return { QStringLiteral("Sensor"), spokenSummary(context), AccessibleRole::group };
 }
 
 // ---------------------------------------------------------------------------------------
@@ -348,10 +375,13 @@ SensorLifeContent SensorLifeView::content(const RenderContext& context) const
     if (local && local->activatedAt) {
         local->activatedAt = context.localDate(*local->activatedAt);
     }
-    return {SensorPhase::of(local, moment), style, moment, width};
+    return { SensorPhase::of(local, moment), style, moment, width };
 }
 
-QSizeF SensorLifeView::sizeThatFits(const RenderContext& context) const { return content(context).sizeThatFits(context); }
+QSizeF SensorLifeView::sizeThatFits(const RenderContext& context) const
+{
+    return content(context).sizeThatFits(context);
+}
 void SensorLifeView::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
 {
     content(context).paint(painter, rect, context);

@@ -29,17 +29,17 @@ struct SensorPhase {
 
     static SensorPhase warmingUp(double progress, double remaining, Date readyAt)
     {
-        return {Case::warmingUp, progress, remaining, readyAt, 0, 0};
+        return { Case::warmingUp, progress, remaining, readyAt, 0, 0 };
     }
     static SensorPhase active(int day, int totalDays, double progress, double remaining, Date endsAt)
     {
-        return {Case::active, progress, remaining, endsAt, day, totalDays};
+        return { Case::active, progress, remaining, endsAt, day, totalDays };
     }
     static SensorPhase endingSoon(int day, int totalDays, double progress, double remaining, Date endsAt)
     {
-        return {Case::endingSoon, progress, remaining, endsAt, day, totalDays};
+        return { Case::endingSoon, progress, remaining, endsAt, day, totalDays };
     }
-    static SensorPhase ended(Date endedAt, int totalDays) { return {Case::ended, 0, 0, endedAt, 0, totalDays}; }
+    static SensorPhase ended(Date endedAt, int totalDays) { return { Case::ended, 0, 0, endedAt, 0, totalDays }; }
     static SensorPhase unknown() { return {}; }
 
     /// The phase of a sensor (or none) at `now`.

@@ -18,7 +18,10 @@ const QString titleChannel = QStringLiteral("statusChip.title");
 const QString symbolChannel = QStringLiteral("statusChip.symbol");
 const QString borderChannel = QStringLiteral("statusChip.border");
 
-QString sv(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString sv(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 const QString dot = QStringLiteral(" \u00B7 ");
 } // namespace
 
@@ -146,28 +149,29 @@ StatusChipColors StatusChipContent::colors(const RenderContext& context) const
     switch (kind.colorGroup()) {
     case StatusChipKind::ColorGroup::urgent: {
         const QColor ink = GlucosePalette::color(GlucoseColorRole::ink, band, marks);
-        return {ink, ink, GlucosePalette::color(GlucoseColorRole::fill, band, marks), std::nullopt};
+        return { ink, ink, GlucosePalette::color(GlucoseColorRole::fill, band, marks), std::nullopt };
     }
     case StatusChipKind::ColorGroup::band: {
         const QColor text = GlucosePalette::color(GlucoseColorRole::text, band, marks);
         if (increased) {
-            return {text, text, Qt::transparent, text};
+            return { text, text, Qt::transparent, text };
         }
-        return {text, text,
-                colorFromHex(GlucosePalette::hex(GlucoseColorRole::fill, band, marks), GlucosePalette::chipTintOpacity),
-                std::nullopt};
+        return { text, text,
+            colorFromHex(GlucosePalette::hex(GlucoseColorRole::fill, band, marks), GlucosePalette::chipTintOpacity),
+            std::nullopt };
     }
     case StatusChipKind::ColorGroup::quiet:
     case StatusChipKind::ColorGroup::neutral:
         break;
     }
     if (increased) {
-        return {primary, primary, Qt::transparent, color(CorlaColor::hairline, v)};
+        return { primary, primary, Qt::transparent, color(CorlaColor::hairline, v) };
     }
     if (kind.colorGroup() == StatusChipKind::ColorGroup::quiet) {
-        return {primary, foregroundColor(ForegroundStyle::secondary, context), color(CorlaColor::inset, v), std::nullopt};
+        return { primary, foregroundColor(ForegroundStyle::secondary, context), color(CorlaColor::inset, v),
+            std::nullopt };
     }
-    return {primary, primary, color(CorlaColor::neutralFill, v), std::nullopt};
+    return { primary, primary, color(CorlaColor::neutralFill, v), std::nullopt };
 }
 
 CorlaFont StatusChipContent::font() const
@@ -183,23 +187,23 @@ QMarginsF StatusChipContent::padding() const
 TightLabel StatusChipContent::label(const RenderContext& context) const
 {
     const StatusChipColors c = colors(context);
-    return {std::string(kind.symbolName()), kind.title(context.locale, context.timeZone), font(),
-            AnimatedColor::current(context, symbolChannel, c.symbol),
-            AnimatedColor::current(context, titleChannel, c.title)};
+    return { std::string(kind.symbolName()), kind.title(context.locale, context.timeZone), font(),
+        AnimatedColor::current(context, symbolChannel, c.symbol),
+        AnimatedColor::current(context, titleChannel, c.title) };
 }
 
 QSizeF StatusChipContent::sizeThatFits(const RenderContext& context) const
 {
     const QSizeF l = label(context).sizeThatFits(context);
     const QMarginsF p = padding();
-    return {std::ceil(l.width() + p.left() + p.right()), std::ceil(l.height() + p.top() + p.bottom())};
+    return { std::ceil(l.width() + p.left() + p.right()), std::ceil(l.height() + p.top() + p.bottom()) };
 }
 
 void StatusChipContent::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
 {
     const QSizeF own = sizeThatFits(context);
-    const QRectF chip(rect.center().x() - own.width() / 2, rect.center().y() - own.height() / 2, own.width(),
-                      own.height());
+    const QRectF chip(
+        rect.center().x() - own.width() / 2, rect.center().y() - own.height() / 2, own.width(), own.height());
     const StatusChipColors c = colors(context);
     painter.save();
     painter.fillPath(capsule(chip), AnimatedColor::current(context, backgroundChannel, c.background));
@@ -214,7 +218,7 @@ void StatusChipContent::paint(QPainter& painter, const QRectF& rect, const Rende
 
 AccessibleText StatusChipContent::accessibility(const RenderContext& context) const
 {
-    return {kind.spokenTitle(context.locale, context.timeZone), QString(), AccessibleRole::staticText};
+    return { kind.spokenTitle(context.locale, context.timeZone), QString(), AccessibleRole::staticText };
 }
 
 std::vector<AnimationChannel> StatusChipContent::animationChannels(const RenderContext& context) const
@@ -229,8 +233,8 @@ std::vector<AnimationChannel> StatusChipContent::animationChannels(const RenderC
     return channels;
 }
 
-StatusChip StatusChip::fromReading(const GlucoseReading& reading, const TargetRange& targetRange,
-                                   std::optional<Date> now, Size size)
+StatusChip StatusChip::fromReading(
+    const GlucoseReading& reading, const TargetRange& targetRange, std::optional<Date> now, Size size)
 {
     const RangeStatus band = targetRange.status(reading.mgdL);
     StatusChip chip(StatusChipKind::forReading(band, Freshness(reading.date, now.value_or(systemNow()))), size);
@@ -239,34 +243,20 @@ StatusChip StatusChip::fromReading(const GlucoseReading& reading, const TargetRa
     return chip;
 }
 
-auto StatusChip::readingClock() const
+ContentClock<StatusChipContent> StatusChip::readingClock() const
 {
-    return ReadingClock{reading_ ? std::optional<Date>(reading_->first) : std::nullopt, clock_, Freshness::fresh(),
-                        [this](const ReadingAge& age) {
-                            if (!reading_) {
-                                return StatusChipContent{kind, size};
-                            }
-                            return StatusChipContent{StatusChipKind::forReading(reading_->second, age.freshness), size};
-                        }};
+    return ContentClock<StatusChipContent> { reading_ ? std::optional<Date>(reading_->first) : std::nullopt, clock_,
+        Freshness::fresh(), [this](const ReadingAge& age) {
+            if (!reading_) {
+                return StatusChipContent { kind, size };
+            }
+            return StatusChipContent { StatusChipKind::forReading(reading_->second, age.freshness), size };
+        } };
 }
 
-StatusChipKind StatusChip::drawnKind(const RenderContext& context) const { return readingClock().body(context).kind; }
-QSizeF StatusChip::sizeThatFits(const RenderContext& context) const { return readingClock().sizeThatFits(context); }
-void StatusChip::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
+StatusChipKind StatusChip::drawnKind(const RenderContext& context) const
 {
-    readingClock().paint(painter, rect, context);
-}
-AccessibleText StatusChip::accessibility(const RenderContext& context) const
-{
-    return readingClock().accessibility(context);
-}
-std::vector<AnimationChannel> StatusChip::animationChannels(const RenderContext& context) const
-{
-    return readingClock().animationChannels(context);
-}
-std::optional<Date> StatusChip::nextRedraw(const RenderContext& context) const
-{
-    return readingClock().nextRedraw(context);
+    return content(context).kind;
 }
 
 } // namespace corla

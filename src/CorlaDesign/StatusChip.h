@@ -3,6 +3,7 @@
 #include "CorlaCore/Freshness.h"
 #include "CorlaCore/GlucoseReading.h"
 #include "CorlaCore/TargetRange.h"
+#include "CorlaDesign/AgeingView.h"
 #include "CorlaDesign/ReadingClock.h"
 #include "CorlaDesign/ReadingView.h"
 #include "CorlaDesign/TightLabel.h"
@@ -40,19 +41,22 @@ struct StatusChipKind {
     /// (remaining, s) and `pausedUntil` (a date).
     std::optional<double> value;
 
-    static StatusChipKind glucose(RangeStatus band) { return {Case::glucose, band, std::nullopt}; }
-    static StatusChipKind signalLost() { return {Case::signalLost, std::nullopt, std::nullopt}; }
-    static StatusChipKind delayed(TimeInterval age) { return {Case::delayed, std::nullopt, age}; }
+    static StatusChipKind glucose(RangeStatus band) { return { Case::glucose, band, std::nullopt }; }
+    static StatusChipKind signalLost() { return { Case::signalLost, std::nullopt, std::nullopt }; }
+    static StatusChipKind delayed(TimeInterval age) { return { Case::delayed, std::nullopt, age }; }
     static StatusChipKind sensorWarmingUp(std::optional<TimeInterval> remaining)
     {
-        return {Case::sensorWarmingUp, std::nullopt, remaining};
+        return { Case::sensorWarmingUp, std::nullopt, remaining };
     }
-    static StatusChipKind sensorEndingSoon(TimeInterval remaining) { return {Case::sensorEndingSoon, std::nullopt, remaining}; }
-    static StatusChipKind sensorEnded() { return {Case::sensorEnded, std::nullopt, std::nullopt}; }
-    static StatusChipKind offline() { return {Case::offline, std::nullopt, std::nullopt}; }
-    static StatusChipKind paused() { return {Case::paused, std::nullopt, std::nullopt}; }
-    static StatusChipKind pausedUntil(Date date) { return {Case::pausedUntil, std::nullopt, date}; }
-    static StatusChipKind demo() { return {Case::demo, std::nullopt, std::nullopt}; }
+    static StatusChipKind sensorEndingSoon(TimeInterval remaining)
+    {
+        return { Case::sensorEndingSoon, std::nullopt, remaining };
+    }
+    static StatusChipKind sensorEnded() { return { Case::sensorEnded, std::nullopt, std::nullopt }; }
+    static StatusChipKind offline() { return { Case::offline, std::nullopt, std::nullopt }; }
+    static StatusChipKind paused() { return { Case::paused, std::nullopt, std::nullopt }; }
+    static StatusChipKind pausedUntil(Date date) { return { Case::pausedUntil, std::nullopt, date }; }
+    static StatusChipKind demo() { return { Case::demo, std::nullopt, std::nullopt }; }
     /// The kind of a reading in `band` whose age gives `freshness`.
     static StatusChipKind forReading(RangeStatus band, Freshness freshness);
 
@@ -94,27 +98,26 @@ struct StatusChipContent {
 
 /// A status chip. Made from a reading it follows the reading's age by itself: its band, then
 /// "Delayed 5 min" counting each minute, then "Signal lost".
-struct StatusChip {
+struct StatusChip : AgeingView<StatusChip, StatusChipContent> {
     using Size = StatusChipContent::Size;
 
     StatusChipKind kind;
     Size size = Size::regular;
 
-    StatusChip(StatusChipKind kind, Size size = Size::regular) : kind(kind), size(size) {}
+    StatusChip(StatusChipKind kind, Size size = Size::regular)
+        : kind(kind)
+        , size(size)
+    {
+    }
     static StatusChip fromReading(const GlucoseReading& reading, const TargetRange& targetRange,
-                                  std::optional<Date> now, Size size = Size::regular);
+        std::optional<Date> now, Size size = Size::regular);
 
     /// The kind drawn at the context's moment.
     StatusChipKind drawnKind(const RenderContext& context) const;
 
-    QSizeF sizeThatFits(const RenderContext& context) const;
-    void paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const;
-    AccessibleText accessibility(const RenderContext& context) const;
-    std::vector<AnimationChannel> animationChannels(const RenderContext& context) const;
-    std::optional<Date> nextRedraw(const RenderContext& context) const;
-
 private:
-    auto readingClock() const;
+    friend AgeingView<StatusChip, StatusChipContent>;
+    ContentClock<StatusChipContent> readingClock() const;
 
     std::optional<std::pair<Date, RangeStatus>> reading_;
     std::optional<Date> clock_;
@@ -122,7 +125,6 @@ private:
 
 } // namespace corla
 
-template <>
-struct std::hash<corla::StatusChipKind> {
+template <> struct std::hash<corla::StatusChipKind> {
     std::size_t operator()(const corla::StatusChipKind& kind) const noexcept;
 };

@@ -18,9 +18,9 @@ TrendArrowShape::Strokes TrendArrowShape::strokes(const QRectF& rect) const
     s.width = weight * side * (1 - 0.2 * b);
     std::vector<double> offsets;
     if (b > 0.001) {
-        offsets = {-0.26 * b, 0.26 * b};
+        offsets = { -0.26 * b, 0.26 * b };
     } else {
-        offsets = {0};
+        offsets = { 0 };
     }
     const double extent = side - s.width;
     const double half = 0.33 * head + 0.17;
@@ -33,7 +33,8 @@ TrendArrowShape::Strokes TrendArrowShape::strokes(const QRectF& rect) const
         const double y = mid.y() + o * extent;
         s.shafts.emplace_back(tail, y, tip, y);
         if (head > 0.001) {
-            s.chevrons.push_back(QPolygonF{{QPointF(barb, y - h * extent), QPointF(tip, y), QPointF(barb, y + h * extent)}});
+            s.chevrons.push_back(
+                QPolygonF { { QPointF(barb, y - h * extent), QPointF(tip, y), QPointF(barb, y + h * extent) } });
         }
     }
     return s;
@@ -63,19 +64,30 @@ QPainterPath TrendArrowShape::path(const QRectF& rect) const
     return stroker.createStroke(open).simplified();
 }
 
-double TrendArrowView::rotation(TrendArrow trend) { return -angleDegrees(trend); }
-double TrendArrowView::head(TrendArrow trend) { return trend == TrendArrow::unknown ? 0 : 1; }
-double TrendArrowView::boost(TrendArrow trend) { return isMovingQuickly(trend) ? 1 : 0; }
+double TrendArrowView::rotation(TrendArrow trend)
+{
+    return -angleDegrees(trend);
+}
+double TrendArrowView::head(TrendArrow trend)
+{
+    return trend == TrendArrow::unknown ? 0 : 1;
+}
+double TrendArrowView::boost(TrendArrow trend)
+{
+    return isMovingQuickly(trend) ? 1 : 0;
+}
 
-QSizeF TrendArrowView::sizeThatFits(const RenderContext&) const { return {24, 24}; }
+QSizeF TrendArrowView::sizeThatFits(const RenderContext&) const
+{
+    return { 24, 24 };
+}
 
 void TrendArrowView::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
 {
     const double side = std::min(rect.width(), rect.height());
     const QRectF square(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
-    const TrendArrowShape shape{context.animated(channelPrefix + QStringLiteral(".head"), head(trend)),
-                                context.animated(channelPrefix + QStringLiteral(".boost"), boost(trend)), weight,
-                                context.renderingScale};
+    const TrendArrowShape shape { context.animated(channelPrefix + QStringLiteral(".head"), head(trend)),
+        context.animated(channelPrefix + QStringLiteral(".boost"), boost(trend)), weight, context.renderingScale };
     painter.save();
     painter.translate(square.center());
     painter.rotate(context.animated(channelPrefix + QStringLiteral(".rotation"), rotation(trend)));
@@ -86,16 +98,16 @@ void TrendArrowView::paint(QPainter& painter, const QRectF& rect, const RenderCo
 
 AccessibleText TrendArrowView::accessibility(const RenderContext&) const
 {
-    return {QString::fromUtf8(title(trend).data()), QString(), AccessibleRole::image};
+    return { QString::fromUtf8(title(trend).data()), QString(), AccessibleRole::image };
 }
 
 std::vector<AnimationChannel> TrendArrowView::animationChannels(const RenderContext&) const
 {
     const Corla::Animation& spring = Corla::Motion::arrow();
     // Under Reduce Motion the arrow jumps to its new direction.
-    return {{channelPrefix + QStringLiteral(".rotation"), rotation(trend), spring, false, true},
-            {channelPrefix + QStringLiteral(".head"), head(trend), spring, false, true},
-            {channelPrefix + QStringLiteral(".boost"), boost(trend), spring, false, true}};
+    return { { channelPrefix + QStringLiteral(".rotation"), rotation(trend), spring, false, true },
+        { channelPrefix + QStringLiteral(".head"), head(trend), spring, false, true },
+        { channelPrefix + QStringLiteral(".boost"), boost(trend), spring, false, true } };
 }
 
 } // namespace corla

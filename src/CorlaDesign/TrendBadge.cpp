@@ -21,7 +21,10 @@ const QString inkChannel = QStringLiteral("trendBadge.ink");
 const QString ringChannel = QStringLiteral("trendBadge.ring");
 const QString markChannel = QStringLiteral("trendBadge.mark");
 
-std::uint32_t rgbOf(const QColor& c) { return c.rgb() & 0xFFFFFF; }
+std::uint32_t rgbOf(const QColor& c)
+{
+    return c.rgb() & 0xFFFFFF;
+}
 
 QPainterPath circle(const QRectF& rect)
 {
@@ -32,7 +35,7 @@ QPainterPath circle(const QRectF& rect)
 
 QRectF centredSquare(const QRectF& rect, double side)
 {
-    return {rect.center().x() - side / 2, rect.center().y() - side / 2, side, side};
+    return { rect.center().x() - side / 2, rect.center().y() - side / 2, side, side };
 }
 
 } // namespace
@@ -40,11 +43,20 @@ QRectF centredSquare(const QRectF& rect, double side)
 // ---------------------------------------------------------------------------------------
 // Empty ring
 
-double EmptyTrendRing::lineWidth() const { return std::max(diameter / 24, 1.25); }
+double EmptyTrendRing::lineWidth() const
+{
+    return std::max(diameter / 24, 1.25);
+}
 
-double EmptyTrendRing::dashPeriod() const { return (diameter - lineWidth()) * std::numbers::pi / 12; }
+double EmptyTrendRing::dashPeriod() const
+{
+    return (diameter - lineWidth()) * std::numbers::pi / 12;
+}
 
-QSizeF EmptyTrendRing::sizeThatFits(const RenderContext&) const { return {diameter, diameter}; }
+QSizeF EmptyTrendRing::sizeThatFits(const RenderContext&) const
+{
+    return { diameter, diameter };
+}
 
 void EmptyTrendRing::paint(QPainter& painter, const QRectF& rect, const RenderContext&) const
 {
@@ -60,7 +72,7 @@ void EmptyTrendRing::paint(QPainter& painter, const QRectF& rect, const RenderCo
     } else {
         pen.setCapStyle(Qt::RoundCap);
         // Qt measures dashes in pen widths.
-        pen.setDashPattern({dashLength() / lw, gapLength() / lw});
+        pen.setDashPattern({ dashLength() / lw, gapLength() / lw });
         pen.setDashOffset(0);
     }
     painter.setPen(pen);
@@ -69,12 +81,18 @@ void EmptyTrendRing::paint(QPainter& painter, const QRectF& rect, const RenderCo
     painter.restore();
 }
 
-AccessibleText EmptyTrendRing::accessibility(const RenderContext&) const { return {}; }
+AccessibleText EmptyTrendRing::accessibility(const RenderContext&) const
+{
+    return {};
+}
 
 // ---------------------------------------------------------------------------------------
 // Content
 
-bool TrendBadgeContent::showsMark() const { return trend != TrendArrow::unknown || (isCurrent && status); }
+bool TrendBadgeContent::showsMark() const
+{
+    return trend != TrendArrow::unknown || (isCurrent && status);
+}
 
 std::optional<RangeStatus> TrendBadgeContent::shownStatus() const
 {
@@ -105,14 +123,20 @@ QColor TrendBadgeContent::ringColor(const RenderContext& context) const
     return color(CorlaColor::neutralInk, context.variant());
 }
 
-double TrendBadgeContent::arrowWeight() const { return diameter < 20 ? 0.16 : 0.14; }
+double TrendBadgeContent::arrowWeight() const
+{
+    return diameter < 20 ? 0.16 : 0.14;
+}
 
 EmptyTrendRing TrendBadgeContent::emptyRing(const RenderContext& context) const
 {
-    return {diameter, color(CorlaColor::neutralInk, context.variant()), context.isIncreasedContrast()};
+    return { diameter, color(CorlaColor::neutralInk, context.variant()), context.isIncreasedContrast() };
 }
 
-QSizeF TrendBadgeContent::sizeThatFits(const RenderContext&) const { return {diameter, diameter}; }
+QSizeF TrendBadgeContent::sizeThatFits(const RenderContext&) const
+{
+    return { diameter, diameter };
+}
 
 void TrendBadgeContent::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
 {
@@ -150,7 +174,7 @@ void TrendBadgeContent::paint(QPainter& painter, const QRectF& rect, const Rende
         if (increased) {
             const double w = std::max(diameter / 26, 1.0);
             strokeInside(painter, circle(square.adjusted(w / 2, w / 2, -w / 2, -w / 2)),
-                         AnimatedColor::current(context, ringChannel, ringColor(context)), w);
+                AnimatedColor::current(context, ringChannel, ringColor(context)), w);
         } else {
             const double w = std::max(diameter / 46, 0.5);
             QLinearGradient highlight(square.topLeft(), QPointF(square.left(), square.center().y()));
@@ -161,7 +185,7 @@ void TrendBadgeContent::paint(QPainter& painter, const QRectF& rect, const Rende
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(square.adjusted(w / 2, w / 2, -w / 2, -w / 2));
         }
-        const TrendArrowView arrow{trend, arrowWeight(), inkColour, QStringLiteral("trendArrow")};
+        const TrendArrowView arrow { trend, arrowWeight(), inkColour, QStringLiteral("trendArrow") };
         arrow.paint(painter, centredSquare(square, arrowSide()), context);
     }
     painter.restore();
@@ -174,9 +198,10 @@ AccessibleText TrendBadgeContent::accessibility(const RenderContext&) const
     if (isCurrent) {
         label = status ? trendTitle + QStringLiteral(", ") + QString::fromUtf8(title(*status).data()) : trendTitle;
     } else {
-        label = trend == TrendArrow::unknown ? QStringLiteral("No trend") : trendTitle + QStringLiteral(", not current");
+        label
+            = trend == TrendArrow::unknown ? QStringLiteral("No trend") : trendTitle + QStringLiteral(", not current");
     }
-    return {label, QString(), AccessibleRole::image};
+    return { label, QString(), AccessibleRole::image };
 }
 
 std::vector<AnimationChannel> TrendBadgeContent::animationChannels(const RenderContext& context) const
@@ -186,8 +211,8 @@ std::vector<AnimationChannel> TrendBadgeContent::animationChannels(const RenderC
     AnimatedColor::appendChannels(channels, fillChannel, discFill(context), smooth);
     AnimatedColor::appendChannels(channels, inkChannel, ink(context), smooth);
     AnimatedColor::appendChannels(channels, ringChannel, ringColor(context), smooth);
-    channels.push_back({markChannel, showsMark() ? 1.0 : 0.0, smooth});
-    const TrendArrowView arrow{trend, arrowWeight(), QColor(), QStringLiteral("trendArrow")};
+    channels.push_back({ markChannel, showsMark() ? 1.0 : 0.0, smooth });
+    const TrendArrowView arrow { trend, arrowWeight(), QColor(), QStringLiteral("trendArrow") };
     for (AnimationChannel& c : arrow.animationChannels(context)) {
         channels.push_back(std::move(c));
     }
@@ -212,22 +237,22 @@ TrendBadge TrendBadge::make(TrendArrow trend, std::optional<RangeStatus> status,
     return make(trend, status, badgeDiameter(size), isCurrent);
 }
 
-TrendBadge TrendBadge::make(std::optional<TrendArrow> trend, std::optional<RangeStatus> status, double diameter,
-                            Freshness freshness)
+TrendBadge TrendBadge::make(
+    std::optional<TrendArrow> trend, std::optional<RangeStatus> status, double diameter, Freshness freshness)
 {
     const bool lost = freshness.kind() == Freshness::Kind::signalLoss;
-    return make(lost ? TrendArrow::unknown : trend.value_or(TrendArrow::unknown), status, diameter,
-                freshness.isFresh());
+    return make(
+        lost ? TrendArrow::unknown : trend.value_or(TrendArrow::unknown), status, diameter, freshness.isFresh());
 }
 
-TrendBadge TrendBadge::make(std::optional<TrendArrow> trend, std::optional<RangeStatus> status, GlucoseValueSize size,
-                            Freshness freshness)
+TrendBadge TrendBadge::make(
+    std::optional<TrendArrow> trend, std::optional<RangeStatus> status, GlucoseValueSize size, Freshness freshness)
 {
     return make(trend, status, badgeDiameter(size), freshness);
 }
 
 TrendBadge TrendBadge::fromReading(const std::optional<GlucoseReading>& reading, const TargetRange& targetRange,
-                                   GlucoseValueSize size, std::optional<Date> now)
+    GlucoseValueSize size, std::optional<Date> now)
 {
     if (!reading) {
         TrendBadge b = make(TrendArrow::unknown, std::nullopt, size, true);
@@ -235,41 +260,22 @@ TrendBadge TrendBadge::fromReading(const std::optional<GlucoseReading>& reading,
         return b;
     }
     TrendBadge b = make(reading->trend.value_or(TrendArrow::unknown), targetRange.status(reading->mgdL), size,
-                        Freshness(reading->date, now.value_or(systemNow())).isFresh());
+        Freshness(reading->date, now.value_or(systemNow())).isFresh());
     b.readingDate_ = reading->date;
     b.clock_ = now;
     return b;
 }
 
-auto TrendBadge::readingClock() const
+ContentClock<TrendBadgeContent> TrendBadge::readingClock() const
 {
-    return ReadingClock{readingDate_, clock_, Freshness::fresh(), [this](const ReadingAge& age) {
-                            if (!readingDate_) {
-                                return TrendBadgeContent{trend, status, diameter, isCurrent};
-                            }
-                            const bool lost = age.freshness.kind() == Freshness::Kind::signalLoss;
-                            return TrendBadgeContent{lost ? TrendArrow::unknown : trend, status, diameter,
-                                                     age.freshness.isFresh()};
-                        }};
-}
-
-TrendBadgeContent TrendBadge::content(const RenderContext& context) const { return readingClock().body(context); }
-QSizeF TrendBadge::sizeThatFits(const RenderContext& context) const { return readingClock().sizeThatFits(context); }
-void TrendBadge::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
-{
-    readingClock().paint(painter, rect, context);
-}
-AccessibleText TrendBadge::accessibility(const RenderContext& context) const
-{
-    return readingClock().accessibility(context);
-}
-std::vector<AnimationChannel> TrendBadge::animationChannels(const RenderContext& context) const
-{
-    return readingClock().animationChannels(context);
-}
-std::optional<Date> TrendBadge::nextRedraw(const RenderContext& context) const
-{
-    return readingClock().nextRedraw(context);
+    return ContentClock<TrendBadgeContent> { readingDate_, clock_, Freshness::fresh(),
+        [this](const ReadingAge& age) {
+            if (!readingDate_) {
+                return TrendBadgeContent { trend, status, diameter, isCurrent };
+            }
+            const bool lost = age.freshness.kind() == Freshness::Kind::signalLoss;
+            return TrendBadgeContent { lost ? TrendArrow::unknown : trend, status, diameter, age.freshness.isFresh() };
+        } };
 }
 
 } // namespace corla

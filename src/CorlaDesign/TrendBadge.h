@@ -4,6 +4,7 @@
 #include "CorlaCore/GlucoseReading.h"
 #include "CorlaCore/TargetRange.h"
 #include "CorlaCore/TrendArrow.h"
+#include "CorlaDesign/AgeingView.h"
 #include "CorlaDesign/ReadingClock.h"
 #include "CorlaDesign/ReadingView.h"
 #include "CorlaDesign/Typography.h"
@@ -59,7 +60,7 @@ struct TrendBadgeContent {
 
 /// The round trend mark beside a glucose value. Made from a reading, it greys out by itself
 /// five minutes after the reading and loses its arrow after twenty.
-struct TrendBadge {
+struct TrendBadge : AgeingView<TrendBadge, TrendBadgeContent> {
     TrendArrow trend = TrendArrow::unknown;
     std::optional<RangeStatus> status;
     double diameter = 26;
@@ -68,26 +69,19 @@ struct TrendBadge {
     static TrendBadge make(TrendArrow trend, std::optional<RangeStatus> status, double diameter, bool isCurrent);
     static TrendBadge make(TrendArrow trend, std::optional<RangeStatus> status, GlucoseValueSize size, bool isCurrent);
     /// The trend turns `unknown` at signal loss or when absent; current only when fresh.
-    static TrendBadge make(std::optional<TrendArrow> trend, std::optional<RangeStatus> status, double diameter,
-                           Freshness freshness);
-    static TrendBadge make(std::optional<TrendArrow> trend, std::optional<RangeStatus> status, GlucoseValueSize size,
-                           Freshness freshness);
+    static TrendBadge make(
+        std::optional<TrendArrow> trend, std::optional<RangeStatus> status, double diameter, Freshness freshness);
+    static TrendBadge make(
+        std::optional<TrendArrow> trend, std::optional<RangeStatus> status, GlucoseValueSize size, Freshness freshness);
     static TrendBadge fromReading(const std::optional<GlucoseReading>& reading, const TargetRange& targetRange,
-                                  GlucoseValueSize size, std::optional<Date> now);
+        GlucoseValueSize size, std::optional<Date> now);
 
     std::optional<Date> readingDate() const { return readingDate_; }
     std::optional<Date> clock() const { return clock_; }
 
-    TrendBadgeContent content(const RenderContext& context) const;
-
-    QSizeF sizeThatFits(const RenderContext& context) const;
-    void paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const;
-    AccessibleText accessibility(const RenderContext& context) const;
-    std::vector<AnimationChannel> animationChannels(const RenderContext& context) const;
-    std::optional<Date> nextRedraw(const RenderContext& context) const;
-
 private:
-    auto readingClock() const;
+    friend AgeingView<TrendBadge, TrendBadgeContent>;
+    ContentClock<TrendBadgeContent> readingClock() const;
 
     std::optional<Date> readingDate_;
     std::optional<Date> clock_;

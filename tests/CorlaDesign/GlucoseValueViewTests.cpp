@@ -19,13 +19,11 @@ RenderContext at(Date now)
 }
 
 GlucoseValueContent content(std::optional<double> mgdL, Freshness freshness, std::optional<RangeStatus> status,
-                            GlucoseValueStyle style = GlucoseValueStyle::neutral,
-                            GlucoseValueSize size = GlucoseValueSize::hero, bool showsStaleAge = true,
-                            GlucoseUnit unit = GlucoseUnit::mgdL)
+    GlucoseValueStyle style = GlucoseValueStyle::neutral, GlucoseValueSize size = GlucoseValueSize::hero,
+    bool showsStaleAge = true, GlucoseUnit unit = GlucoseUnit::mgdL)
 {
-    return {mgdL, unit, size, freshness, freshness.age(), status, style, showsStaleAge};
+    return { mgdL, unit, size, freshness, freshness.age(), status, style, showsStaleAge };
 }
-
 
 } // namespace
 
@@ -43,32 +41,32 @@ TEST(GlucoseValueView, WhichNumberMarkerAndNoteEachStateDraws)
         ForegroundStyle unitStyle;
     };
     const Case cases[] = {
-        {"fresh 120", content(120, Freshness::fresh(), RangeStatus::inRange), Form::fresh, "120", std::nullopt, false,
-         std::nullopt, ForegroundStyle::secondary},
-        {"fresh 38 is LO", content(38, Freshness::fresh(), RangeStatus::urgentLow), Form::fresh, "LO", "< 40", false,
-         std::nullopt, ForegroundStyle::secondary},
-        {"fresh 450 in mmol/L is HI",
-         content(450, Freshness::fresh(), RangeStatus::veryHigh, GlucoseValueStyle::neutral, GlucoseValueSize::hero,
-                 true, GlucoseUnit::mmolL),
-         Form::fresh, "HI", "> 22.2", false, std::nullopt, ForegroundStyle::secondary},
-        {"stale 7 min", content(120, Freshness::stale(420), RangeStatus::inRange), Form::stale, "120", std::nullopt,
-         true, "7 min", ForegroundStyle::secondary},
-        {"stale without its age",
-         content(120, Freshness::stale(420), RangeStatus::inRange, GlucoseValueStyle::neutral, GlucoseValueSize::hero,
-                 false),
-         Form::stale, "120", std::nullopt, true, std::nullopt, ForegroundStyle::secondary},
-        {"stale and out of range", content(420, Freshness::stale(300), RangeStatus::veryHigh), Form::stale, "HI",
-         "> 400", true, "5 min", ForegroundStyle::secondary},
-        {"signal loss", content(120, Freshness::signalLoss(1200), RangeStatus::inRange), Form::placeholder, "120",
-         std::nullopt, false, std::nullopt, ForegroundStyle::tertiary},
-        {"signal loss out of range", content(30, Freshness::signalLoss(1500), RangeStatus::urgentLow),
-         Form::placeholder, "LO", std::nullopt, false, std::nullopt, ForegroundStyle::tertiary},
-        {"no value", content(std::nullopt, Freshness::fresh(), std::nullopt), Form::placeholder, "888", std::nullopt,
-         false, std::nullopt, ForegroundStyle::tertiary},
-        {"urgent low knockout",
-         content(50, Freshness::fresh(), RangeStatus::urgentLow, GlucoseValueStyle::statusTinted,
-                 GlucoseValueSize::compact),
-         Form::knockout, "50", std::nullopt, false, std::nullopt, ForegroundStyle::secondary},
+        { "fresh 120", content(120, Freshness::fresh(), RangeStatus::inRange), Form::fresh, "120", std::nullopt, false,
+            std::nullopt, ForegroundStyle::secondary },
+        { "fresh 38 is LO", content(38, Freshness::fresh(), RangeStatus::urgentLow), Form::fresh, "LO", "< 40", false,
+            std::nullopt, ForegroundStyle::secondary },
+        { "fresh 450 in mmol/L is HI",
+            content(450, Freshness::fresh(), RangeStatus::veryHigh, GlucoseValueStyle::neutral, GlucoseValueSize::hero,
+                true, GlucoseUnit::mmolL),
+            Form::fresh, "HI", "> 22.2", false, std::nullopt, ForegroundStyle::secondary },
+        { "stale 7 min", content(120, Freshness::stale(420), RangeStatus::inRange), Form::stale, "120", std::nullopt,
+            true, "7 min", ForegroundStyle::secondary },
+        { "stale without its age",
+            content(120, Freshness::stale(420), RangeStatus::inRange, GlucoseValueStyle::neutral,
+                GlucoseValueSize::hero, false),
+            Form::stale, "120", std::nullopt, true, std::nullopt, ForegroundStyle::secondary },
+        { "stale and out of range", content(420, Freshness::stale(300), RangeStatus::veryHigh), Form::stale, "HI",
+            "> 400", true, "5 min", ForegroundStyle::secondary },
+        { "signal loss", content(120, Freshness::signalLoss(1200), RangeStatus::inRange), Form::placeholder, "120",
+            std::nullopt, false, std::nullopt, ForegroundStyle::tertiary },
+        { "signal loss out of range", content(30, Freshness::signalLoss(1500), RangeStatus::urgentLow),
+            Form::placeholder, "LO", std::nullopt, false, std::nullopt, ForegroundStyle::tertiary },
+        { "no value", content(std::nullopt, Freshness::fresh(), std::nullopt), Form::placeholder, "888", std::nullopt,
+            false, std::nullopt, ForegroundStyle::tertiary },
+        { "urgent low knockout",
+            content(50, Freshness::fresh(), RangeStatus::urgentLow, GlucoseValueStyle::statusTinted,
+                GlucoseValueSize::compact),
+            Form::knockout, "50", std::nullopt, false, std::nullopt, ForegroundStyle::secondary },
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -95,21 +93,22 @@ TEST(GlucoseValueView, FreshColourByStyleStatusAndSize)
         Form form;
     };
     const Case cases[] = {
-        {"neutral high", GlucoseValueStyle::neutral, RangeStatus::high, GlucoseValueSize::hero, std::nullopt, Form::fresh},
-        {"tinted high", GlucoseValueStyle::statusTinted, RangeStatus::high, GlucoseValueSize::large, GlucoseColorRole::fill,
-         Form::fresh},
-        {"tinted high small", GlucoseValueStyle::statusTinted, RangeStatus::high, GlucoseValueSize::menuBar,
-         GlucoseColorRole::text, Form::fresh},
-        {"tinted without status", GlucoseValueStyle::statusTinted, std::nullopt, GlucoseValueSize::hero, std::nullopt,
-         Form::fresh},
-        {"neutral urgent low hero", GlucoseValueStyle::neutral, RangeStatus::urgentLow, GlucoseValueSize::hero,
-         GlucoseColorRole::fill, Form::fresh},
-        {"neutral urgent low compact", GlucoseValueStyle::neutral, RangeStatus::urgentLow, GlucoseValueSize::compact,
-         GlucoseColorRole::text, Form::fresh},
-        {"tinted urgent low hero", GlucoseValueStyle::statusTinted, RangeStatus::urgentLow, GlucoseValueSize::hero,
-         GlucoseColorRole::fill, Form::fresh},
-        {"tinted urgent low menu bar", GlucoseValueStyle::statusTinted, RangeStatus::urgentLow,
-         GlucoseValueSize::menuBar, GlucoseColorRole::text, Form::knockout},
+        { "neutral high", GlucoseValueStyle::neutral, RangeStatus::high, GlucoseValueSize::hero, std::nullopt,
+            Form::fresh },
+        { "tinted high", GlucoseValueStyle::statusTinted, RangeStatus::high, GlucoseValueSize::large,
+            GlucoseColorRole::fill, Form::fresh },
+        { "tinted high small", GlucoseValueStyle::statusTinted, RangeStatus::high, GlucoseValueSize::menuBar,
+            GlucoseColorRole::text, Form::fresh },
+        { "tinted without status", GlucoseValueStyle::statusTinted, std::nullopt, GlucoseValueSize::hero, std::nullopt,
+            Form::fresh },
+        { "neutral urgent low hero", GlucoseValueStyle::neutral, RangeStatus::urgentLow, GlucoseValueSize::hero,
+            GlucoseColorRole::fill, Form::fresh },
+        { "neutral urgent low compact", GlucoseValueStyle::neutral, RangeStatus::urgentLow, GlucoseValueSize::compact,
+            GlucoseColorRole::text, Form::fresh },
+        { "tinted urgent low hero", GlucoseValueStyle::statusTinted, RangeStatus::urgentLow, GlucoseValueSize::hero,
+            GlucoseColorRole::fill, Form::fresh },
+        { "tinted urgent low menu bar", GlucoseValueStyle::statusTinted, RangeStatus::urgentLow,
+            GlucoseValueSize::menuBar, GlucoseColorRole::text, Form::knockout },
     };
     for (PaletteVariant v : allPaletteVariants) {
         const RenderContext c = RenderContext::forVariant(v);
@@ -128,7 +127,7 @@ TEST(GlucoseValueView, FreshColourByStyleStatusAndSize)
     RenderContext glass;
     glass.isOnGlass = true;
     EXPECT_EQ(content(200, Freshness::fresh(), RangeStatus::high, GlucoseValueStyle::statusTinted).freshColor(glass),
-              GlucosePalette::color(GlucoseColorRole::fill, RangeStatus::high, PaletteVariant::lightIncreasedContrast));
+        GlucosePalette::color(GlucoseColorRole::fill, RangeStatus::high, PaletteVariant::lightIncreasedContrast));
 }
 
 TEST(GlucoseValueView, SpokenAsOneSentence)
@@ -139,15 +138,14 @@ TEST(GlucoseValueView, SpokenAsOneSentence)
         const char* spoken;
     };
     const Case cases[] = {
-        {{120, GlucoseUnit::mgdL, GlucoseValueSize::hero, Freshness::fresh(), 120, RangeStatus::inRange},
-         "120 milligrams per deciliter, in range, 2 minutes ago"},
-        {content(120, Freshness::stale(420), RangeStatus::inRange),
-         "120 milligrams per deciliter, out of date, measured 7 minutes ago"},
-        {content(120, Freshness::signalLoss(1500), RangeStatus::inRange),
-         "No current reading. Last reading 25 minutes ago"},
-        {content(std::nullopt, Freshness::fresh(), std::nullopt), "No reading"},
-        {content(38, Freshness::fresh(), RangeStatus::urgentLow),
-         "below 40 milligrams per deciliter, urgent low"},
+        { { 120, GlucoseUnit::mgdL, GlucoseValueSize::hero, Freshness::fresh(), 120, RangeStatus::inRange },
+            "120 milligrams per deciliter, in range, 2 minutes ago" },
+        { content(120, Freshness::stale(420), RangeStatus::inRange),
+            "120 milligrams per deciliter, out of date, measured 7 minutes ago" },
+        { content(120, Freshness::signalLoss(1500), RangeStatus::inRange),
+            "No current reading. Last reading 25 minutes ago" },
+        { content(std::nullopt, Freshness::fresh(), std::nullopt), "No reading" },
+        { content(38, Freshness::fresh(), RangeStatus::urgentLow), "below 40 milligrams per deciliter, urgent low" },
     };
     for (const Case& k : cases) {
         const AccessibleText a = k.content.accessibility(c);
@@ -158,39 +156,37 @@ TEST(GlucoseValueView, SpokenAsOneSentence)
 
 TEST(GlucoseValueView, FromAReadingItAgesByTheMinute)
 {
-    const GlucoseReading reading{50'000, 120, TrendArrow::stable};
+    const GlucoseReading reading { 50'000, 120, TrendArrow::stable };
     struct Step {
         Date now;
         Form form;
         const char* marker;
     };
-    for (const Step& s : {Step{50'299, Form::fresh, ""}, Step{50'300, Form::stale, "5 min"},
-                          Step{51'199, Form::stale, "19 min"}, Step{51'200, Form::placeholder, ""},
-                          Step{49'000, Form::fresh, ""}}) {
+    for (const Step& s : { Step { 50'299, Form::fresh, "" }, Step { 50'300, Form::stale, "5 min" },
+             Step { 51'199, Form::stale, "19 min" }, Step { 51'200, Form::placeholder, "" },
+             Step { 49'000, Form::fresh, "" } }) {
         SCOPED_TRACE(s.now);
         const auto live = GlucoseValueView::fromReading(reading, TargetRange::standard, GlucoseUnit::mgdL,
-                                                        GlucoseValueSize::large, std::nullopt,
-                                                        GlucoseValueStyle::neutral, true);
+            GlucoseValueSize::large, std::nullopt, GlucoseValueStyle::neutral, true);
         const GlucoseValueContent now = live.content(at(s.now));
         EXPECT_EQ(now.numberForm(), s.form);
         EXPECT_EQ(now.staleMarkerText().value_or(QString()), s.marker);
 
         const auto fixed = GlucoseValueView::fromReading(reading, TargetRange::standard, GlucoseUnit::mgdL,
-                                                         GlucoseValueSize::large, s.now, GlucoseValueStyle::neutral,
-                                                         true);
+            GlucoseValueSize::large, s.now, GlucoseValueStyle::neutral, true);
         EXPECT_EQ(fixed.content(at(0)).numberForm(), s.form) << "a fixed clock shows its own moment";
         EXPECT_FALSE(fixed.nextRedraw(at(s.now))) << "a fixed clock never asks to redraw";
     }
 
     // A view from ready values shows its freshness unchanged.
-    const GlucoseValueView plain(120, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::stale(420),
-                                 RangeStatus::inRange);
+    const GlucoseValueView plain(
+        120, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::stale(420), RangeStatus::inRange);
     EXPECT_EQ(plain.content(at(1e9)).freshness, Freshness::stale(420));
     EXPECT_FALSE(plain.nextRedraw(at(1e9)));
 
     // No reading: dashes, a tertiary unit and "No reading".
-    const auto none = GlucoseValueView::fromReading(std::nullopt, TargetRange::standard, GlucoseUnit::mgdL,
-                                                    GlucoseValueSize::hero, std::nullopt);
+    const auto none = GlucoseValueView::fromReading(
+        std::nullopt, TargetRange::standard, GlucoseUnit::mgdL, GlucoseValueSize::hero, std::nullopt);
     EXPECT_EQ(none.content(at(0)).numberForm(), Form::placeholder);
     EXPECT_EQ(none.accessibility(at(0)).value, "No reading");
 }
@@ -201,9 +197,9 @@ TEST(GlucoseValueView, ServiceDatesAreComparedOnTheLocalClock)
     // moment minus 120 s is 280 s old locally.
     RenderContext c = at(10'000);
     c.serviceClockOffset = 120;
-    const GlucoseReading reading{10'000 + 120 - 280, 120, std::nullopt};
-    const auto live = GlucoseValueView::fromReading(reading, TargetRange::standard, GlucoseUnit::mgdL,
-                                                    GlucoseValueSize::large, std::nullopt);
+    const GlucoseReading reading { 10'000 + 120 - 280, 120, std::nullopt };
+    const auto live = GlucoseValueView::fromReading(
+        reading, TargetRange::standard, GlucoseUnit::mgdL, GlucoseValueSize::large, std::nullopt);
     EXPECT_EQ(live.content(c).numberForm(), Form::fresh);
     EXPECT_EQ(live.content(c).age, 280);
     EXPECT_EQ(live.nextRedraw(c), 10'000 + 20) << "the next whole minute of the local age";
@@ -226,15 +222,15 @@ TEST(GlucoseValuePlaceholder, ThreeDashesInTheFootprintOfEightEightEight)
 
     // Withdrawing a three-digit number of equal digit advances leaves the unit where it was.
     const RenderContext c;
-    const auto number = content(120, Freshness::fresh(), RangeStatus::inRange, GlucoseValueStyle::neutral,
-                                GlucoseValueSize::compact)
-                            .layout(c);
-    const auto dashesLayout = content(120, Freshness::signalLoss(1300), RangeStatus::inRange,
-                                      GlucoseValueStyle::neutral, GlucoseValueSize::compact)
+    const auto number
+        = content(120, Freshness::fresh(), RangeStatus::inRange, GlucoseValueStyle::neutral, GlucoseValueSize::compact)
+              .layout(c);
+    const auto dashesLayout = content(
+        120, Freshness::signalLoss(1300), RangeStatus::inRange, GlucoseValueStyle::neutral, GlucoseValueSize::compact)
                                   .layout(c);
     EXPECT_NEAR(number.unit.left(), dashesLayout.unit.left(), 0.01);
 
-    const QColor defaults[] = {QColor(0x77777C), QColor(0xAEAEB2), QColor(0x3A3A3C), QColor(0xFFFFFF)};
+    const QColor defaults[] = { QColor(0x77777C), QColor(0xAEAEB2), QColor(0x3A3A3C), QColor(0xFFFFFF) };
     for (std::size_t i = 0; i < allPaletteVariants.size(); ++i) {
         EXPECT_EQ(hero.resolvedColor(RenderContext::forVariant(allPaletteVariants[i])), defaults[i]);
     }
@@ -244,11 +240,11 @@ TEST(GlucoseValuePlaceholder, ThreeDashesInTheFootprintOfEightEightEight)
 
 TEST(GlucoseValueView, ValueRollsAndStateChangesAnimateInTheHost)
 {
-    ViewHost host(GlucoseValueView(120, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::fresh(),
-                                   RangeStatus::inRange));
+    ViewHost host(
+        GlucoseValueView(120, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::fresh(), RangeStatus::inRange));
     host.show();
-    host.setView(GlucoseValueView(130, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::stale(300),
-                                  RangeStatus::inRange));
+    host.setView(
+        GlucoseValueView(130, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::stale(300), RangeStatus::inRange));
     EXPECT_TRUE(host.isAnimating());
     const RenderContext moving = host.paintContext();
     EXPECT_DOUBLE_EQ(moving.animated(GlucoseValueContent::valueChannel, 130), 120) << "rolls from the old value";
@@ -257,17 +253,17 @@ TEST(GlucoseValueView, ValueRollsAndStateChangesAnimateInTheHost)
     RenderContext snapshot;
     snapshot.isSnapshotRendering = true;
     host.setContext(snapshot);
-    host.setView(GlucoseValueView(140, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::fresh(),
-                                  RangeStatus::inRange));
+    host.setView(
+        GlucoseValueView(140, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::fresh(), RangeStatus::inRange));
     EXPECT_FALSE(host.isAnimating());
 }
 
 TEST(GlucoseValueView, LiveHostRedrawsOnWholeMinutesAndReplansOnWake)
 {
     Date now = 100'000;
-    const GlucoseReading reading{100'000 - 250, 120, TrendArrow::stable};
-    ViewHost host(GlucoseValueView::fromReading(reading, TargetRange::standard, GlucoseUnit::mgdL,
-                                                GlucoseValueSize::large, std::nullopt));
+    const GlucoseReading reading { 100'000 - 250, 120, TrendArrow::stable };
+    ViewHost host(GlucoseValueView::fromReading(
+        reading, TargetRange::standard, GlucoseUnit::mgdL, GlucoseValueSize::large, std::nullopt));
     host.setClock([&now] { return now; });
     EXPECT_EQ(host.scheduledRedraw(), 100'000 + 50) << "the reading turns 5 minutes old";
     EXPECT_EQ(host.accessibleText().value, "120 milligrams per deciliter, in range, 4 minutes ago");
