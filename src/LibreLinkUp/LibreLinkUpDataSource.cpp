@@ -111,8 +111,10 @@ corla::CorlaError LibreLinkUpDataSource::userFacing(const Error& error)
     if (const auto* corla = corlaErrorOf(error)) {
         return *corla;
     }
-    if (std::holds_alternative<CredentialStoreError>(error)) {
-        return corla::CorlaError::network(storeErrorText(error));
+    if (const auto* store = std::get_if<CredentialStoreError>(&error)) {
+        // The store's wording for the user (not the log's status number), as the store
+        // words any error that is not one of its own.
+        return corla::CorlaError::network(store->errorDescription().toStdString());
     }
     return corla::CorlaError::network("cancelled");
 }

@@ -262,6 +262,9 @@ TEST_F(DataSourceTest, AFailingKeyringLetsTheCurrentAccountGoOnAndIsReadAgainWit
     const auto viaInterface = run(other.fetch());
     ASSERT_FALSE(viaInterface.has_value());
     EXPECT_TRUE(viaInterface.error().isRetryable());
+    // …worded for the user, not with the log's status number.
+    EXPECT_EQ(viaInterface.error(),
+              CorlaError::network(CredentialStoreError::keychain(-25308).errorDescription().toStdString()));
 }
 
 TEST_F(DataSourceTest, ADamagedItemDropsTheCurrentAccount)
