@@ -83,7 +83,9 @@ private:
     void rebuildButtons()
     {
         for (QPushButton* b : buttons_) {
-            delete b;
+            // An action may rebuild the view from inside the button's own click.
+            b->hide();
+            b->deleteLater();
         }
         buttons_.clear();
         for (const ViewButton& spec : view_.buttons(QRectF(rect()), host_->paintContext())) {

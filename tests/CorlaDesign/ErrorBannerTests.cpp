@@ -154,6 +154,18 @@ TEST(ErrorBanner, HostedButtonIsPressableAndNamed)
 
     host.setView(ErrorBanner::forError(CorlaError::rateLimited(std::nullopt), ErrorBanner::Style::banner));
     EXPECT_TRUE(host.pushButtons().empty());
+
+    // An action that replaces the banner from inside its own click.
+    ButtonHost<ErrorBanner>* self = &host;
+    host.setView(ErrorBanner::forError(CorlaError::network("x"), ErrorBanner::Style::compact, std::nullopt, [self] {
+        self->setView(
+            ErrorBanner::forError(CorlaError::invalidCredentials(), ErrorBanner::Style::compact, std::nullopt, [] {}));
+    }));
+    ASSERT_EQ(host.pushButtons().size(), 1u);
+    host.pushButtons().front()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(host.pushButtons().size(), 1u);
+    EXPECT_EQ(host.pushButtons().front()->accessibleName(), QStringLiteral("Update Sign-In\u2026"));
 }
 
 TEST(EmptyState, PresetsNotesAndProminentLayout)
