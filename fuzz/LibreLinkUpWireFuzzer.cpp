@@ -4,14 +4,14 @@
 // of the program relies on and aborts when one is broken.
 
 #include "CorlaCore/CorlaError.h"
-#include "LibreLinkUp/AccountIDDigest.h"
-#include "LibreLinkUp/AppVersion.h"
-#include "LibreLinkUp/CorlaErrorLogSummary.h"
-#include "LibreLinkUp/FeedMapping.h"
-#include "LibreLinkUp/HTTPDate.h"
-#include "LibreLinkUp/LibreLinkUpHints.h"
-#include "LibreLinkUp/LibreLinkUpHosts.h"
-#include "LibreLinkUp/WireTypes.h"
+#include "LibreLinkUp/Protocol/AccountIDDigest.h"
+#include "LibreLinkUp/Protocol/AppVersion.h"
+#include "LibreLinkUp/Protocol/CorlaErrorLogSummary.h"
+#include "LibreLinkUp/Wire/FeedMapping.h"
+#include "LibreLinkUp/Protocol/HTTPDate.h"
+#include "LibreLinkUp/Protocol/LibreLinkUpHints.h"
+#include "LibreLinkUp/Protocol/LibreLinkUpHosts.h"
+#include "LibreLinkUp/Wire/WireTypes.h"
 
 #include <QLoggingCategory>
 #include <QTimeZone>

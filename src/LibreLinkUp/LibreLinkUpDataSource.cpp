@@ -1,7 +1,7 @@
 #include "LibreLinkUp/LibreLinkUpDataSource.h"
 
-#include "LibreLinkUp/AppVersion.h"
-#include "LibreLinkUp/Backoff.h"
+#include "LibreLinkUp/Protocol/AppVersion.h"
+#include "LibreLinkUp/Client/Backoff.h"
 #include "LibreLinkUp/Log.h"
 #include "LibreLinkUp/TextTrimming.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LibreLinkUp/ClientFixture.h"
-#include "LibreLinkUp/InMemoryCredentialStore.h"
+#include "LibreLinkUp/Client/ClientFixture.h"
+#include "LibreLinkUp/Credentials/InMemoryCredentialStore.h"
 #include "LibreLinkUp/LibreLinkUpDataSource.h"
 
 #include <atomic>

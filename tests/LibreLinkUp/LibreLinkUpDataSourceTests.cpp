@@ -1,6 +1,6 @@
 #include "LibreLinkUp/DataSourceFixture.h"
 
-#include "LibreLinkUp/KeychainCredentialStore.h"
+#include "LibreLinkUp/Credentials/KeychainCredentialStore.h"
 #include "LibreLinkUp/support/PrivateSecretService.h"
 
 #include <gtest/gtest.h>

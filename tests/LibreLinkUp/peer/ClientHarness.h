@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LibreLinkUp/LibreLinkUpClient.h"
-#include "LibreLinkUp/LibreLinkUpHosts.h"
-#include "LibreLinkUp/LibreLinkUpSession.h"
+#include "LibreLinkUp/Client/LibreLinkUpClient.h"
+#include "LibreLinkUp/Protocol/LibreLinkUpHosts.h"
+#include "LibreLinkUp/Client/LibreLinkUpSession.h"
 #include "LibreLinkUp/peer/TestPeer.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #include "LibreLinkUp/peer/TestPeer.h"
 
-#include "LibreLinkUp/AccountIDDigest.h"
-#include "LibreLinkUp/AppVersion.h"
-#include "LibreLinkUp/LibreLinkUpHosts.h"
-#include "LibreLinkUp/LibreLinkUpSession.h"
+#include "LibreLinkUp/Protocol/AccountIDDigest.h"
+#include "LibreLinkUp/Protocol/AppVersion.h"
+#include "LibreLinkUp/Protocol/LibreLinkUpHosts.h"
+#include "LibreLinkUp/Client/LibreLinkUpSession.h"
 
 #include <QDateTime>
 #include <QFile>

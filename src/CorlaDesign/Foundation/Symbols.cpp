@@ -1,0 +1,204 @@
+#include "CorlaDesign/Foundation/Symbols.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QTransform>
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+
+namespace corla::Symbols {
+
+namespace {
+
+const QString materialIcons = QStringLiteral("Material Icons");
+
+enum class Shape { glyph, topHalfFilled, bottomHalfFilled };
+enum class Badge { none, exclamation, question };
+
+struct Recipe {
+    std::string_view name;
+    Shape shape;
+    char16_t codepoint; // Material Icons code point of the glyph
+    Badge badge;
+};
+
+// The stand-ins were picked for meaning, the closest Material Icons glyph to each name.
+constexpr std::array<Recipe, 28> table{{
+    {"antenna.radiowaves.left.and.right", Shape::glyph, 0xE1E2, Badge::none},       // wifi_tethering
+    {"antenna.radiowaves.left.and.right.slash", Shape::glyph, 0xF087, Badge::none}, // wifi_tethering_off
+    {"arrow.triangle.2.circlepath", Shape::glyph, 0xE627, Badge::none},             // sync
+    {"chart.xyaxis.line", Shape::glyph, 0xE6E1, Badge::none},                       // show_chart
+    {"checkmark.circle.fill", Shape::glyph, 0xE86C, Badge::none},                   // check_circle
+    {"circle.bottomhalf.filled", Shape::bottomHalfFilled, 0, Badge::none},
+    {"circle.fill", Shape::glyph, 0xEF4A, Badge::none},                             // circle
+    {"circle.tophalf.filled", Shape::topHalfFilled, 0, Badge::none},
+    {"clock", Shape::glyph, 0xE8B5, Badge::none},                                   // schedule
+    {"clock.badge.exclamationmark", Shape::glyph, 0xE8B5, Badge::exclamation},
+    {"exclamationmark.bubble", Shape::glyph, 0xE626, Badge::none},                  // sms_failed
+    {"exclamationmark.circle.fill", Shape::glyph, 0xE000, Badge::none},             // error
+    {"exclamationmark.icloud", Shape::glyph, 0xE2BD, Badge::exclamation},           // cloud
+    {"exclamationmark.triangle.fill", Shape::glyph, 0xE002, Badge::none},           // warning
+    {"hourglass", Shape::glyph, 0xE88B, Badge::none},                               // hourglass_empty
+    {"iphone.badge.exclamationmark", Shape::glyph, 0xE32C, Badge::exclamation},     // smartphone
+    {"lock.badge.clock", Shape::glyph, 0xEF57, Badge::none},                        // lock_clock
+    {"pause.circle", Shape::glyph, 0xE036, Badge::none},                            // pause_circle_outline
+    {"person.2.slash", Shape::glyph, 0xE747, Badge::none},                          // group_off
+    {"person.crop.circle.badge.exclamationmark", Shape::glyph, 0xE853, Badge::exclamation}, // account_circle
+    {"person.crop.circle.badge.questionmark", Shape::glyph, 0xE853, Badge::question},
+    {"sensor.tag.radiowaves.forward", Shape::glyph, 0xE51E, Badge::none},           // sensors
+    {"sensor.tag.radiowaves.forward.fill", Shape::glyph, 0xE51E, Badge::none},
+    {"testtube.2", Shape::glyph, 0xEA4B, Badge::none},                              // science
+    {"wifi.exclamationmark", Shape::glyph, 0xE63E, Badge::exclamation},             // wifi
+    {"wifi.slash", Shape::glyph, 0xE648, Badge::none},                              // wifi_off
+    {"xmark.circle", Shape::glyph, 0xE888, Badge::none},                            // highlight_off
+    {"person.crop.circle", Shape::glyph, 0xE853, Badge::none},                      // account_circle
+}};
+
+constexpr char16_t exclamationGlyph = 0xE645; // priority_high
+constexpr char16_t questionGlyph = 0xEB8B;    // question_mark
+
+const Recipe* find(std::string_view name)
+{
+    const auto it = std::find_if(table.begin(), table.end(),
+                                 [name](const Recipe& r) { return r.name == name; });
+    return it == table.end() ? nullptr : &*it;
+}
+
+// Shapes are built on the font's em square of 512 units and scaled to the unit square at
+// the end: boolean operations flatten curves with a fixed tolerance, which would turn small
+// circles into polygons.
+constexpr int reference = 512;
+
+/// A glyph of the icon font as an outline on the em square (0, 0)–(512, 512).
+QPainterPath emGlyph(char16_t codepoint)
+{
+    QFont font(materialIcons);
+    font.setPixelSize(reference);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    QPainterPath path;
+    // The font's ascent is its whole em and its descent 0: a baseline at `reference` puts
+    // the em square on (0, 0)–(reference, reference).
+    path.addText(QPointF(0, reference), font, QString(QChar(codepoint)));
+    // TrueType outlines are meant for the non-zero winding rule.
+    path.setFillRule(Qt::WindingFill);
+    return path;
+}
+
+QPainterPath halfFilledCircle(bool topHalf)
+{
+    // Drawn on the same 24-unit grid as the icon font: a ring of radius 9 and width 2.
+    constexpr double unit = reference / 24.0;
+    const QPointF centre(reference / 2.0, reference / 2.0);
+    QPainterPath circle;
+    circle.addEllipse(centre, 9 * unit, 9 * unit);
+    QPainterPathStroker stroker;
+    stroker.setWidth(2 * unit);
+    QPainterPath ring = stroker.createStroke(circle);
+    QPainterPath half;
+    constexpr double e = reference;
+    half.addRect(topHalf ? QRectF(0, 0, e, e / 2) : QRectF(0, e / 2, e, e / 2));
+    return ring.united(circle.intersected(half)).simplified();
+}
+
+/// Cuts a round badge into the bottom-right corner of `base` and puts a mark in it.
+QPainterPath withBadge(const QPainterPath& base, Badge badge)
+{
+    constexpr double e = reference;
+    const QPointF centre(0.79 * e, 0.79 * e);
+    QPainterPath cut;
+    cut.addEllipse(centre, 0.29 * e, 0.29 * e);
+    QPainterPath disc;
+    disc.addEllipse(centre, 0.22 * e, 0.22 * e);
+    const QPainterPath mark = emGlyph(badge == Badge::question ? questionGlyph : exclamationGlyph);
+    // The mark, knocked out of the disc, at a little under the disc's diameter.
+    const double side = 0.40;
+    const QPainterPath placed = QTransform::fromTranslate(centre.x() - side * e / 2, centre.y() - side * e / 2)
+                                    .scale(side, side)
+                                    .map(mark);
+    return base.subtracted(cut).united(disc.subtracted(placed));
+}
+
+QPainterPath buildUnitPath(const Recipe& recipe)
+{
+    QPainterPath base;
+    switch (recipe.shape) {
+    case Shape::glyph:
+        base = emGlyph(recipe.codepoint);
+        break;
+    case Shape::topHalfFilled:
+        base = halfFilledCircle(true);
+        break;
+    case Shape::bottomHalfFilled:
+        base = halfFilledCircle(false);
+        break;
+    }
+    if (recipe.badge != Badge::none) {
+        base = withBadge(base, recipe.badge);
+    }
+    return QTransform::fromScale(1.0 / reference, 1.0 / reference).map(base);
+}
+
+/// The symbol on the unit square, built once per name. Returned by value (the path's data
+/// is shared, not copied) so that no reference into the cache outlives the lock.
+QPainterPath unitPath(const Recipe& recipe)
+{
+    static std::mutex mutex;
+    static QHash<QString, QPainterPath> cache;
+    const std::lock_guard lock(mutex);
+    const QString key = QString::fromUtf8(recipe.name.data(), static_cast<qsizetype>(recipe.name.size()));
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        it = cache.insert(key, buildUnitPath(recipe));
+    }
+    return *it;
+}
+
+} // namespace
+
+bool contains(std::string_view name) { return find(name) != nullptr; }
+
+std::vector<std::string_view> names()
+{
+    std::vector<std::string_view> result;
+    result.reserve(table.size());
+    for (const Recipe& r : table) {
+        result.push_back(r.name);
+    }
+    return result;
+}
+
+QPainterPath path(std::string_view name, const QRectF& box)
+{
+    const Recipe* recipe = find(name);
+    if (!recipe || box.isEmpty()) {
+        return {};
+    }
+    const double side = std::min(box.width(), box.height());
+    const QPointF origin(box.center().x() - side / 2, box.center().y() - side / 2);
+    return QTransform::fromTranslate(origin.x(), origin.y()).scale(side, side).map(unitPath(*recipe));
+}
+
+void paint(QPainter& painter, std::string_view name, const QRectF& box, const QColor& color)
+{
+    const QPainterPath outline = path(name, box);
+    if (outline.isEmpty()) {
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPath(outline);
+    painter.restore();
+}
+
+QString iconFamily() { return materialIcons; }
+
+bool iconFontAvailable() { return QFontDatabase::hasFamily(materialIcons); }
+
+} // namespace corla::Symbols

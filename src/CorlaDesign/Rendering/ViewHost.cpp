@@ -1,0 +1,324 @@
+#include "CorlaDesign/Rendering/ViewHost.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QDateTime>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corla {
+
+Date systemNow() { return static_cast<Date>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+
+RenderContext resolvedForDrawing(RenderContext context, Date clockNow)
+{
+    if (!context.now) {
+        context.now = clockNow;
+    }
+    return context;
+}
+
+SpringAnimation::SpringAnimation(const Corla::Animation& animation, QObject* parent)
+    : QVariantAnimation(parent), animation_(animation)
+{
+    const double seconds = animation_.settlingDuration();
+    setDuration(std::max(1, static_cast<int>(std::lround(seconds * 1000))));
+    setEasingCurve(QEasingCurve::Linear);
+}
+
+QVariant SpringAnimation::interpolated(const QVariant& from, const QVariant& to, qreal progress) const
+{
+    // `progress` runs linearly over the settling time; the spring gives the position.
+    const double seconds = progress * animation_.settlingDuration();
+    const double p = progress >= 1 ? 1.0 : animation_.progress(seconds);
+    const double a = from.toDouble();
+    const double b = to.toDouble();
+    return a + (b - a) * p;
+}
+
+namespace {
+
+/// Gives a host's view one accessible element: its label as the name, its sentence as the
+/// value, and the view's role.
+class HostAccessible final : public QAccessibleWidget {
+public:
+    explicit HostAccessible(ViewHostBase* host) : QAccessibleWidget(host, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const AccessibleText a = host()->accessibleText();
+        switch (t) {
+        case QAccessible::Name:
+            return a.label;
+        case QAccessible::Value:
+            return a.value;
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QAccessible::Role role() const override
+    {
+        switch (host()->accessibleText().role) {
+        case AccessibleRole::image:
+            return QAccessible::Graphic;
+        case AccessibleRole::group:
+            return QAccessible::Grouping;
+        case AccessibleRole::staticText:
+            break;
+        }
+        return QAccessible::StaticText;
+    }
+
+    // One element: the view's parts are not read one by one.
+    int childCount() const override { return 0; }
+
+private:
+    ViewHostBase* host() const { return static_cast<ViewHostBase*>(widget()); }
+};
+
+QAccessibleInterface* hostAccessibleFactory(const QString&, QObject* object)
+{
+    if (auto* host = qobject_cast<ViewHostBase*>(object)) {
+        return new HostAccessible(host);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ViewHostBase::ViewHostBase(QWidget* parent) : QWidget(parent), clock_(&systemNow)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&hostAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    redrawTimer_.setSingleShot(true);
+    connect(&redrawTimer_, &QTimer::timeout, this, &ViewHostBase::redrawNow);
+    connect(&wallRedrawTimer_, &Platform::WallClockTimer::timeout, this, &ViewHostBase::redrawNow);
+}
+
+ViewHostBase::~ViewHostBase()
+{
+    for (Channel& c : channels_) {
+        if (c.animation) {
+            c.animation->stop();
+        }
+    }
+    channels_.clear();
+}
+
+void ViewHostBase::setAppearanceSource(Platform::AppearanceSource* source)
+{
+    disconnect(appearanceConnection_);
+    appearance_ = source;
+    if (source) {
+        context_.apply(source->current());
+        appearanceConnection_ = connect(source, &Platform::AppearanceSource::changed, this,
+                                        [this](const Platform::AppearanceSettings& settings) {
+                                            context_.apply(settings);
+                                            viewChanged();
+                                        });
+    }
+    viewChanged();
+}
+
+void ViewHostBase::setContext(const RenderContext& context)
+{
+    context_ = context;
+    if (appearance_) {
+        context_.apply(appearance_->current());
+    }
+    viewChanged();
+}
+
+void ViewHostBase::setClock(Clock clock)
+{
+    usesSystemClock_ = !clock;
+    clock_ = clock ? std::move(clock) : Clock(&systemNow);
+    viewChanged();
+}
+
+RenderContext ViewHostBase::paintContext() const
+{
+    RenderContext c = resolvedForDrawing(context_, clock_());
+    QHash<QString, double> values;
+    for (auto it = channels_.constBegin(); it != channels_.constEnd(); ++it) {
+        if (it->animation && it->animation->state() == QAbstractAnimation::Running) {
+            values.insert(it.key(), it->current);
+        }
+    }
+    if (!values.isEmpty()) {
+        c.animatedValues = std::make_shared<const QHash<QString, double>>(std::move(values));
+    }
+    return c;
+}
+
+bool ViewHostBase::isAnimating() const
+{
+    return std::any_of(channels_.cbegin(), channels_.cend(), [](const Channel& c) {
+        return c.animation && c.animation->state() == QAbstractAnimation::Running;
+    });
+}
+
+void ViewHostBase::viewChanged()
+{
+    const RenderContext c = resolvedForDrawing(context_, clock_());
+    updateChannels(c, isVisible());
+    updateAccessibility(c);
+    schedule(c);
+    updateGeometry();
+    const QSize hint = sizeHint();
+    if (!parentWidget() && size() != hint) {
+        resize(hint);
+    }
+    update();
+}
+
+void ViewHostBase::redrawNow()
+{
+    viewChanged();
+}
+
+namespace {
+void discard(QPointer<QVariantAnimation>& animation)
+{
+    if (animation) {
+        animation->stop();
+        animation->deleteLater();
+    }
+    animation.clear();
+}
+} // namespace
+
+QVariantAnimation* ViewHostBase::follow(QVariantAnimation* animation, const QString& key)
+{
+    connect(animation, &QVariantAnimation::valueChanged, this, [this, key](const QVariant& v) {
+        auto it = channels_.find(key);
+        if (it != channels_.end()) {
+            it->current = v.toDouble();
+        }
+        update();
+    });
+    return animation;
+}
+
+void ViewHostBase::updateChannels(const RenderContext& c, bool animate)
+{
+    const bool still = c.reduceMotion || c.isSnapshotRendering;
+    QHash<QString, Channel> next;
+    for (const AnimationChannel& w : viewAnimationChannels(c)) {
+        const bool known = channels_.contains(w.key);
+        Channel channel = channels_.take(w.key);
+
+        if (w.repeatsForever) {
+            if (still) {
+                discard(channel.animation);
+                channel.current = channel.target = w.target;
+            } else if (!channel.animation) {
+                auto* loop = follow(new QVariantAnimation(this), w.key);
+                loop->setStartValue(0.0);
+                loop->setEndValue(1.0);
+                loop->setDuration(std::max(1, static_cast<int>(std::lround(w.animation.settlingDuration() * 1000))));
+                loop->setLoopCount(-1);
+                channel.animation = loop;
+                loop->start();
+            }
+            next.insert(w.key, channel);
+            continue;
+        }
+
+        if (known && channel.target == w.target) {
+            next.insert(w.key, channel);
+            continue;
+        }
+        const bool jump = !known || !animate || c.isSnapshotRendering ||
+                          (c.reduceMotion && w.instantUnderReduceMotion);
+        discard(channel.animation);
+        channel.target = w.target;
+        if (jump) {
+            channel.current = w.target;
+            next.insert(w.key, channel);
+            continue;
+        }
+        // The target moved: animate from where the value is now.
+        auto* animation = follow(new SpringAnimation(Corla::Motion::resolve(w.animation, c.reduceMotion), this), w.key);
+        animation->setStartValue(channel.current);
+        animation->setEndValue(w.target);
+        const QString key = w.key;
+        connect(animation, &QAbstractAnimation::finished, this, [this, key] {
+            auto it = channels_.find(key);
+            if (it != channels_.end()) {
+                it->current = it->target;
+                discard(it->animation);
+            }
+            update();
+        });
+        channel.animation = animation;
+        next.insert(w.key, channel);
+        animation->start();
+    }
+    // Channels the view no longer has stop where they are.
+    for (Channel& gone : channels_) {
+        discard(gone.animation);
+    }
+    channels_ = std::move(next);
+}
+
+void ViewHostBase::updateAccessibility(const RenderContext& c)
+{
+    const AccessibleText next = viewAccessibility(c);
+    if (next == accessible_) {
+        return;
+    }
+    accessible_ = next;
+    setAccessibleName(next.label);
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, next.value);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void ViewHostBase::schedule(const RenderContext& c)
+{
+    redrawTimer_.stop();
+    wallRedrawTimer_.stop();
+    scheduledRedraw_.reset();
+    if (context_.now) {
+        return; // drawn for a fixed moment: it never ages
+    }
+    const std::optional<Date> next = viewNextRedraw(c);
+    if (!next || !std::isfinite(*next)) {
+        return;
+    }
+    scheduledRedraw_ = next;
+    if (usesSystemClock_) {
+        wallRedrawTimer_.startAt(*next);
+        return;
+    }
+    const double wait = std::clamp((*next - *c.now) * 1000.0, 0.0, 24.0 * 3600 * 1000);
+    redrawTimer_.start(static_cast<int>(std::ceil(wait)));
+}
+
+QSize ViewHostBase::sizeHint() const
+{
+    const QSizeF s = viewSize(paintContext());
+    return {static_cast<int>(std::ceil(s.width())), static_cast<int>(std::ceil(s.height()))};
+}
+
+void ViewHostBase::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const RenderContext c = paintContext();
+    paintView(painter, QRectF(rect()), c);
+}
+
+} // namespace corla

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "CorlaDesign/Rendering/ReadingView.h"
+#include "Platform/Appearance.h"
+#include "Platform/WallClockTimer.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace corla {
+
+/// A QVariantAnimation of a double that follows one of the interface's animations: a
+/// damped spring (which may overshoot its target) or the reduced ease.
+class SpringAnimation final : public QVariantAnimation {
+    Q_OBJECT
+public:
+    SpringAnimation(const Corla::Animation& animation, QObject* parent = nullptr);
+
+protected:
+    QVariant interpolated(const QVariant& from, const QVariant& to, qreal progress) const override;
+
+private:
+    Corla::Animation animation_;
+};
+
+/// The widget side of every view: it paints the view, sizes itself to it, gives it its
+/// accessible name, value and role, repaints it when it ages, and runs its animations.
+/// Appearance comes from an injected AppearanceSource; the current time from an injected
+/// clock.
+class ViewHostBase : public QWidget {
+    Q_OBJECT
+public:
+    using Clock = std::function<Date()>;
+
+    explicit ViewHostBase(QWidget* parent = nullptr);
+    ~ViewHostBase() override;
+
+    /// Follows the source's appearance from now on (none: the context's own values stay).
+    void setAppearanceSource(Platform::AppearanceSource* source);
+    /// The surroundings the view is drawn in; appearance fields are overwritten by the
+    /// appearance source when one is set.
+    void setContext(const RenderContext& context);
+    const RenderContext& context() const { return context_; }
+    /// The wall clock of live views (default: the system's). With the system's clock the
+    /// redraws wait on the wall clock itself, so a view that ages is right at once after a
+    /// suspend; with an injected clock they wait the clock's difference on a plain timer.
+    void setClock(Clock clock);
+
+    /// The context of the next paint: the current time filled in and the animated values.
+    RenderContext paintContext() const;
+    /// When the view will next be redrawn because it ages; none when it does not age.
+    std::optional<Date> scheduledRedraw() const { return scheduledRedraw_; }
+    /// Redraws at once and plans the next redraw (what the redraw timer does).
+    void redrawNow();
+
+    AccessibleText accessibleText() const { return accessible_; }
+    /// Whether any animation is running.
+    bool isAnimating() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+    virtual QSizeF viewSize(const RenderContext& context) const = 0;
+    virtual void paintView(QPainter& painter, const QRectF& rect, const RenderContext& context) const = 0;
+    virtual AccessibleText viewAccessibility(const RenderContext& context) const = 0;
+    virtual std::optional<Date> viewNextRedraw(const RenderContext& context) const = 0;
+    virtual std::vector<AnimationChannel> viewAnimationChannels(const RenderContext& context) const = 0;
+
+    /// Call after the view changed: updates animations, accessibility, size and schedule.
+    void viewChanged();
+
+private:
+    struct Channel {
+        double current = 0;
+        double target = 0;
+        QPointer<QVariantAnimation> animation;
+    };
+
+    void updateChannels(const RenderContext& context, bool animate);
+    QVariantAnimation* follow(QVariantAnimation* animation, const QString& key);
+    void schedule(const RenderContext& context);
+    void updateAccessibility(const RenderContext& context);
+
+    RenderContext context_;
+    QPointer<Platform::AppearanceSource> appearance_;
+    QMetaObject::Connection appearanceConnection_;
+    Clock clock_;
+    QHash<QString, Channel> channels_;
+    QTimer redrawTimer_;
+    Platform::WallClockTimer wallRedrawTimer_;
+    bool usesSystemClock_ = true;
+    std::optional<Date> scheduledRedraw_;
+    AccessibleText accessible_;
+};
+
+/// Hosts one view of type V.
+template <ReadingView V>
+class ViewHost final : public ViewHostBase {
+public:
+    explicit ViewHost(V view, QWidget* parent = nullptr) : ViewHostBase(parent), view_(std::move(view))
+    {
+        viewChanged();
+    }
+
+    const V& view() const { return view_; }
+    void setView(V view)
+    {
+        view_ = std::move(view);
+        viewChanged();
+    }
+
+protected:
+    QSizeF viewSize(const RenderContext& c) const override { return view_.sizeThatFits(c); }
+    void paintView(QPainter& p, const QRectF& r, const RenderContext& c) const override { view_.paint(p, r, c); }
+    AccessibleText viewAccessibility(const RenderContext& c) const override { return view_.accessibility(c); }
+    std::optional<Date> viewNextRedraw(const RenderContext& c) const override { return detail::nextRedraw(view_, c); }
+    std::vector<AnimationChannel> viewAnimationChannels(const RenderContext& c) const override
+    {
+        return detail::animationChannels(view_, c);
+    }
+
+private:
+    V view_;
+};
+
+} // namespace corla

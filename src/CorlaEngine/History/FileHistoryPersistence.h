@@ -1,0 +1,131 @@
+#pragma once
+
+#include "CorlaEngine/History/HistoryDayFile.h"
+#include "CorlaEngine/History/HistoryPersistence.h"
+#include "CorlaEngine/History/HistoryStateFile.h"
+
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string_view>
+
+class QObject;
+
+namespace CorlaEngine {
+
+// The glucose history on disk, one folder per person below a history root:
+//
+//   root/v3/<person>/state.json        the person, alert state, time of saving, clock offset
+//   root/v3/<person>/yyyy-MM-dd.json   the readings of one UTC day
+//   root/v2/<person>/…                 the former layout: read, merged, deleted after a write
+//   root/<person>.json                 the legacy single-file archive: read, deleted likewise
+//   any file + ".corrupt"              a file that failed to decode, set aside
+//
+// All file access runs on one serial writer thread. Saves are debounced (or written at once),
+// only the day files whose readings changed are written again, days older than 14 days are
+// deleted, and every file is replaced atomically with its folder synced. Folders are created
+// owner-only. Log lines name a person only by a keyed hash.
+class FileHistoryPersistence final : public HistoryPersistence {
+public:
+    // Arms a one-shot timer: `fire` is to be called once, `seconds` later, from any thread,
+    // while the persistence exists. The default runs a timer on the writer thread; tests pass
+    // one they fire by hand.
+    using Scheduler = std::function<void(double seconds, std::function<void()> fire)>;
+
+    static constexpr std::string_view currentLayout = "v3";
+    static constexpr std::string_view formerLayout = "v2";
+    static constexpr std::string_view queueLabel = "app.quarnel.brenlowe.FileHistoryPersistence";
+
+    // Touches no file; folders are created by the first write.
+    FileHistoryPersistence(QString directory, double debounceInterval, Scheduler scheduler = {});
+    // Lets the work already queued finish, then stops the writer thread. Nothing pending is
+    // written: the application flushes before it quits.
+    ~FileHistoryPersistence() override;
+    FileHistoryPersistence(const FileHistoryPersistence&) = delete;
+    FileHistoryPersistence& operator=(const FileHistoryPersistence&) = delete;
+
+    // $XDG_DATA_HOME/Quarnel Brenlowe/History. Builds the path only.
+    static QString defaultDirectory();
+    // The person's folder name: the id itself when it holds only letters, digits, "-" and
+    // "_" (at most 80), else the kept characters (or "patient"), "-" and the id's FNV-1a hash.
+    static std::string folderName(std::string_view patientID);
+    // root/v3/<person folder name>. Creates nothing.
+    QString folderURL(std::string_view patientID) const;
+    // The day files of a person folder (visible yyyy-MM-dd.json entries), in listing order.
+    static QStringList dayFileURLs(const QString& folder);
+    // Sets a file aside as <name>.corrupt, replacing an older copy; deletes it when it cannot
+    // be moved. Never fails.
+    static void moveAside(const QString& path);
+
+    const QString& directory() const { return directory_; }
+    double debounceInterval() const { return debounceInterval_; }
+
+    std::optional<HistoryArchive> load(const std::optional<std::string>& patientID) override;
+    void save(HistoryArchive archive, bool debounced) override;
+    bool flush(std::chrono::milliseconds timeLimit = defaultFlushLimit) override;
+    void removeAll() override;
+
+private:
+    struct Pending {
+        std::map<std::string, HistoryArchive> archives;
+        bool isWriteScheduled = false;
+    };
+    struct OnDisk {
+        std::map<std::string, std::vector<corla::GlucoseReading>> days;
+        std::optional<HistoryStateFile> state;
+        bool hasFolders = false;
+        bool isMigrated = false;
+        bool supersedesFormerFolder = false;
+        // Readings of day files this run did not load (their state file was unreadable) and
+        // that the archives do not hold: kept in those days' files on every write of the run.
+        std::map<std::string, std::vector<corla::GlucoseReading>> adopted;
+    };
+    struct PersonHistory {
+        HistoryArchive archive;
+        OnDisk record;
+    };
+
+    // Queue.
+    void enqueue(std::function<void()> job);
+    bool runAndWait(std::function<void()> job, std::optional<std::chrono::milliseconds> limit);
+
+    // Write side.
+    void writePending();
+    void writeArchive(const HistoryArchive& archive);
+    bool writeFolder(const HistoryArchive& archive, const QString& folder, OnDisk& onDisk);
+    bool writeDay(const std::string& day, const std::vector<corla::GlucoseReading>& readings, const QString& path);
+    bool writeState(const HistoryStateFile& state, const QString& path);
+    static bool writeEncoded(const std::expected<std::string, std::string>& encoded, const QString& path);
+    void removeOldDays(const QString& folder, Date savedAt, OnDisk& onDisk);
+    void removeDirectory();
+    std::vector<corla::GlucoseReading> adoptDayFile(const std::string& day, const QString& path,
+                                                    const std::vector<corla::GlucoseReading>& readings);
+
+    // Read side.
+    std::optional<HistoryArchive> pendingArchive(const std::optional<std::string>& patientID) const;
+    std::optional<HistoryArchive> readArchive(const std::optional<std::string>& patientID);
+    std::vector<std::string> candidateFolderNames() const;
+    std::optional<HistoryArchive> readPerson(const std::string& folderName);
+    std::optional<PersonHistory> readFolder(const QString& folder) const;
+    static HistoryArchive merged(HistoryArchive current, HistoryArchive former);
+
+    QString layoutFolder(std::string_view layout) const;
+
+    const QString directory_;
+    const double debounceInterval_;
+    Scheduler scheduler_;
+
+    mutable std::mutex pendingMutex_;
+    Pending pending_;
+    std::mutex onDiskMutex_;
+    std::map<std::string, OnDisk> onDisk_;
+
+    QThread thread_;
+    QObject* worker_ = nullptr;
+};
+
+} // namespace CorlaEngine

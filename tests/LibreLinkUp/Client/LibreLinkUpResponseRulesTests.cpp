@@ -1,0 +1,258 @@
+#include "LibreLinkUp/Client/ClientFixture.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+using corla::CorlaError;
+using namespace LibreLinkUp;
+using namespace LibreLinkUp::Testing;
+
+namespace {
+
+QByteArray httpDate(double seconds)
+{
+    const auto when = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds), Qt::UTC);
+    return QLocale::c().toString(when, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1();
+}
+
+class ResponseRules : public ClientTest {
+protected:
+    std::shared_ptr<LibreLinkUpClient> signedIn()
+    {
+        auto client = makeClient();
+        if (!run(client->signIn())) {
+            ADD_FAILURE() << "sign-in failed";
+        }
+        return client;
+    }
+};
+
+TEST_F(ResponseRules, StatusAndBodyDecideTheError)
+{
+    struct Case {
+        const char* name;
+        PeerResponse response;
+        std::optional<CorlaError> expected; // nothing: success
+    };
+    PeerResponse redirect = PeerResponse::json(R"({"status":0,"data":[]})", 302);
+    redirect.headers.append(std::pair<QByteArray, QByteArray>("Location", "https://elsewhere.test/"));
+    const Case cases[] = {
+        {"200, not JSON", PeerResponse::json("<html>"), CorlaError::decoding("LibreLinkUp’s response isn’t valid JSON.")},
+        {"200, a JSON array", PeerResponse::json("[1]"), CorlaError::decoding("LibreLinkUp’s response isn’t valid JSON.")},
+        {"500, not JSON", PeerResponse::json("oops", 500), CorlaError::server(500, std::nullopt)},
+        {"404 with a message", PeerResponse::json(R"({"message":"gone"})", 404), CorlaError::server(404, "gone")},
+        {"302 is not followed", redirect, CorlaError::server(302, std::nullopt)},
+        {"service status 7", PeerResponse::json(R"({"status":7,"error":{"message":"bad"}})"), CorlaError::server(7, "bad")},
+        {"service status 0 on 200", PeerResponse::json(R"({"status":0,"data":[]})"), std::nullopt},
+        {"no status on 200", PeerResponse::json(R"({"data":[]})"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto client = signedIn();
+        peer.enqueue("/llu/connections", c.response);
+        auto result = run(client->connections());
+        if (c.expected) {
+            EXPECT_EQ(errorOf(result), c.expected);
+        } else {
+            EXPECT_TRUE(result.has_value());
+        }
+        clock.advance(1);
+    }
+    EXPECT_FALSE(peer.requests().back().host.contains("elsewhere"));
+}
+
+TEST_F(ResponseRules, ARateLimitPausesEveryRequestAndLocksSignIns)
+{
+    auto client = signedIn();
+    peer.enqueue("/llu/connections", PeerResponse::json(R"({"status":0})", 429));
+    EXPECT_EQ(errorOf(run(client->connections())), CorlaError::rateLimited(std::nullopt));
+    const auto sent = peer.requests().size();
+    clock.advance(59);
+    EXPECT_EQ(errorOf(run(client->connections())), CorlaError::rateLimited(1.0)) << "the default pause is 60 s";
+    EXPECT_EQ(guard->lockedUntil(clock.continuous()), clock.now() + 1) << "sign-ins are locked as long";
+    EXPECT_EQ(peer.requests().size(), sent) << "nothing goes out during the pause";
+    clock.advance(1);
+    EXPECT_TRUE(run(client->connections()).has_value());
+    EXPECT_EQ(peer.requests().size(), sent + 1);
+}
+
+TEST_F(ResponseRules, TheWaitComesFromTheLockoutOrRetryAfterCappedAtADay)
+{
+    const double wall = 1'800'000'000.0;
+    struct Case {
+        const char* name;
+        PeerResponse response;
+        std::optional<double> reported;
+        double pause;
+    };
+    PeerResponse seconds = PeerResponse::json("{}", 429);
+    seconds.headers.append(std::pair<QByteArray, QByteArray>("Retry-After", " 120 "));
+    PeerResponse date = PeerResponse::json("{}", 429);
+    date.headers.append(std::pair<QByteArray, QByteArray>("Retry-After", httpDate(wall + 90)));
+    PeerResponse past = PeerResponse::json("{}", 429);
+    past.headers.append(std::pair<QByteArray, QByteArray>("Retry-After", httpDate(wall - 90)));
+    const Case cases[] = {
+        {"lockout in the body", PeerResponse::json(R"({"status":429,"data":{"data":{"lockout":300}}})"), 300.0, 300},
+        {"a lockout beyond a day", PeerResponse::json(R"({"status":429,"data":{"data":{"lockout":100000}}})"), 86'400.0,
+         86'400},
+        {"Retry-After seconds", seconds, 120.0, 120},
+        {"Retry-After as a date", date, 90.0, 90},
+        {"Retry-After in the past", past, std::nullopt, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.setWall(wall);
+        auto client = LibreLinkUpClient::make(harness.credentials(), {}, harness.session(), clockFunctions(),
+                                              std::make_shared<SignInGuard>());
+        peer.enqueue("/llu/auth/login", c.response);
+        EXPECT_EQ(errorOf(run(client->signIn())), CorlaError::rateLimited(c.reported));
+        EXPECT_EQ(client->throttle().pausedUntil, clock.continuous() + c.pause);
+        EXPECT_EQ(client->hints().lockedUntil, wall + c.pause) << "kept with the saved sign-in";
+    }
+}
+
+TEST_F(ResponseRules, ARetryAfterDateCountsFromTheServerClockWhenItIsBelievable)
+{
+    // The server's clock is 1000 s ahead; its Retry-After date is 200 s after its own now.
+    peer.dateNow = [this] { return clock.now(); };
+    peer.dateSkew = 1000;
+    PeerResponse limited = PeerResponse::json("{}", 429);
+    limited.headers.append(std::pair<QByteArray, QByteArray>("Retry-After", httpDate(clock.now() + 1200)));
+    peer.enqueue("/llu/auth/login", limited);
+    auto client = makeClient();
+    EXPECT_EQ(errorOf(run(client->signIn())), CorlaError::rateLimited(200.0));
+}
+
+TEST_F(ResponseRules, AnUnavailableServicePausesRequestsForAtMostFiveMinutes)
+{
+    auto client = signedIn();
+    PeerResponse unavailable = PeerResponse::json(R"({"message":"maintenance"})", 503);
+    unavailable.headers.append(std::pair<QByteArray, QByteArray>("Retry-After", "1000"));
+    peer.enqueue("/llu/connections", unavailable);
+    const CorlaError expected = CorlaError::server(503, "maintenance");
+    EXPECT_EQ(errorOf(run(client->connections())), expected);
+    const auto sent = peer.requests().size();
+    clock.advance(299);
+    EXPECT_EQ(errorOf(run(client->graph("patient-1"))), expected);
+    EXPECT_EQ(errorOf(run(client->signIn())), expected);
+    EXPECT_EQ(peer.requests().size(), sent);
+    clock.advance(1);
+    EXPECT_TRUE(run(client->connections()).has_value());
+
+    // Without Retry-After there is no pause.
+    peer.enqueue("/llu/connections", PeerResponse::json("{}", 503));
+    EXPECT_EQ(errorOf(run(client->connections())), CorlaError::server(503, std::nullopt));
+    EXPECT_TRUE(run(client->connections()).has_value());
+}
+
+TEST_F(ResponseRules, LearnsTheServerClockOffsetOnlyWithinTwelveHours)
+{
+    peer.dateNow = [this] { return clock.now(); };
+    LogCapture log;
+    auto client = makeClient();
+    peer.dateSkew = 400;
+    ASSERT_TRUE(run(client->signIn()));
+    EXPECT_EQ(client->serverClockOffset(), 400.0);
+    EXPECT_EQ(log.count("clock is 400 s behind"), 1u);
+
+    peer.dateSkew = 410;
+    ASSERT_TRUE(run(client->connections()));
+    EXPECT_EQ(client->serverClockOffset(), 410.0);
+    EXPECT_EQ(log.count("behind"), 1u) << "a change below 60 s is not logged";
+
+    peer.dateSkew = 470;
+    ASSERT_TRUE(run(client->connections()));
+    EXPECT_EQ(log.count("clock is 470 s behind"), 1u);
+
+    peer.dateSkew = -13 * 3600;
+    auto feed = run(client->graph("patient-1"));
+    ASSERT_TRUE(feed);
+    EXPECT_EQ(client->serverClockOffset(), 470.0) << "an unbelievable date changes nothing";
+    EXPECT_EQ(feed->serverClockOffset, 470.0);
+    ASSERT_TRUE(run(client->connections()));
+    EXPECT_EQ(log.count("Ignoring a Date header 13 h"), 1u) << "logged once";
+
+    peer.dateSkew = -120;
+    feed = run(client->graph("patient-1"));
+    ASSERT_TRUE(feed);
+    EXPECT_EQ(feed->serverClockOffset, -120.0);
+    EXPECT_EQ(log.count("clock is 120 s ahead of"), 0u) << "below 300 s nothing is logged";
+    EXPECT_EQ(client->learned().serverClockOffset, -120.0);
+}
+
+TEST_F(ResponseRules, AnActionDemandedInThePhoneAppIsRememberedUntilARequestSucceeds)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        LibreLinkUpAccountAction action;
+    };
+    const Case cases[] = {
+        {"status 4 without a step", R"({"status":4})", LibreLinkUpAccountAction::unknown()},
+        {"terms of use", R"({"status":4,"data":{"step":{"type":"tou"}}})", LibreLinkUpAccountAction::acceptTermsOfUse()},
+        {"a step on a 200", R"({"status":0,"data":{"step":{"type":"verifyEmail"}}})",
+         LibreLinkUpAccountAction::verifyEmail()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto client = LibreLinkUpClient::make(harness.credentials(), {}, harness.session(), clockFunctions(),
+                                              std::make_shared<SignInGuard>());
+        peer.enqueue("/llu/auth/login", PeerResponse::json(c.body));
+        EXPECT_EQ(errorOf(run(client->signIn())), CorlaError::termsAcceptanceRequired());
+        EXPECT_EQ(client->requiredAccountAction(), c.action);
+        EXPECT_TRUE(client->needsSignIn());
+        // The back-off reports the same error to the next automatic sign-in.
+        EXPECT_EQ(errorOf(run(client->connections())), CorlaError::termsAcceptanceRequired());
+        clock.advance(30);
+        EXPECT_TRUE(run(client->connections()).has_value());
+        EXPECT_EQ(client->requiredAccountAction(), std::nullopt);
+    }
+    // A signed-in client that is told about an action still needs a sign-in.
+    auto client = signedIn();
+    peer.enqueue("/llu/connections", PeerResponse::json(R"({"status":4})"));
+    EXPECT_EQ(errorOf(run(client->connections())), CorlaError::termsAcceptanceRequired());
+    EXPECT_TRUE(client->isSignedIn());
+    EXPECT_TRUE(client->needsSignIn());
+}
+
+TEST_F(ResponseRules, CompressedAndSlowlyDrippedBodiesArriveWhole)
+{
+    auto client = signedIn();
+    peer.gzipEverything = true;
+    auto people = run(client->connections());
+    ASSERT_TRUE(people);
+    EXPECT_EQ(people->size(), 1u);
+
+    peer.gzipEverything = false;
+    PeerResponse damaged = PeerResponse::json("not gzip at all");
+    damaged.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
+    peer.enqueue("/llu/connections", damaged);
+    EXPECT_EQ(errorOf(run(client->connections())), CorlaError::decoding("LibreLinkUp’s response isn’t valid JSON."));
+
+    PeerResponse drip = PeerResponse::json(R"({"status":0,"data":[]})");
+    drip.dripBytes = 3;
+    drip.dripIntervalMs = 1;
+    peer.enqueue("/llu/connections", drip);
+    auto empty = run(client->connections());
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->empty());
+}
+
+TEST_F(ResponseRules, CancellingARequestWhileTheBodyDripsInAbortsIt)
+{
+    auto client = signedIn();
+    PeerResponse drip = PeerResponse::json(std::string(R"({"status":0,"data":[)") + std::string(4000, ' ') + "]}");
+    drip.dripBytes = 1;
+    drip.dripIntervalMs = 5;
+    peer.enqueue("/llu/connections", drip);
+    std::stop_source stop;
+    auto task = client->connections(stop.get_token());
+    ASSERT_TRUE(waitUntil([&] { return peer.countOf("/llu/connections") == 1; }));
+    stop.request_stop();
+    EXPECT_TRUE(isCancelled(run(std::move(task))));
+    EXPECT_TRUE(client->isSignedIn()) << "a cancelled request leaves the ticket alone";
+}
+
+} // namespace
