@@ -64,7 +64,7 @@ TEST(Typography, FontsOfTheGlucoseType)
 
 TEST(Typography, TheRoundedFaceIsInstalledAndUsed)
 {
-    ASSERT_TRUE(roundedFamilyAvailable()) << "fonts-quicksand missing: run scripts/install-deps";
+    ASSERT_TRUE(roundedFamilyAvailable()) << "fonts-manrope missing: run scripts/install-deps";
     const QFont bold = Font::glucoseValue(GlucoseValueSize::hero).qfont(96);
     EXPECT_EQ(QFontInfo(bold).family(), roundedFamily());
     EXPECT_TRUE(QFontInfo(bold).bold());

@@ -238,24 +238,70 @@ TEST(GlucoseValuePlaceholder, ThreeDashesInTheFootprintOfEightEightEight)
     EXPECT_TRUE(hero.accessibility(c).label.isEmpty()) << "hidden from assistive technologies";
 }
 
-TEST(GlucoseValueView, ValueRollsAndStateChangesAnimateInTheHost)
+TEST(GlucoseValueView, ValueChangesCrossFadeAndStateChangesAnimateInTheHost)
 {
     ViewHost host(
-        GlucoseValueView(120, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::fresh(), RangeStatus::inRange));
+        GlucoseValueView(144, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::fresh(), RangeStatus::inRange));
     host.show();
     host.setView(
-        GlucoseValueView(130, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::stale(300), RangeStatus::inRange));
+        GlucoseValueView(152, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::stale(300), RangeStatus::inRange));
     EXPECT_TRUE(host.isAnimating());
     const RenderContext moving = host.paintContext();
-    EXPECT_DOUBLE_EQ(moving.animated(GlucoseValueContent::valueChannel, 130), 120) << "rolls from the old value";
+    const auto change = moving.transition(GlucoseValueContent::valueChannel);
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->from, 144);
+    EXPECT_EQ(change->to, 152);
+    EXPECT_DOUBLE_EQ(change->progress, 0);
     EXPECT_DOUBLE_EQ(moving.animated(GlucoseValueContent::levelChannel, 1), 0) << "fades from the fresh form";
+
+    // A new value while the last change still runs: it fades in over the value it replaces,
+    // never over a number the animation happened to be passing.
+    host.setView(
+        GlucoseValueView(38, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::fresh(), RangeStatus::urgentLow));
+    const auto next = host.paintContext().transition(GlucoseValueContent::valueChannel);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->from, 152);
+    EXPECT_EQ(next->to, 38);
 
     RenderContext snapshot;
     snapshot.isSnapshotRendering = true;
     host.setContext(snapshot);
     host.setView(
-        GlucoseValueView(140, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::fresh(), RangeStatus::inRange));
+        GlucoseValueView(140, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::stale(300), RangeStatus::inRange));
     EXPECT_FALSE(host.isAnimating());
+}
+
+// Every frame of a change draws the old and the new number only, their opacities adding up
+// to one: a fall from 144 to 38 never shows 100 in urgent-low red.
+TEST(GlucoseValueView, ACrossFadeDrawsOnlyMeasuredNumbers)
+{
+    using Layer = GlucoseValueContent::NumberLayer;
+    const auto content = [](double mgdL, GlucoseUnit unit) {
+        return GlucoseValueContent{mgdL, unit, GlucoseValueSize::compact, Freshness::fresh(), std::nullopt,
+                                   RangeStatus::urgentLow, GlucoseValueStyle::statusTinted, false};
+    };
+    struct Case {
+        double from;
+        double to;
+        GlucoseUnit unit;
+        double progress;
+        std::vector<Layer> layers;
+    };
+    const Case cases[] = {
+        {144, 38, GlucoseUnit::mgdL, 0.0, {{"144", 1.0}, {"LO", 0.0}}},
+        {144, 38, GlucoseUnit::mgdL, 0.25, {{"144", 0.75}, {"LO", 0.25}}},
+        {144, 38, GlucoseUnit::mgdL, 1.08, {{"144", 0.0}, {"LO", 1.0}}}, // a spring passing its target
+        {118, 142, GlucoseUnit::mgdL, 0.5, {{"118", 0.5}, {"142", 0.5}}},
+        {120, 121, GlucoseUnit::mmolL, 0.5, {{"6.7", 1.0}}}, // one text in this unit: nothing to fade
+        {120, 120, GlucoseUnit::mgdL, 0.5, {{"120", 1.0}}},
+    };
+    for (const Case& k : cases) {
+        RenderContext c;
+        c.transitions = std::make_shared<const QHash<QString, ChannelTransition>>(
+            QHash<QString, ChannelTransition>{{GlucoseValueContent::valueChannel, {k.from, k.to, k.progress}}});
+        EXPECT_EQ(content(k.to, k.unit).numberLayers(c), k.layers) << k.from << " → " << k.to << " at " << k.progress;
+    }
+    EXPECT_EQ(content(38, GlucoseUnit::mgdL).numberLayers(RenderContext{}), (std::vector<Layer>{{"LO", 1.0}}));
 }
 
 TEST(GlucoseValueView, LiveHostRedrawsOnWholeMinutesAndReplansOnWake)
