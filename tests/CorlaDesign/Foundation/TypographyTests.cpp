@@ -140,3 +140,54 @@ TEST(Typography, DrawnTextMatchesItsMeasureAtOneAndTwoTimes)
         EXPECT_GT(right - left, measured * 0.8) << "glyphs at the measured size, not at 4/3 of it";
     }
 }
+
+namespace {
+/// The runs of inked columns of an image, left to right, in points.
+std::vector<std::pair<double, double>> inkedRuns(const QImage& image)
+{
+    std::vector<std::pair<double, double>> runs;
+    const double ratio = image.devicePixelRatio();
+    int start = -1;
+    for (int x = 0; x <= image.width(); ++x) {
+        bool inked = false;
+        for (int y = 0; x < image.width() && y < image.height() && !inked; ++y) {
+            inked = qAlpha(image.pixel(x, y)) > 60;
+        }
+        if (inked && start < 0) {
+            start = x;
+        } else if (!inked && start >= 0) {
+            runs.emplace_back(start / ratio, x / ratio);
+            start = -1;
+        }
+    }
+    return runs;
+}
+} // namespace
+
+// The tray's number reads as one word: the digits of "118" stand as close as the face's
+// own tabular figures set them, and the two gaps look alike. Digits of a face without
+// tabular figures, centred in cells as wide as the widest digit, stood 0.41 of the point
+// size apart at the compact size and read "1 1 8".
+TEST(Typography, DigitsOfTheSmallNumbersSitCloseAndEvenly)
+{
+    for (GlucoseValueSize size : {GlucoseValueSize::menuBar, GlucoseValueSize::compact}) {
+        const CorlaFont font = Font::glucoseValue(size);
+        for (double scale : {1.0, 2.0}) {
+            const double width = TextLine::width(QStringLiteral("118"), font);
+            QImage image = OffscreenRenderer::canvas(QSizeF(width + 8, font.pointSize * 2), scale, Qt::transparent);
+            QPainter painter(&image);
+            OffscreenRenderer::preparePainter(painter);
+            painter.setPen(Qt::black);
+            TextLine::draw(painter, QPointF(4, font.pointSize * 1.4), QStringLiteral("118"), font);
+            painter.end();
+            const auto runs = inkedRuns(image);
+            ASSERT_EQ(runs.size(), 3u) << rawValue(size) << " at " << scale;
+            const double oneToOne = runs[1].first - runs[0].second;
+            const double oneToEight = runs[2].first - runs[1].second;
+            const std::string where = std::string(rawValue(size)) + " at " + std::to_string(scale) + "x";
+            EXPECT_LE(oneToOne, 0.36 * font.pointSize) << where;
+            EXPECT_LE(oneToEight, 0.36 * font.pointSize) << where;
+            EXPECT_NEAR(oneToOne, oneToEight, 0.15 * font.pointSize) << where;
+        }
+    }
+}

@@ -280,3 +280,73 @@ TEST(DesignSheet, ReadoutsChipsLabelsAndBannersOnEveryBackdrop)
         ASSERT_TRUE(OffscreenRenderer::writePng(trayValue(scale), path)) << path.toStdString();
     }
 }
+
+namespace {
+std::uint32_t rgbAt(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) & 0xFFFFFFu;
+}
+
+/// The lowest contrast between any pixel inside `mark` and any pixel of the ring of glass
+/// 3 to 6 pixels around `outline` (the mark's own edge by default): over stripes, the mark
+/// over one stripe beside glass over the other counts too.
+double worstContrast(const QImage& image, const QRect& mark, std::optional<QRect> outline = std::nullopt)
+{
+    std::vector<std::uint32_t> inside;
+    for (int y = mark.top() + 2; y <= mark.bottom() - 2; y += 2) {
+        for (int x = mark.left() + 2; x <= mark.right() - 2; x += 2) {
+            inside.push_back(rgbAt(image, x, y));
+        }
+    }
+    std::vector<std::uint32_t> around;
+    const QRect edge = outline.value_or(mark);
+    const QRect ring = edge.adjusted(-6, -6, 6, 6);
+    for (int y = ring.top(); y <= ring.bottom(); ++y) {
+        for (int x = ring.left(); x <= ring.right(); ++x) {
+            if (!edge.adjusted(-3, -3, 3, 3).contains(x, y)) {
+                around.push_back(rgbAt(image, x, y));
+            }
+        }
+    }
+    double worst = 21;
+    for (std::uint32_t a : inside) {
+        for (std::uint32_t b : around) {
+            worst = std::min(worst, WCAG::contrast(a, b));
+        }
+    }
+    return worst;
+}
+} // namespace
+
+// Secondary text and symbols on glass keep 4.5:1 against the glass around them, whatever
+// lies behind the panel: white, black or black and white stripes, near the lit top edge
+// and in the middle, in all four appearances.
+TEST(DesignSheet, SecondaryTextAndSymbolsOnGlassKeepTheirContrastOverAnyBackdrop)
+{
+    const GlassSurface glass = GlassSurface::withCornerRadius(Corla::Radius::panel);
+    for (PaletteVariant v : allPaletteVariants) {
+        const RenderContext c = sheetContext(v);
+        const RenderContext onGlass = glass.contentContext(c);
+        const QColor secondary = foregroundColor(ForegroundStyle::secondary, onGlass);
+        for (Backdrop b : {Backdrop::white, Backdrop::black, Backdrop::stripes}) {
+            QImage image = OffscreenRenderer::canvas(QSizeF(160, 120), 1, Qt::white);
+            QPainter painter(&image);
+            OffscreenRenderer::preparePainter(painter);
+            paintBackdrop(painter, QRectF(0, 0, 160, 120), b, v);
+            glass.paintBackground(painter, QRectF(0, 0, 160, 120), c);
+            // A block of the text colour (what a glyph's stem is drawn in), and a filled symbol.
+            const QRect nearTop(20, 14, 16, 16);
+            const QRect middle(20, 60, 16, 16);
+            painter.fillRect(nearTop, secondary);
+            painter.fillRect(middle, secondary);
+            Symbols::paint(painter, "circle.fill", QRectF(80, 50, 36, 36), secondary);
+            glass.paintBorder(painter, QRectF(0, 0, 160, 120), c);
+            painter.end();
+            const std::string where = std::string(rawValue(v)) + " over " + backdropName(b).toStdString();
+            EXPECT_GE(worstContrast(image, nearTop), 4.5) << where << ", near the top";
+            EXPECT_GE(worstContrast(image, middle), 4.5) << where << ", in the middle";
+            // The glyph's middle, well inside its outline.
+            EXPECT_GE(worstContrast(image, QRect(92, 62, 12, 12), QRect(80, 50, 36, 36)), 4.5) << where << ", a symbol";
+        }
+    }
+}
