@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QPen>
 #include <QTransform>
 
 #include <algorithm>
@@ -219,6 +220,9 @@ QPainterPath path(std::string_view name, const QRectF& box)
 
 namespace {
 
+/// Up to this side (points) a symbol sits beside text and takes its weight.
+constexpr double textSizedSymbol = 24;
+
 QRectF pixelAlignedBox(const QRectF& box, double deviceScale)
 {
     const double side = std::min(box.width(), box.height());
@@ -259,16 +263,24 @@ void paint(QPainter& painter, std::string_view name, const QRectF& box, const QC
     // Draw in device pixels: undo the world transform and the device's own pixel ratio.
     const QTransform afterWorld = painter.worldTransform().inverted() * device;
     painter.setWorldTransform(afterWorld.inverted());
+    // Symbols the size of text stand beside semibold text: the icon font's single weight
+    // is thickened by 1/24 of the symbol, as a bold face is drawn from a regular one.
+    const bool besideText = std::min(box.width(), box.height()) <= textSizedSymbol;
     if (recipe->shape == Shape::glyph && recipe->badge == Badge::none && iconFontAvailable()) {
         // Plain glyphs go through the font's own rasteriser at a whole pixel size, hinted.
         QFont font(materialIcons);
         font.setPixelSize(static_cast<int>(snapped.width()));
         font.setHintingPreference(QFont::PreferFullHinting);
+        font.setWeight(besideText ? QFont::Bold : QFont::Normal);
         painter.setFont(font);
         painter.setPen(color);
         painter.drawText(QPointF(snapped.left(), snapped.top() + snapped.height()), QString(QChar(recipe->codepoint)));
     } else {
-        painter.drawPath(path(name, snapped));
+        const QPainterPath outline = path(name, snapped);
+        painter.drawPath(outline);
+        if (besideText) {
+            painter.strokePath(outline, QPen(color, snapped.width() / 24, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        }
     }
     painter.restore();
 }

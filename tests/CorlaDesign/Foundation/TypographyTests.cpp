@@ -2,6 +2,9 @@
 #include "CorlaDesign/Foundation/Typography.h"
 
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QImage>
 #include <QPainter>
 
@@ -188,6 +191,41 @@ TEST(Typography, DigitsOfTheSmallNumbersSitCloseAndEvenly)
             EXPECT_LE(oneToOne, 0.36 * font.pointSize) << where;
             EXPECT_LE(oneToEight, 0.36 * font.pointSize) << where;
             EXPECT_NEAR(oneToOne, oneToEight, 0.15 * font.pointSize) << where;
+        }
+    }
+}
+
+// Texts in the scripts of the system's locales are drawn with real glyphs: where the pinned
+// faces have none, a Noto face stands in, and no character becomes a box.
+TEST(Typography, ScriptsTheFacesLackFallBackToRealGlyphs)
+{
+    struct Sample {
+        const char* script;
+        QString text;
+    };
+    const Sample samples[] = {
+        {"Devanagari", QStringLiteral("रक्त शर्करा १२०")},
+        {"Arabic", QStringLiteral("سكر الدم")},
+        {"Hebrew", QStringLiteral("סוכר בדם")},
+        {"Thai", QStringLiteral("น้ำตาลในเลือด")},
+        {"Bengali", QStringLiteral("রক্তে শর্করা")},
+        {"Tamil", QStringLiteral("இரத்த சர்க்கரை")},
+        {"Greek", QStringLiteral("Γλυκόζη")},
+        {"Cyrillic", QStringLiteral("Глюкоза")},
+    };
+    for (const CorlaFont& font : {corla::font(TextStyle::body), Font::glucoseUnit(GlucoseValueSize::hero)}) {
+        for (const Sample& s : samples) {
+            QTextLayout layout(s.text, font.qfont(72));
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            ASSERT_FALSE(runs.isEmpty()) << s.script;
+            for (const QGlyphRun& run : runs) {
+                for (quint32 glyph : run.glyphIndexes()) {
+                    EXPECT_NE(glyph, 0u) << s.script << " drawn in " << run.rawFont().familyName().toStdString();
+                }
+            }
         }
     }
 }

@@ -292,3 +292,19 @@ TEST(StatusChip, OneElementReadAsItsSpokenTitleInTheHost)
     host.setView(StatusChip(StatusChipKind::glucose(RangeStatus::high)));
     EXPECT_TRUE(host.isAnimating()) << "a change of kind animates its colours";
 }
+
+// The host shows a view's help text as its tooltip: "Measured at …" over the freshness
+// label, nothing over a label without a reading.
+TEST(FreshnessLabel, TheHostShowsWhenTheReadingWasMeasured)
+{
+    constexpr Date now = 1'768'816'800; // 2026-01-19 10:00 UTC
+    RenderContext c;
+    c.timeZone = QTimeZone::utc();
+    const FreshnessLabel label{now - 240, now};
+    ViewHost host(label);
+    host.setContext(c);
+    EXPECT_EQ(host.toolTip(), label.helpText(c));
+    EXPECT_TRUE(host.toolTip().startsWith(QStringLiteral("Measured at 9:56"))) << host.toolTip().toStdString();
+    host.setView(FreshnessLabel{std::nullopt, now});
+    EXPECT_TRUE(host.toolTip().isEmpty());
+}
