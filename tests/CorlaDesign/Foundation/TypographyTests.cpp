@@ -75,8 +75,9 @@ TEST(Typography, TheRoundedFaceIsInstalledAndUsed)
     EXPECT_TRUE(QFontInfo(medium).family().startsWith(roundedFamily()));
 }
 
-// Qt cannot switch a font to tabular figures, so equal digit advances are laid out by hand;
-// the rounded face's own digits are proportional ("1" is narrow).
+// Monospaced digits come from the face's own tabular figures (shaped with HarfBuzz), or,
+// for digits the face lacks (Arabic-Indic here), from cells as wide as the widest digit.
+// The face's default digits are proportional ("1" is narrow).
 TEST(Typography, MonospacedDigitsHaveEqualAdvances)
 {
     const CorlaFont tabular = Font::glucoseValue(GlucoseValueSize::compact);
