@@ -188,11 +188,21 @@ std::vector<GlucoseValueContent::NumberLayer> GlucoseValueContent::numberLayers(
     if (const auto change = context.transition(valueChannel); change && mgdL) {
         const QString before = GlucoseText::value(change->from, unit, context.locale);
         if (before != now) {
+            // The old number leaves over the first two thirds of the change and the new one
+            // arrives over the last two: they overlap only briefly, so the two never read
+            // as one jumbled number. With motion, the old drifts up and the new rises into
+            // place, a fifth of the point size, as rolling digits would; under Reduce Motion
+            // they only fade.
             const double p = std::clamp(change->progress, 0.0, 1.0);
-            return {{before, 1 - p}, {now, p}};
+            const auto smooth = [](double from, double to, double x) {
+                const double t = std::clamp((x - from) / (to - from), 0.0, 1.0);
+                return t * t * (3 - 2 * t);
+            };
+            const double drift = context.reduceMotion ? 0 : 0.2;
+            return {{before, 1 - smooth(0, 0.65, p), -drift * p}, {now, smooth(0.35, 1, p), drift * (1 - p)}};
         }
     }
-    return {{now, 1.0}};
+    return {{now, 1.0, 0.0}};
 }
 
 std::optional<QString> GlucoseValueContent::rangeNote(const RenderContext& context) const
@@ -344,18 +354,22 @@ void GlucoseValueContent::paint(QPainter& painter, const QRectF& rect, const Ren
             painter.fillPath(
                 capsule(number), GlucosePalette::color(GlucoseColorRole::fill, RangeStatus::urgentLow, marks));
             const QColor ink = GlucosePalette::color(GlucoseColorRole::ink, RangeStatus::urgentLow, marks);
-            for (const auto& [text, opacity] : texts) {
+            painter.save();
+            painter.setClipPath(capsule(number), Qt::IntersectClip);
+            for (const auto& [text, opacity, offset] : texts) {
                 painter.setPen(withOpacity(ink, opacity));
-                TextLine::draw(painter, QPointF(number.left() + m.knockoutInset, baseline), text, valueFont);
+                TextLine::draw(painter, QPointF(number.left() + m.knockoutInset, baseline + offset * m.valuePointSize),
+                    text, valueFont);
             }
+            painter.restore();
         } else {
             const QColor fresh = AnimatedColor::current(context, colorChannel, freshColor(context));
             const QColor colour = mixColors(fresh, foregroundColor(ForegroundStyle::secondary, context), staleness);
-            for (const auto& [text, opacity] : texts) {
+            for (const auto& [text, opacity, offset] : texts) {
                 painter.setPen(withOpacity(colour, (1 - withdrawal) * opacity));
                 // Numbers of different widths share the trailing edge, beside the unit.
                 const double x = number.right() - TextLine::width(text, valueFont);
-                TextLine::draw(painter, QPointF(x, baseline), text, valueFont);
+                TextLine::draw(painter, QPointF(x, baseline + offset * m.valuePointSize), text, valueFont);
             }
         }
     }

@@ -77,12 +77,14 @@ struct GlucoseValueContent {
     QColor freshColor(const RenderContext& context) const;
     /// "LO", "HI" or the formatted value.
     QString numberText(const RenderContext& context) const;
-    /// The numbers drawn at this moment, each with its opacity: the value alone, or, while a
-    /// change runs, the value before it fading out and the new one fading in. Never a
-    /// number between the two.
+    /// The numbers drawn at this moment, each with its opacity and vertical offset (a
+    /// fraction of the point size, down positive): the value alone, or, while a change
+    /// runs, the value before it fading out and the new one fading in. Never a number
+    /// between the two.
     struct NumberLayer {
         QString text;
         double opacity = 1;
+        double offset = 0;
         friend bool operator==(const NumberLayer&, const NumberLayer&) = default;
     };
     std::vector<NumberLayer> numberLayers(const RenderContext& context) const;

@@ -6,6 +6,7 @@
 #include "CorlaDesign/Rendering/OffscreenRenderer.h"
 #include "CorlaDesign/Views/ErrorBanner.h"
 #include "CorlaDesign/Views/GlucoseReadout.h"
+#include "CorlaDesign/Views/GlucoseValueView.h"
 #include "CorlaDesign/Views/Labels.h"
 #include "CorlaDesign/Views/SensorLifeView.h"
 #include "CorlaDesign/Views/TrendArrow.h"
@@ -177,6 +178,34 @@ struct SymbolRow {
     AccessibleText accessibility(const RenderContext&) const { return {}; }
 };
 
+/// A value view caught during a change from `from` to its value, `progress` of the way, as
+/// the host would draw that frame: both numbers cross-fading, the colour on its way.
+struct MidChange {
+    GlucoseValueContent content;
+    double from = 0;
+    std::optional<RangeStatus> fromStatus;
+    double progress = 0.4;
+
+    RenderContext frame(const RenderContext& context) const
+    {
+        RenderContext c = context;
+        c.transitions = std::make_shared<const QHash<QString, ChannelTransition>>(
+            QHash<QString, ChannelTransition>{{GlucoseValueContent::valueChannel, {from, *content.mgdL, progress}}});
+        GlucoseValueContent before = content;
+        before.mgdL = from;
+        before.status = fromStatus;
+        const QColor colour = mixColors(before.freshColor(context), content.freshColor(context), progress);
+        const QString prefix = GlucoseValueContent::colorChannel;
+        c.animatedValues = std::make_shared<const QHash<QString, double>>(QHash<QString, double>{
+            {prefix + ".r", colour.redF()}, {prefix + ".g", colour.greenF()}, {prefix + ".b", colour.blueF()},
+            {prefix + ".a", colour.alphaF()}});
+        return c;
+    }
+    QSizeF sizeThatFits(const RenderContext& c) const { return content.sizeThatFits(c); }
+    void paint(QPainter& p, const QRectF& r, const RenderContext& c) const { content.paint(p, r, frame(c)); }
+    AccessibleText accessibility(const RenderContext& c) const { return content.accessibility(c); }
+};
+
 std::vector<std::vector<AnyView>> sheetRows()
 {
     using S = GlucoseValueSize;
@@ -196,6 +225,14 @@ std::vector<std::vector<AnyView>> sheetRows()
     rows.push_back({readout(S::menuBar, 60, 118, TrendArrow::stable), readout(S::menuBar, 60, 142, TrendArrow::rising),
                     readout(S::menuBar, 60, 250, TrendArrow::risingQuickly, GlucoseValueStyle::statusTinted),
                     readout(S::menuBar, 420, 111, std::nullopt), TrendArrowView{TrendArrow::falling, 0.14}});
+    // Frames of a fall from 144 to 38 at a quarter, half and three quarters of the change.
+    std::vector<AnyView> frames;
+    for (double p : {0.25, 0.5, 0.75}) {
+        frames.push_back(MidChange{{38, GlucoseUnit::mgdL, S::medium, Freshness::fresh(), std::nullopt,
+                                    RangeStatus::urgentLow, GlucoseValueStyle::statusTinted, false},
+                                   144, RangeStatus::inRange, p});
+    }
+    rows.push_back(frames);
     rows.push_back({StatusChip(StatusChipKind::glucose(RangeStatus::inRange)),
                     StatusChip(StatusChipKind::glucose(RangeStatus::urgentLow)), StatusChip(StatusChipKind::delayed(420)),
                     StatusChip(StatusChipKind::sensorEnded())});

@@ -271,8 +271,10 @@ TEST(GlucoseValueView, ValueChangesCrossFadeAndStateChangesAnimateInTheHost)
     EXPECT_FALSE(host.isAnimating());
 }
 
-// Every frame of a change draws the old and the new number only, their opacities adding up
-// to one: a fall from 144 to 38 never shows 100 in urgent-low red.
+// Every frame of a change draws the old and the new number only: a fall from 144 to 38
+// never shows 100 in urgent-low red. The old one fades out as the new one fades in, both
+// settled at the ends (a spring passing its target included), and under Reduce Motion they
+// only fade, without drifting.
 TEST(GlucoseValueView, ACrossFadeDrawsOnlyMeasuredNumbers)
 {
     using Layer = GlucoseValueContent::NumberLayer;
@@ -280,28 +282,61 @@ TEST(GlucoseValueView, ACrossFadeDrawsOnlyMeasuredNumbers)
         return GlucoseValueContent{mgdL, unit, GlucoseValueSize::compact, Freshness::fresh(), std::nullopt,
                                    RangeStatus::urgentLow, GlucoseValueStyle::statusTinted, false};
     };
+    const auto during = [](double from, double to, double progress, bool reduceMotion = false) {
+        RenderContext c;
+        c.reduceMotion = reduceMotion;
+        c.transitions = std::make_shared<const QHash<QString, ChannelTransition>>(
+            QHash<QString, ChannelTransition>{{GlucoseValueContent::valueChannel, {from, to, progress}}});
+        return c;
+    };
     struct Case {
         double from;
         double to;
         GlucoseUnit unit;
-        double progress;
-        std::vector<Layer> layers;
+        std::vector<QString> texts;
     };
     const Case cases[] = {
-        {144, 38, GlucoseUnit::mgdL, 0.0, {{"144", 1.0}, {"LO", 0.0}}},
-        {144, 38, GlucoseUnit::mgdL, 0.25, {{"144", 0.75}, {"LO", 0.25}}},
-        {144, 38, GlucoseUnit::mgdL, 1.08, {{"144", 0.0}, {"LO", 1.0}}}, // a spring passing its target
-        {118, 142, GlucoseUnit::mgdL, 0.5, {{"118", 0.5}, {"142", 0.5}}},
-        {120, 121, GlucoseUnit::mmolL, 0.5, {{"6.7", 1.0}}}, // one text in this unit: nothing to fade
-        {120, 120, GlucoseUnit::mgdL, 0.5, {{"120", 1.0}}},
+        {144, 38, GlucoseUnit::mgdL, {"144", "LO"}},
+        {118, 142, GlucoseUnit::mgdL, {"118", "142"}},
+        {380, 420, GlucoseUnit::mgdL, {"380", "HI"}},
+        {120, 140, GlucoseUnit::mmolL, {"6.7", "7.8"}},
+        {120, 121, GlucoseUnit::mmolL, {"6.7"}}, // the same text in this unit: nothing to fade
+        {120, 120, GlucoseUnit::mgdL, {"120"}},
     };
     for (const Case& k : cases) {
-        RenderContext c;
-        c.transitions = std::make_shared<const QHash<QString, ChannelTransition>>(
-            QHash<QString, ChannelTransition>{{GlucoseValueContent::valueChannel, {k.from, k.to, k.progress}}});
-        EXPECT_EQ(content(k.to, k.unit).numberLayers(c), k.layers) << k.from << " → " << k.to << " at " << k.progress;
+        double lastOld = 1;
+        double lastNew = 0;
+        for (double p : {0.0, 0.1, 0.25, 0.4, 0.5, 0.6, 0.75, 0.9, 1.0, 1.08}) {
+            const std::vector<Layer> layers = content(k.to, k.unit).numberLayers(during(k.from, k.to, p));
+            ASSERT_EQ(layers.size(), k.texts.size()) << k.from << " → " << k.to;
+            for (std::size_t i = 0; i < layers.size(); ++i) {
+                EXPECT_EQ(layers[i].text, k.texts[i]) << k.from << " → " << k.to << " at " << p;
+                EXPECT_GE(layers[i].opacity, 0);
+                EXPECT_LE(layers[i].opacity, 1);
+            }
+            if (layers.size() == 2) {
+                EXPECT_LE(layers[0].opacity, lastOld) << "the old number only fades out, at " << p;
+                EXPECT_GE(layers[1].opacity, lastNew) << "the new number only fades in, at " << p;
+                lastOld = layers[0].opacity;
+                lastNew = layers[1].opacity;
+            } else {
+                EXPECT_EQ(layers[0].opacity, 1);
+            }
+        }
+        if (k.texts.size() == 2) {
+            const auto start = content(k.to, k.unit).numberLayers(during(k.from, k.to, 0));
+            EXPECT_EQ(start[0].opacity, 1);
+            EXPECT_EQ(start[1].opacity, 0);
+            const auto end = content(k.to, k.unit).numberLayers(during(k.from, k.to, 1.08));
+            EXPECT_EQ(end[0].opacity, 0);
+            EXPECT_EQ(end[1].opacity, 1);
+            EXPECT_EQ(end[1].offset, 0) << "the new number settles on the baseline";
+        }
     }
-    EXPECT_EQ(content(38, GlucoseUnit::mgdL).numberLayers(RenderContext{}), (std::vector<Layer>{{"LO", 1.0}}));
+    for (const Layer& l : content(38, GlucoseUnit::mgdL).numberLayers(during(144, 38, 0.5, true))) {
+        EXPECT_EQ(l.offset, 0) << "Reduce Motion: a plain cross-fade";
+    }
+    EXPECT_EQ(content(38, GlucoseUnit::mgdL).numberLayers(RenderContext{}), (std::vector<Layer>{{"LO", 1.0, 0.0}}));
 }
 
 TEST(GlucoseValueView, LiveHostRedrawsOnWholeMinutesAndReplansOnWake)
