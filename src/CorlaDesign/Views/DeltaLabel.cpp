@@ -1,5 +1,6 @@
 #include "CorlaDesign/Views/DeltaLabel.h"
 
+#include "CorlaDesign/Rendering/CrossFade.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 #include "CorlaDesign/Foundation/GlucoseText.h"
 
@@ -71,13 +72,13 @@ void DeltaLabel::paint(QPainter& painter, const QRectF& rect, const RenderContex
         // A new change cross-fades with the one before; no change in between is invented.
         const auto moving = context.transition(changeChannel);
         const QString before = moving ? GlucoseText::delta(moving->from, unit, context.locale) : *change;
-        const double p = moving && before != *change ? std::clamp(moving->progress, 0.0, 1.0) : 1.0;
-        if (p < 1) {
-            painter.setPen(withOpacity(primary, 1 - p));
+        const CrossFade fade = moving && before != *change ? CrossFade::at(moving->progress) : CrossFade{0, 1};
+        if (fade.outgoing > 0) {
+            painter.setPen(withOpacity(primary, fade.outgoing));
             TextLine::draw(painter, QPointF(x + width - TextLine::width(before, changeFont), baseline), before,
                 changeFont);
         }
-        painter.setPen(withOpacity(primary, p));
+        painter.setPen(withOpacity(primary, fade.incoming));
         TextLine::draw(painter, QPointF(x, baseline), *change, changeFont);
         x += width + Corla::Spacing::xs;
     }

@@ -2,6 +2,7 @@
 
 #include "CorlaDesign/Foundation/ChromeColors.h"
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
+#include "CorlaDesign/Rendering/CrossFade.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 #include "CorlaDesign/Foundation/GlucosePalette.h"
 #include "CorlaDesign/Foundation/GlucoseText.h"
@@ -188,18 +189,12 @@ std::vector<GlucoseValueContent::NumberLayer> GlucoseValueContent::numberLayers(
     if (const auto change = context.transition(valueChannel); change && mgdL) {
         const QString before = GlucoseText::value(change->from, unit, context.locale);
         if (before != now) {
-            // The old number leaves over the first two thirds of the change and the new one
-            // arrives over the last two: they overlap only briefly, so the two never read
-            // as one jumbled number. With motion, the old drifts up and the new rises into
-            // place, a fifth of the point size, as rolling digits would; under Reduce Motion
-            // they only fade.
+            // With motion, the old number drifts up and the new one rises into place, a fifth
+            // of the point size, as rolling digits would; under Reduce Motion they only fade.
             const double p = std::clamp(change->progress, 0.0, 1.0);
-            const auto smooth = [](double from, double to, double x) {
-                const double t = std::clamp((x - from) / (to - from), 0.0, 1.0);
-                return t * t * (3 - 2 * t);
-            };
+            const CrossFade fade = CrossFade::at(p);
             const double drift = context.reduceMotion ? 0 : 0.2;
-            return {{before, 1 - smooth(0, 0.65, p), -drift * p}, {now, smooth(0.35, 1, p), drift * (1 - p)}};
+            return {{before, fade.outgoing, -drift * p}, {now, fade.incoming, drift * (1 - p)}};
         }
     }
     return {{now, 1.0, 0.0}};

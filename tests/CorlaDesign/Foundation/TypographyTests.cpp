@@ -73,6 +73,14 @@ TEST(Typography, TheRoundedFaceIsInstalledAndUsed)
     EXPECT_TRUE(QFontInfo(bold).bold());
     const QFont medium = Font::glucoseUnit(GlucoseValueSize::hero).withWeight(FontWeight::medium).qfont(96);
     EXPECT_TRUE(QFontInfo(medium).family().startsWith(roundedFamily()));
+    const QFont semibold = Font::glucoseUnit(GlucoseValueSize::hero).qfont(96);
+    EXPECT_EQ(QFontInfo(semibold).family(), roundedFamily());
+    EXPECT_EQ(QFontInfo(semibold).weight(), QFont::DemiBold) << "a real semibold face, not bold";
+
+    // Text is pinned too, the same on every desktop.
+    ASSERT_TRUE(standardFamilyAvailable()) << "fonts-inter missing: run scripts/install-deps";
+    EXPECT_EQ(QFontInfo(font(TextStyle::body).qfont(96)).family(), standardFamily());
+    EXPECT_EQ(QFontInfo(font(TextStyle::headline).qfont(96)).family(), standardFamily());
 }
 
 // Monospaced digits come from the face's own tabular figures (shaped with HarfBuzz), or,

@@ -70,6 +70,23 @@ TEST(DeltaLabel, TextsOfChangeAndInterval)
     EXPECT_EQ(DeltaLabel::wholeMinutes(1e300), 1'000'000'000);
 }
 
+// A new change hands over from the one before it (a cross-fade between "−4" and "+5"); the
+// label never counts through changes nobody measured.
+TEST(DeltaLabel, ANewChangeCrossFadesWithTheOneBefore)
+{
+    ViewHost host(DeltaLabel { -4, GlucoseUnit::mgdL, 900, DeltaLabel::Style::full });
+    host.show();
+    const DeltaLabel next { 5, GlucoseUnit::mgdL, 900, DeltaLabel::Style::full };
+    host.setView(next);
+    ASSERT_TRUE(host.isAnimating());
+    const RenderContext moving = host.paintContext();
+    const auto change = moving.transition(QStringLiteral("deltaLabel.change"));
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->from, -4);
+    EXPECT_EQ(change->to, 5);
+    EXPECT_EQ(next.changeText(moving), "+5") << "the text is the measured change, whatever the animation";
+}
+
 // ---------------------------------------------------------------------------------------
 // Freshness label
 
