@@ -223,19 +223,16 @@ namespace {
 /// Up to this side (points) a symbol sits beside text and takes its weight.
 constexpr double textSizedSymbol = 24;
 
-QRectF pixelAlignedBox(const QRectF& box, double deviceScale)
+/// `box` (device pixels) as a square of a whole number of pixels, starting on a pixel
+/// edge, around the same centre: the outlines then fall on the pixel grid the way the icon
+/// font's 24-unit grid meant them to.
+QRectF pixelAlignedBox(const QRectF& box)
 {
     const double side = std::min(box.width(), box.height());
-    if (deviceScale <= 0 || side <= 0) {
-        return box;
-    }
-    // A whole number of device pixels, starting on a pixel edge: the outlines then fall on
-    // the pixel grid the way the icon font's 24-unit grid meant them to.
-    const double pixels = std::max(1.0, std::round(side * deviceScale));
-    const QPointF centre = box.center() * deviceScale;
-    const double left = std::round(centre.x() - pixels / 2);
-    const double top = std::round(centre.y() - pixels / 2);
-    return {left / deviceScale, top / deviceScale, pixels / deviceScale, pixels / deviceScale};
+    const double pixels = std::max(1.0, std::round(side));
+    const double left = std::round(box.center().x() - pixels / 2);
+    const double top = std::round(box.center().y() - pixels / 2);
+    return {left, top, pixels, pixels};
 }
 
 } // namespace
@@ -259,7 +256,7 @@ void paint(QPainter& painter, std::string_view name, const QRectF& box, const QC
         return;
     }
     // In device pixels, so that the symbol starts and ends on whole pixels.
-    const QRectF snapped = pixelAlignedBox(device.mapRect(box), 1.0);
+    const QRectF snapped = pixelAlignedBox(device.mapRect(box));
     // Draw in device pixels: undo the world transform and the device's own pixel ratio.
     const QTransform afterWorld = painter.worldTransform().inverted() * device;
     painter.setWorldTransform(afterWorld.inverted());

@@ -263,8 +263,6 @@ double measureRuns(const QString& text, const CorlaFont& font, const QFontMetric
     return width;
 }
 
-} // namespace
-
 /// The line shaped with the face's tabular figures, where the font asks for monospaced
 /// digits, the line has a digit and the face can draw it.
 std::optional<TabularLine> tabularLine(const QString& text, const CorlaFont& font)
@@ -274,6 +272,8 @@ std::optional<TabularLine> tabularLine(const QString& text, const CorlaFont& fon
     }
     return TabularLine::shape(text, font.qfont(measureDpi), std::max(font.pointSize, 0.5), font.tracking);
 }
+
+} // namespace
 
 double width(const QString& text, const CorlaFont& font)
 {
