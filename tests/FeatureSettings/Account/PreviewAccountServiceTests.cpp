@@ -5,7 +5,7 @@
 #include "TestSupport/RunTask.h"
 #include "TestSupport/VirtualClock.h"
 
-#include <QSignalSpy>
+#include "FeatureSettings/support/TestEvents.h"
 #include <gtest/gtest.h>
 
 using namespace FeatureSettings;
@@ -45,7 +45,7 @@ TEST(PreviewAccountService, ScriptedSignInsSucceedFailOrHangUntilCancelled)
     EXPECT_FALSE(two[1].sensor.has_value());
 
     // Fail: nothing changes.
-    QSignalSpy outcomeSpy(account.get(), &PreviewAccountService::outcomeChanged);
+    FeatureSettingsTests::SignalCounter outcomeSpy(account.get(), &PreviewAccountService::outcomeChanged);
     account->setOutcome(PreviewAccountService::Fail{CorlaError::invalidCredentials()});
     account->setOutcome(PreviewAccountService::Fail{CorlaError::invalidCredentials()});
     EXPECT_EQ(outcomeSpy.count(), 2) << "storing the outcome always notifies";
@@ -64,10 +64,12 @@ TEST(PreviewAccountService, ScriptedSignInsSucceedFailOrHangUntilCancelled)
     account->setOutcome(PreviewAccountService::Hang{});
     std::stop_source stop;
     std::optional<AccountResult<std::vector<corla::Patient>>> hung;
-    auto waiting = [&]() -> QCoro::Task<void> {
+    // Named, so that the coroutine's captures outlive it.
+    auto wait = [&]() -> QCoro::Task<void> {
         auto signingIn = account->signIn("dee@example.com", "pw", std::nullopt, stop.get_token());
         hung = co_await signingIn;
-    }();
+    };
+    auto waiting = wait();
     clock.advance(30 * 86'400);
     TestSupport::processEvents();
     EXPECT_FALSE(hung.has_value()) << "still in progress after 30 days";
@@ -81,7 +83,7 @@ TEST(PreviewAccountService, ScriptedSignInsSucceedFailOrHangUntilCancelled)
 TEST(PreviewAccountService, SignOutAlwaysSucceedsAndLeavesNobody)
 {
     PreviewAccountService account(std::nullopt, {}, {}, PreviewAccountService::Hang{});
-    QSignalSpy emailSpy(&account, &AccountService::emailChanged);
+    FeatureSettingsTests::SignalCounter emailSpy(&account, &AccountService::emailChanged);
     auto out = TestSupport::runTask(account.signOut());
     ASSERT_TRUE(out && *out);
     EXPECT_EQ(account.email(), std::nullopt);

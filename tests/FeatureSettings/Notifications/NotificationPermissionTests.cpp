@@ -5,7 +5,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QSignalSpy>
+#include "FeatureSettings/support/TestEvents.h"
 #include <gtest/gtest.h>
 
 using namespace FeatureSettings;
@@ -14,7 +14,7 @@ using Status = NotificationPermission::Status;
 TEST(NotificationPermission, APreviewKeepsItsStatusAndOpensNothing)
 {
     auto permission = NotificationPermission::preview(Status::denied);
-    QSignalSpy spy(permission.get(), &NotificationPermission::statusChanged);
+    FeatureSettingsTests::SignalCounter spy(permission.get(), &NotificationPermission::statusChanged);
     EXPECT_TRUE(TestSupport::runTask(permission->requestAuthorization()));
     EXPECT_TRUE(TestSupport::runTask(permission->refresh()));
     EXPECT_EQ(permission->status(), Status::denied);
@@ -30,7 +30,7 @@ TEST(NotificationPermission, RefreshAndRequestStoreWhatTheirFunctionsLearn)
     auto read = [&next]() -> QCoro::Task<Status> { co_return next; };
     NotificationPermission permission(Status::unknown, read, [&]() -> QCoro::Task<Status> { co_return Status::allowed; },
                                       [&] { ++opened; });
-    QSignalSpy spy(&permission, &NotificationPermission::statusChanged);
+    FeatureSettingsTests::SignalCounter spy(&permission, &NotificationPermission::statusChanged);
     EXPECT_TRUE(TestSupport::runTask(permission.refresh()));
     EXPECT_EQ(permission.status(), Status::notDetermined);
     EXPECT_TRUE(TestSupport::runTask(permission.requestAuthorization()));

@@ -1,7 +1,7 @@
 #include "FeatureSettings/support/OnboardingFixture.h"
 
 #include <QKeyEvent>
-#include <QTest>
+#include "FeatureSettings/support/TestEvents.h"
 
 using namespace FeatureSettings;
 using namespace FeatureSettingsTests;
@@ -236,7 +236,7 @@ TEST_F(OnboardingTest, TheSurfaceCardsWriteTheSettingsAndKeepTheApplicationReach
     // A click on the miniature flips the card's setting like its check box.
     QWidget& miniature = step->widgetCard().thumbnail();
     const bool before = settings->showsFloatingWidget();
-    QTest::mouseClick(&miniature, Qt::LeftButton, {}, QPoint(20, 20));
+    FeatureSettingsTests::clickAt(&miniature, QPoint(20, 20));
     EXPECT_EQ(settings->showsFloatingWidget(), !before);
     EXPECT_EQ(step->widgetCard().isSelected(), !before);
 }

@@ -3,7 +3,7 @@
 #include "FeatureSettings/support/ScriptedAccount.h"
 #include "TestSupport/RunTask.h"
 
-#include <QSignalSpy>
+#include "FeatureSettings/support/TestEvents.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -198,7 +198,7 @@ TEST_F(ModelTest, TheFormNeedsAnEmailAndAPasswordAndSendsThemTrimmedAndAsTyped)
 TEST_F(ModelTest, ASuccessEmptiesThePasswordKeepsTheEmailAndThenCallsTheHandler)
 {
     fill();
-    QSignalSpy passwordSpy(&model, &SignInModel::passwordChanged);
+    FeatureSettingsTests::SignalCounter passwordSpy(&model, &SignInModel::passwordChanged);
     std::vector<std::string> seenAtSuccess;
     model.submit(account, [&](const People& people) {
         seenAtSuccess.push_back(model.password());

@@ -5,7 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QTest>
+#include "FeatureSettings/support/TestEvents.h"
 #include <gtest/gtest.h>
 
 using namespace FeatureSettings;
@@ -76,7 +76,7 @@ TEST_F(FormTest, ThePasswordFieldIsHiddenAndKeptFromInputMethods)
     EXPECT_EQ(f.passwordField().echoMode(), QLineEdit::Password);
     EXPECT_TRUE(f.passwordField().inputMethodHints().testFlag(Qt::ImhSensitiveData));
     EXPECT_TRUE(f.passwordField().inputMethodHints().testFlag(Qt::ImhHiddenText));
-    QTest::keyClicks(&f.passwordField(), "s3cret");
+    FeatureSettingsTests::typeText(&f.passwordField(), "s3cret");
     EXPECT_EQ(model.password(), "s3cret");
     EXPECT_NE(f.passwordField().displayText(), "s3cret");
     model.setPassword("");
@@ -87,20 +87,20 @@ TEST_F(FormTest, ReturnInTheEmailFieldMovesOnOrSubmitsAsThePasswordSays)
 {
     SignInFields& f = make({}, SignInFields::Layout::stacked);
     f.setFocusField(SignInField::email);
-    QTest::keyClicks(&f.emailField(), "ada@example.com");
-    QTest::keyClick(&f.emailField(), Qt::Key_Return);
+    FeatureSettingsTests::typeText(&f.emailField(), "ada@example.com");
+    FeatureSettingsTests::pressKey(&f.emailField(), Qt::Key_Return);
     EXPECT_EQ(submits, 0);
     EXPECT_EQ(f.focusField(), SignInField::password);
 
     // A password of one space, a blank e-mail: Return submits; the model then declines.
     model.setEmail("  ");
     model.setPassword(" ");
-    QTest::keyClick(&f.emailField(), Qt::Key_Return);
+    FeatureSettingsTests::pressKey(&f.emailField(), Qt::Key_Return);
     EXPECT_EQ(submits, 1);
     EXPECT_FALSE(model.canSubmit(now));
 
     model.setPassword("");
-    QTest::keyClick(&f.passwordField(), Qt::Key_Return);
+    FeatureSettingsTests::pressKey(&f.passwordField(), Qt::Key_Return);
     EXPECT_EQ(submits, 2) << "Return in the password field submits whatever the fields hold";
 }
 

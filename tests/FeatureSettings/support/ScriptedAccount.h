@@ -27,6 +27,16 @@ public:
         bool finished = false;
     };
 
+    ~ScriptedAccount() override
+    {
+        // Sign-ins still waiting end as cancelled, so that no coroutine is left suspended.
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            if (!calls[i]->answer) {
+                answer(i, std::unexpected(AccountError(Platform::Cancelled{})));
+            }
+        }
+    }
+
     std::optional<std::string> email() const override { return email_; }
     std::vector<corla::Patient> patients() const override { return patients_; }
     std::vector<FeatureSettings::AccountServer> servers() const override { return servers_; }
