@@ -4,6 +4,7 @@
 #include "CorlaDesign/Foundation/Surfaces.h"
 #include "FeatureSettings/Components/SymbolGlyphs.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
@@ -247,7 +248,8 @@ void ChromeButton::paintEvent(QPaintEvent*)
         }
         look.paint(painter, r, theme_.context());
     }
-    if (hasFocus() && isEnabled()) {
+    // The ring marks where the keyboard is, not where the last click went.
+    if (hasFocus() && keyboardFocus_ && isEnabled()) {
         painter.setOpacity(1);
         const double radius = size_ == Size::large ? corla::Corla::Radius::control : 6;
         QPen pen(corla::withOpacity(theme_.chrome(corla::CorlaColor::accent), 0.55), 2);
@@ -255,6 +257,19 @@ void ChromeButton::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(corla::continuousRoundedRect(r.adjusted(1, 1, -1, -1), radius));
     }
+}
+
+void ChromeButton::focusInEvent(QFocusEvent* event)
+{
+    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+        || event->reason() == Qt::ShortcutFocusReason;
+    QPushButton::focusInEvent(event);
+}
+
+void ChromeButton::focusOutEvent(QFocusEvent* event)
+{
+    keyboardFocus_ = false;
+    QPushButton::focusOutEvent(event);
 }
 
 // --- ProgressSpinner ---
@@ -324,12 +339,22 @@ void FieldEdit::restyle()
     const QColor border = theme_.context().isDark() ? QColor::fromRgbF(1, 1, 1, 0.18f) : QColor::fromRgbF(0, 0, 0, 0.16f);
     setFont(large_ ? Theme::font(corla::font(corla::TextStyle::body).withPointSize(14))
                    : Theme::font(corla::TextStyle::body));
-    setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; padding: %3px 8px; }"
-                                 "QLineEdit:focus { border: 2px solid %4; padding: %5px 7px; }")
+    const QColor window = theme_.chrome(corla::CorlaColor::window);
+    setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; padding: %3px 8px; "
+                                 "color: %6; selection-background-color: %7; selection-color: white; }"
+                                 "QLineEdit:focus { border: 2px solid %4; padding: %5px 7px; }"
+                                 "QLineEdit:disabled { color: %8; }")
                       .arg(cssColor(field), cssColor(border))
                       .arg(large_ ? 5 : 3)
                       .arg(cssColor(corla::withOpacity(accent, 0.8)))
-                      .arg(large_ ? 4 : 2));
+                      .arg(large_ ? 4 : 2)
+                      .arg(cssColor(over(inkColor(Ink::primary, theme_), field)),
+                           cssColor(theme_.chrome(corla::CorlaColor::accentFill)),
+                           cssColor(over(inkColor(Ink::tertiary, theme_), window))));
+    // Placeholders come from the palette, which a style sheet leaves alone.
+    QPalette p = palette();
+    p.setColor(QPalette::PlaceholderText, over(inkColor(Ink::tertiary, theme_), field));
+    setPalette(p);
     setMinimumHeight(large_ ? 30 : 24);
 }
 
@@ -341,6 +366,46 @@ void FieldEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+// --- PickerBox ---
+
+PickerBox::PickerBox(Theme& theme, QWidget* parent) : QComboBox(parent), theme_(theme)
+{
+    setFont(Theme::font(corla::TextStyle::body));
+    connect(&theme_, &Theme::changed, this, qOverload<>(&QWidget::update));
+}
+
+QSize PickerBox::sizeHint() const
+{
+    double widest = 0;
+    for (int i = 0; i < count(); ++i) {
+        widest = std::max(widest, corla::TextLine::width(itemText(i), corla::font(corla::TextStyle::body)));
+    }
+    return {static_cast<int>(std::ceil(widest)) + 8 + 6 + 14 + 8, 26};
+}
+
+void PickerBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool dark = theme_.context().isDark();
+    const QColor field = dark ? QColor(0x2A, 0x2A, 0x2C) : QColor(Qt::white);
+    const QColor border = dark ? QColor::fromRgbF(1, 1, 1, 0.18f) : QColor::fromRgbF(0, 0, 0, 0.16f);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath shape = corla::continuousRoundedRect(r, 6);
+    if (!isEnabled()) {
+        painter.setOpacity(0.5);
+    }
+    painter.fillPath(shape, field);
+    painter.setPen(QPen(hasFocus() ? corla::withOpacity(theme_.chrome(corla::CorlaColor::accent), 0.8) : border,
+                        hasFocus() ? 2 : 1));
+    painter.drawPath(shape);
+    const QColor ink = over(inkColor(Ink::primary, theme_), field);
+    corla::drawTextLine(painter, QRectF(8, 0, width() - 30, height()), currentText(),
+                        corla::font(corla::TextStyle::body), ink);
+    paintSymbol(painter, "chevron.up.chevron.down", QRectF(width() - 22, height() / 2.0 - 7, 14, 14),
+                inkColor(Ink::secondary, theme_));
 }
 
 // --- Divider ---

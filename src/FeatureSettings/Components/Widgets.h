@@ -2,6 +2,7 @@
 
 #include "FeatureSettings/Components/Theme.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -99,9 +100,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     Theme& theme_;
+    bool keyboardFocus_ = false;
     QString title_;
     Kind kind_;
     Size size_;
@@ -145,6 +149,22 @@ private:
     void restyle();
     Theme& theme_;
     bool large_;
+};
+
+/// A pop-up picker drawn like the text fields: a rounded field with the chosen title and
+/// an up-down chevron; the list that opens is the desktop's.
+class PickerBox final : public QComboBox {
+    Q_OBJECT
+public:
+    explicit PickerBox(Theme& theme, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Theme& theme_;
 };
 
 /// A thin line between two parts of a card.

@@ -1,5 +1,7 @@
 #include "FeatureSettings/Onboarding/ConnectStep.h"
 
+#include "FeatureSettings/Components/ChromeStyle.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -64,6 +66,7 @@ ConnectedSummary::ConnectedSummary(Theme& theme, OnboardingStore& store, Account
             auto* row = new QHBoxLayout;
             row->setSpacing(6);
             auto* button = new QRadioButton;
+            button->setStyle(ChromeStyle::shared());
             const QString name = QString::fromStdString(person.displayName());
             button->setAccessibleName(name);
             auto* label = new TextLabel(theme, name, corla::TextStyle::body);
@@ -211,7 +214,6 @@ void ConnectStep::rebuild()
         break;
     }
     layout()->addWidget(page_);
-    applyPalette(*page_, theme_);
     if (face_ == Face::signIn && isVisible() && signIn_->email().empty()) {
         fields_->setFocusField(SignInField::email);
     }
@@ -297,7 +299,6 @@ void ConnectStep::updateForPhase()
             lastFailure_ = *phase.failure;
             cardLayout->addWidget(failureView_);
             slotLayout->addWidget(failureCard_);
-            applyPalette(*failureCard_, theme_);
         }
     } else if (privacyNote_ == nullptr) {
         delete failureCard_;

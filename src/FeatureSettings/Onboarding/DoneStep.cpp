@@ -103,7 +103,6 @@ void DoneStep::refreshNotificationNotice()
     divider_ = new Divider(theme_);
     card_->layout()->addWidget(divider_);
     card_->layout()->addWidget(notificationNotice_);
-    applyPalette(*card_, theme_);
 }
 
 void DoneStep::showEvent(QShowEvent* event)

@@ -137,9 +137,11 @@ void OnboardingView::showStep(bool animate)
     }
     stepView_ = makeStepView();
     stepArea_->layout()->addWidget(stepView_);
-    applyPalette(*stepView_, theme_);
     dots_->setCurrent(step_);
     updateFooter();
+    // The keyboard starts on the step's default button (a step may move it, as the sign-in
+    // form does to its e-mail field).
+    primary_->setFocus(Qt::OtherFocusReason);
     if (animate && animated_ && isVisible() && !theme_.context().isSnapshotRendering) {
         const corla::Corla::Animation& animation =
             corla::Corla::Motion::resolve(corla::Corla::Motion::smooth(), theme_.context().reduceMotion);

@@ -141,9 +141,24 @@ QWidget* centredColumn(std::initializer_list<QWidget*> items, int spacing, int s
     column->setSpacing(spacing);
     column->addStretch(1);
     for (QWidget* item : items) {
-        if (item != nullptr) {
-            column->addWidget(item, 0, Qt::AlignHCenter);
+        if (item == nullptr) {
+            continue;
         }
+        // An item with a largest width is held at it and centred between two stretches, so
+        // that a wrapping text is measured at the width it is drawn at; the others take
+        // the whole width.
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        if (item->maximumWidth() < QWIDGETSIZE_MAX) {
+            item->setFixedWidth(item->maximumWidth());
+            row->addStretch(1);
+            row->addWidget(item);
+            row->addStretch(1);
+        } else {
+            row->addWidget(item);
+        }
+        column->addLayout(row);
     }
     column->addStretch(1);
     return page;

@@ -2,6 +2,7 @@
 
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 #include "CorlaDesign/Foundation/Surfaces.h"
+#include "FeatureSettings/Components/ChromeStyle.h"
 #include "FeatureSettings/Previews/SurfaceThumbnails.h"
 
 #include <QHBoxLayout>
@@ -65,6 +66,7 @@ SurfaceCard::SurfaceCard(Theme& theme, const QString& title, const QString& mess
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(10);
     column->addWidget(thumbnail_);
+    check_->setStyle(ChromeStyle::shared());
     check_->setFont(Theme::font(corla::TextStyle::headline));
     column->addWidget(check_);
     auto* messageLabel = new TextLabel(theme, message, corla::TextStyle::callout, Ink::secondary);
@@ -136,9 +138,11 @@ SurfacesStep::SurfacesStep(Theme& theme, OnboardingStore& store, QImage icon, QS
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->setSpacing(12);
+    rowLayout->addStretch(1);
     for (SurfaceCard* card : cards_) {
         rowLayout->addWidget(card, 0, Qt::AlignTop);
     }
+    rowLayout->addStretch(1);
     auto* note = new TextLabel(theme,
                                QStringLiteral("The menu bar or the app icon always stays on, so you can reach "
                                               "Quarnel Brenlowe."),

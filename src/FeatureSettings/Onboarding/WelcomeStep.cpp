@@ -1,5 +1,6 @@
 #include "FeatureSettings/Onboarding/WelcomeStep.h"
 
+#include "FeatureSettings/Components/ChromeStyle.h"
 #include "FeatureSettings/Onboarding/MedicalNotice.h"
 
 #include <QEvent>
@@ -68,6 +69,7 @@ NoticeStep::NoticeStep(Theme& theme, bool hasAcknowledged, std::function<void(bo
     auto* cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(12, 12, 12, 12);
     cardRow->setSpacing(8);
+    check_->setStyle(ChromeStyle::shared());
     check_->setChecked(hasAcknowledged);
     check_->setAccessibleName(acknowledgement);
     auto* label = new TextLabel(theme, acknowledgement, corla::TextStyle::body);

@@ -100,7 +100,9 @@ void MenuBarThumbnail::paint(QPainter& painter, const QRectF& rect, const Render
     double x = bar.right() - 8 - clockWidth;
     corla::drawTextLine(painter, QRectF(x, bar.top(), clockWidth, barHeight), clock, clockFont, ink);
 
-    const corla::CorlaFont valueFont = corla::Font::glucoseValue(corla::GlucoseValueSize::menuBar);
+    // A still picture: proportional digits read better than the live item's fixed ones.
+    const corla::CorlaFont valueFont =
+        corla::Font::glucoseValue(corla::GlucoseValueSize::menuBar).withMonospacedDigits(false);
     const QColor valueInk = tint == CorlaEngine::MenuBarTint::color ? statusText(reading, context) : ink;
     const bool showsValue = style != CorlaEngine::MenuBarStyle::arrowOnly;
     const bool showsArrow = style == CorlaEngine::MenuBarStyle::valueAndArrow
@@ -159,7 +161,8 @@ void DockThumbnail::paint(QPainter& painter, const QRectF& rect, const RenderCon
     }
     paintAppIcon(painter, iconRect, icon, context);
     if (showsValue) {
-        const corla::CorlaFont f = corla::Font::glucoseValue(corla::GlucoseValueSize::compact).withPointSize(13);
+        const corla::CorlaFont f =
+            corla::Font::glucoseValue(corla::GlucoseValueSize::compact).withPointSize(13).withMonospacedDigits(false);
         const QString value = valueText(reading, context);
         const double w = corla::TextLine::width(value, f) + 12;
         const QRectF badge(iconRect.center().x() - w / 2, iconRect.bottom() - 19, w, 18);

@@ -112,7 +112,7 @@ void SignInFields::buildServerControl()
     if (servers_.size() < 2) {
         return;
     }
-    picker_ = new QComboBox;
+    picker_ = new PickerBox(theme_);
     picker_->setAccessibleName(QStringLiteral("Server"));
     picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const AccountServer& server : servers_) {
