@@ -9,13 +9,11 @@
 #include <QPainter>
 #include <QPalette>
 
-#include <atomic>
 #include <cmath>
 
 namespace FeatureSettings {
 
 namespace {
-std::atomic<bool> spinnersTurn{true};
 
 QString cssColor(const QColor& c)
 {
@@ -287,15 +285,11 @@ ProgressSpinner::ProgressSpinner(Theme& theme, const QString& accessibleName, QW
     connect(&theme_, &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
-void ProgressSpinner::setTurning(bool turning)
-{
-    spinnersTurn = turning;
-}
-
 void ProgressSpinner::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (spinnersTurn && !theme_.context().isSnapshotRendering) {
+    // A still picture shows it at rest.
+    if (!theme_.context().isSnapshotRendering) {
         timer_.start();
     }
 }

@@ -118,8 +118,6 @@ class ProgressSpinner final : public QWidget {
 public:
     ProgressSpinner(Theme& theme, const QString& accessibleName, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {16, 16}; }
-    /// Whether it turns (off for snapshots and under Reduce Motion it still shows).
-    static void setTurning(bool turning);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

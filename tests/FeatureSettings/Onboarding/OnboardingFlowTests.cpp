@@ -1,6 +1,7 @@
 #include "FeatureSettings/support/OnboardingFixture.h"
 
 #include <QKeyEvent>
+#include <QPropertyAnimation>
 #include "FeatureSettings/support/TestEvents.h"
 
 using namespace FeatureSettings;
@@ -278,4 +279,38 @@ TEST_F(OnboardingTest, TheDoneStepAsksForNotificationsAndTheNoticeGoesOnceAllowe
     EXPECT_EQ(done->notificationButton()->title(), "Open Notification Settings…");
     done->notificationButton()->click();
     EXPECT_EQ(opened, 1);
+}
+
+TEST_F(OnboardingTest, TheFormTakesTheKeyboardOnlyWhileItsEmailIsEmpty)
+{
+    view->activateWindow();
+    QApplication::setActiveWindow(view.get());
+    goToConnect();
+    TestSupport::processEvents();
+    ASSERT_NE(connect()->fields(), nullptr);
+    EXPECT_EQ(connect()->fields()->focusField(), SignInField::email);
+
+    fillForm("ada@example.com", "");
+    view->backButton().click();
+    TestSupport::processEvents(1);
+    clickPrimary();
+    TestSupport::processEvents();
+    EXPECT_NE(connect()->fields()->focusField(), SignInField::email) << "a typed e-mail leaves the focus alone";
+    EXPECT_EQ(connect()->fields()->emailField().text(), "ada@example.com") << "what was typed survives the step";
+}
+
+TEST_F(OnboardingTest, StepChangesFadeWithTheShortEaseUnderReduceMotion)
+{
+    const auto& motion = corla::Corla::Motion::resolve(corla::Corla::Motion::smooth(), true);
+    EXPECT_EQ(motion.kind, corla::Corla::Animation::Kind::easeInOut);
+    EXPECT_DOUBLE_EQ(motion.duration, 0.12);
+    corla::RenderContext reduced;
+    reduced.reduceMotion = true;
+    view->theme().setContext(reduced);
+    view->setAnimated(true);
+    clickPrimary();
+    auto* fade = view->stepView()->findChild<QPropertyAnimation*>();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->duration(), 120);
+    EXPECT_EQ(fade->easingCurve().type(), QEasingCurve::InOutQuad);
 }
