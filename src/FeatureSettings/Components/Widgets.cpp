@@ -35,6 +35,15 @@ QString literalButtonText(const QString& text)
     return escaped;
 }
 
+void dispose(QWidget* widget)
+{
+    if (widget == nullptr) {
+        return;
+    }
+    widget->hide();
+    widget->deleteLater();
+}
+
 QColor inkColor(Ink ink, const Theme& theme)
 {
     switch (ink) {

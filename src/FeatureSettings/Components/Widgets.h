@@ -21,6 +21,10 @@ namespace FeatureSettings {
 /// `text` for a button or check box label, with '&' kept as a character, not a mnemonic.
 QString literalButtonText(const QString& text);
 
+/// Takes `widget` out of view at once and deletes it once control is back in the event
+/// loop: a widget may be replaced from inside its own click.
+void dispose(QWidget* widget);
+
 /// Applies the theme's colours to `root` and every widget under it that draws with the
 /// palette (text fields, check boxes, radio buttons, pickers).
 void applyPalette(QWidget& root, const Theme& theme);

@@ -190,7 +190,7 @@ void ConnectStep::rebuild()
     if (!account_ || !signIn_) {
         return;
     }
-    delete page_;
+    dispose(page_);
     page_ = nullptr;
     fields_ = nullptr;
     noteSlot_ = nullptr;
@@ -287,8 +287,8 @@ void ConnectStep::updateForPhase()
     auto* slotLayout = noteSlot_->layout();
     if (phase.isFailed() && phase.failure) {
         if (failureView_ == nullptr || lastFailure_ != phase.failure) {
-            delete failureCard_;
-            delete privacyNote_;
+            dispose(failureCard_);
+            dispose(privacyNote_);
             privacyNote_ = nullptr;
             failureCard_ = new CardFrame(theme_, 12);
             auto* cardLayout = new QVBoxLayout(failureCard_);
@@ -301,7 +301,7 @@ void ConnectStep::updateForPhase()
             slotLayout->addWidget(failureCard_);
         }
     } else if (privacyNote_ == nullptr) {
-        delete failureCard_;
+        dispose(failureCard_);
         failureCard_ = nullptr;
         failureView_ = nullptr;
         lastFailure_.reset();

@@ -64,8 +64,8 @@ void DoneStep::refreshNotificationNotice()
         return;
     }
     shownNotice_ = wanted;
-    delete divider_;
-    delete notificationNotice_;
+    dispose(divider_);
+    dispose(notificationNotice_);
     divider_ = nullptr;
     notificationNotice_ = nullptr;
     notificationButton_ = nullptr;
