@@ -184,37 +184,47 @@ void OnboardingView::updateFooter()
     switch (step_) {
     case OnboardingStep::welcome:
         primary_->setTitle(QStringLiteral("Continue"));
-        primary_->setEnabled(true);
+        setPrimaryEnabled(true);
         primaryAction_ = [this] { advance(OnboardingStep::notice); };
         break;
     case OnboardingStep::notice:
         primary_->setTitle(QStringLiteral("Continue"));
-        primary_->setEnabled(hasAcknowledged_);
+        setPrimaryEnabled(hasAcknowledged_);
         primaryAction_ = [this] { advance(OnboardingStep::connect); };
         break;
     case OnboardingStep::connect:
         if (signsIn) {
             primary_->setTitle(signIn_.submitTitle());
-            primary_->setEnabled(signIn_.canSubmit(store_.now()));
+            setPrimaryEnabled(signIn_.canSubmit(store_.now()));
             primaryAction_ = [this] { submitSignIn(); };
         } else {
             primary_->setTitle(QStringLiteral("Continue"));
-            primary_->setEnabled(true);
+            setPrimaryEnabled(true);
             primaryAction_ = [this] { advance(OnboardingStep::surfaces); };
         }
         break;
     case OnboardingStep::surfaces:
         primary_->setTitle(QStringLiteral("Continue"));
-        primary_->setEnabled(true);
+        setPrimaryEnabled(true);
         primaryAction_ = [this] { advance(OnboardingStep::done); };
         break;
     case OnboardingStep::done:
         primary_->setTitle(QStringLiteral("Start Using Quarnel Brenlowe"));
-        primary_->setEnabled(true);
+        setPrimaryEnabled(true);
         primaryAction_ = [this] { finish(); };
         break;
     }
     footer_->updateGeometry();
+}
+
+void OnboardingView::setPrimaryEnabled(bool enabled)
+{
+    // A button losing the keyboard as it is disabled would hand it on to the next one as
+    // if Tab had been pressed; the window keeps it instead, and Return still reaches it.
+    if (!enabled && primary_->hasFocus()) {
+        setFocus(Qt::OtherFocusReason);
+    }
+    primary_->setEnabled(enabled);
 }
 
 void OnboardingView::redrawForCurrentTime()

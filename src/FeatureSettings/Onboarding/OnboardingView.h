@@ -80,6 +80,7 @@ private:
     void finish();
     void showStep(bool animate);
     void updateFooter();
+    void setPrimaryEnabled(bool enabled);
     void restyle();
     QWidget* makeStepView();
     /// The connect step's footer holds the sign-in row.
