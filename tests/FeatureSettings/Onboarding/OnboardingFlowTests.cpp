@@ -314,3 +314,19 @@ TEST_F(OnboardingTest, StepChangesFadeWithTheShortEaseUnderReduceMotion)
     EXPECT_EQ(fade->duration(), 120);
     EXPECT_EQ(fade->easingCurve().type(), QEasingCurve::InOutQuad);
 }
+
+TEST_F(OnboardingTest, WithoutASettingsProgramTheOffNoticeOffersNoButton)
+{
+    permission = NotificationPermission::preview(Status::denied);
+    make();
+    settings->setDemoModeEnabled(true);
+    goToConnect();
+    clickPrimary();
+    clickPrimary();
+    TestSupport::processEvents();
+    auto* done = stepView<DoneStep>();
+    ASSERT_NE(done->notificationNotice(), nullptr);
+    EXPECT_EQ(done->notificationNotice()->title(), "Notifications are off for Quarnel Brenlowe");
+    EXPECT_EQ(done->notificationButton(), nullptr) << "nothing to open, no button";
+    EXPECT_EQ(done->alertNotice().title(), "Alerts start when you sign in");
+}
