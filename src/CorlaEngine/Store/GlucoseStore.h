@@ -195,6 +195,16 @@ public:
     const AlertEngine& alertEngine() const { return alertEngine_; }
     corla::GlucoseDataSource* dataSource() const { return dataSource_.get(); }
 
+    // --- Developer-only staging (previews and fixtures; never called by the application) ---
+    // Installs a person and readings without a fetch: the readings merged into the 14-day
+    // window ending at `now`; with a reading delay, the arrival bookkeeping as if every
+    // reading had come that late.
+    void stage(const corla::Patient& patient, std::span<const GlucoseReading> readings, Date now,
+               std::optional<double> readingDelay = std::nullopt);
+    // Replays a failure run from `from` to `until` with the loop's own back-off, and leaves
+    // the next fetch and the refresh wait as a real run would.
+    void replayFailures(const corla::CorlaError& error, Date from, Date until);
+
     // --- Steps of the loop, open for tests ---
     // Applies a successful fetch (after the clock offset has been learned from it).
     void learnClockOffset(std::optional<double> offset);

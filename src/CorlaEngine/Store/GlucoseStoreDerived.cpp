@@ -180,25 +180,30 @@ std::optional<double> GlucoseStore::sensorEndingSoon(Date at) const
 
 std::optional<ConnectionNotice> GlucoseStore::connectionNotice(Date at) const
 {
+    // Built in place: g++ 12 at -O3 takes the moves of an error-carrying temporary for reads
+    // of uninitialised memory.
+    std::optional<ConnectionNotice> notice;
     if (const auto error = phase_.error(); error && error->needsUserAction()) {
-        return ConnectionNotice{ConnectionNotice::NeedsAttention{*error}};
+        notice.emplace().value.emplace<ConnectionNotice::NeedsAttention>(*error);
+        return notice;
     }
     if (phase_.isSignedOut()) {
-        return std::nullopt;
+        return notice;
     }
     if (rateLimitedUntil_ && *rateLimitedUntil_ > at) {
-        return ConnectionNotice{ConnectionNotice::RateLimited{*rateLimitedUntil_}};
+        notice.emplace().value.emplace<ConnectionNotice::RateLimited>(*rateLimitedUntil_);
+        return notice;
     }
     if (failingSince_ && lastError_) {
         if (at - *failingSince_ >= GlucoseDisplayState::offlineGrace || !currentReading(at)) {
-            return ConnectionNotice{ConnectionNotice::Offline{*lastError_, *failingSince_}};
+            notice.emplace().value.emplace<ConnectionNotice::Offline>(*lastError_, *failingSince_);
         }
-        return std::nullopt;
+        return notice;
     }
     if (phase_.isConnecting()) {
-        return ConnectionNotice{ConnectionNotice::Connecting{}};
+        notice.emplace();
     }
-    return std::nullopt;
+    return notice;
 }
 
 GlucoseDisplayState GlucoseStore::displayState(Date at) const

@@ -346,8 +346,10 @@ void GlucoseStore::applyFeed(const corla::GlucoseFeed& feed)
 {
     const Date now = clock_.now();
     const Date present = clock_.now() + serverClockOffset_.value_or(0);
-    const std::optional<Date> previousNewest =
-        history_.empty() ? std::nullopt : std::optional<Date>(history_.back().date);
+    std::optional<Date> previousNewest;
+    if (!history_.empty()) {
+        previousNewest = history_.back().date;
+    }
     std::vector<GlucoseReading> incoming = feed.history;
     if (feed.current) {
         incoming.push_back(*feed.current);
@@ -626,11 +628,17 @@ bool GlucoseStore::applyRestored(const HistoryArchive& archive, std::int64_t epo
         setServerClockOffset(archive.serverClockOffset);
         clockOffsetIsRestored_ = true;
     }
-    const std::optional<Date> previousNewest = latest_ ? std::optional(latest_->date) : std::nullopt;
+    std::optional<Date> previousNewest;
+    if (latest_) {
+        previousNewest = latest_->date;
+    }
     const Date present = clock_.now() + serverClockOffset_.value_or(0);
     setHistory(mergedHistory(archive.readings, history_, present));
     setLatest(history_.empty() ? std::nullopt : std::optional(history_.back()));
-    const std::optional<Date> newest = latest_ ? std::optional(latest_->date) : std::nullopt;
+    std::optional<Date> newest;
+    if (latest_) {
+        newest = latest_->date;
+    }
     if (newest != previousNewest) {
         setLatestFirstSeen(std::nullopt);
     }

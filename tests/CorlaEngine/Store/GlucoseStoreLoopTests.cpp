@@ -324,3 +324,44 @@ TEST(GlucoseStoreLoop, ClockOffsetJumpsAreLearnedOnlyWhenTheyMatter)
         EXPECT_TRUE(h.store->phase().isLive());
     }
 }
+
+TEST(GlucoseStoreLoop, ASuspendDuringAFetchEndsItAsATimeOutAndStartsTheBackOffOver)
+{
+    Harness h;
+    h.source->answer = [] { return failure(CorlaError::network("down")); };
+    h.store->start();
+    h.clock.advance(h.store->policy().backoff(1));
+    h.clock.advance(h.store->policy().backoff(2));
+    ASSERT_EQ(h.store->consecutiveFailures(), 3);
+    h.source->hangNext();
+    h.clock.advance(*h.store->nextFetchDate() - h.clock.now());
+    ASSERT_TRUE(h.store->isRefreshing());
+    h.clock.suspend(600);
+    EXPECT_FALSE(h.store->isRefreshing());
+    EXPECT_EQ(h.store->lastError(), CorlaError::network(GlucoseStore::timeoutDescription));
+    EXPECT_TRUE(h.store->resumedAt()) << "the sleep was noticed when the fetch ended";
+    EXPECT_EQ(h.store->consecutiveFailures(), 1);
+    EXPECT_EQ(h.store->nextFetchDate(), h.clock.now() + 15);
+}
+
+TEST(GlucoseStoreLoop, ReplayedFailureRunLeavesWhatARealRunWould)
+{
+    Harness h;
+    h.store->replayFailures(CorlaError::network("x"), t0, t0 + 100);
+    // Attempts at 0, 15, 45 s; the next would be at 105 s.
+    EXPECT_EQ(h.store->consecutiveFailures(), 3);
+    EXPECT_EQ(h.store->failingSince(), t0);
+    EXPECT_EQ(h.store->nextFetchDate(), t0 + 105);
+    EXPECT_EQ(h.store->refreshAvailableAt(), t0 + 55);
+
+    Harness attention;
+    attention.store->replayFailures(CorlaError::invalidCredentials(), t0, t0 + 100);
+    EXPECT_EQ(attention.store->nextFetchDate(), std::nullopt);
+
+    Harness staged;
+    staged.store->stage(person(), std::vector<GlucoseReading>{reading(t0 - 120), reading(t0 - 60)}, t0, 400.0);
+    EXPECT_EQ(staged.store->latestFirstSeen(), t0 - 60 + 400);
+    EXPECT_EQ(staged.store->arrivalAges().size(), 10u);
+    EXPECT_EQ(staged.store->arrivalAllowance(), 400);
+    EXPECT_EQ(staged.store->readingDelay(), 400);
+}
