@@ -36,16 +36,21 @@ inline std::vector<GlucoseReading> dayWithGap()
         if (hoursAgo > 3.5 && hoursAgo < 5.5) {
             continue;
         }
-        readings.push_back({d, dayCurve(d), std::nullopt});
+        readings.push_back({d, std::round(dayCurve(d)), std::nullopt}); // sensors report whole mg/dL
     }
     return readings;
 }
 
-/// The last `hours` of readings every five minutes, the newest `age` seconds old.
+/// The last `hours` of readings every five minutes (whole mg/dL), the newest `age` seconds
+/// old.
 template <typename F>
 std::vector<GlucoseReading> recent(double hours, F value, double age = 60)
 {
-    return ChartTest::series(moment - hours * 3600 - 600, moment - age, 300, value);
+    std::vector<GlucoseReading> readings;
+    for (Date d = moment - age; d >= moment - hours * 3600 - 600; d -= 300) {
+        readings.insert(readings.begin(), GlucoseReading{d, std::round(value(d)), std::nullopt});
+    }
+    return readings;
 }
 
 struct Scene {
