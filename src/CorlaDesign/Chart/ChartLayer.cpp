@@ -3,10 +3,12 @@
 #include <QPaintDevice>
 
 #include <cmath>
+#include <vector>
 
 namespace corla {
 
 namespace {
+
 double dprOf(const QPainter& painter)
 {
     const QPaintDevice* device = painter.device();
@@ -18,6 +20,36 @@ QTransform toDevice(const QPainter& painter)
     const double dpr = dprOf(painter);
     return painter.worldTransform() * QTransform::fromScale(dpr, dpr);
 }
+
+// Layers come and go with every frame: their memory is kept for the next frame (a few
+// images per thread), which spares a fresh allocation and its page faults each time.
+std::vector<QImage>& spares()
+{
+    thread_local std::vector<QImage> images;
+    return images;
+}
+
+QImage acquire(QSize size)
+{
+    auto& images = spares();
+    for (auto it = images.begin(); it != images.end(); ++it) {
+        if (it->size() == size) {
+            QImage image = std::move(*it);
+            images.erase(it);
+            return image;
+        }
+    }
+    return QImage(size, QImage::Format_ARGB32_Premultiplied);
+}
+
+void release(QImage image)
+{
+    auto& images = spares();
+    if (!image.isNull() && images.size() < 4) {
+        images.push_back(std::move(image));
+    }
+}
+
 } // namespace
 
 double ChartLayer::deviceScale(const QPainter& painter)
@@ -48,14 +80,19 @@ ChartLayer::ChartLayer(QPainter* target, const QRect& pixels, const QTransform& 
 
 void ChartLayer::begin()
 {
-    image_ = QImage(pixels_.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image_ = acquire(pixels_.size().expandedTo(QSize(1, 1)));
     image_.fill(Qt::transparent);
     painter_ = std::make_unique<QPainter>(&image_);
     painter_->setRenderHint(QPainter::Antialiasing);
     painter_->setTransform(transform_ * QTransform::fromTranslate(-pixels_.left(), -pixels_.top()));
 }
 
-ChartLayer::~ChartLayer() { composite(); }
+ChartLayer::~ChartLayer()
+{
+    composite();
+    painter_.reset();
+    release(std::move(image_));
+}
 
 std::unique_ptr<ChartLayer> ChartLayer::sibling() const
 {
@@ -83,11 +120,11 @@ void ChartLayer::composite()
     if (!target_) {
         return;
     }
-    QImage image = image_;
-    image.setDevicePixelRatio(dpr_);
     target_->save();
+    // Device pixels onto device pixels: the layer's pixels land where they were drawn.
     target_->setWorldTransform(QTransform());
-    target_->drawImage(QPointF(pixels_.left() / dpr_, pixels_.top() / dpr_), image);
+    const QRectF logical(pixels_.left() / dpr_, pixels_.top() / dpr_, pixels_.width() / dpr_, pixels_.height() / dpr_);
+    target_->drawImage(logical, image_, QRectF(QPointF(0, 0), QSizeF(pixels_.size())));
     target_->restore();
 }
 

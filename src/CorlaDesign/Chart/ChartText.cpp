@@ -45,25 +45,37 @@ QString percent(double share, const QLocale& locale, int fractionDigits)
 
 QString hour(Date date, const QLocale& locale, const QTimeZone& timeZone)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale loc = icuLocale(locale);
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(loc, status));
-    if (U_FAILURE(status)) {
-        return {};
-    }
-    // "j": the locale's own hour cycle, with its day period (abbreviated) where it uses one.
-    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("j"), status);
-    if (U_FAILURE(status)) {
-        return {};
-    }
-    icu::SimpleDateFormat formatter(pattern, loc, status);
-    if (U_FAILURE(status)) {
-        return {};
-    }
     const QTimeZone zone = timeZone.isValid() ? timeZone : QTimeZone::systemTimeZone();
-    formatter.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone.id().toStdString())));
+    // Making a formatter costs far more than formatting: the chart labels several hours on
+    // every render, so the last formatter is kept (per thread) for its locale and zone.
+    struct Cached {
+        QString locale;
+        QByteArray zone;
+        std::unique_ptr<icu::SimpleDateFormat> formatter;
+    };
+    thread_local Cached cached;
+    if (!cached.formatter || cached.locale != locale.name() || cached.zone != zone.id()) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale loc = icuLocale(locale);
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(loc, status));
+        if (U_FAILURE(status)) {
+            return {};
+        }
+        // "j": the locale's own hour cycle, with its day period (abbreviated) where it uses one.
+        const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("j"), status);
+        if (U_FAILURE(status)) {
+            return {};
+        }
+        auto formatter = std::make_unique<icu::SimpleDateFormat>(pattern, loc, status);
+        if (U_FAILURE(status)) {
+            return {};
+        }
+        formatter->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone.id().toStdString())));
+        cached = Cached{locale.name(), zone.id(), std::move(formatter)};
+    }
     icu::UnicodeString out;
-    formatter.format(static_cast<UDate>(date * 1000.0), out);
+    cached.formatter->format(static_cast<UDate>(date * 1000.0), out);
     return q(out);
 }
 

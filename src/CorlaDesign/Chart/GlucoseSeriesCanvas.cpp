@@ -175,7 +175,9 @@ void GlucoseSeriesCanvas::paint(QPainter& target) const
                 fillCircle(p, positions.front(), dotRadius(style), QBrush(shading));
                 continue;
             }
-            const QPainterPath path = seriesPath(positions);
+            // A fifth of a device pixel: the stroke looks the same, at a fraction of the cost.
+            const double scale = grid.scale > 0 ? grid.scale : 1;
+            const QPainterPath path = seriesPath(simplifiedPositions(positions, 0.2 / scale));
             if (style == ChartStyle::sparkline) {
                 const QPointF first = positions.front();
                 const QPointF last = positions.back();

@@ -238,6 +238,59 @@ std::vector<CubicPiece> monotoneCubicPieces(const std::vector<QPointF>& p)
     return pieces;
 }
 
+std::vector<QPointF> simplifiedPositions(const std::vector<QPointF>& positions, double tolerance)
+{
+    const std::size_t n = positions.size();
+    if (n < 3 || !(tolerance > 0)) {
+        return positions;
+    }
+    std::vector<char> keep(n, 0);
+    keep.front() = 1;
+    keep.back() = 1;
+    // An explicit stack: a long flat run must not recurse deeply.
+    std::vector<std::pair<std::size_t, std::size_t>> stack{{0, n - 1}};
+    const double limit = tolerance * tolerance;
+    while (!stack.empty()) {
+        const auto [first, last] = stack.back();
+        stack.pop_back();
+        if (last <= first + 1) {
+            continue;
+        }
+        const QPointF a = positions[first];
+        const QPointF d = positions[last] - a;
+        const double length = d.x() * d.x() + d.y() * d.y();
+        double farthest = -1;
+        std::size_t index = first;
+        for (std::size_t i = first + 1; i < last; ++i) {
+            const QPointF v = positions[i] - a;
+            double squared = 0;
+            if (length > 0) {
+                const double cross = v.x() * d.y() - v.y() * d.x();
+                squared = cross * cross / length;
+            } else {
+                squared = v.x() * v.x() + v.y() * v.y();
+            }
+            if (squared > farthest) {
+                farthest = squared;
+                index = i;
+            }
+        }
+        if (farthest > limit) {
+            keep[index] = 1;
+            stack.push_back({first, index});
+            stack.push_back({index, last});
+        }
+    }
+    std::vector<QPointF> result;
+    result.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (keep[i]) {
+            result.push_back(positions[i]);
+        }
+    }
+    return result;
+}
+
 QPainterPath seriesPath(const std::vector<QPointF>& positions)
 {
     QPainterPath path;

@@ -94,4 +94,10 @@ std::vector<CubicPiece> monotoneCubicPieces(const std::vector<QPointF>& position
 /// line for two, a monotone cubic curve for more.
 QPainterPath seriesPath(const std::vector<QPointF>& positions);
 
+/// The positions a drawn line needs at a tolerance (points): the first and the last, and
+/// every position that leaves the line between its kept neighbours by more than the
+/// tolerance (Douglas–Peucker), so peaks and troughs stay. A day of minute readings puts
+/// several positions on one device pixel; stroking all of them costs much and shows nothing.
+std::vector<QPointF> simplifiedPositions(const std::vector<QPointF>& positions, double tolerance);
+
 } // namespace corla

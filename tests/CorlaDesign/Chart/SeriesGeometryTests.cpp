@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace corla;
@@ -100,6 +101,36 @@ TEST(SeriesGeometry, SeriesPathShapes)
             EXPECT_LE(c.y(), hi + 1e-9) << k;
         }
     }
+}
+
+TEST(SeriesGeometry, SimplifiedPositionsKeepEndsAndPeaksWithinTheTolerance)
+{
+    // A dense gentle curve with one sharp peak: many positions go, the peak and ends stay.
+    std::vector<QPointF> dense;
+    for (int i = 0; i <= 400; ++i) {
+        const double x = i * 0.25;
+        dense.emplace_back(x, 50 + 10 * std::sin(x / 15) + (i == 200 ? -20 : 0));
+    }
+    const auto kept = simplifiedPositions(dense, 0.1);
+    EXPECT_LT(kept.size(), dense.size() / 3);
+    EXPECT_EQ(kept.front(), dense.front());
+    EXPECT_EQ(kept.back(), dense.back());
+    EXPECT_NE(std::find(kept.begin(), kept.end(), dense[200]), kept.end());
+    // Every dropped position lies within the tolerance of the kept polyline.
+    for (const QPointF& q : dense) {
+        double best = 1e9;
+        for (std::size_t k = 0; k + 1 < kept.size(); ++k) {
+            const QPointF a = kept[k];
+            const QPointF d = kept[k + 1] - a;
+            const double t = std::clamp(QPointF::dotProduct(q - a, d) / QPointF::dotProduct(d, d), 0.0, 1.0);
+            const QPointF foot = a + t * d;
+            best = std::min(best, std::hypot(q.x() - foot.x(), q.y() - foot.y()));
+        }
+        EXPECT_LE(best, 0.1 + 1e-9);
+    }
+    // Short runs and a tolerance of 0 are left alone.
+    EXPECT_EQ(simplifiedPositions({QPointF(0, 0), QPointF(1, 1)}, 1).size(), 2U);
+    EXPECT_EQ(simplifiedPositions(dense, 0).size(), dense.size());
 }
 
 TEST(SeriesGeometry, PositionsThresholdsAndTheDrawnLine)
