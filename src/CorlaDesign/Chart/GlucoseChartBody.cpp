@@ -224,11 +224,12 @@ void GlucoseChartBody::paint(QPainter& p, const QRectF& rect, const RenderContex
             }
             if (selection) {
                 const ChartCallout callout{selection->point, model.unit, metrics};
-                const double width = callout.sizeThatFits(c).width();
+                const auto texts = callout.content().texts(c);
+                const double width = callout.sizeFor(texts).width();
                 const double left = ChartCallout::placedLeft(selection->position.x(), width, l.plot);
                 p.save();
                 p.setOpacity(shown);
-                callout.paint(p, QRectF(left, lane.top(), width, metrics.height), c);
+                callout.paint(p, QRectF(left, lane.top(), width, metrics.height), c, texts);
                 p.restore();
             }
         }

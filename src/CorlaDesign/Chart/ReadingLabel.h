@@ -17,6 +17,17 @@ struct ReadingLabelContent {
     ReadingLabelText text;
     bool isSingleLine = false;
 
+    /// The texts of one drawing, worded once (a clock time costs a formatter).
+    struct Texts {
+        QString value;
+        QString unitLine;
+        QString statusAndTime;
+        QString singleLineDetail;
+    };
+    Texts texts(const RenderContext& context) const;
+    QSizeF sizeFor(const Texts& texts) const;
+    void paint(QPainter& painter, const QRectF& rect, const RenderContext& context, const Texts& texts) const;
+
     QSizeF sizeThatFits(const RenderContext& context) const;
     void paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const;
     AccessibleText accessibility(const RenderContext& context) const;
@@ -55,6 +66,9 @@ struct ChartCallout {
     CalloutMetrics metrics;
 
     ReadingLabelContent content() const;
+    QSizeF sizeFor(const ReadingLabelContent::Texts& texts) const;
+    void paint(QPainter& painter, const QRectF& rect, const RenderContext& context,
+               const ReadingLabelContent::Texts& texts) const;
     double horizontalPadding() const { return metrics.isSingleLine ? 8 : 10; }
     double cornerRadius() const { return metrics.isSingleLine ? metrics.height * 0.5 : 10; }
     QSizeF sizeThatFits(const RenderContext& context) const;

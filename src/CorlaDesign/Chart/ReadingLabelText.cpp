@@ -56,12 +56,19 @@ QString ReadingLabelText::time(const QLocale& locale, const QTimeZone& timeZone)
 
 QString ReadingLabelText::statusAndTime(const QLocale& locale, const QTimeZone& timeZone) const
 {
-    return statusTitle() + separator + time(locale, timeZone);
+    return statusAndTime(time(locale, timeZone));
 }
 
 QString ReadingLabelText::singleLineDetail(const QLocale& locale, const QTimeZone& timeZone) const
 {
-    return unitLine(locale) + separator + statusTitle() + separator + time(locale, timeZone);
+    return singleLineDetail(locale, time(locale, timeZone));
+}
+
+QString ReadingLabelText::statusAndTime(const QString& timeText) const { return statusTitle() + separator + timeText; }
+
+QString ReadingLabelText::singleLineDetail(const QLocale& locale, const QString& timeText) const
+{
+    return unitLine(locale) + separator + statusAndTime(timeText);
 }
 
 QString ReadingLabelText::spoken(const QLocale& locale, const QTimeZone& timeZone) const

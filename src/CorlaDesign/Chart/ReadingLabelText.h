@@ -37,6 +37,9 @@ struct ReadingLabelText {
     QString statusAndTime(const QLocale& locale, const QTimeZone& timeZone) const;
     /// The single-line detail: unit line, status and time: "mg/dL · In range · 9:41 AM".
     QString singleLineDetail(const QLocale& locale, const QTimeZone& timeZone) const;
+    /// The same two texts with the time already worded.
+    QString statusAndTime(const QString& time) const;
+    QString singleLineDetail(const QLocale& locale, const QString& time) const;
     /// What a screen reader says: "112 milligrams per deciliter, in range, at 9:41 AM".
     QString spoken(const QLocale& locale, const QTimeZone& timeZone) const;
 };
