@@ -25,6 +25,38 @@ bool isGlucoseOrRateKind(Kind kind) { return kind != Kind::signalLoss && kind !=
 // so the two never disagree and reminders keep their pace without drifting.
 bool reminderDue(Date lastAlerted, double interval, Date now) { return now >= lastAlerted + interval; }
 
+// The locale's formatter, made only when an alert is worded: most evaluations word none, and
+// the glucose store evaluates at every wake.
+class LazyAlertFormatter final : public AlertFormatter {
+public:
+    LazyAlertFormatter(const QLocale& locale, const QTimeZone& timeZone) : m_locale(locale), m_timeZone(timeZone) {}
+
+    corla::NumberSymbols numberSymbols() const override { return formatter().numberSymbols(); }
+    std::string number(double value, int minimumFractionDigits, int maximumFractionDigits) const override
+    {
+        return formatter().number(value, minimumFractionDigits, maximumFractionDigits);
+    }
+    std::string abbreviatedDuration(std::span<const DurationPart> parts) const override
+    {
+        return formatter().abbreviatedDuration(parts);
+    }
+    std::optional<std::int64_t> dayNumber(corla::Date date) const override { return formatter().dayNumber(date); }
+    std::string weekdayName(corla::Date date) const override { return formatter().weekdayName(date); }
+    std::string clockTime(corla::Date date) const override { return formatter().clockTime(date); }
+
+private:
+    const QtAlertFormatter& formatter() const
+    {
+        if (!m_formatter)
+            m_formatter.emplace(m_locale, m_timeZone);
+        return *m_formatter;
+    }
+
+    const QLocale& m_locale;
+    const QTimeZone& m_timeZone;
+    mutable std::optional<QtAlertFormatter> m_formatter;
+};
+
 // Seconds cut toward zero, kept within the 64-bit range.
 std::int64_t truncatedSeconds(double seconds)
 {
@@ -62,7 +94,9 @@ std::size_t hashValue(const AlertEngine& engine)
 
 std::vector<double> AlertEngine::noticeLeadTimes(double leadTime)
 {
-    std::vector<double> leads{leadTime};
+    std::vector<double> leads;
+    leads.reserve(sensorNoticeLeadTimes.size() + 2);
+    leads.push_back(leadTime);
     for (double fixed : sensorNoticeLeadTimes)
         if (leadTime > fixed)
             leads.push_back(fixed);
@@ -290,7 +324,7 @@ std::vector<GlucoseAlert> AlertEngine::evaluate(const AlertContext& context, Dat
     std::erase_if(m_state.snoozedUntil, [&](const auto& entry) { return !(entry.second > now); });
     timeOutEpisodes(now);
 
-    const QtAlertFormatter formatter(locale, timeZone);
+    const LazyAlertFormatter formatter(locale, timeZone);
     const AlertText text(context.unit, formatter);
 
     std::optional<GlucoseReading> usable;

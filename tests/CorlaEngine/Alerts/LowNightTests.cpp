@@ -96,3 +96,35 @@ TEST(LowNight, LostReadingsAreReportedWithinTheSignalLossDelayWhateverTheReminde
         }
     }
 }
+
+TEST(LowNight, RemindersKeepTheirPaceAndQuoteTheReadingJustArrived)
+{
+    // Two hours below the urgent-low limit, a reading arriving every minute on the minute.
+    AlertContext initial;
+    initial.arrivalDelay = arrivalDelay;
+    NightBuilder builder(t0, t0 + 2 * 3600 - 1, initial);
+    std::vector<NightBuilder::Measurement> readings;
+    for (int minute = -1; minute < 120; ++minute) {
+        const Date date = t0 + 60 * minute;
+        readings.push_back({date, 50.0 + minute % 4, date + arrivalDelay});
+    }
+    builder.readings(std::move(readings));
+    const NightRun run = evaluateWhenWoken(builder.build(), AlertConfiguration{});
+
+    std::vector<GlucoseAlert> urgent;
+    for (const auto& alert : run.alerts)
+        if (alert.kind == Kind::urgentLow)
+            urgent.push_back(alert);
+    ASSERT_EQ(urgent.size(), 24u); // at t0 and every 300 s after it
+    for (std::size_t i = 1; i < urgent.size(); ++i) {
+        SCOPED_TRACE("reminder " + std::to_string(i));
+        EXPECT_EQ(urgent[i].date, t0 + 300.0 * double(i));
+        ASSERT_TRUE(urgent[i].reading.has_value());
+        EXPECT_EQ(urgent[i].reading->date, urgent[i].date - arrivalDelay); // the reading that just arrived
+        const std::size_t minutes = 5 * i;
+        const std::string hours = minutes >= 60 ? "1 hr" : "";
+        const std::string rest = minutes % 60 ? std::to_string(minutes % 60) + " min" : "";
+        const std::string since = "for " + hours + (hours.empty() || rest.empty() ? "" : ", ") + rest + ".";
+        EXPECT_TRUE(urgent[i].body.ends_with(since)) << urgent[i].body;
+    }
+}
