@@ -18,7 +18,9 @@ constexpr double minute = 60;
 
 class NightMaker {
 public:
-    explicit NightMaker(unsigned seed) : m_random(seed) {}
+    // With `fractional`, the service's clock offset, the arrival delay and the arrivals fall
+    // between whole seconds, as they do in the application.
+    NightMaker(unsigned seed, bool fractional = false) : m_random(seed), m_fractional(fractional) {}
 
     AlertConfiguration configuration()
     {
@@ -38,8 +40,8 @@ public:
     {
         AlertContext initial;
         initial.unit = chance(0.25) ? corla::GlucoseUnit::mmolL : corla::GlucoseUnit::mgdL;
-        initial.clockOffset = between(-120, 120);
-        initial.arrivalDelay = between(0, 180);
+        initial.clockOffset = seconds(-120, 120);
+        initial.arrivalDelay = seconds(0, 180);
         initial.patientName = "Sam";
 
         // The sensor ends during the night, or well after it; a new one may follow the old one.
@@ -105,7 +107,7 @@ public:
             // The service's clock is ahead by the offset; the reading reaches the store after the
             // usual delay, give or take, and now and then much later.
             const Date expected = measured - initial.clockOffset + initial.arrivalDelay;
-            Date seen = expected + between(-20, 40);
+            Date seen = expected + seconds(-20, 40);
             if (chance(0.01))
                 seen = expected + between(5, 20) * minute;
             readings.push_back({measured, mgdL, std::max(seen, measured - initial.clockOffset)});
@@ -124,6 +126,7 @@ public:
 private:
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
     bool chance(double p) { return std::bernoulli_distribution(p)(m_random); }
+    double seconds(int low, int high) { return m_fractional ? between(10 * low, 10 * high) / 10.0 : between(low, high); }
     std::optional<double> repeat()
     {
         const int pick = between(0, 9);
@@ -133,6 +136,7 @@ private:
     }
 
     std::mt19937 m_random;
+    bool m_fractional;
 };
 
 std::string describe(const GlucoseAlert& alert, Date start)
@@ -188,4 +192,32 @@ TEST(AlertRandomNights, WakingAtPredictedDatesRaisesWhatEvaluatingEverySecondRai
     for (Kind kind : allAlertKinds)
         EXPECT_GT(raised[kind], 0) << rawValue(kind);
     EXPECT_LT(evaluations * 20, seconds);
+}
+
+TEST(AlertRandomNights, BetweenWholeSecondsEveryAlertStillComesWithinASecond)
+{
+    // Evaluating every second now lags the instants themselves by up to a second, so alerts are
+    // compared by kind and order and their instants within a second. A prediction that falls a
+    // rounding error short of what its rule needs would lose the alert altogether.
+    constexpr unsigned nights = 8;
+    constexpr Date evening = t0 + 10 * 3600;
+    for (unsigned seed = 1; seed <= nights; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        NightMaker maker(1000 + seed, true);
+        const AlertConfiguration configuration = maker.configuration();
+        const Night night = maker.night(evening, evening + 8 * 3600);
+        const NightRun dense = evaluateEverySecond(night, configuration);
+        const NightRun sparse = evaluateWhenWoken(night, configuration);
+        const std::size_t common = std::min(dense.alerts.size(), sparse.alerts.size());
+        for (std::size_t i = 0; i < common; ++i) {
+            const auto& d = dense.alerts[i];
+            const auto& s = sparse.alerts[i];
+            if (d.kind != s.kind || d.isRepeat != s.isRepeat || std::abs(d.date - s.date) > 1) {
+                ADD_FAILURE() << "alert " << i << "\n every second: " << describe(d, evening)
+                              << "\n when woken:   " << describe(s, evening);
+                break;
+            }
+        }
+        EXPECT_EQ(dense.alerts.size(), sparse.alerts.size());
+    }
 }
