@@ -168,6 +168,11 @@ RenderContext ViewHostBase::paintContext() const
     return c;
 }
 
+QString ViewHostBase::viewHelpText(const RenderContext&) const
+{
+    return {};
+}
+
 bool ViewHostBase::isAnimating() const
 {
     return std::any_of(channels_.cbegin(), channels_.cend(), [](const Channel& c) {

@@ -74,7 +74,8 @@ protected:
     virtual AccessibleText viewAccessibility(const RenderContext& context) const = 0;
     virtual std::optional<Date> viewNextRedraw(const RenderContext& context) const = 0;
     virtual std::vector<AnimationChannel> viewAnimationChannels(const RenderContext& context) const = 0;
-    virtual QString viewHelpText(const RenderContext& context) const = 0;
+    /// The tooltip; none by default, so hosts written for one view need not say.
+    virtual QString viewHelpText(const RenderContext& context) const;
 
     /// Call after the view changed: updates animations, accessibility, size and schedule.
     void viewChanged();
