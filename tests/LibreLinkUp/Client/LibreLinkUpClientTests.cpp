@@ -33,7 +33,7 @@ TEST_F(ClientTest, SignsInOnceAndFetchesPeopleAndGraphWithTheServiceHeadersInOrd
     EXPECT_TRUE(client->isSignedIn());
     ASSERT_EQ(peer.requests().size(), 3u);
     const PeerRequest& signIn = peer.requests()[0];
-    EXPECT_EQ(signIn.host, "api.libreview.test");
+    EXPECT_EQ(signIn.host, "api.libreview.io");
     EXPECT_EQ(signIn.body, R"({"email":"follower@example.com","password":"correct horse"})");
     const PeerRequest& graph = peer.requests()[2];
     EXPECT_EQ(graph.path, "/llu/connections/patient-1/graph");
@@ -107,9 +107,9 @@ TEST_F(ClientTest, FollowsTheServiceRegionRedirect)
     auto feed = run(client->graph("patient-1"));
     ASSERT_TRUE(feed);
     ASSERT_EQ(peer.requests().size(), 3u);
-    EXPECT_EQ(peer.requests()[0].host, "api.libreview.test");
-    EXPECT_EQ(peer.requests()[1].host, "api-de.libreview.test");
-    EXPECT_EQ(peer.requests()[2].host, "api-de.libreview.test") << "data goes to the ticket's region";
+    EXPECT_EQ(peer.requests()[0].host, "api.libreview.io");
+    EXPECT_EQ(peer.requests()[1].host, "api-de.libreview.io");
+    EXPECT_EQ(peer.requests()[2].host, "api-de.libreview.io") << "data goes to the ticket's region";
     EXPECT_EQ(client->region(), "de");
     EXPECT_EQ(client->auth()->region, "de");
     EXPECT_EQ(client->hints().region, "de");
@@ -154,7 +154,7 @@ TEST_F(ClientTest, RefusesRedirectLoopsAndUnknownRegions)
 
 TEST_F(ClientTest, ARegionalHostThatDoesNotExistFallsBackToTheGlobalHostOnce)
 {
-    peer.unknownHosts = {"api-de.libreview.test", "api.libreview-ru.test"};
+    peer.unknownHosts = {"api-de.libreview.io", "api.libreview.ru"};
     auto client = makeClient(LibreLinkUpHints{"de", {}, {}});
     EXPECT_TRUE(run(client->signIn()).has_value());
     EXPECT_EQ(client->region(), std::nullopt) << "signed in at the global host";
@@ -166,9 +166,8 @@ TEST_F(ClientTest, ARegionalHostThatDoesNotExistFallsBackToTheGlobalHostOnce)
     EXPECT_EQ(error->kind(), CorlaError::Kind::network) << "no fallback for a dedicated host";
 
     // A fresh session: the tunnel the first client opened would otherwise be reused.
-    peer.unknownHosts = {"api.libreview.test"};
-    auto session = LibreLinkUpSession::makeURLSession();
-    peer.route(*session);
+    peer.unknownHosts = {"api.libreview.io"};
+    auto session = peer.makeSession();
     auto global = LibreLinkUpClient::make(harness.credentials(), {}, session, clockFunctions(),
                                           std::make_shared<SignInGuard>());
     error = errorOf(run(global->signIn()));

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QSslConfiguration>
 #include <QProcess>
 #include <QSslSocket>
 #include <QTemporaryDir>
@@ -203,9 +206,24 @@ QSslCertificate TestPeer::certificate()
     return identity().certificate;
 }
 
-void TestPeer::route(LibreLinkUpSession& session) const
+std::shared_ptr<LibreLinkUpSession> TestPeer::makeSession() const
 {
-    session.routeToLoopbackPeerForTesting(serverPort(), {certificate()});
+    return makeLoopbackSession(serverPort(), {certificate()});
+}
+
+std::shared_ptr<LibreLinkUpSession> makeLoopbackSession(quint16 port, const QList<QSslCertificate>& certificates)
+{
+    // The session takes its TLS settings from the process's default when it is made: made
+    // under a default that trusts `certificates` alone, it keeps trusting only those.
+    const QSslConfiguration previous = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = previous;
+    trusting.setCaCertificates(certificates);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    auto session = LibreLinkUpSession::makeURLSession();
+    QSslConfiguration::setDefaultConfiguration(previous);
+    session->manager().setProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QHostAddress(QHostAddress::LocalHost).toString(), port));
+    return session;
 }
 
 void TestPeer::enqueue(const QByteArray& pathPrefix, PeerResponse response)
