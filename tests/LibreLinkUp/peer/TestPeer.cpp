@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QSslConfiguration>
+#include <QPointer>
 #include <QProcess>
 #include <QSslSocket>
 #include <QTemporaryDir>
@@ -198,6 +199,20 @@ TestPeer::~TestPeer()
         connection->socket->disconnect();
         connection->socket->abort();
         delete connection->socket;
+    }
+}
+
+void TestPeer::dropConnections()
+{
+    // Closing may erase a connection at once: close from a copy.
+    std::vector<QPointer<QSslSocket>> sockets;
+    for (auto& [id, connection] : connections_) {
+        sockets.emplace_back(connection->socket);
+    }
+    for (const auto& socket : sockets) {
+        if (socket) {
+            socket->disconnectFromHost();
+        }
     }
 }
 

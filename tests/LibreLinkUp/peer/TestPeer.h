@@ -110,6 +110,9 @@ public:
     /// Bytes of every answer compressed with gzip.
     bool gzipEverything = false;
 
+    /// Closes every open connection, so that the next request opens a new tunnel (and meets
+    /// `unknownHosts`).
+    void dropConnections();
     /// Forgets every ticket issued so far: their next use is answered with HTTP 401.
     void revokeTickets() { validTokens_.clear(); }
 
