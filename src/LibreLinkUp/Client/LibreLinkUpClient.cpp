@@ -313,15 +313,24 @@ LibreLinkUpClient::perform(QNetworkRequest request, Endpoint endpoint, std::stop
     watch->started = clock_.instant();
     watch->lastActivity = watch->started;
     const auto moved = [watch, instant = clock_.instant] { watch->lastActivity = instant(); };
-    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, moved);
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, moved);
-    // A body beyond the limit is not taken in at all, compressed or not.
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [watch, moved](qint64 received, qint64 total) {
-        moved();
-        if ((received > largestInflatedBody || total > largestInflatedBody) && !watch->tooLarge && watch->reply) {
+    // A body beyond the limit is not taken in at all, compressed or not: refused as soon as
+    // its announced length or the bytes received pass the limit.
+    const auto refuseIfTooLarge = [watch](qint64 bytes) {
+        if (bytes > largestInflatedBody && !watch->tooLarge && watch->reply && !watch->reply->isFinished()) {
             watch->tooLarge = true;
             watch->reply->abort();
         }
+    };
+    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, moved);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [watch, moved, refuseIfTooLarge] {
+        moved();
+        if (watch->reply) {
+            refuseIfTooLarge(watch->reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        }
+    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [moved, refuseIfTooLarge](qint64 received, qint64 total) {
+        moved();
+        refuseIfTooLarge(std::max(received, total));
     });
     std::stop_source watchStop;
     const StopOnExit endWatch{watchStop};
@@ -441,8 +450,10 @@ LibreLinkUpClient::send(Endpoint endpoint, std::optional<AuthSession> auth, std:
         if (serverDate) {
             adoptClockOffset(*serverDate - receivedAt);
         }
-        const std::optional<Wire::ResponseHead> head =
-            Wire::ResponseHead::read(std::string_view(answer->body.constData(), static_cast<size_t>(answer->body.size())));
+        // Parsed once: the head now, the exchange's envelope later from the same parse.
+        const Wire::WireBody parsed =
+            Wire::WireBody::parse(std::string_view(answer->body.constData(), static_cast<size_t>(answer->body.size())));
+        const std::optional<Wire::ResponseHead>& head = parsed.head();
         const double reference = serverDate.value_or(receivedAt);
 
         // The status, first matching rule deciding.
@@ -488,7 +499,7 @@ LibreLinkUpClient::send(Endpoint endpoint, std::optional<AuthSession> auth, std:
             if (!head) {
                 co_return std::unexpected(SendError(corla::CorlaError::decoding(notJSON)));
             }
-            co_return Response{std::move(answer->body), *head, receivedAt, serverDate};
+            co_return Response{std::move(answer->body), *head, receivedAt, serverDate, parsed};
         }
 
         // The response rules.
@@ -649,8 +660,7 @@ QCoro::Task<ClientResult<AuthSession>> LibreLinkUpClient::requestTicket(std::sto
             }
             co_return std::unexpected(toClientError(sent.error()));
         }
-        const auto envelope = Wire::readEnvelope<Wire::LoginPayload>(
-            std::string_view(sent->data.constData(), static_cast<size_t>(sent->data.size())));
+        const auto envelope = sent->parsed.envelope<Wire::LoginPayload>();
         if (!envelope) {
             co_return refuse(signInUnreadable);
         }
@@ -867,8 +877,7 @@ QCoro::Task<ClientResult<std::vector<corla::Patient>>> LibreLinkUpClient::connec
     if (!response) {
         co_return std::unexpected(response.error());
     }
-    const auto envelope = Wire::readEnvelope<Wire::LossyArray<Wire::ConnectionDTO>>(
-        std::string_view(response->data.constData(), static_cast<size_t>(response->data.size())));
+    const auto envelope = response->parsed.envelope<Wire::LossyArray<Wire::ConnectionDTO>>();
     if (!envelope) {
         co_return std::unexpected(ClientError(corla::CorlaError::decoding(unreadable("connections"))));
     }
@@ -883,8 +892,7 @@ QCoro::Task<ClientResult<corla::GlucoseFeed>> LibreLinkUpClient::graph(std::stri
     if (!response) {
         co_return std::unexpected(response.error());
     }
-    const auto envelope = Wire::readEnvelope<Wire::GraphPayload>(
-        std::string_view(response->data.constData(), static_cast<size_t>(response->data.size())));
+    const auto envelope = response->parsed.envelope<Wire::GraphPayload>();
     if (!envelope) {
         co_return std::unexpected(ClientError(corla::CorlaError::decoding(graphUnreadable)));
     }

@@ -158,6 +158,8 @@ private:
         Wire::ResponseHead head;
         double receivedAt = 0;
         std::optional<double> serverDate;
+        /// The body as parsed for the head; the exchange reads its envelope from it.
+        Wire::WireBody parsed;
     };
     using LoginOperation = Platform::SharedOperation<AuthSession, ClientError>;
 

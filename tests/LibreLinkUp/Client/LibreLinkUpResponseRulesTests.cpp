@@ -323,11 +323,19 @@ TEST_F(ResponseRules, NoErrorOrLogLineNamesTheAddressThePersonOrTheBody)
 TEST_F(ResponseRules, AnUncompressedBodyBeyondTheLimitIsNotTakenIn)
 {
     auto client = signedIn();
-    std::string body = R"({"status":0,"data":[)";
-    body.append(static_cast<std::size_t>(largestInflatedBody) - body.size() + 1, ' ');
-    body += "]}";
-    peer.enqueue("/llu/connections", answer(body));
+    // The answer announces a body one byte beyond the limit and sends its first bytes: the
+    // client gives up on it at once instead of taking in 64 MiB.
+    PeerResponse huge = answer(R"({"status":0,"data":[)");
+    huge.declaredLength = largestInflatedBody + 1;
+    peer.enqueue("/llu/connections", huge);
     EXPECT_EQ(errorOf(run(client->connections())), CorlaError::decoding("LibreLinkUp’s response isn’t valid JSON."));
+
+    PeerResponse huge429 = answer(R"({"status":429})", 429);
+    huge429.declaredLength = largestInflatedBody + 1;
+    huge429.headers.append(std::pair<QByteArray, QByteArray>("Retry-After", "30"));
+    peer.enqueue("/llu/connections", huge429);
+    EXPECT_EQ(errorOf(run(client->connections())), CorlaError::rateLimited(30.0)) << "judged by status and headers";
+    clock.advance(30);
     EXPECT_TRUE(run(client->connections()).has_value()) << "the next answer is read as usual";
 }
 

@@ -447,7 +447,7 @@ void TestPeer::write(Connection& connection, const PeerResponse& response)
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " " + reason(response.status) + "\r\n";
     head += "Content-Type: application/json\r\n";
-    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    head += "Content-Length: " + QByteArray::number(response.declaredLength.value_or(body.size())) + "\r\n";
     if (gzip) {
         head += "Content-Encoding: gzip\r\n";
     }

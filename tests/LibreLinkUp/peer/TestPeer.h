@@ -56,6 +56,8 @@ struct PeerResponse {
     int dripIntervalMs = 0;
     /// Never answered: the client has to give up or be cancelled.
     bool hold = false;
+    /// The Content-Length announced, when it is to differ from the body sent.
+    std::optional<qint64> declaredLength;
 
     /// HTTP 200 (or `status`) with a JSON body.
     static PeerResponse json(const std::string& body, int status = 200);
