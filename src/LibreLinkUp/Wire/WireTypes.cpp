@@ -349,6 +349,17 @@ WireBody WireBody::parse(std::string_view bytes)
     return body;
 }
 
+WireBody WireBody::parseWithReferenceParser(std::string_view bytes)
+{
+    auto parsed = std::make_shared<Parsed>();
+    parsed->fallback = json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (parsed->isObject())
+        parsed->head = readHeadFrom(Json::NlohmannValue(*parsed->fallback));
+    WireBody body;
+    body.parsed_ = std::move(parsed);
+    return body;
+}
+
 const std::optional<ResponseHead>& WireBody::head() const
 {
     return parsed_->head;

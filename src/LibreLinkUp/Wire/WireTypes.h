@@ -203,6 +203,9 @@ public:
     /// Parses `bytes`; never fails (a body that is no JSON object has no head and no
     /// envelope).
     static WireBody parse(std::string_view bytes);
+    /// The same with nlohmann's parser alone: the reference that `parse` must agree with on
+    /// every body (the fuzz target checks it).
+    static WireBody parseWithReferenceParser(std::string_view bytes);
 
     /// Absent exactly when the body is not JSON or its top level is not an object.
     const std::optional<ResponseHead>& head() const;
