@@ -123,7 +123,8 @@ std::expected<QByteArray, ReadError> read(const QString& path, qint64 limit)
     const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        if (error == ENOENT)
+        // A file where a folder of the path should be: there is no such file either.
+        if (error == ENOENT || error == ENOTDIR)
             return std::unexpected(ReadError{ReadFailure::absent, systemError(error)});
         // O_NOFOLLOW refuses a link as the last component with ELOOP.
         struct stat st {};
