@@ -216,6 +216,9 @@ TEST(HistoryMishaps, OversizedAndDeeplyNestedFilesAreSetAside)
         {"a day nested 40 deep in a row", false,
          "{\"day\":\"" + QByteArray::fromStdString(today) + "\",\"format\":\"app.quarnel.brenlowe.readings\",\"readings\":[[1,2,"
              + QByteArray(40, '[') + QByteArray(40, ']') + "]],\"version\":3}"},
+        {"a day with a number beyond any double", false,
+         "{\"day\":\"" + QByteArray::fromStdString(today)
+             + "\",\"format\":\"app.quarnel.brenlowe.readings\",\"readings\":[[1e400,2]],\"version\":3}"},
         {"a state of 2 MB", true, "{\"x\":\"" + QByteArray(2 * 1024 * 1024, 'x') + "\"}"},
         {"a state nested a million deep", true, "{\"alerts\":" + QByteArray(1'000'000, '{')},
     };
