@@ -122,7 +122,12 @@ QString SystemLoginItem::entryText() const
                           "Exec=%1\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(quotedExecArgument(executable_));
+        .arg(execValue());
+}
+
+QString SystemLoginItem::execValue() const
+{
+    return quotedExecArgument(executable_) + QLatin1Char(' ') + quotedExecArgument(loginArgument);
 }
 
 LoginItemStatus SystemLoginItem::status() const
@@ -136,7 +141,7 @@ LoginItemStatus SystemLoginItem::status() const
     if (!file.open(QIODevice::ReadOnly))
         return LoginItemStatus::unavailable;
     const EntryKeys keys = parseEntry(file.readAll());
-    if (!keys.hasGroup || !keys.exec || *keys.exec != quotedExecArgument(executable_))
+    if (!keys.hasGroup || !keys.exec || (*keys.exec != execValue() && *keys.exec != quotedExecArgument(executable_)))
         return LoginItemStatus::unavailable;
     if (keys.hidden == QLatin1String("true") || keys.autostartEnabled == QLatin1String("false"))
         return LoginItemStatus::requiresApproval;

@@ -45,6 +45,10 @@ TEST(SystemLoginItem, StatusIsReadFromTheAutostartEntry)
     };
     const std::vector<Case> cases = {
         {"ours", "[Desktop Entry]\nType=Application\n" + exec, LoginItemStatus::enabled},
+        {"ours with the login argument",
+         "[Desktop Entry]\nExec=" + item.execValue().toUtf8() + "\n", LoginItemStatus::enabled},
+        {"ours with another argument",
+         "[Desktop Entry]\n" + exec.chopped(1) + " --other\n", LoginItemStatus::unavailable},
         {"hidden", "[Desktop Entry]\n" + exec + "Hidden=true\n", LoginItemStatus::requiresApproval},
         {"switched off", "[Desktop Entry]\n" + exec + "X-GNOME-Autostart-enabled=false\n", LoginItemStatus::requiresApproval},
         {"another program", "[Desktop Entry]\nExec=/old/place/quarnel-brenlowe\n", LoginItemStatus::unavailable},
@@ -69,7 +73,8 @@ TEST(SystemLoginItem, EnablingWritesAFreshEntryAndDisablingRemovesIt)
 
     ASSERT_TRUE(item.setEnabled(true));
     EXPECT_EQ(item.status(), LoginItemStatus::enabled);
-    EXPECT_TRUE(HistoryTest::readBytes(entry).contains("Exec=/usr/bin/quarnel-brenlowe\n"));
+    // The login argument tells the application that the session started it.
+    EXPECT_TRUE(HistoryTest::readBytes(entry).contains("Exec=/usr/bin/quarnel-brenlowe --launched-at-login\n"));
 
     // Enabling again, over an entry the desktop switched off, writes it afresh.
     HistoryTest::writeBytes(entry, HistoryTest::readBytes(entry) + "Hidden=true\n");
