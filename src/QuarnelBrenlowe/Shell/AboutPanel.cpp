@@ -52,14 +52,14 @@ QString aboutCredits()
     return html;
 }
 
-void showAboutPanel(const QIcon& icon, QWidget* parent)
+QDialog* showAboutPanel(const QIcon& icon, QWidget* parent)
 {
     static QPointer<QDialog> open;
     if (open) {
         open->show();
         open->raise();
         open->activateWindow();
-        return;
+        return open;
     }
     auto* dialog = new QDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -106,6 +106,7 @@ void showAboutPanel(const QIcon& icon, QWidget* parent)
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
+    return dialog;
 }
 
 } // namespace QuarnelBrenlowe

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QString>
 
+class QDialog;
 class QWidget;
 
 namespace QuarnelBrenlowe {
@@ -13,7 +14,7 @@ namespace QuarnelBrenlowe {
 QString aboutCredits();
 
 // The About panel: the application's icon, name and version with the credits. One panel at a
-// time; asking again brings it forward.
-void showAboutPanel(const QIcon& icon, QWidget* parent = nullptr);
+// time; asking again brings it forward. Returns the panel (it deletes itself when closed).
+QDialog* showAboutPanel(const QIcon& icon, QWidget* parent = nullptr);
 
 } // namespace QuarnelBrenlowe

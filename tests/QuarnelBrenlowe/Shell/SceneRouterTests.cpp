@@ -1,7 +1,10 @@
 #include "QuarnelBrenlowe/Shell/SceneRouter.h"
 
 #include "QuarnelBrenlowe/Shell/AboutPanel.h"
+#include "TestSupport/RunTask.h"
 
+#include <QDialog>
+#include <QDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -87,4 +90,20 @@ TEST(AboutPanel, CreditsCarryTheSafetyNotesAndEndWithTheAcknowledgement)
     ASSERT_GT(acknowledgement, credits.indexOf(QStringLiteral("Unofficial")));
     EXPECT_TRUE(credits.endsWith(QStringLiteral("explain it.</p></div>"))) << "no line break after it";
     EXPECT_FALSE(credits.contains(QStringLiteral("href"))) << "it links to no other project";
+}
+
+TEST(AboutPanel, OnePanelAtATime)
+{
+    QIcon icon(QStringLiteral(QB_TEST_DATA_DIR "/../../src/QuarnelBrenlowe/Resources/app.quarnel.brenlowe.svg"));
+    QDialog* panel = showAboutPanel(icon);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(showAboutPanel(icon), panel) << "asking again brings the open panel forward";
+    // Developer look: QB_VIEW_PNG_DIR=/tmp/pngs keeps a picture of the panel.
+    if (const QString dir = qEnvironmentVariable("QB_VIEW_PNG_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        panel->adjustSize();
+        panel->grab().save(dir + QStringLiteral("/about-panel.png"));
+    }
+    panel->close();
+    TestSupport::processEvents();
 }
