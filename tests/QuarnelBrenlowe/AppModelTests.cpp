@@ -1,4 +1,8 @@
 #include "QuarnelBrenlowe/AppModel.h"
+#include "QuarnelBrenlowe/Shell/AppCommands.h"
+
+#include <QAction>
+#include <QMenu>
 
 #include "CorlaCore/DemoDataSource.h"
 #include "QuarnelBrenlowe/Support/ModelEnvironment.h"
@@ -163,4 +167,45 @@ TEST_F(ModelFixture, AQuietStartOpensNoWindowAndANormalOneOpensOnboardingFirst)
     returning.start(false);
     EXPECT_EQ(returning.router().pendingWindow(), std::optional(SceneRouter::dashboard))
         << "the choice is made from the state at launch";
+}
+
+TEST_F(ModelFixture, FollowingAnotherPersonStoresTheChoiceAndTellsTheDataSourceTheSameOneChangesNothing)
+{
+    *env.keyring = SavedSignIn::account("carer@example.org");
+    env.storage->set(CorlaEngine::SettingsValue(std::string("a")), "selectedPatientID");
+    build();
+    const int changes = model->dataSourceChanges();
+
+    model->follow("a");
+    TestSupport::processEvents();
+    EXPECT_EQ(model->dataSourceChanges(), changes) << "already followed: nothing";
+
+    model->follow("b");
+    EXPECT_EQ(model->settings().selectedPatientID(), std::optional<std::string>("b"));
+    ASSERT_TRUE(waitUntil([&] { return model->libreLinkUp()->selectedPatientID() == std::optional<std::string>("b"); }));
+    ASSERT_TRUE(waitUntil([&] { return model->dataSourceChanges() == changes + 1; }))
+        << "the account's followAccount hands the source over again";
+    EXPECT_EQ(env.recovery->back(), "watchdog on");
+}
+
+TEST_F(ModelFixture, TheApplicationMenuBindsWarnBeforeQuitting)
+{
+    build();
+    QuarnelBrenlowe::AppCommands commands(*model, QIcon(), [] {});
+    std::unique_ptr<QMenu> menu(commands.applicationMenu(nullptr));
+    QAction* warn = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("Warn Before Quitting")) {
+            warn = action;
+        }
+    }
+    ASSERT_NE(warn, nullptr);
+    EXPECT_TRUE(warn->isChecked());
+    warn->trigger();
+    EXPECT_FALSE(model->warnsBeforeQuitting());
+    EXPECT_EQ(env.storage->object(AppModel::skipsQuitConfirmationKey), std::optional(CorlaEngine::SettingsValue(true)));
+
+    QMenu view;
+    commands.addFollowing(&view);
+    EXPECT_TRUE(view.actions().isEmpty()) << "one or no person: no Following submenu and no divider";
 }
