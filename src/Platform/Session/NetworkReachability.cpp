@@ -26,6 +26,7 @@ void QtNetworkReachability::start()
         return;
     }
     QNetworkInformation* info = QNetworkInformation::instance();
+    qCInfo(lcNetwork).noquote() << "Following reachability through" << info->backendName();
     connect(info, &QNetworkInformation::reachabilityChanged, this,
             [this](QNetworkInformation::Reachability reachability) {
                 if (isUsable(reachability)) {
