@@ -3,6 +3,7 @@
 #include "CorlaEngine/History/FileHistoryPersistence.h"
 #include "CorlaEngine/Settings/JsonSettingsStorage.h"
 #include "CorlaEngine/Settings/SystemLoginItem.h"
+#include "FeatureSettings/Notifications/DesktopNotifications.h"
 #include "Platform/Systemd/SystemdUserUnitManager.h"
 #include "QuarnelBrenlowe/Watchdog/ProcessInspector.h"
 #include "QuarnelBrenlowe/Watchdog/SessionFile.h"
@@ -22,6 +23,7 @@ AppEnvironment AppEnvironment::live()
         CorlaEngine::FileHistoryPersistence::defaultDirectory(), historyDebounceInterval);
     environment.credentialStore = keychain;
     environment.lookUpSavedSignIn = [lookUp = LibreLinkUp::KeychainCredentialStore()] { return lookUp.savedSignIn(); };
+    environment.notifications = FeatureSettings::desktopNotificationPermission(QDBusConnection::sessionBus());
     environment.crashRecovery = CrashRecovery::live(
         SessionFile::defaultPath(), std::make_shared<Platform::SystemdUserUnitManager>(QDBusConnection::sessionBus()),
         Platform::SystemdUserUnitManager::userUnitFolder(), ProcessInspector::ownExecutablePath());

@@ -3,6 +3,7 @@
 #include "CorlaEngine/History/HistoryPersistence.h"
 #include "CorlaEngine/Settings/AppSettings.h"
 #include "CorlaEngine/Settings/SettingsStorage.h"
+#include "FeatureSettings/Notifications/NotificationPermission.h"
 #include "LibreLinkUp/Credentials/CredentialStoring.h"
 #include "LibreLinkUp/Credentials/KeychainCredentialStore.h"
 #include "QuarnelBrenlowe/Watchdog/CrashRecovery.h"
@@ -29,7 +30,9 @@ struct AppEnvironment {
     // Reads what the keyring holds for the sign-in, never the password. Blocking; safe on any
     // thread.
     std::function<SavedSignIn()> lookUpSavedSignIn;
-    // Notification permission and centre: they plug in here with alert delivery and onboarding.
+    // Whether the application may post notifications, read from the desktop's notification
+    // server. (The notification centre itself plugs in here with alert delivery.)
+    std::shared_ptr<FeatureSettings::NotificationPermission> notifications;
     CrashRecovery crashRecovery;
 
     // The production environment: settings in $XDG_CONFIG_HOME, history in $XDG_DATA_HOME,

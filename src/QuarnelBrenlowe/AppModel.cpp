@@ -3,6 +3,7 @@
 #include "CorlaCore/DemoDataSource.h"
 #include "CorlaCore/LocalCalendar.h"
 #include "LibreLinkUp/Client/LibreLinkUpSession.h"
+#include "QuarnelBrenlowe/Shell/OnboardingWindow.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -42,7 +43,12 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
     , defaults_(std::move(environment.defaults))
     , persistence_(std::move(environment.persistence))
     , crashRecovery_(std::move(environment.crashRecovery))
+    , notifications_(environment.notifications ? std::move(environment.notifications)
+                                               : std::shared_ptr<FeatureSettings::NotificationPermission>(
+                                                   FeatureSettings::NotificationPermission::preview(
+                                                       FeatureSettings::NotificationPermission::Status::unknown)))
     , router_(new SceneRouter(this))
+    , onboardingStore_(new ShellOnboardingStore(settings_, this))
 {
     wasOnboardedAtLaunch_ = settings_->hasCompletedOnboarding();
     isOnboardingOpen_ = !wasOnboardedAtLaunch_;
@@ -70,9 +76,16 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
         }
     };
     confirmQuit = &AppModel::askToQuit;
+
+    // The windows that are part of the build; the others open once their features arrive.
+    router_->registerScene(SceneRouter::onboarding, [this] { return new OnboardingWindow(*this); });
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel()
+{
+    // The windows go first, while everything they tell on closing still exists.
+    delete router_;
+}
 
 void AppModel::setWarnsBeforeQuitting(bool value)
 {
@@ -155,8 +168,33 @@ void AppModel::requestNotificationAuthorizationIfDue()
     const bool due = !isOnboardingOpen_
         && (settings_->hasCompletedOnboarding() || (!settings_->isDemoModeEnabled() && account_->mayHaveSavedSignIn()));
     if (due) {
-        // Notification permission plugs in here with alert delivery.
-        qCDebug(lcModel) << "Notification permission is due";
+        requestNotificationAuthorization();
+    }
+}
+
+void AppModel::requestNotificationAuthorization()
+{
+    // Requests run one after the other, never overlapping, in the order they were made.
+    ++authorizationQueued_;
+    if (!authorizationRunning_) {
+        runAuthorizationRequests();
+    }
+}
+
+QCoro::Task<void> AppModel::runAuthorizationRequests()
+{
+    authorizationRunning_ = true;
+    QPointer<AppModel> self(this);
+    while (self && authorizationQueued_ > 0) {
+        --authorizationQueued_;
+        ++authorizationRequests_;
+        auto permission = notifications_;
+        auto asking = permission->requestAuthorization();
+        co_await asking;
+        // The alert delivery's current state is read here once alert delivery is part of the build.
+    }
+    if (self) {
+        authorizationRunning_ = false;
     }
 }
 

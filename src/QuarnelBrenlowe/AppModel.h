@@ -9,6 +9,7 @@
 #include "QuarnelBrenlowe/Account/LibreLinkUpAccount.h"
 #include "QuarnelBrenlowe/AppEnvironment.h"
 #include "QuarnelBrenlowe/Shell/SceneRouter.h"
+#include "QuarnelBrenlowe/Shell/ShellOnboardingStore.h"
 #include "QuarnelBrenlowe/Shell/SystemMonitor.h"
 #include "QuarnelBrenlowe/Watchdog/CrashRecovery.h"
 
@@ -67,6 +68,11 @@ public:
     CorlaEngine::AppSettings& settings() const { return *settings_; }
     LibreLinkUpAccount& account() const { return *account_; }
     SceneRouter& router() const { return *router_; }
+    FeatureSettings::OnboardingStore& onboardingStore() const { return *onboardingStore_; }
+    FeatureSettings::NotificationPermission& notifications() const { return *notifications_; }
+    // Notification permission was asked for this many times (each request runs after the
+    // one before).
+    int authorizationRequests() const { return authorizationRequests_; }
     const std::shared_ptr<LibreLinkUp::LibreLinkUpDataSource>& libreLinkUp() const { return libreLinkUp_; }
     CorlaEngine::HistoryPersistence& persistence() const { return *persistence_; }
 
@@ -136,6 +142,8 @@ private:
     void applyDataSource(std::shared_ptr<corla::GlucoseDataSource> source);
     std::shared_ptr<corla::GlucoseDataSource> makeDataSource(const Following& value) const;
     void requestNotificationAuthorizationIfDue();
+    void requestNotificationAuthorization();
+    QCoro::Task<void> runAuthorizationRequests();
     void rememberFollowedPerson();
     bool anyAlertEnabled() const;
     static QuitAnswer askToQuit();
@@ -144,7 +152,12 @@ private:
     std::shared_ptr<CorlaEngine::SettingsStorage> defaults_;
     std::shared_ptr<CorlaEngine::HistoryPersistence> persistence_;
     CrashRecovery crashRecovery_;
+    std::shared_ptr<FeatureSettings::NotificationPermission> notifications_;
     SceneRouter* router_;
+    ShellOnboardingStore* onboardingStore_;
+    int authorizationRequests_ = 0;
+    bool authorizationRunning_ = false;
+    int authorizationQueued_ = 0;
     std::shared_ptr<LibreLinkUp::LibreLinkUpDataSource> libreLinkUp_;
     LibreLinkUpAccount* account_;
     Following following_;

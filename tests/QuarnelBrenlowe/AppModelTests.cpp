@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QWidget>
 
 #include "CorlaCore/DemoDataSource.h"
 #include "QuarnelBrenlowe/Support/ModelEnvironment.h"
@@ -158,7 +159,18 @@ TEST_F(ModelFixture, AQuietStartOpensNoWindowAndANormalOneOpensOnboardingFirst)
     ModelEnvironment fresh;
     AppModel normal(fresh.make());
     normal.start(false);
-    EXPECT_EQ(normal.router().pendingWindow(), std::optional(SceneRouter::onboarding));
+    QWidget* onboarding = normal.router().window(SceneRouter::onboarding);
+    ASSERT_NE(onboarding, nullptr) << "a first run opens onboarding";
+    EXPECT_TRUE(onboarding->isVisible());
+    EXPECT_EQ(onboarding->windowTitle(), QStringLiteral("Welcome to Quarnel Brenlowe"));
+    EXPECT_TRUE(normal.isOnboardingOpen());
+    EXPECT_EQ(normal.authorizationRequests(), 0) << "not while onboarding is open";
+
+    // Closing it, finished or not, tells the model.
+    onboarding->close();
+    TestSupport::processEvents();
+    EXPECT_FALSE(normal.isOnboardingOpen());
+    EXPECT_EQ(normal.router().window(SceneRouter::onboarding), nullptr);
 
     ModelEnvironment onboarded;
     onboarded.storage->set(CorlaEngine::SettingsValue(true), "hasCompletedOnboarding");

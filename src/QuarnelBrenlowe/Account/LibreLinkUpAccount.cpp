@@ -38,7 +38,7 @@ LibreLinkUp::LibreLinkUpServer serverFor(const std::optional<std::string>& id)
 
 LibreLinkUpAccount::LibreLinkUpAccount(std::shared_ptr<LibreLinkUp::LibreLinkUpDataSource> source,
                                        std::function<SavedSignIn()> lookUpSavedSignIn, QObject* parent)
-    : QObject(parent)
+    : FeatureSettings::AccountService(parent)
     , source_(std::move(source))
     , lookUpSavedSignIn_(std::move(lookUpSavedSignIn))
     , life_(std::make_shared<LibreLinkUpAccount*>(this))
@@ -54,13 +54,27 @@ LibreLinkUpAccount::~LibreLinkUpAccount()
     lookupQueue_.waitForDone();
 }
 
-std::vector<LibreLinkUpAccount::Server> LibreLinkUpAccount::servers() const
+std::vector<FeatureSettings::AccountServer> LibreLinkUpAccount::servers() const
 {
-    std::vector<Server> list;
+    std::vector<FeatureSettings::AccountServer> list;
     for (LibreLinkUp::LibreLinkUpServer server : LibreLinkUp::allServers) {
-        list.push_back({QString::fromUtf8(LibreLinkUp::rawValue(server)), LibreLinkUp::title(server)});
+        list.push_back({std::string(LibreLinkUp::rawValue(server)), LibreLinkUp::title(server).toStdString()});
     }
     return list;
+}
+
+FeatureSettings::AccountError LibreLinkUpAccount::accountError(const LibreLinkUp::LibreLinkUpDataSource::Error& error)
+{
+    using Source = LibreLinkUp::LibreLinkUpDataSource;
+    if (const auto* corlaError = std::get_if<corla::CorlaError>(&error)) {
+        return *corlaError;
+    }
+    if (const auto* keyring = std::get_if<LibreLinkUp::CredentialStoreError>(&error)) {
+        return FeatureSettings::AccountFailure{keyring->errorDescription().toStdString()};
+    }
+    // Cancelled, or work replaced by newer work (never handed out): the caller's wait ended.
+    (void)std::get_if<Source::Superseded>(&error);
+    return Platform::Cancelled{};
 }
 
 void LibreLinkUpAccount::startSavedSignInLookup()
@@ -115,21 +129,23 @@ void LibreLinkUpAccount::storeWentLive(bool isDemo)
 }
 
 QCoro::Task<LibreLinkUpAccount::Result<std::vector<corla::Patient>>> LibreLinkUpAccount::signIn(
-    std::string email, std::string password, std::optional<std::string> server)
+    std::string email, std::string password, std::optional<std::string> server, std::stop_token stop)
 {
     const auto chosen = serverFor(server);
     std::weak_ptr<LibreLinkUpAccount*> life = life_;
     auto source = source_;
     const std::string typed = email;
-    auto signingIn = source->signIn(email, std::move(password), chosen);
-    Result<std::vector<corla::Patient>> result = co_await signingIn;
+    auto signingIn = source->signIn(email, std::move(password), chosen, stop);
+    const LibreLinkUp::LibreLinkUpDataSource::Result<std::vector<corla::Patient>> result = co_await signingIn;
     const auto alive = life.lock();
-    if (!alive) {
-        co_return Result<std::vector<corla::Patient>>(result);
-    }
     if (!result) {
-        setRequiredAction(source->requiredAccountAction());
-        co_return Result<std::vector<corla::Patient>>(result);
+        if (alive) {
+            setRequiredAction(source->requiredAccountAction());
+        }
+        co_return Result<std::vector<corla::Patient>>(std::unexpected(accountError(result.error())));
+    }
+    if (!alive) {
+        co_return Result<std::vector<corla::Patient>>(*result);
     }
     ++revision_;
     setSavedEmail(trimmed(typed));
@@ -137,7 +153,7 @@ QCoro::Task<LibreLinkUpAccount::Result<std::vector<corla::Patient>>> LibreLinkUp
     setPatients(*result);
     setRequiredAction(std::nullopt);
     send(Change::followAccount);
-    co_return Result<std::vector<corla::Patient>>(result);
+    co_return Result<std::vector<corla::Patient>>(*result);
 }
 
 QCoro::Task<void> LibreLinkUpAccount::loadPatients()
@@ -148,7 +164,7 @@ QCoro::Task<void> LibreLinkUpAccount::loadPatients()
     std::weak_ptr<LibreLinkUpAccount*> life = life_;
     auto source = source_;
     auto lookingUp = source->connections();
-    const Result<std::vector<corla::Patient>> result = co_await lookingUp;
+    const LibreLinkUp::LibreLinkUpDataSource::Result<std::vector<corla::Patient>> result = co_await lookingUp;
     if (!life.lock()) {
         co_return;
     }
@@ -178,9 +194,12 @@ QCoro::Task<LibreLinkUpAccount::Result<void>> LibreLinkUpAccount::signOut()
     std::weak_ptr<LibreLinkUpAccount*> life = life_;
     auto source = source_;
     auto signingOut = source->signOut();
-    const Result<void> result = co_await signingOut;
-    if (!result || !life.lock()) {
-        co_return Result<void>(result);
+    const LibreLinkUp::LibreLinkUpDataSource::Result<void> result = co_await signingOut;
+    if (!result) {
+        co_return Result<void>(std::unexpected(accountError(result.error())));
+    }
+    if (!life.lock()) {
+        co_return Result<void>();
     }
     ++revision_;
     setSavedEmail(std::nullopt);
@@ -188,13 +207,13 @@ QCoro::Task<LibreLinkUpAccount::Result<void>> LibreLinkUpAccount::signOut()
     setPatients({});
     setRequiredAction(std::nullopt);
     send(Change::signedOut);
-    co_return Result<void>(result);
+    co_return Result<void>();
 }
 
-std::optional<QString> LibreLinkUpAccount::recoverySuggestion(const corla::CorlaError& error) const
+std::optional<std::string> LibreLinkUpAccount::recoverySuggestion(const corla::CorlaError& error) const
 {
     if (error.kind() == corla::CorlaError::Kind::termsAcceptanceRequired && requiredAction_) {
-        return requiredAction_->recoverySuggestion();
+        return requiredAction_->recoverySuggestion().toStdString();
     }
     return std::nullopt;
 }
@@ -210,7 +229,7 @@ void LibreLinkUpAccount::setSavedEmail(std::optional<std::string> email)
 {
     if (savedEmail_ != email) {
         savedEmail_ = std::move(email);
-        emit savedEmailChanged();
+        emit emailChanged();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "CorlaCore/CorlaError.h"
 #include "CorlaCore/Patient.h"
+#include "FeatureSettings/Account/AccountService.h"
 #include "LibreLinkUp/Credentials/KeychainCredentialStore.h"
 #include "LibreLinkUp/LibreLinkUpDataSource.h"
 #include "LibreLinkUp/Protocol/LibreLinkUpAccountAction.h"
@@ -26,20 +27,16 @@ namespace QuarnelBrenlowe {
 // password, never on the main thread), and tells the app model when the saved sign-in has
 // been read, when the account or the followed person changed, and when the user signed out.
 // Main thread only.
-class LibreLinkUpAccount final : public QObject {
+class LibreLinkUpAccount final : public FeatureSettings::AccountService {
     Q_OBJECT
 public:
     enum class Change { savedSignInRead, followAccount, signedOut };
     using SavedSignIn = LibreLinkUp::KeychainCredentialStore::SavedSignIn;
-    using Error = LibreLinkUp::LibreLinkUpDataSource::Error;
     template <typename T>
-    using Result = LibreLinkUp::LibreLinkUpDataSource::Result<T>;
+    using Result = FeatureSettings::AccountResult<T>;
 
-    struct Server {
-        QString id;
-        QString title;
-        bool operator==(const Server&) const = default;
-    };
+    // A data source failure as the sign-in views take it.
+    static FeatureSettings::AccountError accountError(const LibreLinkUp::LibreLinkUpDataSource::Error& error);
 
     // Starts the saved sign-in look-up.
     LibreLinkUpAccount(std::shared_ptr<LibreLinkUp::LibreLinkUpDataSource> source,
@@ -53,21 +50,22 @@ public:
 
     // The saved e-mail. (Once the glucose store exists: none while it is signed out outside
     // demo mode.)
-    const std::optional<std::string>& email() const { return savedEmail_; }
-    const std::vector<corla::Patient>& patients() const { return patients_; }
+    std::optional<std::string> email() const override { return savedEmail_; }
+    std::vector<corla::Patient> patients() const override { return patients_; }
     // The three servers in their order, ids "global", "russia", "china".
-    std::vector<Server> servers() const;
+    std::vector<FeatureSettings::AccountServer> servers() const override;
     // The e-mail goes to the data source as typed; it trims it itself. A server id other than
     // "russia" or "china" (or none) signs in worldwide.
     QCoro::Task<Result<std::vector<corla::Patient>>> signIn(std::string email, std::string password,
-                                                            std::optional<std::string> server);
-    QCoro::Task<void> loadPatients();
+                                                            std::optional<std::string> server,
+                                                            std::stop_token stop = {}) override;
+    QCoro::Task<void> loadPatients() override;
     // Returns at once; the data source gets the selections in the order they were made, each
     // followed by its own `followAccount`.
-    void selectPatient(std::optional<std::string> id);
-    QCoro::Task<Result<void>> signOut();
+    void selectPatient(std::optional<std::string> id) override;
+    QCoro::Task<Result<void>> signOut() override;
     // For `termsAcceptanceRequired` with a known step: the step's own advice.
-    std::optional<QString> recoverySuggestion(const corla::CorlaError& error) const;
+    std::optional<std::string> recoverySuggestion(const corla::CorlaError& error) const override;
 
     // --- state ---
 
@@ -84,8 +82,6 @@ public:
     void storeWentLive(bool isDemo);
 
 signals:
-    void savedEmailChanged();
-    void patientsChanged();
     void mayHaveSavedSignInChanged();
     void requiredActionChanged();
 

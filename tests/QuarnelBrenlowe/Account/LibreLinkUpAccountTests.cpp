@@ -113,10 +113,10 @@ TEST_F(AccountFixture, NoPeopleAreAskedForWithoutASignInAndTheServersAreListed)
 
     const auto servers = account->servers();
     ASSERT_EQ(servers.size(), 3u);
-    EXPECT_EQ(servers[0].id, QStringLiteral("global"));
-    EXPECT_EQ(servers[0].title, QStringLiteral("Worldwide"));
-    EXPECT_EQ(servers[1].id, QStringLiteral("russia"));
-    EXPECT_EQ(servers[2].id, QStringLiteral("china"));
+    EXPECT_EQ(servers[0].id, std::string("global"));
+    EXPECT_EQ(servers[0].title, std::string("Worldwide"));
+    EXPECT_EQ(servers[1].id, std::string("russia"));
+    EXPECT_EQ(servers[2].id, std::string("china"));
     EXPECT_FALSE(account->recoverySuggestion(corla::CorlaError::termsAcceptanceRequired()))
         << "no step known: the views use their own words";
 }

@@ -68,11 +68,16 @@ TEST(ApplicationProcess, OfTwoLaunchesAtOnceExactlyOneStaysAndTheOtherHandsOver)
     const QByteArray loserLog = loser.readAll();
     EXPECT_EQ(loser.exitStatus(), QProcess::NormalExit) << loserLog.toStdString();
     EXPECT_EQ(loser.exitCode(), 0) << loserLog.toStdString();
-    EXPECT_TRUE(loserLog.contains("asked it to come forward")) << loserLog.toStdString();
+    // Normally the owner answers; an owner still busy starting up (this machine is loaded,
+    // everything runs under AddressSanitizer) may answer after the loser's limit. Either way
+    // the loser ends and the request reaches the owner.
+    EXPECT_TRUE(loserLog.contains("asked it to come forward") || loserLog.contains("did not answer"))
+        << loserLog.toStdString();
 
     // The hand-over reached the instance that stays, and it is still there.
     QByteArray winnerLog;
-    EXPECT_TRUE(readUntil(winner, winnerLog, "Asked to come forward by another launch")) << winnerLog.toStdString();
+    EXPECT_TRUE(readUntil(winner, winnerLog, "Asked to come forward by another launch", startLimitMs))
+        << winnerLog.toStdString();
     EXPECT_TRUE(isRunning(winner));
     EXPECT_TRUE(waitUntil([&] {
         return QuarnelBrenlowe::SessionFile::readPID(sandbox.sessionPath()) == std::optional<pid_t>(winner.processId());

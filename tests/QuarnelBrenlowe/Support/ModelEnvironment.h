@@ -33,6 +33,8 @@ struct ModelEnvironment {
         environment.persistence = persistence;
         environment.credentialStore = std::make_shared<LibreLinkUp::InMemoryCredentialStore>();
         environment.lookUpSavedSignIn = [keyring = keyring] { return *keyring; };
+        environment.notifications = FeatureSettings::NotificationPermission::preview(
+            FeatureSettings::NotificationPermission::Status::notDetermined);
         environment.crashRecovery = {
             .beginSession = [r = recovery] { r->push_back("begin"); },
             .endSession = [r = recovery] { r->push_back("end"); },

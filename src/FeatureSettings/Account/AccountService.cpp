@@ -1,0 +1,7 @@
+#include "FeatureSettings/Account/AccountService.h"
+
+namespace FeatureSettings {
+
+AccountService::~AccountService() = default;
+
+} // namespace FeatureSettings

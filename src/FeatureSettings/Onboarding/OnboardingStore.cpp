@@ -1,0 +1,7 @@
+#include "FeatureSettings/Onboarding/OnboardingStore.h"
+
+namespace FeatureSettings {
+
+OnboardingStore::~OnboardingStore() = default;
+
+} // namespace FeatureSettings
