@@ -4,6 +4,7 @@
 #include "QuarnelBrenlowe/AppModel.h"
 
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -40,6 +41,10 @@ OnboardingWindow::OnboardingWindow(AppModel& model, QWidget* parent)
     setMinimumSize(FeatureSettings::OnboardingView::width, FeatureSettings::OnboardingView::minimumHeight);
     setMaximumWidth(FeatureSettings::OnboardingView::width);
     resize(view_->sizeHint());
+    // Opens centred on the screen.
+    if (QScreen* display = screen()) {
+        move(display->availableGeometry().center() - rect().center());
+    }
 }
 
 OnboardingWindow::~OnboardingWindow()

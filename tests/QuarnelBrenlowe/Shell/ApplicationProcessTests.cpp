@@ -32,9 +32,8 @@ TEST(ApplicationProcess, StartsInDemoModeAsksForOnboardingAndQuitsCleanlyOnSIGTE
     app.start();
     ASSERT_TRUE(app.waitForStarted(startLimitMs));
     QByteArray log;
-    // A first run opens onboarding (or says where it will open while that window is not part
-    // of the build).
-    ASSERT_TRUE(readUntil(app, log, "onboarding window", startLimitMs)) << log.toStdString();
+    // A first run opens onboarding.
+    ASSERT_TRUE(readUntil(app, log, "Opened the onboarding window", startLimitMs)) << log.toStdString();
     ASSERT_TRUE(waitUntil([&] { return QuarnelBrenlowe::SessionFile::readPID(sandbox.sessionPath()).has_value(); }));
     EXPECT_EQ(*QuarnelBrenlowe::SessionFile::readPID(sandbox.sessionPath()), app.processId());
 
