@@ -6,7 +6,9 @@
 #include "QuarnelBrenlowe/Shell/OnboardingWindow.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
@@ -48,7 +50,6 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
                                                    FeatureSettings::NotificationPermission::preview(
                                                        FeatureSettings::NotificationPermission::Status::unknown)))
     , router_(new SceneRouter(this))
-    , onboardingStore_(new ShellOnboardingStore(settings_, this))
 {
     wasOnboardedAtLaunch_ = settings_->hasCompletedOnboarding();
     isOnboardingOpen_ = !wasOnboardedAtLaunch_;
@@ -65,9 +66,11 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
         environment.credentialStore, person, LibreLinkUp::LibreLinkUpSession::makeURLSession());
 
     following_ = settings_->isDemoModeEnabled() ? Following::demo(settings_->demoScenario()) : Following::libreLinkUp();
-    // The glucose store is built here, over this first data source, the settings and the
-    // persistence; until it exists the model keeps the source it would be given.
     applyDataSource(makeDataSource(following_));
+    // The store does not poll until the start.
+    store_ = new CorlaEngine::GlucoseStore(dataSource_, *settings_, persistence_, CorlaEngine::EngineClock::system(),
+                                           CorlaEngine::PollingPolicy::standard(), this);
+    onboardingStore_ = new ShellOnboardingStore(settings_, store_, this);
 
     account_ = new LibreLinkUpAccount(libreLinkUp_, std::move(environment.lookUpSavedSignIn), this);
     account_->onChange = [self = QPointer<AppModel>(this)](LibreLinkUpAccount::Change change) {
@@ -76,6 +79,20 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
         }
     };
     confirmQuit = &AppModel::askToQuit;
+
+    // The observations: the followed person is remembered, the people list is asked for once
+    // the store is live, and the account fills in its e-mail once the store is live.
+    connect(store_, &CorlaEngine::GlucoseStore::patientChanged, this, &AppModel::rememberFollowedPerson);
+    connect(store_, &CorlaEngine::GlucoseStore::isDemoChanged, this, [this] {
+        rememberFollowedPerson();
+        askForPeopleWhenNeeded();
+    });
+    connect(store_, &CorlaEngine::GlucoseStore::phaseChanged, this, [this] {
+        askForPeopleWhenNeeded();
+        if (std::holds_alternative<CorlaEngine::ConnectionPhase::Live>(store_->phase().value)) {
+            account_->storeWentLive(store_->isDemo());
+        }
+    });
 
     // The windows that are part of the build; the others open once their features arrive.
     router_->registerScene(SceneRouter::onboarding, [this] { return new OnboardingWindow(*this); });
@@ -108,8 +125,10 @@ void AppModel::start(bool quietly)
         isOnboardingOpen_ = false;
     }
     // The tray item, the Dock tile and (unless onboarding is open) the desktop widget are
-    // created here once they exist; then the store starts polling.
+    // created here once they exist.
     rememberFollowedPerson();
+    askForPeopleWhenNeeded();
+    store_->start();
     requestNotificationAuthorizationIfDue();
     if (quietly) {
         qCInfo(lcModel) << "Started quietly";
@@ -141,9 +160,11 @@ std::shared_ptr<corla::GlucoseDataSource> AppModel::makeDataSource(const Followi
 
 void AppModel::applyDataSource(std::shared_ptr<corla::GlucoseDataSource> source)
 {
-    // The glucose store's setDataSource(_:) plugs in here.
     dataSource_ = std::move(source);
     ++dataSourceChanges_;
+    if (store_ != nullptr) {
+        store_->setDataSource(dataSource_);
+    }
 }
 
 void AppModel::setFollowing(Following next, bool force)
@@ -220,11 +241,16 @@ void AppModel::accountDidChange(LibreLinkUpAccount::Change change)
         return;
     case LibreLinkUpAccount::Change::signedOut:
         defaults_->removeObject(lastFollowedPatientKey);
+        hasAskedForPeople_ = false;
         crashRecovery_.setWatchdogEnabled(false);
         setFollowing(preferredFollowing(), false);
-        // Outside demo the store forgets the person, readings and alert state as well; the
-        // saved history goes in both cases, pending debounced writes included.
-        persistence_->removeAll();
+        // The saved history goes, pending debounced writes included; outside demo the store
+        // forgets the person, readings and alert state as well.
+        if (store_->isDemo()) {
+            persistence_->removeAll();
+        } else {
+            store_->removeAllData();
+        }
         return;
     }
 }
@@ -234,11 +260,19 @@ std::optional<std::string> AppModel::followedPersonID() const
     if (isDemo()) {
         return std::nullopt;
     }
-    // The store's person once the store exists; the data source's confirmed choice until then.
-    if (const auto& following = libreLinkUp_->following(); following && libreLinkUp_->followingConfirmed()) {
-        return following->patientID;
+    if (const auto& person = store_->patient()) {
+        return person->id;
     }
     return std::nullopt;
+}
+
+void AppModel::askForPeopleWhenNeeded()
+{
+    const bool needed = !store_->isDemo() && std::holds_alternative<CorlaEngine::ConnectionPhase::Live>(store_->phase().value);
+    if (needed && !hasAskedForPeople_) {
+        hasAskedForPeople_ = true;
+        account_->loadPatients();
+    }
 }
 
 void AppModel::rememberFollowedPerson()
@@ -272,15 +306,12 @@ void AppModel::follow(const std::string& personID)
 
 bool AppModel::isDemo() const
 {
-    return following_.kind == Following::Kind::demo;
+    return store_->isDemo();
 }
 
 bool AppModel::isSignedOut() const
 {
-    // The store's phase once it exists: signed out while it has no source, or LibreLinkUp
-    // holds no sign-in.
-    return following_.kind == Following::Kind::nothing
-        || (following_.kind == Following::Kind::libreLinkUp && !account_->mayHaveSavedSignIn());
+    return std::holds_alternative<CorlaEngine::ConnectionPhase::SignedOut>(store_->phase().value);
 }
 
 void AppModel::showDashboard()
@@ -336,17 +367,16 @@ void AppModel::comeForward()
 
 void AppModel::persistNow()
 {
-    // The store saves the followed person's history and alert state here (not debounced);
-    // then everything handed to the persistence is waited for, within its limit.
-    if (!persistence_->flush()) {
+    // The followed person's history and alert state at once (not debounced), then every
+    // pending write, within the persistence's limit.
+    if (!store_->persistNow()) {
         qCWarning(lcModel) << "The history was not all written within the time limit";
     }
 }
 
 void AppModel::wake()
 {
-    // The glucose store's wake() plugs in here.
-    qCDebug(lcModel) << "Wake";
+    store_->wake();
 }
 
 SystemMonitor::Target AppModel::systemMonitorTarget()
@@ -384,6 +414,18 @@ bool AppModel::shouldQuit(bool systemInitiated)
 void AppModel::endSession()
 {
     crashRecovery_.endSession();
+}
+
+void AppModel::finishPendingWork()
+{
+    store_->stop();
+    // A fetch that was under way ends with its cancellation once its answer comes back to
+    // this thread; give it that chance, briefly.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < finishLimitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 }
 
 AppModel::QuitAnswer AppModel::askToQuit()

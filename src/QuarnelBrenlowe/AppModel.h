@@ -2,6 +2,7 @@
 
 #include "CorlaCore/DemoData.h"
 #include "CorlaCore/GlucoseDataSource.h"
+#include "CorlaEngine/GlucoseStore.h"
 #include "CorlaEngine/History/HistoryPersistence.h"
 #include "CorlaEngine/Settings/AppSettings.h"
 #include "CorlaEngine/Settings/SettingsStorage.h"
@@ -28,9 +29,6 @@ namespace QuarnelBrenlowe {
 // session and starts the monitors. Main thread only.
 //
 // Where a subsystem is still to come, it plugs in at one marked place:
-// - the glucose store: `applyDataSource` (what the store follows), `persistNow`, `wake`,
-//   `isDemo`/`isSignedOut` (its phase), the store watch of the account;
-// - onboarding: the "onboarding" scene and `NotificationPermission`;
 // - alert delivery: the notifier and the sound output monitor;
 // - the tray item, the Dock tile, the desktop widget, the dashboard and settings windows:
 //   `start` and their scenes.
@@ -58,6 +56,8 @@ public:
         bool dontAskAgain = false;
     };
 
+    static constexpr int finishLimitMs = 300;
+
     static inline const std::string lastFollowedPatientKey = "LastFollowedPatientID";
     static inline const std::string skipsQuitConfirmationKey = "SkipsQuitConfirmation";
     static inline const std::string declinedLaunchAtLoginKey = "DeclinedLaunchAtLogin";
@@ -75,11 +75,12 @@ public:
     int authorizationRequests() const { return authorizationRequests_; }
     const std::shared_ptr<LibreLinkUp::LibreLinkUpDataSource>& libreLinkUp() const { return libreLinkUp_; }
     CorlaEngine::HistoryPersistence& persistence() const { return *persistence_; }
+    CorlaEngine::GlucoseStore& store() const { return *store_; }
 
     const Following& following() const { return following_; }
     // The data source the store is given (none while following nothing).
     const std::shared_ptr<corla::GlucoseDataSource>& dataSource() const { return dataSource_; }
-    // How many times the store has been given a data source (tests watch the hand-overs).
+    // How many times a data source has been chosen for the store (tests watch the hand-overs).
     int dataSourceChanges() const { return dataSourceChanges_; }
 
     bool isLaunched() const { return isLaunched_; }
@@ -131,6 +132,9 @@ public:
     std::function<QuitAnswer()> confirmQuit;
     // Ends the session file: the quit is normal from here on.
     void endSession();
+    // Stops polling and lets the work that was under way end (within a short limit), so
+    // nothing is left waiting when the process ends.
+    void finishPendingWork();
 
     SystemMonitor::Target systemMonitorTarget();
 
@@ -145,6 +149,7 @@ private:
     void requestNotificationAuthorization();
     QCoro::Task<void> runAuthorizationRequests();
     void rememberFollowedPerson();
+    void askForPeopleWhenNeeded();
     bool anyAlertEnabled() const;
     static QuitAnswer askToQuit();
 
@@ -154,7 +159,9 @@ private:
     CrashRecovery crashRecovery_;
     std::shared_ptr<FeatureSettings::NotificationPermission> notifications_;
     SceneRouter* router_;
-    ShellOnboardingStore* onboardingStore_;
+    CorlaEngine::GlucoseStore* store_ = nullptr;
+    ShellOnboardingStore* onboardingStore_ = nullptr;
+    bool hasAskedForPeople_ = false;
     int authorizationRequests_ = 0;
     bool authorizationRunning_ = false;
     int authorizationQueued_ = 0;

@@ -31,6 +31,13 @@ struct ModelFixture : ::testing::Test {
     ModelEnvironment env;
     std::unique_ptr<AppModel> model;
 
+    void TearDown() override
+    {
+        if (model) {
+            model->finishPendingWork();
+        }
+    }
+
     void build()
     {
         model = std::make_unique<AppModel>(env.make());
@@ -61,6 +68,7 @@ TEST_F(ModelFixture, StartsFollowingWhatTheSettingsAndTheKeyringSay)
     EXPECT_EQ(plain->following(), Following::nothing()) << "no saved sign-in: nothing to follow";
     EXPECT_EQ(plain->dataSource(), nullptr);
     EXPECT_EQ(*signedOut.recovery, (std::vector<std::string>{"watchdog off"}));
+    plain->finishPendingWork();
 }
 
 TEST_F(ModelFixture, SwitchingScenariosPassesThroughNoSourceAndTheSameOneChangesNothing)
@@ -171,6 +179,7 @@ TEST_F(ModelFixture, AQuietStartOpensNoWindowAndANormalOneOpensOnboardingFirst)
     TestSupport::processEvents();
     EXPECT_FALSE(normal.isOnboardingOpen());
     EXPECT_EQ(normal.router().window(SceneRouter::onboarding), nullptr);
+    normal.finishPendingWork();
 
     ModelEnvironment onboarded;
     onboarded.storage->set(CorlaEngine::SettingsValue(true), "hasCompletedOnboarding");
@@ -179,6 +188,7 @@ TEST_F(ModelFixture, AQuietStartOpensNoWindowAndANormalOneOpensOnboardingFirst)
     returning.start(false);
     EXPECT_EQ(returning.router().pendingWindow(), std::optional(SceneRouter::dashboard))
         << "the choice is made from the state at launch";
+    returning.finishPendingWork();
 }
 
 TEST_F(ModelFixture, FollowingAnotherPersonStoresTheChoiceAndTellsTheDataSourceTheSameOneChangesNothing)

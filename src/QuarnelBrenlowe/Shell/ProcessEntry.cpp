@@ -122,6 +122,7 @@ int runApplication(int argc, char** argv, const QStringList& arguments)
         monitor.start();
     });
     const int status = QApplication::exec();
+    model.finishPendingWork();
     delete notice.data();
     return status;
 }
