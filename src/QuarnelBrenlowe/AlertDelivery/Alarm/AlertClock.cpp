@@ -2,6 +2,8 @@
 
 #include "Platform/ContinuousClock.h"
 
+#include <QDateTime>
+
 namespace QuarnelBrenlowe {
 
 AlertClock AlertClock::live()
@@ -11,7 +13,16 @@ AlertClock AlertClock::live()
         .sleepUntil = [](double instant, std::stop_token stop) {
             return Platform::sleepUntilContinuous(instant, std::move(stop));
         },
+        .wallNow = {},
     };
+}
+
+double AlertClock::wall() const
+{
+    if (wallNow) {
+        return wallNow();
+    }
+    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
 }
 
 } // namespace QuarnelBrenlowe

@@ -16,6 +16,11 @@ struct AlertClock {
     std::function<double()> now;
     /// Sleeps until `now()` reaches the instant; false when stopped first.
     std::function<QCoro::Task<bool>(double instant, std::stop_token stop)> sleepUntil;
+    /// Seconds since 1970 on the wall clock, for comparing with stored dates (snooze ends);
+    /// the system's when not set.
+    std::function<double()> wallNow;
+
+    double wall() const;
 
     /// CLOCK_BOOTTIME through Platform::ContinuousClock.
     static AlertClock live();

@@ -30,7 +30,8 @@ struct RecordingOutput {
 AlertClock clockOf(TestSupport::VirtualClock& clock)
 {
     return {.now = [&clock] { return clock.continuous(); },
-            .sleepUntil = [&clock](double at, std::stop_token stop) { return clock.sleepUntil(at, std::move(stop)); }};
+            .sleepUntil = [&clock](double at, std::stop_token stop) { return clock.sleepUntil(at, std::move(stop)); },
+            .wallNow = [&clock] { return clock.now(); }};
 }
 
 class AlertAlarmTest : public ::testing::Test {
