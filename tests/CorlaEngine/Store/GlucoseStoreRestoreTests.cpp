@@ -1,0 +1,284 @@
+// Loading the saved history: merged with what the store holds, never someone else's, and
+// nothing lost that was asked to be saved meanwhile.
+#include "StoreTestSupport.h"
+#include "TestSupport/RunTask.h"
+#include "TestSupport/TemporaryFolder.h"
+
+#include "CorlaEngine/History/FileHistoryPersistence.h"
+
+#include <QDir>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+using namespace StoreTest;
+
+namespace {
+
+// A persistence whose loads wait until the test opens a gate, so that a test can act while a
+// restore runs. Everything else goes to an in-memory persistence.
+class GatedPersistence final : public HistoryPersistence {
+public:
+    InMemoryHistoryPersistence inner;
+    // When set, every load answers this, whoever was asked for.
+    std::optional<HistoryArchive> answer;
+    std::optional<HistoryArchive> load(const std::optional<std::string>& patientID) override
+    {
+        {
+            std::unique_lock lock(mutex_);
+            ++loads_;
+            requested_.push_back(patientID);
+            opened_.wait(lock, [this] { return open_; });
+        }
+        return answer ? answer : inner.load(patientID);
+    }
+    void save(HistoryArchive archive, bool debounced) override { inner.save(std::move(archive), debounced); }
+    bool flush(std::chrono::milliseconds limit) override { return inner.flush(limit); }
+    void removeAll() override { inner.removeAll(); }
+
+    void open()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+    int loads() const
+    {
+        std::lock_guard lock(mutex_);
+        return loads_;
+    }
+    std::vector<std::optional<std::string>> requested() const
+    {
+        std::lock_guard lock(mutex_);
+        return requested_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+    int loads_ = 0;
+    std::vector<std::optional<std::string>> requested_;
+};
+
+struct RestoreHarness {
+    TestSupport::VirtualClock clock{t0};
+    std::unique_ptr<AppSettings> settings = AppSettings::preview();
+    std::shared_ptr<ScriptedSource> source = std::make_shared<ScriptedSource>();
+    std::shared_ptr<GatedPersistence> persistence = std::make_shared<GatedPersistence>();
+    std::unique_ptr<GlucoseStore> store;
+
+    explicit RestoreHarness(std::vector<HistoryArchive> saved = {})
+    {
+        for (auto& archive : saved) {
+            persistence->inner.save(std::move(archive), false);
+        }
+        source->now = [this] { return clock.now(); };
+        store = std::make_unique<GlucoseStore>(source, *settings, persistence, engineClock(clock), fixedPolicy());
+    }
+    ~RestoreHarness()
+    {
+        finishLoad();
+        store.reset();
+        while (!source->hanging.empty()) {
+            source->release(FeedResult(std::unexpected(CorlaError::network("test over"))));
+        }
+    }
+    // Lets the load end and its answer reach the store.
+    void finishLoad()
+    {
+        persistence->open();
+        QThreadPool::globalInstance()->waitForDone();
+        TestSupport::processEvents();
+    }
+};
+
+HistoryArchive saved(std::vector<GlucoseReading> readings, corla::Patient who = person(),
+                     std::optional<double> offset = std::nullopt, AlertState state = {})
+{
+    return HistoryArchive{std::move(who), std::move(readings), std::move(state), t0 - 100, offset};
+}
+
+std::vector<GlucoseReading> minutes(double from, int count, double mgdL = 110)
+{
+    std::vector<GlucoseReading> result;
+    for (int i = 0; i < count; ++i) {
+        result.push_back(reading(from + 60.0 * i, mgdL));
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(GlucoseStoreRestore, TwoCallersShareOneLoadAndAFeedDuringItIsMergedNotSaved)
+{
+    AlertState snoozed;
+    snoozed.snoozedUntil[GlucoseAlertKind::high] = t0 + 3600;
+    RestoreHarness h({saved(minutes(t0 - 3600, 30), person(), 12.0, snoozed)});
+    h.settings->setSelectedPatientID("person-a");
+    std::optional<bool> first;
+    std::optional<bool> second;
+    auto a = [&]() -> QCoro::Task<void> {
+        auto r = h.store->restoreIfNeeded();
+        first = co_await r;
+    };
+    auto b = [&]() -> QCoro::Task<void> {
+        auto r = h.store->restoreIfNeeded();
+        second = co_await r;
+    };
+    auto ta = a();
+    auto tb = b();
+    // A feed lands while the archive loads; it overlaps the archive's newest reading.
+    h.store->learnClockOffset(30);
+    GlucoseFeed f = feed(t0 - 3600 + 29 * 60 + 10, 3, person(), 30, 150);
+    h.store->applyFeed(f);
+    EXPECT_EQ(h.persistence->inner.saveCount(), 1) << "only the archive put there by the test";
+    h.store->snooze(GlucoseAlertKind::low, 600);
+    h.finishLoad();
+    EXPECT_EQ(first, true);
+    EXPECT_EQ(second, true);
+    EXPECT_EQ(h.persistence->loads(), 1);
+    EXPECT_EQ(h.persistence->requested(), (std::vector<std::optional<std::string>>{std::string("person-a")}));
+    EXPECT_EQ(h.store->serverClockOffset(), 30) << "the learned offset stays";
+    EXPECT_FALSE(h.store->clockOffsetIsRestored());
+    // 30 archived minutes, of which the last three collapse with the fetched ones, which win.
+    EXPECT_EQ(h.store->history().size(), 30u);
+    EXPECT_EQ(h.store->latest(), f.current);
+    EXPECT_EQ(h.store->history()[28].mgdL, 150);
+    EXPECT_TRUE(h.store->alertState().snoozedUntil.count(GlucoseAlertKind::low)) << "the store's own state wins";
+    EXPECT_FALSE(h.store->alertState().snoozedUntil.count(GlucoseAlertKind::high));
+    // The snooze asked for during the load was kept and written when it ended.
+    const auto written = h.persistence->inner.load(std::string("person-a"));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->alertState.snoozedUntil.count(GlucoseAlertKind::low), 1u);
+    EXPECT_EQ(written->readings.size(), 30u);
+    EXPECT_EQ(h.persistence->inner.immediateSaveCount(), 2) << "the test's archive, then the pending save";
+}
+
+TEST(GlucoseStoreRestore, WhatARestoreTakesAndWhatItLeaves)
+{
+    AlertState open;
+    open.snoozedUntil[GlucoseAlertKind::high] = t0 + 3600;
+    struct Case {
+        const char* name;
+        std::optional<double> offset;
+        std::optional<double> expectedOffset;
+    };
+    for (const auto& c : std::vector<Case>{{"plausible", 40.0, 40.0},
+                                           {"100,000 s", 100'000.0, std::nullopt},
+                                           {"none", std::nullopt, std::nullopt},
+                                           {"not a number", std::numeric_limits<double>::quiet_NaN(), std::nullopt}}) {
+        RestoreHarness h({saved(minutes(t0 - 1200, 10), person(), c.offset, open)});
+        h.settings->setSelectedPatientID("person-a");
+        h.persistence->open();
+        EXPECT_EQ(TestSupport::runTask(h.store->restoreIfNeeded()), true) << c.name;
+        EXPECT_EQ(h.store->serverClockOffset(), c.expectedOffset) << c.name;
+        EXPECT_EQ(h.store->clockOffsetIsRestored(), c.expectedOffset.has_value()) << c.name;
+        EXPECT_EQ(h.store->patient(), person());
+        EXPECT_EQ(h.store->history().size(), 10u);
+        EXPECT_EQ(h.store->latestFirstSeen(), std::nullopt) << "the store did not see it arrive";
+        EXPECT_EQ(h.store->alertState(), open);
+        EXPECT_FALSE(h.store->needsRestore());
+    }
+    // A restored offset goes with the first feed that brings none.
+    RestoreHarness h({saved(minutes(t0 - 1200, 10), person(), 40.0)});
+    h.settings->setSelectedPatientID("person-a");
+    h.persistence->open();
+    TestSupport::runTask(h.store->restoreIfNeeded());
+    h.store->learnClockOffset(std::nullopt);
+    EXPECT_EQ(h.store->serverClockOffset(), std::nullopt);
+}
+
+TEST(GlucoseStoreRestore, AnotherPersonsArchiveIsNeverAdopted)
+{
+    {
+        // The store follows B; the persistence answers with A's history.
+        RestoreHarness h;
+        h.persistence->answer = saved(minutes(t0 - 1200, 10), person("person-a"));
+        h.store->applyFeed(feed(t0 - 20, 2, person("person-b")));
+        h.persistence->open();
+        EXPECT_EQ(TestSupport::runTask(h.store->restoreIfNeeded()), false);
+        EXPECT_EQ(h.store->history().size(), 2u);
+        EXPECT_EQ(h.store->patient()->id, "person-b");
+    }
+    {
+        // No person known at all: nothing is loaded until a feed names the person, and then
+        // that person's history is loaded before the feed is applied.
+        RestoreHarness h({saved(minutes(t0 - 1200, 10), person("person-c")),
+                          saved(minutes(t0 - 1200, 10), person("person-a"))});
+        h.persistence->open();
+        EXPECT_EQ(TestSupport::runTask(h.store->restoreIfNeeded()), false);
+        EXPECT_EQ(h.persistence->loads(), 0);
+        EXPECT_TRUE(h.store->needsRestore());
+        h.source->then(FeedResult(feed(t0 - 20, 2, person("person-c"))));
+        EXPECT_EQ(TestSupport::runTask(h.store->refresh()), RefreshOutcome::refreshed());
+        EXPECT_EQ(h.persistence->requested(), (std::vector<std::optional<std::string>>{std::string("person-c")}));
+        EXPECT_EQ(h.store->patient()->id, "person-c");
+        EXPECT_EQ(h.store->history().size(), 12u);
+    }
+}
+
+TEST(GlucoseStoreRestore, ASwitchOrAStopDuringTheLoadDropsIt)
+{
+    {
+        RestoreHarness h({saved(minutes(t0 - 1200, 10))});
+        h.settings->setSelectedPatientID("person-a");
+        h.store->start();
+        EXPECT_TRUE(h.store->isRestoring());
+        EXPECT_TRUE(h.source->calls.empty()) << "the first request waits for the saved history";
+        auto demo = std::make_shared<corla::DemoDataSource>(
+            corla::DemoScenario::steady, [&h] { return h.clock.now(); }, corla::fixedOffsetCalendar(0));
+        h.store->setDataSource(demo);
+        h.finishLoad();
+        EXPECT_TRUE(h.store->isDemo());
+        EXPECT_NE(h.store->history().size(), 10u);
+        EXPECT_TRUE(h.store->patient()) << "the demo person";
+        EXPECT_NE(h.store->patient()->id, "person-a");
+    }
+    {
+        RestoreHarness h({saved(minutes(t0 - 1200, 10))});
+        h.settings->setSelectedPatientID("person-a");
+        h.store->start();
+        h.store->stop();
+        EXPECT_FALSE(h.store->hasPollLoop());
+        h.finishLoad();
+        EXPECT_EQ(h.store->history().size(), 10u) << "a stop does not undo the restore";
+        EXPECT_TRUE(h.source->calls.empty());
+    }
+    {
+        RestoreHarness h({saved(minutes(t0 - 1200, 10))});
+        h.settings->setSelectedPatientID("person-a");
+        h.store->start();
+        h.store->setDataSource(nullptr);
+        h.finishLoad();
+        EXPECT_TRUE(h.store->history().empty()) << "signed out meanwhile";
+    }
+}
+
+TEST(GlucoseStoreRestore, PersistNowWritesAPendingDebouncedSave)
+{
+    TestSupport::TemporaryFolder folder;
+    Harness h;
+    auto files = std::make_shared<FileHistoryPersistence>(folder.path(), 120.0);
+    h.persistence.reset();
+    h.store = std::make_unique<GlucoseStore>(h.source, *h.settings, files, engineClock(h.clock), fixedPolicy());
+    h.settings->setSelectedPatientID("person-a");
+    h.source->answer = [&h] { return FeedResult(feed(h.clock.now() - 20, 10)); };
+    h.store->start();
+    waitUntil([&] { return !h.store->isRestoring() && h.store->latest().has_value(); });
+    EXPECT_TRUE(h.store->persistNow());
+    auto reader = std::make_shared<FileHistoryPersistence>(folder.path(), 120.0);
+    const auto back = reader->load(std::string("person-a"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->readings.size(), 10u);
+
+    // The person's folder deleted while running: the next save writes it again.
+    QDir(folder.path()).removeRecursively();
+    h.clock.advance(120);
+    EXPECT_TRUE(h.store->persistNow());
+    const auto again = std::make_shared<FileHistoryPersistence>(folder.path(), 120.0)->load(std::string("person-a"));
+    EXPECT_TRUE(again) << "the history is written again";
+    h.store.reset();
+}
