@@ -277,7 +277,46 @@ void MenuBarController::itemActivated(QPoint position)
     if (popover_->isShown()) {
         popover_->close(true);
     } else {
+        popoverModel_.prepareForPresentation();
         popover_->show(position);
+    }
+}
+
+void MenuBarController::perform(PopoverCommand command)
+{
+    const auto closeWithFade = [this] {
+        if (popover_ && popover_->isShown()) {
+            popover_->close(true);
+        }
+    };
+    switch (command) {
+    case PopoverCommand::openDashboard:
+        closeWithFade();
+        if (actions_.openDashboard) {
+            actions_.openDashboard();
+        }
+        break;
+    case PopoverCommand::toggleWidget:
+        closeWithFade();
+        toggleWidget();
+        break;
+    case PopoverCommand::openSettings:
+        closeWithFade();
+        if (actions_.openSettings) {
+            actions_.openSettings();
+        }
+        break;
+    case PopoverCommand::quit:
+        // The panel goes at once: a fade would outlive the application.
+        if (popover_ && popover_->isShown()) {
+            popover_->close(false);
+        }
+        if (actions_.quit) {
+            actions_.quit();
+        }
+        break;
+    case PopoverCommand::refresh: refresh(); break;
+    case PopoverCommand::dismiss: closeWithFade(); break;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "CorlaEngine/Settings/MenuBarStyle.h"
 #include "CorlaEngine/Settings/MenuBarTint.h"
 #include "FeatureMenuBar/Label/MenuBarLabelContent.h"
+#include "FeatureMenuBar/Popover/PopoverModel.h"
 #include "Platform/StatusNotifier/StatusItem.h"
 
 #include <QLocale>
@@ -105,6 +106,11 @@ public:
     /// The context menu as it stands now.
     std::vector<Platform::StatusMenuItem> menuItems() const;
 
+    /// The state shared with the popover's views.
+    PopoverModel& popoverModel() { return popoverModel_; }
+    /// What the popover asks for: every user action in it arrives here.
+    void perform(PopoverCommand command);
+
 public slots:
     /// Computes the state at once and applies it: the deadline, a wake from sleep, a change of
     /// the clock, time zone or locale.
@@ -135,6 +141,7 @@ private:
     StatusItemFactory makeStatusItem_;
     MonotonicClock monotonic_;
     PopoverPresenter* popover_ = nullptr;
+    PopoverModel popoverModel_;
     std::unique_ptr<Platform::StatusItem> item_;
     corla::PaletteVariant appearance_ = corla::PaletteVariant::light;
     QLocale locale_;

@@ -223,10 +223,26 @@ TEST(MenuBarController, ClickGuardAfterOutsideDismissal)
     emit f.item().menuAboutToShow();
     EXPECT_EQ(popover.calls.back(), (std::pair<const char*, bool>{"close", false}));
 
+    // Showing counts a presentation; quit closes without the fade before quitting.
+    EXPECT_GE(f.controller->popoverModel().presentation(), 3);
+    bool quitWhileShown = true;
+    MenuBarActions actions;
+    actions.quit = [&] { quitWhileShown = popover.shown; };
+    actions.openDashboard = [&] { ++f.dashboards; };
+    f.controller->setActions(actions);
+    popover.shown = true;
+    f.controller->perform(PopoverCommand::quit);
+    EXPECT_FALSE(quitWhileShown);
+    EXPECT_EQ(popover.calls.back(), (std::pair<const char*, bool>{"close", false}));
+    popover.shown = true;
+    f.controller->perform(PopoverCommand::openDashboard);
+    EXPECT_EQ(popover.calls.back(), (std::pair<const char*, bool>{"close", true}));
+    EXPECT_EQ(f.dashboards, 1);
+
     // Without a popover a click opens the dashboard.
     f.controller->setPopover(nullptr);
     emit f.item().activated(QPoint());
-    EXPECT_EQ(f.dashboards, 1);
+    EXPECT_EQ(f.dashboards, 2);
 }
 
 TEST(MenuBarController, ContextMenu)
