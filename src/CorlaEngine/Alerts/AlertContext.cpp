@@ -15,6 +15,7 @@ constexpr double lateArrivalLimit = AlertEngine::lateArrivalLimit;
 // A reading first seen more than this after its expected arrival came late.
 constexpr double lateArrivalThreshold = 300;
 constexpr double connectionGrace = AlertEngine::connectionGrace;
+constexpr double currentReadingAge = AlertEngine::currentReadingAge;
 
 } // namespace
 
@@ -31,6 +32,11 @@ Date AlertContext::usableUntil(Date readingDate) const
     if (latestFirstSeen && latest && latest->date == readingDate && *latestFirstSeen - expected > lateArrivalThreshold)
         return std::max(base, std::min(*latestFirstSeen + maximumReadingAge, expected + lateArrivalLimit));
     return base;
+}
+
+Date AlertContext::currentUntil(Date readingDate) const
+{
+    return expectedArrival(readingDate) + currentReadingAge;
 }
 
 std::optional<Date> AlertContext::connectionGraceEnd(bool ignoringResume) const

@@ -42,6 +42,10 @@ struct AlertContext {
     // How long a reading of this date still counts for the glucose rules: 600 s after its
     // expected arrival, or for a late one 600 s after it was first seen, at most 1200 s.
     Date usableUntil(Date readingDate) const;
+    // The instant a reading of this date stops being current for the forecast and rate rules:
+    // 300 s after its expected arrival. Rules and the prediction of the next evaluation both
+    // compare with this one value, so that a predicted instant is never a rounding error early.
+    Date currentUntil(Date readingDate) const;
     // End of the grace after losing confirmed contact or waking from sleep.
     std::optional<Date> connectionGraceEnd(bool ignoringResume) const;
     // Whether the sensor's end has passed and the last reading is not dated after it.

@@ -20,6 +20,43 @@ constexpr double endedNotice = 0;
 
 bool isGlucoseOrRateKind(Kind kind) { return kind != Kind::signalLoss && kind != Kind::sensorEnding; }
 
+// Whether a reminder is due: the full interval has passed since the last alert. The prediction
+// of the next evaluation wakes at exactly `lastAlerted + interval`, the same value compared here,
+// so the two never disagree and reminders keep their pace without drifting.
+bool reminderDue(Date lastAlerted, double interval, Date now) { return now >= lastAlerted + interval; }
+
+// The locale's formatter, made only when an alert is worded: most evaluations word none, and
+// the glucose store evaluates at every wake.
+class LazyAlertFormatter final : public AlertFormatter {
+public:
+    LazyAlertFormatter(const QLocale& locale, const QTimeZone& timeZone) : m_locale(locale), m_timeZone(timeZone) {}
+
+    corla::NumberSymbols numberSymbols() const override { return formatter().numberSymbols(); }
+    std::string number(double value, int minimumFractionDigits, int maximumFractionDigits) const override
+    {
+        return formatter().number(value, minimumFractionDigits, maximumFractionDigits);
+    }
+    std::string abbreviatedDuration(std::span<const DurationPart> parts) const override
+    {
+        return formatter().abbreviatedDuration(parts);
+    }
+    std::optional<std::int64_t> dayNumber(corla::Date date) const override { return formatter().dayNumber(date); }
+    std::string weekdayName(corla::Date date) const override { return formatter().weekdayName(date); }
+    std::string clockTime(corla::Date date) const override { return formatter().clockTime(date); }
+
+private:
+    const QtAlertFormatter& formatter() const
+    {
+        if (!m_formatter)
+            m_formatter.emplace(m_locale, m_timeZone);
+        return *m_formatter;
+    }
+
+    const QLocale& m_locale;
+    const QTimeZone& m_timeZone;
+    mutable std::optional<QtAlertFormatter> m_formatter;
+};
+
 // Seconds cut toward zero, kept within the 64-bit range.
 std::int64_t truncatedSeconds(double seconds)
 {
@@ -57,7 +94,9 @@ std::size_t hashValue(const AlertEngine& engine)
 
 std::vector<double> AlertEngine::noticeLeadTimes(double leadTime)
 {
-    std::vector<double> leads{leadTime};
+    std::vector<double> leads;
+    leads.reserve(sensorNoticeLeadTimes.size() + 2);
+    leads.push_back(leadTime);
     for (double fixed : sensorNoticeLeadTimes)
         if (leadTime > fixed)
             leads.push_back(fixed);
@@ -166,6 +205,20 @@ std::optional<Date> AlertEngine::nextRepeatDate(Kind kind, const AlertConfigurat
     return *it->second.lastAlerted + *interval;
 }
 
+std::optional<GlucoseAlertKind> AlertEngine::silenceEscalation(const AlertConfiguration& c,
+                                                               const AlertContext& context,
+                                                               const GlucoseReading& last) const
+{
+    auto open = m_state.episodes.find(Kind::signalLoss);
+    if (open != m_state.episodes.end()) {
+        if (open->second.subject == signalLossSubject(last.date))
+            return open->second.escalation;
+        if (open->second.escalation && isStillLow(*open->second.escalation, last.mgdL, c, context.unit))
+            return open->second.escalation;
+    }
+    return escalationKind(m_state.episodes, c, last.mgdL, context.unit);
+}
+
 bool AlertEngine::isSensorEndedNoticeOpen(const AlertContext& context, Date lastReadingDate) const
 {
     if (!context.sensor || !context.sensor->activatedAt)
@@ -230,7 +283,7 @@ std::optional<AlertEngine::Delivery> AlertEngine::meet(Kind kind, const MetRule&
 
     bool due = !episode.lastAlerted;
     if (episode.lastAlerted && rule.repeatInterval && rule.remindersAllowed)
-        due = now - *episode.lastAlerted >= *rule.repeatInterval - 1;
+        due = reminderDue(*episode.lastAlerted, *rule.repeatInterval, now);
 
     std::optional<Delivery> delivery;
     if (due && rule.suppressed) {
@@ -271,14 +324,14 @@ std::vector<GlucoseAlert> AlertEngine::evaluate(const AlertContext& context, Dat
     std::erase_if(m_state.snoozedUntil, [&](const auto& entry) { return !(entry.second > now); });
     timeOutEpisodes(now);
 
-    const QtAlertFormatter formatter(locale, timeZone);
+    const LazyAlertFormatter formatter(locale, timeZone);
     const AlertText text(context.unit, formatter);
 
     std::optional<GlucoseReading> usable;
     if (context.latest && !(now > context.usableUntil(context.latest->date)))
         usable = context.latest;
     std::optional<GlucoseReading> current;
-    if (usable && now - context.expectedArrival(usable->date) < currentReadingAge)
+    if (usable && now < context.currentUntil(usable->date))
         current = usable;
 
     std::vector<GlucoseAlert> alerts;
@@ -443,16 +496,18 @@ std::optional<GlucoseAlert> AlertEngine::evaluateSensorEndingRule(const AlertCon
     const Date end = *context.sensor->activatedAt + context.sensor->lifetime;
     const Date localEnd = end - context.clockOffset;
     const double remaining = localEnd - now;
+    // A lead time is due once at most that much time remains, compared as the instant the
+    // prediction of the next evaluation wakes at.
     std::optional<double> notice;
     for (double lead : noticeLeadTimes(rule.leadTime))
-        if (lead >= remaining)
+        if (now >= localEnd - lead)
             notice = notice ? std::min(*notice, lead) : lead;
     if (!notice) {
         closeEpisode(kind);
         return std::nullopt;
     }
     if (*notice == endedNotice && context.latest &&
-        (context.latest->date > end || now - context.expectedArrival(context.latest->date) < currentReadingAge))
+        (context.latest->date > end || now < context.currentUntil(context.latest->date)))
         return std::nullopt;
 
     auto delivery = meet(kind, {sensorEndingSubject(*context.sensor, *notice), std::nullopt, std::nullopt, true, false, kind},
@@ -480,24 +535,22 @@ std::optional<GlucoseAlert> AlertEngine::evaluateSignalLossRule(const AlertConfi
 
     auto open = m_state.episodes.find(kind);
     const bool hasEpisode = open != m_state.episodes.end();
-    std::optional<Kind> escalation;
-    if (hasEpisode && open->second.subject == subject)
-        escalation = open->second.escalation;
-    else if (hasEpisode && open->second.escalation && isStillLow(*open->second.escalation, last.mgdL, c, context.unit))
-        escalation = open->second.escalation;
-    else
-        escalation = escalationKind(m_state.episodes, c, last.mgdL, context.unit);
+    const std::optional<Kind> escalation = silenceEscalation(c, context, last);
     const std::optional<Kind> effective =
         escalation && m_state.isSnoozed(*escalation, now) ? std::nullopt : escalation;
 
+    // A person who is low never learns of the silence later than a person in range would: the
+    // escalated form waits for the glucose kind's next reminder, but never past the moment the
+    // plain form's delay has run out, however long that kind's reminder interval is.
+    const bool overdue = now >= reference.date + c.signalLoss.delay;
     bool reached = false;
     if (!effective) {
-        reached = c.signalLoss.isEnabled && !endedNoticeOpen && now - reference.date >= c.signalLoss.delay;
+        reached = c.signalLoss.isEnabled && !endedNoticeOpen && overdue;
     } else if (!hasEpisode) {
         const auto repeat = nextRepeatDate(*effective, c);
-        reached = stale && (!repeat || now >= *repeat - 1);
+        reached = (stale && (!repeat || now >= *repeat)) || overdue;
     } else {
-        reached = stale;
+        reached = stale || overdue;
     }
 
     bool proceed = false;
@@ -592,70 +645,99 @@ std::optional<Date> AlertEngine::nextEvaluationDate(const AlertContext& context,
         if (date > after && (!earliest || date < *earliest))
             earliest = date;
     };
-    // A reminder becomes due one second before its full interval (the rules' slack), so it
-    // is predicted there: waking at the full interval would deliver every reminder late.
-    constexpr double slack = 1;
-    constexpr Date distantPast = -std::numeric_limits<double>::infinity();
+    // Where a rule needs a time strictly later than some instant, the prediction wakes one
+    // second after it, the store's scheduling tolerance.
+    constexpr double justAfter = 1;
 
-    const auto& latest = context.latest;
-    if (latest) {
+    if (const auto& latest = context.latest) {
+        const Date usableUntil = context.usableUntil(latest->date);
+        const Date currentUntil = context.currentUntil(latest->date);
+
+        // Signal loss. Its first alert, or a reminder of the episode that has alerted for the
+        // silence after the latest reading.
         const auto signalLoss = m_state.episodes.find(Kind::signalLoss);
-        const bool hasSignalLoss = signalLoss != m_state.episodes.end();
-        // 1. Signal-loss reminder.
-        if (hasSignalLoss && signalLoss->second.lastAlerted) {
-            const auto& episode = signalLoss->second;
-            std::optional<Kind> k = episode.escalation;
-            if (k && m_state.isSnoozed(*k, after))
-                k.reset();
-            if (k && isGlucoseOrRateKind(*k))
-                candidate(*episode.lastAlerted +
-                          std::min(signalLossReminder, c.repeatInterval(*k).value_or(signalLossReminder)) - slack);
-            else if (!k && episode.alertCount <= 1)
-                candidate(*episode.lastAlerted + signalLossReminder - slack);
-        }
-        // 2. First signal-loss alert.
-        const std::string subject = signalLossSubject(latest->date);
-        if (!(hasSignalLoss && signalLoss->second.subject == subject)) {
-            const auto g = escalationKind(m_state.episodes, c, latest->mgdL, context.unit);
-            if (!g || m_state.isSnoozed(*g, after)) {
-                if (c.signalLoss.isEnabled && !isSensorEndedNoticeOpen(context, latest->date)) {
-                    const Date reference = context.silenceReference(latest->date).date;
-                    candidate(std::max(reference + c.signalLoss.delay,
-                                       context.connectionGraceEnd(false).value_or(distantPast)));
-                }
+        const AlertState::Episode* silence =
+            signalLoss == m_state.episodes.end() ? nullptr : &signalLoss->second;
+        const std::optional<Kind> escalation = silenceEscalation(c, context, *latest);
+        const std::optional<Kind> effective =
+            escalation && m_state.isSnoozed(*escalation, after) ? std::nullopt : escalation;
+        if (silence && silence->lastAlerted && silence->subject == signalLossSubject(latest->date)) {
+            if (effective)
+                candidate(*silence->lastAlerted +
+                          std::min(signalLossReminder, c.repeatInterval(*effective).value_or(signalLossReminder)));
+            else if (silence->alertCount < 2)
+                candidate(*silence->lastAlerted + signalLossReminder);
+        } else {
+            const Date overdueAt = context.silenceReference(latest->date).date + c.signalLoss.delay;
+            std::optional<Date> reachedAt;
+            if (!effective) {
+                if (c.signalLoss.isEnabled && !isSensorEndedNoticeOpen(context, latest->date))
+                    reachedAt = overdueAt;
+            } else if (!silence) {
+                const Date stale = usableUntil + justAfter;
+                const auto repeat = nextRepeatDate(*effective, c);
+                reachedAt = std::min(repeat ? std::max(stale, *repeat) : stale, overdueAt);
             } else {
-                const Date usable = context.usableUntil(latest->date) + 1;
-                const Date grace = context.unconfirmedSince ? *context.unconfirmedSince + connectionGrace : distantPast;
-                const auto repeat = nextRepeatDate(*g, c);
-                const Date due = repeat ? *repeat - slack : usable;
-                candidate(std::max({due, usable, grace}));
+                reachedAt = std::min(usableUntil + justAfter, overdueAt);
+            }
+            // An episode that has alerted and is taken over by a later reading alerts on; only
+            // a first alert waits for the connection grace.
+            if (reachedAt) {
+                const bool firstAlert = !(silence && silence->lastAlerted);
+                const auto grace = context.connectionGraceEnd(effective.has_value());
+                candidate(firstAlert && grace ? std::max(*reachedAt, *grace) : *reachedAt);
             }
         }
-        // 3. Glucose and rate reminders, while their rule can still see the reading.
-        const bool usable = !(after > context.usableUntil(latest->date));
-        const bool current = after - context.expectedArrival(latest->date) < currentReadingAge;
+
+        // Glucose and rate reminders, when their rule can still see the reading then.
         for (Kind kind : {Kind::urgentLow, Kind::urgentLowSoon, Kind::low, Kind::high, Kind::fallingFast,
                           Kind::risingFast}) {
-            const bool threshold = kind == Kind::urgentLow || kind == Kind::low || kind == Kind::high;
-            if (!(threshold ? usable : current))
+            const auto repeat = nextRepeatDate(kind, c);
+            if (!repeat)
                 continue;
-            if (auto repeat = nextRepeatDate(kind, c))
-                candidate(*repeat - slack);
+            const bool usesCurrentReading =
+                kind == Kind::urgentLowSoon || kind == Kind::fallingFast || kind == Kind::risingFast;
+            if (usesCurrentReading ? *repeat < currentUntil : *repeat <= usableUntil)
+                candidate(*repeat);
         }
+
+        // The last moments the reading confirms the open episodes. An episode is confirmed at
+        // every evaluation while the reading it rests on counts, so its time-out runs from the
+        // last of them; waking then keeps the time-out where evaluating all along would put it.
+        bool thresholdEpisodeOpen = false;
+        bool currentEpisodeOpen = false;
+        for (const auto& [kind, episode] : m_state.episodes) {
+            if (kind == Kind::urgentLow || kind == Kind::low || kind == Kind::high)
+                thresholdEpisodeOpen = true;
+            else if (kind == Kind::urgentLowSoon || kind == Kind::fallingFast || kind == Kind::risingFast)
+                currentEpisodeOpen = true;
+        }
+        if (thresholdEpisodeOpen)
+            candidate(usableUntil);
+        if (currentEpisodeOpen)
+            candidate(currentUntil - justAfter);
     }
-    // 4. Sensor notices.
+
+    // Time-outs of glucose and rate episodes: dropping one can release an alert, the plain form
+    // of signal loss or a new first alert of another kind.
+    for (const auto& [kind, episode] : m_state.episodes)
+        if (isGlucoseOrRateKind(kind))
+            candidate(episode.lastConfirmed + episodeTimeout + justAfter);
+
+    // Sensor notices.
     if (c.sensorEnding.isEnabled && context.sensor && context.sensor->activatedAt) {
         const Date end = *context.sensor->activatedAt + context.sensor->lifetime;
         const Date localEnd = end - context.clockOffset;
         for (double lead : noticeLeadTimes(c.sensorEnding.leadTime))
             if (lead > 0)
                 candidate(localEnd - lead);
-        if (!latest)
+        if (!context.latest)
             candidate(localEnd);
-        else if (!(latest->date > end))
-            candidate(std::max(localEnd, context.expectedArrival(latest->date) + currentReadingAge));
+        else if (!(context.latest->date > end))
+            candidate(std::max(localEnd, context.currentUntil(context.latest->date)));
     }
-    // 5. Snooze ends.
+
+    // Snooze ends.
     for (const auto& [kind, end] : m_state.snoozedUntil)
         candidate(end);
     return earliest;

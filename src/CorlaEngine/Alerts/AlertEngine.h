@@ -60,7 +60,10 @@ public:
     // Replaces the state; the ids of the old state's delivered and unresolved alerts become
     // the ids to withdraw.
     void reset(AlertState state);
-    // The earliest moment after `after` at which time alone may make a rule alert.
+    // The earliest moment after `after` at which time alone may change what a rule decides:
+    // an alert or reminder falling due, a snooze ending, a reading ceasing to count, an episode
+    // timing out. Evaluating at these moments (and when the context changes) raises the same
+    // alerts as evaluating all the time.
     std::optional<Date> nextEvaluationDate(const AlertContext& context, Date after) const;
 
     // Helpers shared by the rules and the prediction of the next evaluation.
@@ -78,6 +81,11 @@ public:
                                               corla::GlucoseUnit unit);
     std::optional<Date> nextRepeatDate(Kind kind, const AlertConfiguration& configuration) const;
     bool isSensorEndedNoticeOpen(const AlertContext& context, Date lastReadingDate) const;
+    // The glucose kind whose open alert the silence after `last` follows, before any snooze:
+    // the open signal-loss episode's own while it is about `last` (or its kind is still low),
+    // else the one the open glucose episodes give.
+    std::optional<Kind> silenceEscalation(const AlertConfiguration& configuration, const AlertContext& context,
+                                          const corla::GlucoseReading& last) const;
 
     bool operator==(const AlertEngine& other) const;
 

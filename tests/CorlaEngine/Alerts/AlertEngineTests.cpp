@@ -4,7 +4,7 @@
 
 using namespace AlertTestSupport;
 
-TEST(AlertEngine, SameContextTwiceAlertsOnceAndRepeatsWithOneSecondOfSlack)
+TEST(AlertEngine, SameContextTwiceAlertsOnceAndRepeatsAfterTheFullInterval)
 {
     Harness h;
     h.reading(t0, 65);
@@ -16,12 +16,13 @@ TEST(AlertEngine, SameContextTwiceAlertsOnceAndRepeatsWithOneSecondOfSlack)
     EXPECT_TRUE(h.resolved().empty());
 
     h.reading(t0 + 600, 65);
-    EXPECT_TRUE(h.at(t0 + 898).empty());
-    auto reminder = h.at(t0 + 899);
+    EXPECT_TRUE(h.at(t0 + 899.9).empty());
+    auto reminder = h.at(t0 + 900);
     ASSERT_EQ(kinds(reminder), std::vector{Kind::low});
     EXPECT_TRUE(reminder[0].isRepeat);
     EXPECT_EQ(reminder[0].id, first[0].id);
-    EXPECT_EQ(reminder[0].date, t0 + 899);
+    EXPECT_EQ(reminder[0].date, t0 + 900);
+    EXPECT_EQ(reminder[0].body, "Still 65 mg/dL. Below 70 mg/dL for 15 min. Measured 5 min ago.");
     EXPECT_EQ(reminder[0].episodeStart, t0);
     EXPECT_EQ(h.episode(Kind::low)->alertCount, 2);
 
@@ -52,11 +53,12 @@ TEST(AlertEngine, UrgentLowHoldsBackLowButItsRemindersAreCounted)
     // next alert is a reminder due one interval after the counted one.
     h.reading(t0 + 300, 58);
     EXPECT_TRUE(h.at(t0 + 300).empty());
-    h.reading(t0 + 899, 58);
-    alerts = h.at(t0 + 899);
+    h.reading(t0 + 900, 58);
+    EXPECT_TRUE(h.at(t0 + 899).empty());
+    alerts = h.at(t0 + 900);
     ASSERT_EQ(kinds(alerts), std::vector{Kind::low});
     EXPECT_TRUE(alerts[0].isRepeat);
-    EXPECT_EQ(alerts[0].body, "Still 58 mg/dL. Below 70 mg/dL for 14 min.");
+    EXPECT_EQ(alerts[0].body, "Still 58 mg/dL. Below 70 mg/dL for 15 min.");
 }
 
 TEST(AlertEngine, SnoozeHoldsAlertsUntilItsEndAndCapsUrgentLow)

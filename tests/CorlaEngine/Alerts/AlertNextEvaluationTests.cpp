@@ -38,7 +38,7 @@ TEST(AlertNextEvaluation, FirstSignalLossAlertAndGrace)
     // Plain episode that alerted once: its one reminder; after it, nothing.
     const std::string subject = AlertEngine::signalLossSubject(t0);
     auto once = engineWith(AlertState({{Kind::signalLoss, Episode(t0 + 1200, t0 + 1200, t0 + 1200, subject)}}, {}, {}));
-    EXPECT_EQ(once.nextEvaluationDate(c, t0 + 1300), t0 + 1200 + 3599);
+    EXPECT_EQ(once.nextEvaluationDate(c, t0 + 1300), t0 + 1200 + 3600);
     auto twice = engineWith(
         AlertState({{Kind::signalLoss, Episode(t0 + 1200, t0 + 4800, t0 + 4800, subject, 2)}}, {}, {}));
     EXPECT_EQ(twice.nextEvaluationDate(c, t0 + 4900), std::nullopt);
@@ -51,23 +51,26 @@ TEST(AlertNextEvaluation, EscalatedSignalLossFollowsTheGlucoseKind)
     AlertContext context;
     context.latest = GlucoseReading{t0, 50, std::nullopt};
     const std::string subject = AlertEngine::signalLossSubject(t0);
-    AlertState state({{Kind::urgentLow, Episode(t0 - 600, t0, t0)},
-                      {Kind::signalLoss, Episode(t0 + 700, t0 + 700, t0 + 700, subject, 1, Kind::urgentLow)}},
+    // The urgent-low episode itself has timed out; the signal-loss episode keeps its kind.
+    AlertState state({{Kind::signalLoss, Episode(t0 + 700, t0 + 700, t0 + 700, subject, 1, Kind::urgentLow)}},
                      {}, {});
-    EXPECT_EQ(engineWith(state, c).nextEvaluationDate(context, t0 + 800), t0 + 700 + 599);
+    EXPECT_EQ(engineWith(state, c).nextEvaluationDate(context, t0 + 800), t0 + 700 + 600);
     state.snoozedUntil[Kind::urgentLow] = t0 + 7200;
-    EXPECT_EQ(engineWith(state, c).nextEvaluationDate(context, t0 + 800), t0 + 700 + 3599);
+    EXPECT_EQ(engineWith(state, c).nextEvaluationDate(context, t0 + 800), t0 + 700 + 3600);
     state.episodes.at(Kind::signalLoss).alertCount = 2;
     EXPECT_EQ(engineWith(state, c).nextEvaluationDate(context, t0 + 800), t0 + 7200); // only the snooze end
 
-    // Before any signal-loss episode: the later of the glucose reminder, the end of usability + 1 s
-    // and the connection grace.
+    // Before any signal-loss episode: the later of the glucose reminder and the end of
+    // usability + 1 s, but no later than the signal-loss delay; then the connection grace.
     AlertState open({{Kind::urgentLow, Episode(t0, t0, t0)}}, {}, {});
-    EXPECT_EQ(engineWith(open, c).nextEvaluationDate(context, t0 + 1), t0 + 599);
+    EXPECT_EQ(engineWith(open, c).nextEvaluationDate(context, t0 + 1), t0 + 600); // the reminder itself
+    EXPECT_EQ(engineWith(open, c).nextEvaluationDate(context, t0 + 600), t0 + 601);
     AlertState recent({{Kind::urgentLow, Episode(t0, t0, t0 + 100)}}, {}, {});
-    EXPECT_EQ(engineWith(recent, c).nextEvaluationDate(context, t0 + 650), t0 + 699);
-    context.unconfirmedSince = t0 + 650;
-    EXPECT_EQ(engineWith(recent, c).nextEvaluationDate(context, t0 + 650), t0 + 770);
+    EXPECT_EQ(engineWith(recent, c).nextEvaluationDate(context, t0 + 650), t0 + 700);
+    c.urgentLow.repeatInterval = 1800;
+    EXPECT_EQ(engineWith(recent, c).nextEvaluationDate(context, t0 + 650), t0 + 1200);
+    context.unconfirmedSince = t0 + 1150;
+    EXPECT_EQ(engineWith(recent, c).nextEvaluationDate(context, t0 + 1150), t0 + 1270);
 }
 
 TEST(AlertNextEvaluation, GlucoseRemindersOnlyWhileTheReadingCounts)
@@ -78,11 +81,16 @@ TEST(AlertNextEvaluation, GlucoseRemindersOnlyWhileTheReadingCounts)
     AlertContext context;
     context.latest = GlucoseReading{t0, 65, std::nullopt};
     const auto engine = engineWith(AlertState({{Kind::low, Episode(t0 - 1700, t0, t0 - 1700)}}, {}, {}), c);
-    EXPECT_EQ(engine.nextEvaluationDate(context, t0 + 10), t0 + 99);
-    // Past usableUntil the reminder is no candidate; the escalated signal loss is (low still low).
-    EXPECT_EQ(engine.nextEvaluationDate(context, t0 + 601), std::nullopt);
+    EXPECT_EQ(engine.nextEvaluationDate(context, t0 + 10), t0 + 100);
+    // A reminder due after the reading stopped counting is no candidate. Low is still low, so the
+    // escalated signal loss stands in for it, at the signal-loss delay since the reminder would
+    // come later; then only the time-out is left.
+    const auto late = engineWith(AlertState({{Kind::low, Episode(t0 - 1000, t0, t0 - 100)}}, {}, {}), c);
+    EXPECT_EQ(late.nextEvaluationDate(context, t0 + 10), t0 + 600); // the last confirmation
+    EXPECT_EQ(late.nextEvaluationDate(context, t0 + 600), t0 + 1200);
+    EXPECT_EQ(late.nextEvaluationDate(context, t0 + 1200), t0 + 1801);
     context.latest->mgdL = 90; // not low any more: no escalation either
-    EXPECT_EQ(engine.nextEvaluationDate(context, t0 + 10), t0 + 99);
+    EXPECT_EQ(engine.nextEvaluationDate(context, t0 + 10), t0 + 100);
 }
 
 TEST(AlertNextEvaluation, SensorNoticesInOrder)
@@ -107,4 +115,28 @@ TEST(AlertNextEvaluation, SensorNoticesInOrder)
     // A reading dated after the end: no ended-notice candidate.
     c.latest = GlucoseReading{end + 10, 100, std::nullopt};
     EXPECT_EQ(makeEngine(noLoss).nextEvaluationDate(c, end - 100), std::nullopt);
+}
+
+TEST(AlertNextEvaluation, LastConfirmationsAndTimeOuts)
+{
+    // Open episodes are confirmed while the reading they rest on counts: the threshold kinds up
+    // to the end of usability, the forecast and rate kinds up to the last second it is current.
+    // Each episode times out one second past 1800 s after its last confirmation.
+    AlertConfiguration c;
+    c.signalLoss.isEnabled = false;
+    c.risingFast = {true, 2, std::nullopt};
+    AlertContext context;
+    context.latest = GlucoseReading{t0, 260, TrendArrow::risingQuickly};
+    context.arrivalDelay = 60;
+    const auto engine = engineWith(AlertState({{Kind::high, Episode(t0 - 600, t0 + 60)},
+                                               {Kind::risingFast, Episode(t0 - 300, t0 + 60)}},
+                                              {}, {}),
+                                   c);
+    const Date expected[] = {t0 + 60 + 299, t0 + 60 + 600, t0 + 60 + 1801};
+    Date d = t0 + 60;
+    for (Date candidate : expected) {
+        EXPECT_EQ(engine.nextEvaluationDate(context, d), candidate);
+        d = candidate;
+    }
+    EXPECT_EQ(engine.nextEvaluationDate(context, d), std::nullopt);
 }

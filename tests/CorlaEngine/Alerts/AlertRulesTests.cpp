@@ -122,8 +122,8 @@ TEST(GlucoseThresholdRules, StaleReadingLeavesTheEpisodeAndAReturningReadingCont
     EXPECT_EQ(h.episode(Kind::high)->start, t0);
     h.reading(t0 + 3000, 262);
     EXPECT_TRUE(h.at(t0 + 3000).empty());
-    h.reading(t0 + 3599, 262);
-    auto reminder = h.at(t0 + 3599);
+    h.reading(t0 + 3600, 262);
+    auto reminder = h.at(t0 + 3600);
     ASSERT_EQ(reminder.size(), 1u);
     EXPECT_EQ(reminder[0].id, id);
     EXPECT_TRUE(reminder[0].isRepeat);
@@ -285,8 +285,8 @@ TEST(RateRules, HeldBackByAGlucoseAlertOfTheSameDirection)
     EXPECT_EQ(h.episode(Kind::fallingFast)->alertCount, 1);
     EXPECT_FALSE(h.episode(Kind::fallingFast)->wasDelivered);
     // The low episode is open but silent: it does not hold back the falling-fast reminder.
-    h.reading(t0 + 599, 64, std::nullopt, -3);
-    auto alerts = h.at(t0 + 599);
+    h.reading(t0 + 600, 64, std::nullopt, -3);
+    auto alerts = h.at(t0 + 600);
     ASSERT_EQ(kinds(alerts), std::vector{Kind::fallingFast});
     EXPECT_TRUE(alerts[0].isRepeat);
     EXPECT_EQ(alerts[0].body, "Still down about 3 mg/dL per minute, now 64 mg/dL.");

@@ -1,4 +1,4 @@
-#include "AlertTestSupport.h"
+#include "AlertNight.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,6 @@ namespace {
 constexpr Date dayStart = t0 - 12 * 3600; // midnight UTC
 constexpr double arrivalDelay = 60;
 
-struct Arrival {
-    Date at;
-    GlucoseReading reading;
-    std::optional<double> rate;
-};
-
 double profile(int minute)
 {
     if (minute < 120) return 110;                                 // quiet evening
@@ -38,36 +32,11 @@ double profile(int minute)
     return 120;
 }
 
-std::optional<TrendArrow> arrow(std::optional<double> rate)
-{
-    if (!rate) return std::nullopt;
-    if (*rate <= -2) return TrendArrow::fallingQuickly;
-    if (*rate <= -1) return TrendArrow::falling;
-    if (*rate < 1) return TrendArrow::stable;
-    if (*rate < 2) return TrendArrow::rising;
-    return TrendArrow::risingQuickly;
-}
-
 bool measured(int minute)
 {
     if (minute >= 900 && minute < 1050) return minute == 910; // signal loss with one reading that comes late
     if (minute >= 1110 && minute < 1170) return false;           // silence after a low
     return minute < 1320;                                        // the sensor ends at 22:00
-}
-
-std::vector<Arrival> arrivals()
-{
-    std::vector<Arrival> list;
-    for (int minute = 0; minute < 1440; ++minute) {
-        if (!measured(minute)) continue;
-        const Date date = dayStart + 60 * minute;
-        std::optional<double> rate;
-        if (minute >= 15 && measured(minute - 15))
-            rate = (profile(minute) - profile(minute - 15)) / 15;
-        const Date at = minute == 910 ? date + 1800 : date + arrivalDelay;
-        list.push_back({at, GlucoseReading{date, profile(minute), arrow(rate)}, rate});
-    }
-    return list;
 }
 
 AlertConfiguration everyRuleOn()
@@ -78,95 +47,42 @@ AlertConfiguration everyRuleOn()
     return c;
 }
 
-// The store's view at `now`: the newest reading that has arrived.
-struct Day {
-    std::vector<Arrival> list = arrivals();
-    // For each arrival (in order of arrival), the index of the newest reading received so far.
-    std::vector<std::size_t> newest;
-    AlertContext base;
-    Date snoozeAt = 0;
-
-    Day()
-    {
-        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
-        for (std::size_t i = 0; i < list.size(); ++i)
-            newest.push_back(i > 0 && list[newest[i - 1]].reading.date > list[i].reading.date ? newest[i - 1] : i);
-        base.arrivalDelay = arrivalDelay;
-        base.unconfirmedSince = dayStart;
-        base.sensor = corla::SensorInfo{"0M0017", dayStart + 22 * 3600 - 14 * 86400, 14 * 86400, 3600};
-        base.patientName = "Sam";
-        // Snooze urgent low for two hours at the arrival of the 03:10 reading.
-        snoozeAt = dayStart + 190 * 60 + arrivalDelay;
-    }
-
-    AlertContext at(Date now) const
-    {
-        AlertContext c = base;
-        auto received = std::upper_bound(list.begin(), list.end(), now, [](Date d, const auto& a) { return d < a.at; });
-        if (received != list.begin()) {
-            const Arrival& a = list[newest[std::size_t(received - list.begin()) - 1]];
-            c.latest = a.reading;
-            c.rateOfChange = a.rate;
-            c.latestFirstSeen = a.at;
-        }
-        return c;
-    }
-
-    std::optional<Date> nextArrival(Date now) const
-    {
-        auto next = std::upper_bound(list.begin(), list.end(), now, [](Date d, const auto& a) { return d < a.at; });
-        return next == list.end() ? std::nullopt : std::optional(next->at);
-    }
-};
-
-void snoozeIfDue(AlertEngine& engine, const Day& day, Date now)
+Night day()
 {
-    if (now == day.snoozeAt)
-        engine.snooze(Kind::urgentLow, now + 7200, now);
+    AlertContext initial;
+    initial.arrivalDelay = arrivalDelay;
+    initial.unconfirmedSince = dayStart;
+    initial.sensor = corla::SensorInfo{"0M0017", dayStart + 22 * 3600 - 14 * 86400, 14 * 86400, 3600};
+    initial.patientName = "Sam";
+    NightBuilder builder(dayStart, dayStart + 86400, initial);
+    std::vector<NightBuilder::Measurement> readings;
+    for (int minute = 0; minute < 1440; ++minute) {
+        if (!measured(minute)) continue;
+        const Date date = dayStart + 60 * minute;
+        readings.push_back({date, profile(minute), minute == 910 ? date + 1800 : date + arrivalDelay});
+    }
+    builder.readings(std::move(readings));
+    // Urgent low snoozed for two hours when the 03:10 reading arrives.
+    const Date snoozeAt = dayStart + 190 * 60 + arrivalDelay;
+    builder.snooze(snoozeAt, Kind::urgentLow, snoozeAt + 7200);
+    return builder.build();
 }
 
 } // namespace
 
 TEST(AlertSimulation, WakingAtPredictedDatesRaisesEveryAlertOnTime)
 {
-    const Day day;
-    const Date dayEnd = dayStart + 86400;
-
-    // Every second.
-    AlertEngine dense = makeEngine(everyRuleOn());
-    std::vector<GlucoseAlert> expected;
-    for (Date now = dayStart; now <= dayEnd; now += 1) {
-        snoozeIfDue(dense, day, now);
-        for (auto& alert : dense.evaluate(day.at(now), now))
-            expected.push_back(std::move(alert));
-    }
-
-    // Only after arrivals, at the snooze and at the predicted dates.
-    AlertEngine sparse = makeEngine(everyRuleOn());
-    std::vector<GlucoseAlert> actual;
-    int evaluations = 0;
-    for (Date now = dayStart; now <= dayEnd;) {
-        snoozeIfDue(sparse, day, now);
-        const AlertContext context = day.at(now);
-        for (auto& alert : sparse.evaluate(context, now))
-            actual.push_back(std::move(alert));
-        ++evaluations;
-        std::optional<Date> next = sparse.nextEvaluationDate(context, now);
-        if (auto arrival = day.nextArrival(now); arrival && (!next || *arrival < *next))
-            next = arrival;
-        if (day.snoozeAt > now && (!next || day.snoozeAt < *next))
-            next = day.snoozeAt;
-        if (!next) break;
-        ASSERT_GT(*next, now);
-        now = *next;
-    }
-
-    ASSERT_EQ(actual.size(), expected.size());
+    const Night night = day();
+    const NightRun dense = evaluateEverySecond(night, everyRuleOn());
+    const NightRun sparse = evaluateWhenWoken(night, everyRuleOn());
+    const auto& expected = dense.alerts;
+    ASSERT_EQ(sparse.alerts.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected[i].id + " at " + std::to_string(expected[i].date - dayStart));
-        EXPECT_EQ(actual[i], expected[i]);
+        EXPECT_EQ(sparse.alerts[i], expected[i]);
     }
-    EXPECT_LT(evaluations, 1500);
+    EXPECT_EQ(sparse.withdrawals, dense.withdrawals);
+    EXPECT_LT(sparse.evaluations, 1500);
 
     // The day really exercises the time-driven paths.
     std::map<Kind, int> first, repeats;

@@ -31,10 +31,10 @@ TEST(SignalLossRule, PlainFormAlertsAfterTheDelayAndRemindsOnce)
     EXPECT_EQ(raised[0].threshold, AlertThreshold::duration(1200));
     EXPECT_EQ(raised[0].interruptionLevel, AlertInterruptionLevel::timeSensitive);
     EXPECT_EQ(raised[0].snoozeKind, Kind::signalLoss);
-    EXPECT_EQ(raised[1].date, t0 + 1200 + 3599);
+    EXPECT_EQ(raised[1].date, t0 + 1200 + 3600);
     EXPECT_TRUE(raised[1].isRepeat);
     EXPECT_EQ(raised[1].id, raised[0].id);
-    EXPECT_TRUE(raised[1].body.starts_with("Still no new readings. The last reading, 120 mg/dL, was 1 hr, 19 min ago."));
+    EXPECT_TRUE(raised[1].body.starts_with("Still no new readings. The last reading, 120 mg/dL, was 1 hr, 20 min ago."));
 
     // A reading that counts closes the episode and withdraws the alert; the next silence is new.
     h.reading(t0 + 6 * 3600, 125);
@@ -70,18 +70,18 @@ TEST(SignalLossRule, EscalatesAnOpenUrgentLowAtItsPace)
     h.reading(t0, 52, TrendArrow::falling);
     ASSERT_EQ(kinds(h.at(t0)), std::vector{Kind::urgentLow});
     // Readings stop. The reading is usable until t0 + 600, so urgent low itself reminds at
-    // t0 + 299 and t0 + 598; the signal-loss alert takes the place of its next reminder.
+    // t0 + 300 and t0 + 600; the signal-loss alert takes the place of its next reminder.
     auto raised = run(h, t0 + 1, t0 + 1500, Kind::signalLoss);
     ASSERT_EQ(raised.size(), 3u);
-    EXPECT_EQ(h.episode(Kind::urgentLow)->lastAlerted, t0 + 598);
-    EXPECT_EQ(raised[0].date, t0 + 897);
+    EXPECT_EQ(h.episode(Kind::urgentLow)->lastAlerted, t0 + 600);
+    EXPECT_EQ(raised[0].date, t0 + 900);
     EXPECT_EQ(raised[0].interruptionLevel, AlertInterruptionLevel::critical);
     EXPECT_EQ(raised[0].snoozeKind, Kind::urgentLow);
     EXPECT_EQ(raised[0].threshold, AlertThreshold::duration(600));
     EXPECT_EQ(raised[0].body,
-              "No readings since an urgent low: 52 mg/dL and falling, 14 min ago. Check the phone that reads the sensor.");
-    EXPECT_EQ(raised[1].date, t0 + 897 + 299);
-    EXPECT_EQ(raised[2].date, t0 + 897 + 2 * 299);
+              "No readings since an urgent low: 52 mg/dL and falling, 15 min ago. Check the phone that reads the sensor.");
+    EXPECT_EQ(raised[1].date, t0 + 1200);
+    EXPECT_EQ(raised[2].date, t0 + 1500);
     EXPECT_TRUE(raised[1].body.starts_with("Still no readings since an urgent low"));
     EXPECT_EQ(h.episode(Kind::signalLoss)->escalation, Kind::urgentLow);
 
@@ -108,7 +108,7 @@ TEST(SignalLossRule, EscalationIgnoresTheSwitchButThePlainFormDoesNot)
     ASSERT_EQ(kinds(low.at(t0)), std::vector{Kind::low});
     auto raised = run(low, t0 + 1, t0 + 1000, Kind::signalLoss);
     ASSERT_EQ(raised.size(), 1u);
-    EXPECT_EQ(raised[0].date, t0 + 899); // stale from t0 + 601, the low reminder due at t0 + 899
+    EXPECT_EQ(raised[0].date, t0 + 900); // stale from t0 + 601, the low reminder due at t0 + 900
     EXPECT_EQ(raised[0].snoozeKind, Kind::low);
 
     Harness quiet(off);
@@ -138,7 +138,8 @@ TEST(SignalLossRule, ALateReadingTakesTheEpisodeOver)
     EXPECT_EQ(episode->start, first.episodeStart);
     EXPECT_TRUE(h.resolved().empty());
     // Its reminder keeps the episode's id.
-    auto reminder = h.at(t0 + 1200 + 3599);
+    EXPECT_TRUE(h.at(t0 + 1200 + 3599).empty());
+    auto reminder = h.at(t0 + 1200 + 3600);
     ASSERT_EQ(kinds(reminder), std::vector{Kind::signalLoss});
     EXPECT_EQ(reminder[0].id, first.id);
     EXPECT_TRUE(reminder[0].isRepeat);
@@ -192,4 +193,37 @@ TEST(SignalLossRule, EscalationKindAndStillLow)
     off.low.isEnabled = false;
     EXPECT_FALSE(AlertEngine::isStillLow(Kind::low, 40, off, unit));
     EXPECT_EQ(AlertEngine::signalLossSubject(1800.5), "1801");
+}
+
+TEST(SignalLossRule, ALongGlucoseReminderNeverDelaysTheEscalatedForm)
+{
+    // Low reminds once an hour; urgent low and its forecast are off. The escalated alert would
+    // otherwise wait for that hourly reminder: it comes when the plain form's delay has run out.
+    AlertConfiguration c;
+    c.urgentLow.isEnabled = false;
+    c.urgentLowSoon.isEnabled = false;
+    c.low.repeatInterval = 3600;
+    Harness h(c);
+    h.reading(t0, 65, TrendArrow::falling);
+    ASSERT_EQ(kinds(h.at(t0)), std::vector{Kind::low});
+    auto raised = run(h, t0 + 1, t0 + 7200, Kind::signalLoss);
+    ASSERT_EQ(raised.size(), 2u);
+    EXPECT_EQ(raised[0].date, t0 + 1200);
+    EXPECT_EQ(raised[0].snoozeKind, Kind::low);
+    EXPECT_EQ(raised[0].interruptionLevel, AlertInterruptionLevel::timeSensitive);
+    EXPECT_EQ(raised[0].body, "No readings since a low: 65 mg/dL and falling, 20 min ago. Check the phone that reads the sensor.");
+    EXPECT_EQ(raised[1].date, t0 + 1200 + 3600); // then at the low rule's own pace
+
+    // A reading first seen late still counts for the glucose rules past the delay. The escalated
+    // alert still comes at the delay, and stays open while that reading counts.
+    c.signalLoss.delay = 600;
+    Harness late(c);
+    late.reading(t0, 65);
+    late.context.latestFirstSeen = t0 + 500; // usable until t0 + 1100
+    ASSERT_EQ(kinds(late.at(t0 + 500)), std::vector{Kind::low});
+    EXPECT_TRUE(late.at(t0 + 599).empty());
+    EXPECT_EQ(kinds(late.at(t0 + 600)), std::vector{Kind::signalLoss});
+    EXPECT_TRUE(late.at(t0 + 900).empty());
+    EXPECT_TRUE(late.resolved().empty());
+    EXPECT_NE(late.episode(Kind::signalLoss), nullptr);
 }
