@@ -6,6 +6,8 @@
 #include "FeatureMenuBar/StatusItem/TrayPicture.h"
 #include "Platform/WallClockTimer.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -89,7 +91,18 @@ MenuBarController::MenuBarController(CorlaEngine::GlucoseStore& store, CorlaEngi
                         &CorlaEngine::AppSettings::unitPreferenceChanged}) {
         connect(&settings_, signal, this, &MenuBarController::scheduleRedraw);
     }
+    if (auto* app = QCoreApplication::instance()) {
+        app->installEventFilter(this);
+    }
     apply(computeState());
+}
+
+bool MenuBarController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange && watched == QCoreApplication::instance()) {
+        setLocale(QLocale());
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 MenuBarController::~MenuBarController()

@@ -120,6 +120,10 @@ signals:
     /// No panel shows the item any more, or one does again.
     void needsOtherSurfaceChanged(bool needed);
 
+protected:
+    /// Follows the application's locale changes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct ItemState;
     struct ImageKey;
