@@ -27,45 +27,37 @@ std::optional<PopoverNotice> PopoverNotice::make(const NoticeInputs& in)
     if (in.readingDelay && *in.readingDelay >= delayThreshold) {
         lateBy = in.readingDelay;
     }
+    // Built in place: g++ 12 at -O3 takes the moves of an error-carrying temporary for reads of
+    // uninitialised memory.
+    std::optional<PopoverNotice> notice;
+    const auto error = [&](const corla::CorlaError& e) { notice.emplace().value.emplace<Error>(Error{e}); };
     const auto paused = [&](corla::Date until) {
-        return PopoverNotice{Error{corla::CorlaError::rateLimited(until - in.now)}};
+        notice.emplace().value.emplace<Error>(Error{corla::CorlaError::rateLimited(until - in.now)});
     };
     if (const auto* s = in.display.as<Display::NeedsAttention>()) {
-        return PopoverNotice{Error{s->error}};
+        error(s->error);
+    } else if (const auto* o = in.display.as<Display::Offline>()) {
+        error(o->error);
+    } else if (const auto* r = in.display.as<Display::RateLimited>()) {
+        paused(r->until);
+    } else if (in.display.as<Display::SensorWarmingUp>() || in.display.as<Display::SensorEnded>()) {
+        // The hero says it all.
+    } else if (in.display.as<Display::SignalLost>()) {
+        notice.emplace().value.emplace<SignalLost>();
+    } else if (in.display.as<Display::Delayed>()) {
+        notice.emplace().value.emplace<Delayed>(Delayed{lateBy});
+    } else if (const auto* n = in.connectionNotice ? in.connectionNotice->as<Connection::Offline>() : nullptr) {
+        error(n->error);
+    } else if (const auto* a = in.connectionNotice ? in.connectionNotice->as<Connection::NeedsAttention>() : nullptr) {
+        error(a->error);
+    } else if (const auto* p = in.connectionNotice ? in.connectionNotice->as<Connection::RateLimited>() : nullptr) {
+        paused(p->until);
+    } else if (in.clockSkewSuspected) {
+        notice.emplace().value.emplace<ClockSkew>(ClockSkew{in.serverClockOffset, lateBy});
+    } else if (in.futureReadingsIgnored) {
+        notice.emplace().value.emplace<FutureReadings>();
     }
-    if (const auto* s = in.display.as<Display::Offline>()) {
-        return PopoverNotice{Error{s->error}};
-    }
-    if (const auto* s = in.display.as<Display::RateLimited>()) {
-        return paused(s->until);
-    }
-    if (in.display.as<Display::SensorWarmingUp>() || in.display.as<Display::SensorEnded>()) {
-        return std::nullopt;
-    }
-    if (in.display.as<Display::SignalLost>()) {
-        return PopoverNotice{SignalLost{}};
-    }
-    if (in.display.as<Display::Delayed>()) {
-        return PopoverNotice{Delayed{lateBy}};
-    }
-    if (in.connectionNotice) {
-        if (const auto* n = in.connectionNotice->as<Connection::Offline>()) {
-            return PopoverNotice{Error{n->error}};
-        }
-        if (const auto* n = in.connectionNotice->as<Connection::NeedsAttention>()) {
-            return PopoverNotice{Error{n->error}};
-        }
-        if (const auto* n = in.connectionNotice->as<Connection::RateLimited>()) {
-            return paused(n->until);
-        }
-    }
-    if (in.clockSkewSuspected) {
-        return PopoverNotice{ClockSkew{in.serverClockOffset, lateBy}};
-    }
-    if (in.futureReadingsIgnored) {
-        return PopoverNotice{FutureReadings{}};
-    }
-    return std::nullopt;
+    return notice;
 }
 
 QString PopoverNotice::clockSkewMessage(std::optional<double> offset, std::optional<double> lateBy)
