@@ -53,6 +53,13 @@ function(qb_add_module_tests name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp"
     "${PROJECT_SOURCE_DIR}/tests/${name}/*.h")
+  # A folder with a CMakeLists.txt of its own is a support library of its own (linked
+  # through DEPS), not part of the test program.
+  file(GLOB_RECURSE own_lists "${PROJECT_SOURCE_DIR}/tests/${name}/*/CMakeLists.txt")
+  foreach(list_file IN LISTS own_lists)
+    get_filename_component(own_dir "${list_file}" DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${own_dir}/")
+  endforeach()
   if(NOT sources)
     return()
   endif()

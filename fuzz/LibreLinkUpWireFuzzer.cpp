@@ -96,6 +96,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view body(reinterpret_cast<const char*>(data), size);
     constexpr corla::Date receivedAt = 1'702'804'000.0; // 2023-12-17 09:06:40 UTC
 
+    // The fast parser reads every body as the reference parser does.
+    {
+        const WireBody fast = WireBody::parse(body);
+        const WireBody reference = WireBody::parseWithReferenceParser(body);
+        require(fast.head() == reference.head(), "heads agree");
+        const auto sameEnvelope = [](const auto& a, const auto& b) {
+            return a.has_value() == b.has_value() && (!a || a->data == b->data);
+        };
+        require(sameEnvelope(fast.envelope<LoginPayload>(), reference.envelope<LoginPayload>()), "sign-in agrees");
+        require(sameEnvelope(fast.envelope<LossyArray<ConnectionDTO>>(), reference.envelope<LossyArray<ConnectionDTO>>()),
+                "people agree");
+        require(sameEnvelope(fast.envelope<GraphPayload>(), reference.envelope<GraphPayload>()), "graph agrees");
+    }
+
     if (const std::optional<ResponseHead> head = ResponseHead::read(body)) {
         if (head->accountAction)
             require(isLogSafe(head->accountAction->logName()), "account step log name safe");

@@ -1,8 +1,9 @@
 #include "CorlaEngine/AtomicFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -19,14 +20,49 @@ QString systemError(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-// Qt's error texts can quote the file name; a path may hold a person's id, so it is cut out.
-QString withoutPath(QString text, const QString& path)
+// Closes a descriptor and removes a temporary file unless the write went through.
+class TemporaryFile {
+public:
+    TemporaryFile(int fd, QByteArray path) : fd_(fd), path_(std::move(path)) {}
+    ~TemporaryFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!path_.isEmpty())
+            ::unlink(path_.constData());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    int fd() const { return fd_; }
+    const QByteArray& path() const { return path_; }
+    // Closes the descriptor; a failure here can be the first sign of a full disk.
+    bool close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+    void keep() { path_.clear(); }
+
+private:
+    int fd_;
+    QByteArray path_;
+};
+
+bool writeAll(int fd, const char* data, qsizetype size)
 {
-    const QFileInfo info(path);
-    for (const QString& part : {info.absoluteFilePath(), path, info.fileName()})
-        if (!part.isEmpty())
-            text.replace(part, QStringLiteral("…"));
-    return text;
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<std::size_t>(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
 }
 
 } // namespace
@@ -43,27 +79,89 @@ void syncFolder(const QString& path)
 
 std::expected<void, QString> write(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(withoutPath(file.errorString(), path));
-    if (file.write(bytes) != bytes.size()) {
-        QString reason = withoutPath(file.errorString(), path);
-        file.cancelWriting();
-        return std::unexpected(reason);
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+
+    // A file that is replaced keeps its permissions; a new one gets the default mode.
+    struct stat existing {};
+    const bool keepsMode = ::lstat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+
+    int fd = -1;
+    QByteArray temporaryPath;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        temporaryPath = QFile::encodeName(QStringLiteral("%1/.%2.%3.tmp")
+                                              .arg(folder, info.fileName())
+                                              .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+        fd = ::open(temporaryPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return std::unexpected(systemError(errno));
     }
-    // QSaveFile::commit() does not see a failure of the last flush of its buffer (a disk that
-    // fills up, a file size limit): it would put a cut-short file in place of the old one.
-    // Flushing first makes such a failure visible while the old file is still there.
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        QString reason = withoutPath(file.errorString(), path);
-        file.cancelWriting();
-        file.commit();
-        return std::unexpected(reason);
-    }
-    if (!file.commit())
-        return std::unexpected(withoutPath(file.errorString(), path));
-    syncFolder(QFileInfo(path).absolutePath());
+    if (fd < 0)
+        return std::unexpected(systemError(EEXIST));
+    TemporaryFile file(fd, temporaryPath);
+
+    if (keepsMode && ::fchmod(file.fd(), existing.st_mode & 07777) != 0)
+        return std::unexpected(systemError(errno));
+    if (!writeAll(file.fd(), bytes.constData(), bytes.size()))
+        return std::unexpected(systemError(errno));
+    if (::fsync(file.fd()) != 0)
+        return std::unexpected(systemError(errno));
+    if (!file.close())
+        return std::unexpected(systemError(errno));
+    // rename() replaces the entry itself, also a symbolic link, never what a link points to.
+    if (::rename(file.path().constData(), target.constData()) != 0)
+        return std::unexpected(systemError(errno));
+    file.keep();
+    syncFolder(folder);
     return {};
+}
+
+std::expected<QByteArray, ReadError> read(const QString& path, qint64 limit)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        // A file where a folder of the path should be: there is no such file either.
+        if (error == ENOENT || error == ENOTDIR)
+            return std::unexpected(ReadError{ReadFailure::absent, systemError(error)});
+        // O_NOFOLLOW refuses a link as the last component with ELOOP.
+        struct stat st {};
+        if (error == ELOOP && ::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            return std::unexpected(ReadError{ReadFailure::link, QStringLiteral("a symbolic link")});
+        return std::unexpected(ReadError{ReadFailure::unreadable, systemError(error)});
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::unexpected(ReadError{ReadFailure::unreadable, systemError(errno)});
+    if (S_ISDIR(st.st_mode))
+        return std::unexpected(ReadError{ReadFailure::unreadable, systemError(EISDIR)});
+    if (S_ISREG(st.st_mode) && st.st_size > limit)
+        return std::unexpected(ReadError{ReadFailure::tooLarge, QStringLiteral("larger than %1 bytes").arg(limit)});
+
+    QByteArray bytes;
+    bytes.reserve(S_ISREG(st.st_mode) ? static_cast<qsizetype>(st.st_size) : 0);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::unexpected(ReadError{ReadFailure::unreadable, systemError(errno)});
+        }
+        if (n == 0)
+            break;
+        if (bytes.size() + n > limit)
+            return std::unexpected(ReadError{ReadFailure::tooLarge, QStringLiteral("larger than %1 bytes").arg(limit)});
+        bytes.append(buffer, static_cast<qsizetype>(n));
+    }
+    return bytes;
 }
 
 std::expected<void, QString> makePrivateFolders(const QString& path)

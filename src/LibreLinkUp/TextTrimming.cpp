@@ -1,6 +1,10 @@
 #include "LibreLinkUp/TextTrimming.h"
 
+#include <QString>
+#include <QTextBoundaryFinder>
+
 #include <cstdint>
+#include <vector>
 
 namespace LibreLinkUp::Text {
 namespace {
@@ -94,15 +98,39 @@ std::string_view trimWhitespaceAndNewlines(std::string_view text)
 
 std::string_view trimSpacesAndTabs(std::string_view text) { return trim(text, isSpaceOrTab); }
 
-std::string_view prefixCodePoints(std::string_view text, std::size_t limit)
+std::string_view prefixGraphemeClusters(std::string_view text, std::size_t limit)
 {
-    std::size_t i = 0;
-    for (std::size_t count = 0; count < limit && i < text.size(); ++count) {
+    // The text as UTF-16 for the boundary finder, remembering where each UTF-16 unit
+    // begins in the bytes; a malformed byte stands as one replacement character.
+    QString utf16;
+    std::vector<std::size_t> byteOffsets;
+    utf16.reserve(static_cast<qsizetype>(text.size()));
+    byteOffsets.reserve(text.size() + 1);
+    for (std::size_t i = 0; i < text.size();) {
         char32_t c = 0;
-        const std::size_t len = sequenceLength(text, i, c);
-        i += len == 0 ? 1 : len;
+        std::size_t len = sequenceLength(text, i, c);
+        if (len == 0) {
+            c = 0xFFFD;
+            len = 1;
+        }
+        const char32_t units[] = {c};
+        const QString piece = QString::fromUcs4(units, 1);
+        for (qsizetype k = 0; k < piece.size(); ++k) {
+            byteOffsets.push_back(i);
+        }
+        utf16 += piece;
+        i += len;
     }
-    return text.substr(0, i);
+    byteOffsets.push_back(text.size());
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, utf16);
+    qsizetype end = 0;
+    for (std::size_t count = 0; count < limit && end < utf16.size(); ++count) {
+        end = finder.toNextBoundary();
+        if (end < 0) {
+            end = utf16.size();
+        }
+    }
+    return text.substr(0, byteOffsets[static_cast<std::size_t>(end)]);
 }
 
 std::string asciiLowercased(std::string_view text)

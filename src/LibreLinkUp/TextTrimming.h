@@ -15,8 +15,10 @@ std::string_view trimWhitespaceAndNewlines(std::string_view text);
 /// Removes the Unicode space separators and the tab (not line breaks) from both ends.
 std::string_view trimSpacesAndTabs(std::string_view text);
 
-/// The first `limit` code points of `text` (a malformed byte counts as one).
-std::string_view prefixCodePoints(std::string_view text, std::size_t limit);
+/// The first `limit` characters of `text` as a person sees them (extended grapheme
+/// clusters: a letter with its combining marks, a flag, an emoji sequence); a malformed byte
+/// counts as one.
+std::string_view prefixGraphemeClusters(std::string_view text, std::size_t limit);
 
 /// `text` with ASCII letters lower-cased; other bytes unchanged.
 std::string asciiLowercased(std::string_view text);

@@ -468,7 +468,7 @@ TEST_F(KeyringDataSourceTest, SavedHintsSurviveARestartOfTheDataSource)
     ASSERT_TRUE(run(second.fetchFeed()).has_value());
     const PeerRequest& signIn = peer.requests().at(before);
     ASSERT_TRUE(signIn.isSignIn());
-    EXPECT_EQ(signIn.host, "api-de.libreview.test");
+    EXPECT_EQ(signIn.host, "api-de.libreview.io");
     EXPECT_EQ(signIn.header("version"), "4.17.0");
 }
 

@@ -86,8 +86,10 @@ void BM_GraphDecode(benchmark::State& state)
 {
     const std::string& body = graphBody();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ResponseHead::read(body));
-        benchmark::DoNotOptimize(readEnvelope<GraphPayload>(body));
+        // As the client reads an answer: one parse for the head and the envelope.
+        const WireBody parsed = WireBody::parse(body);
+        benchmark::DoNotOptimize(parsed.head());
+        benchmark::DoNotOptimize(parsed.envelope<GraphPayload>());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
 }
@@ -110,8 +112,9 @@ void BM_GraphDecodeAndMap(benchmark::State& state)
     quiet();
     const std::string& body = graphBody();
     for (auto _ : state) {
-        const auto head = ResponseHead::read(body);
-        const auto envelope = readEnvelope<GraphPayload>(body);
+        const WireBody parsed = WireBody::parse(body);
+        const auto& head = parsed.head();
+        const auto envelope = parsed.envelope<GraphPayload>();
         const TimestampReader utc = graphDateFormatters(QTimeZone::utc());
         const TimestampReader local = graphDateFormatters(QTimeZone("Europe/Berlin"));
         auto feed = makeFeed(envelope->data, "7a9f0b52-9d2e-11ee-8c90-0242ac121000", lastReading + 60,
@@ -128,8 +131,9 @@ void BM_PeopleDecodeAndMap(benchmark::State& state)
 {
     const std::string& body = peopleBody();
     for (auto _ : state) {
-        const auto head = ResponseHead::read(body);
-        const auto envelope = readEnvelope<LossyArray<ConnectionDTO>>(body);
+        const WireBody parsed = WireBody::parse(body);
+        const auto& head = parsed.head();
+        const auto envelope = parsed.envelope<LossyArray<ConnectionDTO>>();
         auto persons = people(envelope->data.elements);
         if (persons.size() != 20)
             state.SkipWithError("unexpected people");
@@ -141,6 +145,16 @@ void BM_PeopleDecodeAndMap(benchmark::State& state)
 
 } // namespace
 
+/// The parse alone, without reading anything from it.
+void BM_GraphParseOnly(benchmark::State& state)
+{
+    const std::string& body = graphBody();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WireBody::parse(body));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+}
+
+BENCHMARK(BM_GraphParseOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GraphDecode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GraphMap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GraphDecodeAndMap)->Unit(benchmark::kMicrosecond);

@@ -6,21 +6,35 @@
 #include "CorlaDesign/Foundation/Surfaces.h"
 #include "CorlaDesign/Foundation/Symbols.h"
 #include "CorlaDesign/Foundation/Typography.h"
+#include "CorlaDesign/Rendering/ForegroundStyle.h"
+
+#include <QStringList>
 
 #include <array>
 
 namespace corla {
 
+namespace {
+QString name(std::string_view raw) { return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())); }
+const CorlaFont& labelFont()
+{
+    static const CorlaFont f = font(TextStyle::caption2);
+    return f;
+}
+} // namespace
+
 QRectF PaletteSwatches::swatchRect(int row, int column)
 {
-    return {padding + column * (swatch + gap), padding + row * (swatch + gap), swatch, swatch};
+    return {padding + labelWidth + column * (swatch + gap), padding + headerHeight + row * (swatch + gap), swatch,
+            swatch};
 }
 
 QSizeF PaletteSwatches::sizeThatFits(const RenderContext&) const
 {
     const double columns = static_cast<double>(allCorlaColors.size());
     const double rows = 1 + static_cast<double>(allRangeStatuses.size());
-    return {2 * padding + columns * (swatch + gap) - gap, 2 * padding + rows * (swatch + gap) - gap};
+    return {2 * padding + labelWidth + columns * (swatch + gap) - gap,
+            2 * padding + headerHeight + rows * (swatch + gap) - gap + footerHeight};
 }
 
 void PaletteSwatches::paint(QPainter& painter, const QRectF& rect, const RenderContext&) const
@@ -28,18 +42,40 @@ void PaletteSwatches::paint(QPainter& painter, const QRectF& rect, const RenderC
     painter.save();
     painter.translate(rect.topLeft());
     painter.fillRect(QRectF(QPointF(0, 0), rect.size()), color(CorlaColor::window, variant));
+    painter.setPen(isDark(variant) ? QColor(Qt::white) : QColor(Qt::black));
+    const double ascent = TextLine::ascent(labelFont());
     int column = 0;
     for (CorlaColor role : allCorlaColors) {
-        painter.fillRect(swatchRect(0, column++), color(role, variant));
+        const QRectF r = swatchRect(0, column++);
+        painter.fillRect(r, color(role, variant));
+        // The role's name reads upwards above its column.
+        painter.save();
+        painter.translate(r.center().x() + ascent / 2 - 1, r.top() - 4);
+        painter.rotate(-90);
+        TextLine::draw(painter, QPointF(0, 0), name(rawValue(role)), labelFont());
+        painter.restore();
     }
+    const auto rowLabel = [&](int row, const QString& text) {
+        const QRectF r = swatchRect(row, 0);
+        TextLine::draw(painter, QPointF(padding, r.center().y() + ascent / 2 - 1), text, labelFont());
+    };
+    rowLabel(0, QStringLiteral("chrome"));
     int row = 1;
     for (RangeStatus status : allRangeStatuses) {
+        rowLabel(row, name(rawValue(status)));
         column = 0;
         for (GlucoseColorRole role : allGlucoseColorRoles) {
             painter.fillRect(swatchRect(row, column++), GlucosePalette::color(role, status, variant));
         }
         ++row;
     }
+    QString roles;
+    for (GlucoseColorRole role : allGlucoseColorRoles) {
+        roles += (roles.isEmpty() ? QString() : QStringLiteral(" · ")) + name(rawValue(role));
+    }
+    const QRectF last = swatchRect(row - 1, 0);
+    TextLine::draw(painter, QPointF(last.left(), last.bottom() + 4 + ascent), QStringLiteral("bands: ") + roles,
+                   labelFont());
     painter.restore();
 }
 
@@ -123,19 +159,25 @@ QSizeF SymbolSwatches::sizeThatFits(const RenderContext&) const
 {
     const auto count = static_cast<int>(Symbols::names().size());
     const int rows = (count + columns - 1) / columns;
-    return {columns * cell, rows * cell};
+    return {columns * (cell + labelWidth), rows * cell};
 }
 
 void SymbolSwatches::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
 {
     painter.fillRect(rect, color(CorlaColor::window, context.variant()));
     int i = 0;
-    for (std::string_view name : Symbols::names()) {
-        const QRectF box(rect.left() + (i % columns) * cell + 4, rect.top() + (i / columns) * cell + 4, cell - 8,
-                         cell - 8);
-        Symbols::paint(painter, name, box, color(CorlaColor::accent, context.variant()));
+    painter.save();
+    painter.setPen(foregroundColor(ForegroundStyle::primary, context));
+    for (std::string_view symbol : Symbols::names()) {
+        const double left = rect.left() + (i % columns) * (cell + labelWidth);
+        const double top = rect.top() + (i / columns) * cell;
+        const QRectF box(left + 4, top + 4, cell - 8, cell - 8);
+        Symbols::paint(painter, symbol, box, color(CorlaColor::accent, context.variant()));
+        TextLine::draw(painter, QPointF(left + cell, top + cell / 2 + TextLine::ascent(labelFont()) / 2 - 1),
+                       name(symbol), labelFont());
         ++i;
     }
+    painter.restore();
 }
 
 AccessibleText SymbolSwatches::accessibility(const RenderContext&) const
@@ -180,6 +222,15 @@ void SurfaceSwatches::paint(QPainter& painter, const QRectF& rect, const RenderC
         card.paintBackground(painter, sampleRect(index), context);
         card.paintBorder(painter, sampleRect(index), context);
         ++index;
+    }
+    // Each sample named at its bottom left, in the text colour of what it is.
+    const QStringList names{QStringLiteral("glass"), QStringLiteral("glass, opaque"), QStringLiteral("flat"),
+                            QStringLiteral("raised"), QStringLiteral("floating")};
+    for (int n = 0; n < names.size(); ++n) {
+        const QRectF r = sampleRect(n);
+        const RenderContext inside = n == 0 ? glass.contentContext(context) : context;
+        painter.setPen(foregroundColor(ForegroundStyle::primary, inside));
+        TextLine::draw(painter, QPointF(r.left() + 8, r.bottom() - 8), names[n], labelFont());
     }
     painter.restore();
 }

@@ -10,10 +10,16 @@ namespace corla {
 
 /// The chrome colours (first row) and each band's five colours (one row per band, roles
 /// fill, ink, text, surface, surfaceInk) of one variant, on the variant's window colour.
+/// Each row is labelled with its band, each chrome column with its role, and a line under
+/// the grid names the band columns.
 struct PaletteSwatches {
     static constexpr double padding = 8;
     static constexpr double swatch = 24;
     static constexpr double gap = 4;
+    /// Room for the row labels at the left and the role names above the grid.
+    static constexpr double labelWidth = 64;
+    static constexpr double headerHeight = 84;
+    static constexpr double footerHeight = 18;
 
     PaletteVariant variant = PaletteVariant::light;
 
@@ -36,10 +42,12 @@ struct TokenSwatches {
     static QRectF spacingBar(int index);
 };
 
-/// Every symbol of the symbol table in a grid, in the accent colour on the window colour.
+/// Every symbol of the symbol table in a grid, in the accent colour on the window colour,
+/// each with its name beside it.
 struct SymbolSwatches {
     static constexpr double cell = 32;
-    static constexpr int columns = 8;
+    static constexpr double labelWidth = 232;
+    static constexpr int columns = 3;
 
     QSizeF sizeThatFits(const RenderContext& context) const;
     void paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const;
@@ -47,7 +55,7 @@ struct SymbolSwatches {
 };
 
 /// A glass panel, its opaque fallback and cards of the three elevations, over a striped
-/// backdrop so that translucency shows.
+/// backdrop so that translucency shows, each named inside.
 struct SurfaceSwatches {
     static constexpr double panel = 96;
     static constexpr double margin = 16;

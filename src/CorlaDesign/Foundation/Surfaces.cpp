@@ -214,6 +214,13 @@ void CardSurface::paintBorder(QPainter& painter, const QRectF& rect, const Rende
                  color(CorlaColor::hairline, context.variant()), w);
 }
 
+float glassBodyOpacity(const RenderContext& context)
+{
+    // Dense enough that secondary text keeps 4.5:1 over a white, a black or a striped
+    // backdrop (the dark panel over white is the hardest case), yet the backdrop still shows.
+    return context.isDark() ? 0.90f : 0.80f;
+}
+
 GlassSurface GlassSurface::inShape(SurfaceShape shape, std::optional<QColor> tint, bool interactive)
 {
     GlassSurface g;
@@ -261,7 +268,7 @@ void GlassSurface::paintBackground(QPainter& painter, const QRectF& rect, const 
     // Glass: the panel's colour, translucent, lit from above.
     paintShadows(painter, path, Corla::ElevationModifier{Corla::Elevation::raised, context.isDark()}.shadows());
     QColor body = color(CorlaColor::solidGlass, variant);
-    body.setAlphaF(context.isDark() ? 0.70f : 0.72f);
+    body.setAlphaF(glassBodyOpacity(context));
     painter.fillPath(path, body);
     if (tint) {
         QColor t = *tint;

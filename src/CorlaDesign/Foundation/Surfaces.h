@@ -65,6 +65,9 @@ struct CardSurface {
     bool stretchesInCardRow(const RenderContext& context) const { return context.fillsCardRow; }
 };
 
+/// The opacity of a glass panel's body over its backdrop.
+float glassBodyOpacity(const RenderContext& context);
+
 /// A glass panel: a translucent painted surface, or, under Reduce Transparency, an opaque
 /// fallback of the same shape and tint with a clear edge.
 struct GlassSurface {

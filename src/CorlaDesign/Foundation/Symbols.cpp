@@ -5,9 +5,11 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QPen>
 #include <QTransform>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <mutex>
 
@@ -17,7 +19,7 @@ namespace {
 
 const QString materialIcons = QStringLiteral("Material Icons");
 
-enum class Shape { glyph, topHalfFilled, bottomHalfFilled };
+enum class Shape { glyph, topHalfFilled, bottomHalfFilled, sensorTag, sensorTagFilled };
 enum class Badge { none, exclamation, question };
 
 struct Recipe {
@@ -50,8 +52,8 @@ constexpr std::array<Recipe, 28> table{{
     {"person.2.slash", Shape::glyph, 0xE747, Badge::none},                          // group_off
     {"person.crop.circle.badge.exclamationmark", Shape::glyph, 0xE853, Badge::exclamation}, // account_circle
     {"person.crop.circle.badge.questionmark", Shape::glyph, 0xE853, Badge::question},
-    {"sensor.tag.radiowaves.forward", Shape::glyph, 0xE51E, Badge::none},           // sensors
-    {"sensor.tag.radiowaves.forward.fill", Shape::glyph, 0xE51E, Badge::none},
+    {"sensor.tag.radiowaves.forward", Shape::sensorTag, 0, Badge::none},
+    {"sensor.tag.radiowaves.forward.fill", Shape::sensorTagFilled, 0, Badge::none},
     {"testtube.2", Shape::glyph, 0xEA4B, Badge::none},                              // science
     {"wifi.exclamationmark", Shape::glyph, 0xE63E, Badge::exclamation},             // wifi
     {"wifi.slash", Shape::glyph, 0xE648, Badge::none},                              // wifi_off
@@ -105,6 +107,33 @@ QPainterPath halfFilledCircle(bool topHalf)
     return ring.united(circle.intersected(half)).simplified();
 }
 
+/// A round sensor with two radio waves in front of it: the sensor a ring (an ended sensor)
+/// or a disc (one at work), so the two read apart at a glance.
+QPainterPath sensorTag(bool filled)
+{
+    constexpr double unit = reference / 24.0;
+    const QPointF centre(7.5 * unit, 12 * unit);
+    QPainterPath sensor;
+    sensor.addEllipse(centre, 5.5 * unit, 5.5 * unit);
+    if (!filled) {
+        QPainterPath hole;
+        hole.addEllipse(centre, 3.3 * unit, 3.3 * unit);
+        sensor = sensor.subtracted(hole);
+    }
+    QPainterPathStroker stroker;
+    stroker.setWidth(2.2 * unit);
+    stroker.setCapStyle(Qt::RoundCap);
+    QPainterPath waves;
+    for (const double radius : {9.5, 13.0}) {
+        const QRectF arc(centre.x() - radius * unit, centre.y() - radius * unit, 2 * radius * unit, 2 * radius * unit);
+        QPainterPath wave;
+        wave.arcMoveTo(arc, 38);
+        wave.arcTo(arc, 38, -76);
+        waves = waves.united(stroker.createStroke(wave));
+    }
+    return sensor.united(waves).simplified();
+}
+
 /// Cuts a round badge into the bottom-right corner of `base` and puts a mark in it.
 QPainterPath withBadge(const QPainterPath& base, Badge badge)
 {
@@ -135,6 +164,12 @@ QPainterPath buildUnitPath(const Recipe& recipe)
         break;
     case Shape::bottomHalfFilled:
         base = halfFilledCircle(false);
+        break;
+    case Shape::sensorTag:
+        base = sensorTag(false);
+        break;
+    case Shape::sensorTagFilled:
+        base = sensorTag(true);
         break;
     }
     if (recipe.badge != Badge::none) {
@@ -183,17 +218,67 @@ QPainterPath path(std::string_view name, const QRectF& box)
     return QTransform::fromTranslate(origin.x(), origin.y()).scale(side, side).map(unitPath(*recipe));
 }
 
+namespace {
+
+/// Up to this side (points) a symbol sits beside text and takes its weight.
+constexpr double textSizedSymbol = 24;
+
+/// `box` (device pixels) as a square of a whole number of pixels, starting on a pixel
+/// edge, around the same centre: the outlines then fall on the pixel grid the way the icon
+/// font's 24-unit grid meant them to.
+QRectF pixelAlignedBox(const QRectF& box)
+{
+    const double side = std::min(box.width(), box.height());
+    const double pixels = std::max(1.0, std::round(side));
+    const double left = std::round(box.center().x() - pixels / 2);
+    const double top = std::round(box.center().y() - pixels / 2);
+    return {left, top, pixels, pixels};
+}
+
+} // namespace
+
 void paint(QPainter& painter, std::string_view name, const QRectF& box, const QColor& color)
 {
-    const QPainterPath outline = path(name, box);
-    if (outline.isEmpty()) {
+    const Recipe* recipe = find(name);
+    if (!recipe || box.isEmpty()) {
         return;
     }
+    const QTransform device = painter.deviceTransform();
+    const bool axisAligned = device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0 &&
+                             qFuzzyCompare(device.m11(), device.m22());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
-    painter.drawPath(outline);
+    if (!axisAligned) {
+        painter.drawPath(path(name, box)); // rotated or sheared: no pixel grid to meet
+        painter.restore();
+        return;
+    }
+    // In device pixels, so that the symbol starts and ends on whole pixels.
+    const QRectF snapped = pixelAlignedBox(device.mapRect(box));
+    // Draw in device pixels: undo the world transform and the device's own pixel ratio.
+    const QTransform afterWorld = painter.worldTransform().inverted() * device;
+    painter.setWorldTransform(afterWorld.inverted());
+    // Symbols the size of text stand beside semibold text: the icon font's single weight
+    // is thickened by 1/24 of the symbol, as a bold face is drawn from a regular one.
+    const bool besideText = std::min(box.width(), box.height()) <= textSizedSymbol;
+    if (recipe->shape == Shape::glyph && recipe->badge == Badge::none && iconFontAvailable()) {
+        // Plain glyphs go through the font's own rasteriser at a whole pixel size, hinted.
+        QFont font(materialIcons);
+        font.setPixelSize(static_cast<int>(snapped.width()));
+        font.setHintingPreference(QFont::PreferFullHinting);
+        font.setWeight(besideText ? QFont::Bold : QFont::Normal);
+        painter.setFont(font);
+        painter.setPen(color);
+        painter.drawText(QPointF(snapped.left(), snapped.top() + snapped.height()), QString(QChar(recipe->codepoint)));
+    } else {
+        const QPainterPath outline = path(name, snapped);
+        painter.drawPath(outline);
+        if (besideText) {
+            painter.strokePath(outline, QPen(color, snapped.width() / 24, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        }
+    }
     painter.restore();
 }
 

@@ -1,10 +1,13 @@
 #include "CorlaDesign/Foundation/Typography.h"
 
+#include "CorlaDesign/Foundation/TabularShaper.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstddef>
@@ -21,10 +24,14 @@ constexpr std::array<double, 5> badgeSpacings{14, 12, 8, 6, 4};
 
 constexpr std::size_t index(GlucoseValueSize s) { return static_cast<std::size_t>(s); }
 
-// The rounded design: Quicksand, a rounded sans-serif from Debian's fonts-quicksand. It has
-// no semibold face; semibold takes the bold one, as the nearest heavier weight.
-const QString quicksand = QStringLiteral("Quicksand");
-const QString quicksandMedium = QStringLiteral("Quicksand Medium");
+// Both designs are pinned faces, so that every machine and every snapshot draws the same
+// type: Manrope (fonts-manrope) for glucose numbers and units, whose own tabular figures
+// keep a changing number's width without spacing its digits apart; Inter (fonts-inter)
+// for every other text, drawn for screens at small sizes. Both carry every weight the
+// views ask for. Scripts neither face covers fall back to Noto (fonts-noto-core).
+const QString manrope = QStringLiteral("Manrope");
+const QString inter = QStringLiteral("Inter");
+const QStringList fallbackFamilies{QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")};
 
 // Measuring happens on a fixed device of 72 dpi, where one point is one pixel.
 constexpr double measureDpi = 72;
@@ -168,18 +175,8 @@ CorlaFont CorlaFont::withPointSize(double size) const
 QFont CorlaFont::qfont(double logicalDpi) const
 {
     QFont f;
-    if (design == FontDesign::rounded) {
-        if (weight == FontWeight::medium && QFontDatabase::hasFamily(quicksandMedium)) {
-            f.setFamilies({quicksandMedium});
-            f.setWeight(QFont::Normal);
-        } else {
-            f.setFamilies({quicksand});
-            f.setWeight(weight == FontWeight::regular ? QFont::Normal : QFont::Bold);
-        }
-    } else {
-        f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-        f.setWeight(qtWeight(weight));
-    }
+    f.setFamilies(QStringList{design == FontDesign::rounded ? manrope : inter} + fallbackFamilies);
+    f.setWeight(qtWeight(weight));
     const double dpi = logicalDpi > 0 ? logicalDpi : 96;
     f.setPointSizeF(std::max(pointSize, 0.5) * 72.0 / dpi);
     f.setKerning(true);
@@ -239,11 +236,13 @@ const CorlaFont& corlaCardTitle()
 
 } // namespace Font
 
-QString roundedFamily() { return quicksand; }
+QString roundedFamily() { return manrope; }
 
-QString standardFamily() { return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(); }
+QString standardFamily() { return inter; }
 
-bool roundedFamilyAvailable() { return QFontDatabase::hasFamily(quicksand); }
+bool roundedFamilyAvailable() { return QFontDatabase::hasFamily(manrope); }
+
+bool standardFamilyAvailable() { return QFontDatabase::hasFamily(inter); }
 
 namespace TextLine {
 
@@ -264,10 +263,23 @@ double measureRuns(const QString& text, const CorlaFont& font, const QFontMetric
     return width;
 }
 
+/// The line shaped with the face's tabular figures, where the font asks for monospaced
+/// digits, the line has a digit and the face can draw it.
+std::optional<TabularLine> tabularLine(const QString& text, const CorlaFont& font)
+{
+    if (!font.monospacedDigits || std::none_of(text.begin(), text.end(), isDigit)) {
+        return std::nullopt;
+    }
+    return TabularLine::shape(text, font.qfont(measureDpi), std::max(font.pointSize, 0.5), font.tracking);
+}
+
 } // namespace
 
 double width(const QString& text, const CorlaFont& font)
 {
+    if (const auto line = tabularLine(text, font)) {
+        return line->width;
+    }
     const QFontMetricsF metrics(font.qfont(measureDpi), &measureDevice());
     return measureRuns(text, font, metrics);
 }
@@ -285,11 +297,15 @@ double descent(const CorlaFont& font)
 QSizeF size(const QString& text, const CorlaFont& font)
 {
     const QFontMetricsF metrics(font.qfont(measureDpi), &measureDevice());
-    return {measureRuns(text, font, metrics), metrics.ascent() + metrics.descent()};
+    return {width(text, font), metrics.ascent() + metrics.descent()};
 }
 
 void draw(QPainter& painter, QPointF baselineOrigin, const QString& text, const CorlaFont& font)
 {
+    if (const auto line = tabularLine(text, font)) {
+        painter.drawGlyphRun(baselineOrigin, line->glyphs);
+        return;
+    }
     QPaintDevice* device = painter.device();
     const double dpi = device ? device->logicalDpiY() : measureDpi;
     QFont qf = font.qfont(dpi);

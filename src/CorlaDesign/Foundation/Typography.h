@@ -63,8 +63,9 @@ struct TextStyleMetrics {
 TextStyleMetrics textStyleMetrics(TextStyle style);
 
 /// A font as the views ask for it. Sizes are in points; one point is one device-independent
-/// pixel. `monospacedDigits` gives every digit the same advance (the widest digit's), which
-/// Qt 6.4 cannot ask of a font, so TextLine lays the digits out itself.
+/// pixel. `monospacedDigits` gives every digit the same advance: TextLine shapes such lines
+/// with the face's own tabular figures (Qt 6.4 cannot switch them on), and only where the
+/// face has none gives each digit the widest digit's cell.
 struct CorlaFont {
     double pointSize = 13;
     FontWeight weight = FontWeight::regular;
@@ -99,10 +100,12 @@ const CorlaFont& corlaMetric();
 const CorlaFont& corlaCardTitle();
 } // namespace Font
 
-/// The family names the two designs resolve to, and whether the rounded one is installed.
+/// The family names the two designs resolve to, and whether each is installed. Both are
+/// pinned faces, the same on every desktop: Manrope for glucose type, Inter for text.
 QString roundedFamily();
 QString standardFamily();
 bool roundedFamilyAvailable();
+bool standardFamilyAvailable();
 
 /// One line of text in one font: measured and drawn with the font's tracking and, where
 /// asked, equal digit advances. Drawing and measuring agree on every device.

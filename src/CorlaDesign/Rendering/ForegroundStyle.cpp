@@ -16,7 +16,9 @@ QColor foregroundColor(ForegroundStyle style, const RenderContext& context)
     static constexpr std::array<double, 3> lightIncreased { 1.0, 0.70, 0.45 };
     static constexpr std::array<double, 3> darkIncreased { 1.0, 0.75, 0.45 };
     const auto i = static_cast<std::size_t>(style);
-    const bool increased = context.isIncreasedContrast();
+    // Glass lets the backdrop through: over white, black or a busy picture the plain
+    // opacities leave secondary text near 3:1, so text on glass takes the stronger ones.
+    const bool increased = context.isIncreasedContrast() || context.isOnGlass;
     if (context.isDark()) {
         return QColor::fromRgbF(1, 1, 1, static_cast<float>(increased ? darkIncreased[i] : dark[i]));
     }

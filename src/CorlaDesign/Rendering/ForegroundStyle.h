@@ -15,7 +15,7 @@ namespace corla {
 
 /// The hierarchical text colours of the desktop: primary for content, secondary for
 /// supporting text, tertiary for what is withdrawn. Black or white at a level of opacity
-/// per appearance, stronger under increased contrast.
+/// per appearance, stronger under increased contrast and on glass.
 enum class ForegroundStyle { primary, secondary, tertiary };
 
 QColor foregroundColor(ForegroundStyle style, const RenderContext& context);

@@ -29,6 +29,7 @@
 //   std::optional<Date> nextRedraw(const RenderContext&) const;          // when it ages
 //   std::vector<AnimationChannel> animationChannels(const RenderContext&) const;
 //   bool stretchesVertically(const RenderContext&) const;                // fills a card row
+//   QString helpText(const RenderContext&) const;                        // its tooltip
 //
 // It draws with QPainter only and owns no widget, timer or global state. A ViewHost embeds
 // one in a widget; OffscreenRenderer draws one into an image.
@@ -91,6 +92,16 @@ std::vector<AnimationChannel> animationChannels(const V& view, const RenderConte
 }
 
 template <typename V>
+QString helpText(const V& view, const RenderContext& context)
+{
+    if constexpr (requires { { view.helpText(context) } -> std::convertible_to<QString>; }) {
+        return view.helpText(context);
+    } else {
+        return {};
+    }
+}
+
+template <typename V>
 bool stretchesVertically(const V& view, const RenderContext& context)
 {
     if constexpr (requires { { view.stretchesVertically(context) } -> std::convertible_to<bool>; }) {
@@ -120,6 +131,7 @@ public:
         return model_->animationChannels(c);
     }
     bool stretchesVertically(const RenderContext& c) const { return model_->stretchesVertically(c); }
+    QString helpText(const RenderContext& c) const { return model_->helpText(c); }
 
 private:
     struct Concept {
@@ -130,6 +142,7 @@ private:
         virtual std::optional<Date> nextRedraw(const RenderContext&) const = 0;
         virtual std::vector<AnimationChannel> animationChannels(const RenderContext&) const = 0;
         virtual bool stretchesVertically(const RenderContext&) const = 0;
+        virtual QString helpText(const RenderContext&) const = 0;
     };
     template <typename V>
     struct Model final : Concept {
@@ -146,6 +159,7 @@ private:
         {
             return detail::stretchesVertically(view, c);
         }
+        QString helpText(const RenderContext& c) const override { return detail::helpText(view, c); }
         V view;
     };
 

@@ -15,6 +15,14 @@
 
 namespace corla {
 
+/// A change an animation channel is making: the target it left, the one it heads for, and
+/// how far it is (0 at the start, 1 at rest; a spring may pass 1 on its way).
+struct ChannelTransition {
+    double from = 0;
+    double to = 0;
+    double progress = 1;
+};
+
 /// Everything a view reads from its surroundings, as one value handed down while drawing.
 /// A surface passes a changed copy to its content; nothing here is global.
 struct RenderContext {
@@ -50,6 +58,23 @@ struct RenderContext {
     /// Values of running animations, by channel key, filled by the host for each frame. A
     /// channel not listed is at rest on its target.
     std::shared_ptr<const QHash<QString, double>> animatedValues;
+
+    /// The running changes of animation channels, by channel key, filled by the host for each
+    /// frame. A view that must never show a value between two targets (a number that was
+    /// not measured) cross-fades from `from` to `to` instead of reading `animated`.
+    std::shared_ptr<const QHash<QString, ChannelTransition>> transitions;
+
+    /// The change channel `key` is making, or none when it rests.
+    std::optional<ChannelTransition> transition(const QString& key) const
+    {
+        if (transitions) {
+            const auto it = transitions->constFind(key);
+            if (it != transitions->constEnd()) {
+                return *it;
+            }
+        }
+        return std::nullopt;
+    }
 
     /// The current value of an animation channel, or `target` when it rests.
     double animated(const QString& key, double target) const

@@ -149,15 +149,28 @@ RenderContext ViewHostBase::paintContext() const
 {
     RenderContext c = resolvedForDrawing(context_, clock_());
     QHash<QString, double> values;
+    QHash<QString, ChannelTransition> transitions;
     for (auto it = channels_.constBegin(); it != channels_.constEnd(); ++it) {
         if (it->animation && it->animation->state() == QAbstractAnimation::Running) {
             values.insert(it.key(), it->current);
+            if (it->start != it->target) {
+                transitions.insert(it.key(), {it->previousTarget, it->target,
+                                              (it->current - it->start) / (it->target - it->start)});
+            }
         }
     }
     if (!values.isEmpty()) {
         c.animatedValues = std::make_shared<const QHash<QString, double>>(std::move(values));
     }
+    if (!transitions.isEmpty()) {
+        c.transitions = std::make_shared<const QHash<QString, ChannelTransition>>(std::move(transitions));
+    }
     return c;
+}
+
+QString ViewHostBase::viewHelpText(const RenderContext&) const
+{
+    return {};
 }
 
 bool ViewHostBase::isAnimating() const
@@ -172,6 +185,10 @@ void ViewHostBase::viewChanged()
     const RenderContext c = resolvedForDrawing(context_, clock_());
     updateChannels(c, isVisible());
     updateAccessibility(c);
+    const QString help = viewHelpText(c);
+    if (toolTip() != help) {
+        setToolTip(help);
+    }
     schedule(c);
     updateGeometry();
     const QSize hint = sizeHint();
@@ -241,6 +258,8 @@ void ViewHostBase::updateChannels(const RenderContext& c, bool animate)
         const bool jump = !known || !animate || c.isSnapshotRendering ||
                           (c.reduceMotion && w.instantUnderReduceMotion);
         discard(channel.animation);
+        channel.previousTarget = channel.target;
+        channel.start = channel.current;
         channel.target = w.target;
         if (jump) {
             channel.current = w.target;

@@ -30,7 +30,7 @@ private:
 };
 
 /// The widget side of every view: it paints the view, sizes itself to it, gives it its
-/// accessible name, value and role, repaints it when it ages, and runs its animations.
+/// accessible name, value and role, shows its help text as the tooltip, repaints it when it ages, and runs its animations.
 /// Appearance comes from an injected AppearanceSource; the current time from an injected
 /// clock.
 class ViewHostBase : public QWidget {
@@ -74,6 +74,8 @@ protected:
     virtual AccessibleText viewAccessibility(const RenderContext& context) const = 0;
     virtual std::optional<Date> viewNextRedraw(const RenderContext& context) const = 0;
     virtual std::vector<AnimationChannel> viewAnimationChannels(const RenderContext& context) const = 0;
+    /// The tooltip; none by default, so hosts written for one view need not say.
+    virtual QString viewHelpText(const RenderContext& context) const;
 
     /// Call after the view changed: updates animations, accessibility, size and schedule.
     void viewChanged();
@@ -82,6 +84,9 @@ private:
     struct Channel {
         double current = 0;
         double target = 0;
+        /// The target the running animation left, and the value it started from.
+        double previousTarget = 0;
+        double start = 0;
         QPointer<QVariantAnimation> animation;
     };
 
@@ -127,6 +132,7 @@ protected:
     {
         return detail::animationChannels(view_, c);
     }
+    QString viewHelpText(const RenderContext& c) const override { return detail::helpText(view_, c); }
 
 private:
     V view_;

@@ -1,5 +1,6 @@
 #include "CorlaDesign/Views/DeltaLabel.h"
 
+#include "CorlaDesign/Rendering/CrossFade.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 #include "CorlaDesign/Foundation/GlucoseText.h"
 
@@ -28,7 +29,7 @@ std::optional<QString> DeltaLabel::changeText(const RenderContext& context) cons
     if (!deltaMgdL) {
         return std::nullopt;
     }
-    return GlucoseText::delta(context.animated(changeChannel, *deltaMgdL), unit, context.locale);
+    return GlucoseText::delta(*deltaMgdL, unit, context.locale);
 }
 
 QString DeltaLabel::intervalText() const
@@ -66,9 +67,20 @@ void DeltaLabel::paint(QPainter& painter, const QRectF& rect, const RenderContex
     const double baseline = rect.top() + (rect.height() - own.height()) / 2 + ascent;
     painter.save();
     if (change) {
-        painter.setPen(foregroundColor(ForegroundStyle::primary, context));
+        const QColor primary = foregroundColor(ForegroundStyle::primary, context);
+        const double width = TextLine::width(*change, changeFont);
+        // A new change cross-fades with the one before; no change in between is invented.
+        const auto moving = context.transition(changeChannel);
+        const QString before = moving ? GlucoseText::delta(moving->from, unit, context.locale) : *change;
+        const CrossFade fade = moving && before != *change ? CrossFade::at(moving->progress) : CrossFade{0, 1};
+        if (fade.outgoing > 0) {
+            painter.setPen(withOpacity(primary, fade.outgoing));
+            TextLine::draw(painter, QPointF(x + width - TextLine::width(before, changeFont), baseline), before,
+                changeFont);
+        }
+        painter.setPen(withOpacity(primary, fade.incoming));
         TextLine::draw(painter, QPointF(x, baseline), *change, changeFont);
-        x += TextLine::width(*change, changeFont) + Corla::Spacing::xs;
+        x += width + Corla::Spacing::xs;
     }
     painter.setPen(foregroundColor(ForegroundStyle::secondary, context));
     TextLine::draw(painter, QPointF(x, baseline), intervalText(), font);

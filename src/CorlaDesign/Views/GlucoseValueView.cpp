@@ -2,6 +2,7 @@
 
 #include "CorlaDesign/Foundation/ChromeColors.h"
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
+#include "CorlaDesign/Rendering/CrossFade.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 #include "CorlaDesign/Foundation/GlucosePalette.h"
 #include "CorlaDesign/Foundation/GlucoseText.h"
@@ -137,6 +138,7 @@ GlucoseValueMetrics GlucoseValueMetrics::of(GlucoseValueSize size)
 
 const QString GlucoseValueContent::valueChannel = QStringLiteral("glucoseValue.number");
 const QString GlucoseValueContent::levelChannel = QStringLiteral("glucoseValue.level");
+const QString GlucoseValueContent::colorChannel = QStringLiteral("glucoseValue.colour");
 
 GlucoseValueContent::NumberForm GlucoseValueContent::numberForm() const
 {
@@ -178,7 +180,24 @@ QColor GlucoseValueContent::freshColor(const RenderContext& context) const
 
 QString GlucoseValueContent::numberText(const RenderContext& context) const
 {
-    return mgdL ? GlucoseText::value(context.animated(valueChannel, *mgdL), unit, context.locale) : eights;
+    return mgdL ? GlucoseText::value(*mgdL, unit, context.locale) : eights;
+}
+
+std::vector<GlucoseValueContent::NumberLayer> GlucoseValueContent::numberLayers(const RenderContext& context) const
+{
+    const QString now = numberText(context);
+    if (const auto change = context.transition(valueChannel); change && mgdL) {
+        const QString before = GlucoseText::value(change->from, unit, context.locale);
+        if (before != now) {
+            // With motion, the old number drifts up and the new one rises into place, a fifth
+            // of the point size, as rolling digits would; under Reduce Motion they only fade.
+            const double p = std::clamp(change->progress, 0.0, 1.0);
+            const CrossFade fade = CrossFade::at(p);
+            const double drift = context.reduceMotion ? 0 : 0.2;
+            return {{before, fade.outgoing, -drift * p}, {now, fade.incoming, drift * (1 - p)}};
+        }
+    }
+    return {{now, 1.0, 0.0}};
 }
 
 std::optional<QString> GlucoseValueContent::rangeNote(const RenderContext& context) const
@@ -321,20 +340,32 @@ void GlucoseValueContent::paint(QPainter& painter, const QRectF& rect, const Ren
     const QRectF number = l.number.translated(origin);
 
     painter.save();
-    // The number, fading towards secondary as it ages and out as it is withdrawn.
+    // The number, fading towards secondary as it ages and out as it is withdrawn. A new
+    // value cross-fades with the one before: only measured numbers are ever drawn.
     if (mgdL && withdrawal < 1) {
-        const QString text = numberText(context);
+        const std::vector<NumberLayer> texts = numberLayers(context);
         if (numberForm() == NumberForm::knockout) {
             const PaletteVariant marks = context.statusVariant();
             painter.fillPath(
                 capsule(number), GlucosePalette::color(GlucoseColorRole::fill, RangeStatus::urgentLow, marks));
-            painter.setPen(GlucosePalette::color(GlucoseColorRole::ink, RangeStatus::urgentLow, marks));
-            TextLine::draw(painter, QPointF(number.left() + m.knockoutInset, baseline), text, valueFont);
+            const QColor ink = GlucosePalette::color(GlucoseColorRole::ink, RangeStatus::urgentLow, marks);
+            painter.save();
+            painter.setClipPath(capsule(number), Qt::IntersectClip);
+            for (const auto& [text, opacity, offset] : texts) {
+                painter.setPen(withOpacity(ink, opacity));
+                TextLine::draw(painter, QPointF(number.left() + m.knockoutInset, baseline + offset * m.valuePointSize),
+                    text, valueFont);
+            }
+            painter.restore();
         } else {
-            const QColor colour
-                = mixColors(freshColor(context), foregroundColor(ForegroundStyle::secondary, context), staleness);
-            painter.setPen(withOpacity(colour, 1 - withdrawal));
-            TextLine::draw(painter, QPointF(number.left(), baseline), text, valueFont);
+            const QColor fresh = AnimatedColor::current(context, colorChannel, freshColor(context));
+            const QColor colour = mixColors(fresh, foregroundColor(ForegroundStyle::secondary, context), staleness);
+            for (const auto& [text, opacity, offset] : texts) {
+                painter.setPen(withOpacity(colour, (1 - withdrawal) * opacity));
+                // Numbers of different widths share the trailing edge, beside the unit.
+                const double x = number.right() - TextLine::width(text, valueFont);
+                TextLine::draw(painter, QPointF(x, baseline + offset * m.valuePointSize), text, valueFont);
+            }
         }
     }
     if (numberForm() == NumberForm::placeholder) {
@@ -388,13 +419,15 @@ AccessibleText GlucoseValueContent::accessibility(const RenderContext& context) 
         AccessibleRole::staticText };
 }
 
-std::vector<AnimationChannel> GlucoseValueContent::animationChannels(const RenderContext&) const
+std::vector<AnimationChannel> GlucoseValueContent::animationChannels(const RenderContext& context) const
 {
     std::vector<AnimationChannel> channels;
     if (mgdL) {
         channels.push_back({ valueChannel, *mgdL, Corla::Motion::value() });
     }
     channels.push_back({ levelChannel, static_cast<double>(presentationLevel()), Corla::Motion::smooth() });
+    // The number's colour follows its new value's band over the same time as the cross-fade.
+    AnimatedColor::appendChannels(channels, colorChannel, freshColor(context), Corla::Motion::value());
     return channels;
 }
 

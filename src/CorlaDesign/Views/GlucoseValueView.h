@@ -13,6 +13,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace corla {
 
@@ -76,6 +77,17 @@ struct GlucoseValueContent {
     QColor freshColor(const RenderContext& context) const;
     /// "LO", "HI" or the formatted value.
     QString numberText(const RenderContext& context) const;
+    /// The numbers drawn at this moment, each with its opacity and vertical offset (a
+    /// fraction of the point size, down positive): the value alone, or, while a change
+    /// runs, the value before it fading out and the new one fading in. Never a number
+    /// between the two.
+    struct NumberLayer {
+        QString text;
+        double opacity = 1;
+        double offset = 0;
+        friend bool operator==(const NumberLayer&, const NumberLayer&) = default;
+    };
+    std::vector<NumberLayer> numberLayers(const RenderContext& context) const;
     /// "< 40", "> 22.2"; none inside the sensor's range, without a value or at signal loss.
     std::optional<QString> rangeNote(const RenderContext& context) const;
     /// The stale marker's text beside the clock symbol; none when the marker is absent or
@@ -103,6 +115,8 @@ struct GlucoseValueContent {
 
     static const QString valueChannel;
     static const QString levelChannel;
+    /// Prefix of the fresh colour's channels (AnimatedColor).
+    static const QString colorChannel;
 };
 
 /// A glucose number with its unit in one of the five sizes. Made from a reading it keeps

@@ -332,8 +332,12 @@ void SensorLifeContent::paint(QPainter& painter, const QRectF& rect, const Rende
     const QRectF track = trackRect(rect, context);
     const double rowHeight = track.top() - rowSpacing - rect.top();
     titleLabel.paint(painter, QRectF(rect.left(), rect.top(), titleSize.width(), rowHeight), context);
-    drawTextLine(painter, QRectF(rect.left(), rect.top(), rect.width(), rowHeight), statusText(context), statusFont(),
-        isEmphasised() ? primary : secondary, Qt::AlignRight);
+    // The status sits on the title's baseline, not centred on its own smaller text.
+    const CorlaFont titleFont = Font::corlaCardTitle();
+    const double baseline = rect.top() + rowHeight / 2 + (TextLine::ascent(titleFont) - TextLine::descent(titleFont)) / 2;
+    const QString status = statusText(context);
+    painter.setPen(isEmphasised() ? primary : secondary);
+    TextLine::draw(painter, QPointF(rect.right() - TextLine::width(status, statusFont()), baseline), status, statusFont());
 
     switch (phase.which) {
     case SensorPhase::Case::warmingUp:

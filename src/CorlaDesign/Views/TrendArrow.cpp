@@ -1,5 +1,7 @@
 #include "CorlaDesign/Views/TrendArrow.h"
 
+#include "CorlaDesign/Rendering/ForegroundStyle.h"
+
 #include <QPainterPathStroker>
 
 #include <algorithm>
@@ -92,7 +94,7 @@ void TrendArrowView::paint(QPainter& painter, const QRectF& rect, const RenderCo
     painter.translate(square.center());
     painter.rotate(context.animated(channelPrefix + QStringLiteral(".rotation"), rotation(trend)));
     painter.translate(-square.center());
-    painter.fillPath(shape.path(square), color);
+    painter.fillPath(shape.path(square), color.value_or(foregroundColor(ForegroundStyle::primary, context)));
     painter.restore();
 }
 

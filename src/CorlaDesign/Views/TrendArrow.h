@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <optional>
 #include <vector>
 
 namespace corla {
@@ -43,8 +44,9 @@ struct TrendArrowShape {
 struct TrendArrowView {
     TrendArrow trend = TrendArrow::unknown;
     double weight = 0.14;
-    /// The colour the arrow is filled with.
-    QColor color = Qt::black;
+    /// The colour the arrow is filled with; none takes the primary foreground colour of the
+    /// appearance, so an arrow drawn alone shows on dark as on light.
+    std::optional<QColor> color = std::nullopt;
     /// Prefix of the animation channels, so that several arrows can share a host.
     QString channelPrefix = QStringLiteral("trendArrow");
 

@@ -14,8 +14,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <unordered_set>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace CorlaEngine {
 
@@ -61,19 +66,22 @@ QString logName(const QString& path)
     return QStringLiteral("file %1").arg(historyLogHash(name.toStdString()));
 }
 
-// Reads one history file. A file that cannot be opened is absent, silently; one from a newer
-// format version is left where it is; any other that fails to decode is set aside.
+// Reads one history file. A file that is missing or cannot be opened is absent, silently; one
+// from a newer format version is left where it is; a symbolic link, a file larger than its
+// kind's limit and any file that fails to decode are set aside.
 template <typename T>
 std::optional<T> readFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    auto bytes = AtomicFile::read(path, T::sizeLimit);
+    if (!bytes) {
+        if (bytes.error().kind != AtomicFile::ReadFailure::link && bytes.error().kind != AtomicFile::ReadFailure::tooLarge)
+            return std::nullopt;
+        qCCritical(lcHistory, "Moving aside unreadable history %s: %s", qUtf8Printable(logName(path)),
+                   qUtf8Printable(bytes.error().reason));
+        FileHistoryPersistence::moveAside(path);
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    file.close();
-    auto decoded = T::decoded(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    }
+    auto decoded = T::decoded(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
     if (decoded)
         return std::move(*decoded);
     if (const auto* format = std::get_if<HistoryFormatError>(&decoded.error());
@@ -86,6 +94,12 @@ std::optional<T> readFile(const QString& path)
                describe(decoded.error()).c_str());
     FileHistoryPersistence::moveAside(path);
     return std::nullopt;
+}
+
+bool isFolder(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::vector<GlucoseReading> stableSortedByDate(std::vector<GlucoseReading> readings)
@@ -109,9 +123,16 @@ std::vector<GlucoseReading> notCoveredBy(const std::vector<GlucoseReading>& read
     return result;
 }
 
-bool endsWith(const std::vector<GlucoseReading>& whole, const std::vector<GlucoseReading>& tail)
+// The readings to write for a day: the archive's, and every reading the file already holds
+// that none of them stands for. A save thus never shortens a file (a clock running late drops
+// a day's newest readings from the history the store restores), only retention does.
+std::vector<GlucoseReading> withKeptReadings(std::vector<GlucoseReading> readings, const std::vector<GlucoseReading>& kept)
 {
-    return tail.size() <= whole.size() && std::equal(tail.begin(), tail.end(), whole.end() - static_cast<std::ptrdiff_t>(tail.size()));
+    auto extra = notCoveredBy(readings, kept);
+    if (extra.empty())
+        return readings;
+    readings.insert(readings.end(), extra.begin(), extra.end());
+    return stableSortedByDate(std::move(readings));
 }
 
 } // namespace
@@ -245,59 +266,70 @@ QStringList FileHistoryPersistence::dayFileURLs(const QString& folder)
 
 void FileHistoryPersistence::moveAside(const QString& path)
 {
-    const QString aside = path + QStringLiteral(".corrupt");
-    QFile::remove(aside);
-    if (!QFile::rename(path, aside))
-        QFile::remove(path);
+    // The entry itself is moved, also when it is a symbolic link (whose target stays as it is).
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray aside = QFile::encodeName(path + QStringLiteral(".corrupt"));
+    ::unlink(aside.constData());
+    if (::rename(native.constData(), aside.constData()) != 0)
+        ::unlink(native.constData());
     AtomicFile::syncFolder(QFileInfo(path).absolutePath());
 }
 
 // MARK: - Handing over and flushing
 
+void FileHistoryPersistence::arm(double seconds, std::function<void()> onQueue)
+{
+    if (scheduler_) {
+        scheduler_(seconds, [this, onQueue = std::move(onQueue)] { enqueue(onQueue); });
+        return;
+    }
+    const double clamped = std::clamp(seconds, 0.0, 86400.0);
+    QObject* worker = worker_;
+    enqueue([worker, clamped, onQueue = std::move(onQueue)] {
+        auto* timer = new QTimer(worker);
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::CoarseTimer);
+        QObject::connect(timer, &QTimer::timeout, worker, [timer, onQueue] {
+            timer->deleteLater();
+            onQueue();
+        });
+        timer->start(static_cast<int>(clamped * 1000.0));
+    });
+}
+
 void FileHistoryPersistence::save(HistoryArchive archive, bool debounced)
 {
-    bool arm = false;
+    bool arming = false;
     {
         std::lock_guard lock(pendingMutex_);
         const std::string id = archive.patient.id;
         pending_.archives.insert_or_assign(id, std::move(archive));
+        // While backing off after a failure, the retry timer takes every save along.
+        if (pending_.isBackingOff)
+            return;
         if (debounced) {
-            arm = !pending_.isWriteScheduled;
+            arming = !pending_.isWriteScheduled;
             pending_.isWriteScheduled = true;
         }
     }
     if (!debounced) {
-        enqueue([this] { writePending(); });
+        enqueue([this] { writePending(Trigger::immediateSave); });
         return;
     }
-    if (!arm)
-        return;
-    auto fire = [this] { enqueue([this] { writePending(); }); };
-    if (scheduler_) {
-        scheduler_(debounceInterval_, std::move(fire));
-        return;
-    }
-    const double seconds = std::clamp(debounceInterval_, 0.0, 86400.0);
-    QObject* worker = worker_;
-    enqueue([this, worker, seconds] {
-        auto* timer = new QTimer(worker);
-        timer->setSingleShot(true);
-        timer->setTimerType(Qt::CoarseTimer);
-        QObject::connect(timer, &QTimer::timeout, worker, [this, timer] {
-            timer->deleteLater();
-            writePending();
-        });
-        timer->start(static_cast<int>(seconds * 1000.0));
-    });
+    if (arming)
+        arm(debounceInterval_, [this] { writePending(Trigger::debounceTimer); });
 }
 
 bool FileHistoryPersistence::flush(std::chrono::milliseconds timeLimit)
 {
-    const bool done = runAndWait([this] { writePending(); }, timeLimit);
-    if (!done)
+    auto written = std::make_shared<std::atomic<bool>>(false);
+    const bool done = runAndWait([this, written] { written->store(writePending(Trigger::flush)); }, timeLimit);
+    if (!done) {
         qCWarning(lcHistory, "The history was not written within %lld ms; it is still being written",
                   static_cast<long long>(timeLimit.count()));
-    return done;
+        return false;
+    }
+    return written->load();
 }
 
 void FileHistoryPersistence::removeAll()
@@ -306,50 +338,95 @@ void FileHistoryPersistence::removeAll()
         std::lock_guard lock(pendingMutex_);
         pending_.archives.clear();
         pending_.isWriteScheduled = false;
+        pending_.isBackingOff = false;
+        pending_.failures = 0;
+        ++pending_.retryGeneration;
     }
     runAndWait([this] { removeDirectory(); }, std::nullopt);
 }
 
 // MARK: - Writing (on the writer thread)
 
-void FileHistoryPersistence::writePending()
+bool FileHistoryPersistence::writePending(Trigger trigger, std::uint64_t generation)
 {
     std::vector<HistoryArchive> archives;
     {
         std::lock_guard lock(pendingMutex_);
+        if (pending_.isBackingOff) {
+            // Only the retry that is due, or a flush, writes while backing off.
+            if (trigger == Trigger::debounceTimer || trigger == Trigger::immediateSave)
+                return false;
+            if (trigger == Trigger::retryTimer && generation != pending_.retryGeneration)
+                return false;
+        }
         archives.reserve(pending_.archives.size());
         for (auto& [id, archive] : pending_.archives)
             archives.push_back(std::move(archive));
         pending_.archives.clear();
         pending_.isWriteScheduled = false;
     }
-    for (const auto& archive : archives)
-        writeArchive(archive);
+
+    std::vector<HistoryArchive> failed;
+    for (auto& archive : archives)
+        if (!writeArchive(archive))
+            failed.push_back(std::move(archive));
+
+    double delay = 0;
+    std::uint64_t retry = 0;
+    {
+        std::lock_guard lock(pendingMutex_);
+        if (failed.empty()) {
+            pending_.failures = 0;
+            pending_.isBackingOff = false;
+            return true;
+        }
+        // The failed archives wait for the retry, unless a newer one of the same person came.
+        for (auto& archive : failed) {
+            const std::string id = archive.patient.id;
+            pending_.archives.try_emplace(id, std::move(archive));
+        }
+        pending_.failures = std::min(pending_.failures + 1, 30);
+        pending_.isBackingOff = true;
+        pending_.isWriteScheduled = true;
+        delay = std::min(firstRetryDelay * std::ldexp(1.0, pending_.failures - 1), longestRetryDelay);
+        retry = ++pending_.retryGeneration;
+    }
+    qCWarning(lcHistory, "The history will be written again in %.0f s", delay);
+    arm(delay, [this, retry] { writePending(Trigger::retryTimer, retry); });
+    return false;
 }
 
-void FileHistoryPersistence::writeArchive(const HistoryArchive& archive)
+bool FileHistoryPersistence::writeArchive(const HistoryArchive& archive)
 {
     const std::string name = folderName(archive.patient.id);
     const QString folder = join(layoutFolder(currentLayout), name);
 
     OnDisk record;
+    bool known = false;
     {
         std::lock_guard lock(onDiskMutex_);
-        if (const auto it = onDisk_.find(name); it != onDisk_.end())
+        if (const auto it = onDisk_.find(name); it != onDisk_.end()) {
             record = it->second;
+            known = true;
+        }
     }
+    // A folder this run knows nothing of may hold another person's history (two ids with one
+    // folder name, or a folder copied in): that history moves out of the way first.
+    if (!known && !setAsideForeignFolder(name, folder, archive.patient.id))
+        return false;
 
     bool written = writeFolder(archive, folder, record);
-    if (!written && record.hasFolders) {
-        // The folders existed; perhaps they were removed meanwhile. Start over once, from
-        // nothing known, so that every folder and file is made again.
+    if (!written && record.hasFolders && !isFolder(folder)) {
+        // The person folder was removed meanwhile. Start over once, from nothing known, so
+        // that every folder and file is made again. A folder that is still there failed for
+        // another reason (a full disk): writing everything again would only fail again.
         OnDisk fresh;
         fresh.isMigrated = record.isMigrated;
         fresh.supersedesFormerFolder = record.supersedesFormerFolder;
         record = std::move(fresh);
         written = writeFolder(archive, folder, record);
     }
-    removeOldDays(folder, archive.savedAt, record);
+    removeOldDays(folder, archive, record);
 
     if (written) {
         if (!record.isMigrated) {
@@ -364,6 +441,37 @@ void FileHistoryPersistence::writeArchive(const HistoryArchive& archive)
 
     std::lock_guard lock(onDiskMutex_);
     onDisk_.insert_or_assign(name, std::move(record));
+    return written;
+}
+
+bool FileHistoryPersistence::setAsideForeignFolder(const std::string& name, const QString& folder,
+                                                   const std::string& patientID)
+{
+    if (!QFileInfo::exists(folder + QStringLiteral("/state.json")))
+        return true;
+    const auto state = readFile<HistoryStateFile>(folder + QStringLiteral("/state.json"));
+    if (!state || state->patient.id == patientID)
+        return true;
+    // Under the other person's own folder name when that is free, so that it still loads for
+    // them; else beside it, as a folder set aside.
+    const QString layout = layoutFolder(currentLayout);
+    const std::string ownName = folderName(state->patient.id);
+    QStringList targets;
+    if (ownName != name)
+        targets.push_back(join(layout, ownName));
+    targets.push_back(join(layout, name + ".corrupt"));
+    for (const QString& target : targets) {
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            continue;
+        if (::rename(QFile::encodeName(folder).constData(), QFile::encodeName(target).constData()) == 0) {
+            qCWarning(lcHistory, "Moving aside the history of another person found in the folder of %s",
+                      qUtf8Printable(historyLogHash(name)));
+            AtomicFile::syncFolder(layout);
+            return true;
+        }
+    }
+    qCCritical(lcHistory, "Couldn’t save glucose history: %s", "its folder holds another person’s history");
+    return false;
 }
 
 bool FileHistoryPersistence::writeFolder(const HistoryArchive& archive, const QString& folder, OnDisk& onDisk)
@@ -382,27 +490,21 @@ bool FileHistoryPersistence::writeFolder(const HistoryArchive& archive, const QS
     for (auto& [day, dayReadings] : groupedByDay(archive.readings)) {
         const QString path = folder + QLatin1Char('/') + qs(day) + QStringLiteral(".json");
         const auto known = onDisk.days.find(day);
-        std::vector<GlucoseReading> readings;
-        if (known == onDisk.days.end()) {
-            // Nothing known of this day in this run: a file there may hold readings this run
-            // never loaded (its state file was unreadable). Keep them rather than replace a
-            // whole day with the few hours a new feed brings.
-            readings = adoptDayFile(day, path, dayReadings);
-            if (auto extra = notCoveredBy(dayReadings, readings); !extra.empty())
-                onDisk.adopted[day] = std::move(extra);
-        } else if (const auto adopted = onDisk.adopted.find(day); adopted != onDisk.adopted.end()) {
-            auto extra = notCoveredBy(dayReadings, adopted->second);
-            readings = dayReadings;
-            readings.insert(readings.end(), extra.begin(), extra.end());
-            readings = stableSortedByDate(std::move(readings));
-        } else {
-            readings = std::move(dayReadings);
-        }
-
+        // What the file holds: as recorded, or, for a day this run knows nothing of, as read
+        // now (its readings may never have been loaded, when the state file was unreadable).
+        std::vector<GlucoseReading> onFile;
         if (known != onDisk.days.end()) {
-            const auto& recorded = known->second;
-            if (readings == recorded || (readings.size() < recorded.size() && endsWith(recorded, readings)))
-                continue;
+            onFile = known->second;
+        } else if (auto existing = readFile<HistoryDayFile>(path)) {
+            onFile = std::move(existing->readings);
+            if (const auto extra = notCoveredBy(dayReadings, onFile); !extra.empty())
+                qCInfo(lcHistory, "Keeping %zu readings of %s that the saved history lacks", extra.size(), day.c_str());
+        }
+        const bool fileExists = known != onDisk.days.end() || !onFile.empty();
+        auto readings = withKeptReadings(std::move(dayReadings), onFile);
+        if (fileExists && readings == onFile) {
+            onDisk.days.insert_or_assign(day, std::move(onFile));
+            continue;
         }
         if (writeDay(day, readings, path))
             onDisk.days.insert_or_assign(day, std::move(readings));
@@ -417,23 +519,6 @@ bool FileHistoryPersistence::writeFolder(const HistoryArchive& archive, const QS
         onDisk.state = std::move(state);
     }
     return result;
-}
-
-std::vector<GlucoseReading> FileHistoryPersistence::adoptDayFile(const std::string& day, const QString& path,
-                                                                 const std::vector<GlucoseReading>& readings)
-{
-    if (!QFileInfo::exists(path))
-        return readings;
-    const auto existing = readFile<HistoryDayFile>(path);
-    if (!existing)
-        return readings;
-    auto extra = notCoveredBy(readings, existing->readings);
-    if (extra.empty())
-        return readings;
-    qCInfo(lcHistory, "Keeping %zu readings of %s that the saved history lacks", extra.size(), day.c_str());
-    std::vector<GlucoseReading> merged = readings;
-    merged.insert(merged.end(), extra.begin(), extra.end());
-    return stableSortedByDate(std::move(merged));
 }
 
 bool FileHistoryPersistence::writeDay(const std::string& day, const std::vector<GlucoseReading>& readings,
@@ -460,9 +545,23 @@ bool FileHistoryPersistence::writeEncoded(const std::expected<std::string, std::
     return true;
 }
 
-void FileHistoryPersistence::removeOldDays(const QString& folder, Date savedAt, OnDisk& onDisk)
+void FileHistoryPersistence::removeOldDays(const QString& folder, const HistoryArchive& archive, OnDisk& onDisk)
 {
-    const std::string cutoff = dayName(savedAt - historyRetention);
+    // The window ends at the newest reading stored, or at the time of saving when that is
+    // earlier: a clock running far ahead must not make every stored day look old. With no
+    // reading known, nothing says which days are old.
+    std::optional<Date> newest;
+    const auto consider = [&newest](const std::vector<GlucoseReading>& readings) {
+        for (const auto& reading : readings)
+            if (std::isfinite(reading.date) && (!newest || reading.date > *newest))
+                newest = reading.date;
+    };
+    consider(archive.readings);
+    for (const auto& [day, readings] : onDisk.days)
+        consider(readings);
+    if (!newest)
+        return;
+    const std::string cutoff = dayName(std::min(archive.savedAt, *newest) - historyRetention);
     if (cutoff.empty())
         return;
     const QString cutoffName = qs(cutoff);
@@ -473,7 +572,6 @@ void FileHistoryPersistence::removeOldDays(const QString& folder, Date savedAt, 
             continue;
         removed = QFile::remove(path) || removed;
         onDisk.days.erase(base.toStdString());
-        onDisk.adopted.erase(base.toStdString());
     }
     if (removed)
         AtomicFile::syncFolder(folder);
@@ -524,13 +622,13 @@ std::optional<HistoryArchive> FileHistoryPersistence::pendingArchive(const std::
 std::optional<HistoryArchive> FileHistoryPersistence::readArchive(const std::optional<std::string>& patientID)
 {
     if (patientID) {
-        auto archive = readPerson(folderName(*patientID));
+        auto archive = readPerson(folderName(*patientID), patientID);
         if (!archive || archive->patient.id != *patientID)
             return std::nullopt;
         return archive;
     }
     for (const std::string& name : candidateFolderNames())
-        if (auto archive = readPerson(name))
+        if (auto archive = readPerson(name, std::nullopt))
             return archive;
     return std::nullopt;
 }
@@ -570,22 +668,28 @@ std::vector<std::string> FileHistoryPersistence::candidateFolderNames() const
     return names;
 }
 
-std::optional<HistoryArchive> FileHistoryPersistence::readPerson(const std::string& name)
+std::optional<HistoryArchive> FileHistoryPersistence::readPerson(const std::string& name,
+                                                                 const std::optional<std::string>& expectedID)
 {
     auto current = readFolder(join(layoutFolder(currentLayout), name));
     auto former = readFolder(join(layoutFolder(formerLayout), name));
     if (!current && !former)
         return readFile<HistoryArchive>(join(directory_, name + ".json"));
 
+    HistoryArchive archive = current && former ? merged(current->archive, former->archive)
+                           : current           ? std::move(current->archive)
+                                               : std::move(former->archive);
+    // A history that is refused (another person's) leaves no record: the writer would take
+    // its days for this person's and replace them.
+    if (expectedID && archive.patient.id != *expectedID)
+        return archive;
     OnDisk record = current ? current->record : OnDisk{};
     record.supersedesFormerFolder = former.has_value();
     {
         std::lock_guard lock(onDiskMutex_);
         onDisk_.insert_or_assign(name, std::move(record));
     }
-    if (current && former)
-        return merged(std::move(current->archive), std::move(former->archive));
-    return current ? std::move(current->archive) : std::move(former->archive);
+    return archive;
 }
 
 std::optional<FileHistoryPersistence::PersonHistory> FileHistoryPersistence::readFolder(const QString& folder) const

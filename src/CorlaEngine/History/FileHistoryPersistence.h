@@ -26,9 +26,14 @@ namespace CorlaEngine {
 //   any file + ".corrupt"              a file that failed to decode, set aside
 //
 // All file access runs on one serial writer thread. Saves are debounced (or written at once),
-// only the day files whose readings changed are written again, days older than 14 days are
-// deleted, and every file is replaced atomically with its folder synced. Folders are created
-// owner-only. Log lines name a person only by a keyed hash.
+// only the day files whose readings changed are written again, and every file is replaced
+// atomically with its folder synced. A save never shortens a day file: readings the file holds
+// and the archive lacks are kept. Days are deleted once they lie 14 days before the newest
+// stored reading (or before the time of saving, when that is earlier), so that a clock far
+// ahead cannot empty the history. After a failed write the writer backs off, doubling its
+// wait, and takes every save along at the next attempt. Files are never read or written
+// through a symbolic link, and files too large or nested too deeply are set aside. Folders
+// are created owner-only. Log lines name a person only by a keyed hash.
 class FileHistoryPersistence final : public HistoryPersistence {
 public:
     // Arms a one-shot timer: `fire` is to be called once, `seconds` later, from any thread,
@@ -39,6 +44,10 @@ public:
     static constexpr std::string_view currentLayout = "v3";
     static constexpr std::string_view formerLayout = "v2";
     static constexpr std::string_view queueLabel = "app.quarnel.brenlowe.FileHistoryPersistence";
+    // The wait before the first retry after a failed write; it doubles with each failure in a
+    // row, up to the longest.
+    static constexpr double firstRetryDelay = 10;
+    static constexpr double longestRetryDelay = 600;
 
     // Touches no file; folders are created by the first write.
     FileHistoryPersistence(QString directory, double debounceInterval, Scheduler scheduler = {});
@@ -66,6 +75,8 @@ public:
 
     std::optional<HistoryArchive> load(const std::optional<std::string>& patientID) override;
     void save(HistoryArchive archive, bool debounced) override;
+    // Writes everything pending at once, also while backing off after a failure; true when it
+    // all reached the disk within the limit.
     bool flush(std::chrono::milliseconds timeLimit = defaultFlushLimit) override;
     void removeAll() override;
 
@@ -73,16 +84,20 @@ private:
     struct Pending {
         std::map<std::string, HistoryArchive> archives;
         bool isWriteScheduled = false;
+        // Failed writes in a row; while backing off, only the retry timer and a flush write.
+        int failures = 0;
+        bool isBackingOff = false;
+        // Tells the retry timer that is due from older ones.
+        std::uint64_t retryGeneration = 0;
     };
+    // Why the pending archives are written.
+    enum class Trigger { debounceTimer, immediateSave, flush, retryTimer };
     struct OnDisk {
         std::map<std::string, std::vector<corla::GlucoseReading>> days;
         std::optional<HistoryStateFile> state;
         bool hasFolders = false;
         bool isMigrated = false;
         bool supersedesFormerFolder = false;
-        // Readings of day files this run did not load (their state file was unreadable) and
-        // that the archives do not hold: kept in those days' files on every write of the run.
-        std::map<std::string, std::vector<corla::GlucoseReading>> adopted;
     };
     struct PersonHistory {
         HistoryArchive archive;
@@ -94,22 +109,24 @@ private:
     bool runAndWait(std::function<void()> job, std::optional<std::chrono::milliseconds> limit);
 
     // Write side.
-    void writePending();
-    void writeArchive(const HistoryArchive& archive);
+    void arm(double seconds, std::function<void()> onQueue);
+    bool writePending(Trigger trigger, std::uint64_t generation = 0);
+    bool writeArchive(const HistoryArchive& archive);
     bool writeFolder(const HistoryArchive& archive, const QString& folder, OnDisk& onDisk);
+    bool setAsideForeignFolder(const std::string& name, const QString& folder, const std::string& patientID);
     bool writeDay(const std::string& day, const std::vector<corla::GlucoseReading>& readings, const QString& path);
     bool writeState(const HistoryStateFile& state, const QString& path);
     static bool writeEncoded(const std::expected<std::string, std::string>& encoded, const QString& path);
-    void removeOldDays(const QString& folder, Date savedAt, OnDisk& onDisk);
+    void removeOldDays(const QString& folder, const HistoryArchive& archive, OnDisk& onDisk);
     void removeDirectory();
-    std::vector<corla::GlucoseReading> adoptDayFile(const std::string& day, const QString& path,
-                                                    const std::vector<corla::GlucoseReading>& readings);
 
     // Read side.
     std::optional<HistoryArchive> pendingArchive(const std::optional<std::string>& patientID) const;
     std::optional<HistoryArchive> readArchive(const std::optional<std::string>& patientID);
     std::vector<std::string> candidateFolderNames() const;
-    std::optional<HistoryArchive> readPerson(const std::string& folderName);
+    // Records what it read for the writer only when the history belongs to `expectedID` (any
+    // person when none is given).
+    std::optional<HistoryArchive> readPerson(const std::string& folderName, const std::optional<std::string>& expectedID);
     std::optional<PersonHistory> readFolder(const QString& folder) const;
     static HistoryArchive merged(HistoryArchive current, HistoryArchive former);
 

@@ -27,6 +27,8 @@ struct HistoryArchive {
 
     static constexpr std::string_view formatIdentifier = "Tremvik.history";
     static constexpr std::int64_t currentVersion = 1;
+    // Far above 14 days of one-minute readings (about 0.5 MB); a larger file is set aside.
+    static constexpr std::int64_t sizeLimit = 32 * 1024 * 1024;
     static constexpr std::array<AcceptedFormat, 1> acceptedFormats{{{"Tremvik.history", 1}}};
 
     // The legacy single-file form; it has no clock offset.

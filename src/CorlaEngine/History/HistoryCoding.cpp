@@ -37,21 +37,73 @@ std::expected<void, HistoryReadError> checkFormat(const nlohmann::json& object, 
     const auto version = object.find("version");
     if (version == object.end())
         return std::unexpected(HistoryDecodingError{"keyNotFound: version"});
-    if (!version->is_number_integer())
+    const auto found = HistoryCoding::wholeNumber(*version);
+    if (!found)
         return std::unexpected(HistoryDecodingError{"typeMismatch: version is not an integer"});
-    std::int64_t found = 0;
-    if (version->is_number_unsigned()) {
-        const auto u = version->get<std::uint64_t>();
-        found = u > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(u);
-    } else {
-        found = version->get<std::int64_t>();
-    }
-    if (found != match->version)
-        return std::unexpected(HistoryFormatError::unsupportedVersion(found));
+    if (*found != match->version)
+        return std::unexpected(HistoryFormatError::unsupportedVersion(*found));
     return {};
 }
 
 namespace HistoryCoding {
+
+std::optional<std::int64_t> wholeNumber(const nlohmann::json& value)
+{
+    switch (value.type()) {
+    case nlohmann::json::value_t::number_integer:
+        return value.get<std::int64_t>();
+    case nlohmann::json::value_t::number_unsigned:
+        return clampedWholeNumber(value.get<std::uint64_t>());
+    case nlohmann::json::value_t::number_float:
+        return clampedWholeNumber(value.get<double>());
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<std::int64_t> clampedWholeNumber(double value)
+{
+    if (!std::isfinite(value) || value != std::floor(value))
+        return std::nullopt;
+    // 2^63 is the first double beyond the signed range.
+    if (value >= 9223372036854775808.0)
+        return INT64_MAX;
+    if (value < -9223372036854775808.0)
+        return INT64_MIN;
+    return static_cast<std::int64_t>(value);
+}
+
+std::int64_t clampedWholeNumber(std::uint64_t value)
+{
+    return value > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(value);
+}
+
+std::optional<std::string> nestingError(std::string_view text)
+{
+    std::size_t depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maximumNesting)
+                return "dataCorrupted: nested deeper than " + std::to_string(maximumNesting) + " levels";
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
 
 namespace {
 std::string member(const std::string& path, const char* key)
@@ -111,13 +163,23 @@ nlohmann::json finite(double value, const char* what)
     return value;
 }
 
+std::string malformed(const nlohmann::json::exception& error, std::size_t byte)
+{
+    return "dataCorrupted: malformed JSON (error " + std::to_string(error.id) + " at byte " + std::to_string(byte) + ")";
+}
+
 std::expected<nlohmann::json, HistoryReadError> parseObject(std::string_view text)
 {
+    // The parser builds one value per bracket: a file of brackets alone would fill the memory.
+    if (auto nested = nestingError(text))
+        return std::unexpected(HistoryDecodingError{std::move(*nested)});
     try {
         return nlohmann::json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& error) {
-        return std::unexpected(HistoryDecodingError{"dataCorrupted: malformed JSON (error " + std::to_string(error.id)
-                                                    + " at byte " + std::to_string(error.byte) + ")"});
+        return std::unexpected(HistoryDecodingError{malformed(error, error.byte)});
+    } catch (const nlohmann::json::exception& error) {
+        // A number beyond the range of a double is reported as out of range, not as a parse error.
+        return std::unexpected(HistoryDecodingError{malformed(error, 0)});
     }
 }
 

@@ -39,6 +39,21 @@ nlohmann::json patientJSON(const corla::Patient& patient);
 // Throws DecodeFailure naming `path`.
 corla::Patient patientFromJSON(const nlohmann::json& value, const std::string& path);
 
+// How deeply arrays and objects may nest in a history file; the real files nest a few levels.
+inline constexpr std::size_t maximumNesting = 32;
+// A decoding error when `text` nests arrays and objects deeper than `maximumNesting`.
+std::optional<std::string> nestingError(std::string_view text);
+
+// A whole number as the format means it: an integer, or a number with no fraction written as
+// a float (112 and 112.0 are the same value). Values beyond the signed 64-bit range are
+// clamped to it; a fraction, infinity or anything not a number gives none.
+std::optional<std::int64_t> wholeNumber(const nlohmann::json& value);
+std::optional<std::int64_t> clampedWholeNumber(double value);
+std::int64_t clampedWholeNumber(std::uint64_t value);
+
+// The text of a JSON syntax error: its id and byte offset, never the bytes themselves.
+std::string malformed(const nlohmann::json::exception& error, std::size_t byte);
+
 // Parses a document that must be an object; a parse error names only its id and byte offset.
 std::expected<nlohmann::json, HistoryReadError> parseObject(std::string_view text);
 

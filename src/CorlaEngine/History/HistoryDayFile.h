@@ -20,6 +20,8 @@ struct HistoryDayFile {
 
     static constexpr std::string_view formatIdentifier = "app.quarnel.brenlowe.readings";
     static constexpr std::int64_t currentVersion = 3;
+    // Far above a real day (1,440 one-minute rows, about 35 KB); a larger file is set aside.
+    static constexpr std::int64_t sizeLimit = 4 * 1024 * 1024;
     // The current form, and the day files of the former layout (read, never written).
     static constexpr std::array<AcceptedFormat, 2> acceptedFormats{{
         {"app.quarnel.brenlowe.readings", 3},

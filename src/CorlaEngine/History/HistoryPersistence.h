@@ -25,7 +25,7 @@ public:
     // up to the debounce interval later; otherwise it is written promptly. Never waits.
     virtual void save(HistoryArchive archive, bool debounced) = 0;
     // Returns once everything handed over before the call is written, or after `timeLimit`;
-    // true when it was all written in time.
+    // true only when all of it reached the disk in time (false after a failed write too).
     virtual bool flush(std::chrono::milliseconds timeLimit = defaultFlushLimit) = 0;
     // Forgets every history not yet written and deletes every saved one; returns when done.
     virtual void removeAll() = 0;

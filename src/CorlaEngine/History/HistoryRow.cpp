@@ -24,15 +24,10 @@ HistoryRow HistoryRow::fromJSON(const nlohmann::json& row, const std::string& pa
     result.reading.date = number(row[0], path + "[0]");
     result.reading.mgdL = number(row[1], path + "[1]");
     if (row.size() >= 3 && !row[2].is_null()) {
-        const auto& trend = row[2];
-        if (!trend.is_number_integer())
+        const auto code = wholeNumber(row[2]);
+        if (!code)
             throw DecodeFailure{"typeMismatch: " + path + "[2] is not an integer"};
-        std::int64_t code = -1;
-        if (trend.is_number_unsigned())
-            code = trend.get<std::uint64_t>() > 5 ? -1 : static_cast<std::int64_t>(trend.get<std::uint64_t>());
-        else
-            code = trend.get<std::int64_t>();
-        result.reading.trend = corla::trendArrowFromLibreCode(code);
+        result.reading.trend = corla::trendArrowFromLibreCode(*code);
     }
     return result;
 }

@@ -13,6 +13,8 @@ struct HistoryStateFile {
 
     static constexpr std::string_view formatIdentifier = "app.quarnel.brenlowe.history";
     static constexpr std::int64_t currentVersion = 3;
+    // Far above a real state file (a few kilobytes); a larger file is set aside.
+    static constexpr std::int64_t sizeLimit = 1024 * 1024;
     // The current form, and the state files of the former layout (read, never written).
     static constexpr std::array<AcceptedFormat, 2> acceptedFormats{{
         {"app.quarnel.brenlowe.history", 3},

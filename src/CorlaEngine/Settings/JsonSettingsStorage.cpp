@@ -12,6 +12,8 @@
 
 #include <limits>
 
+#include <unistd.h>
+
 Q_LOGGING_CATEGORY(lcSettings, "app.quarnel.brenlowe.Settings")
 
 namespace CorlaEngine {
@@ -89,23 +91,49 @@ nlohmann::json toJSON(const SettingsValue& value)
 
 JsonSettingsStorage::JsonSettingsStorage(QString path) : path_(std::move(path))
 {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
-        return; // no file yet: every setting has its default
-    const QByteArray bytes = file.readAll();
-    file.close();
-    nlohmann::json document = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    // Far above any real settings file (a few kilobytes).
+    constexpr qint64 sizeLimit = 1024 * 1024;
+    const auto bytes = AtomicFile::read(path_, sizeLimit);
+    if (!bytes) {
+        switch (bytes.error().kind) {
+        case AtomicFile::ReadFailure::absent:
+            return; // no file yet: every setting has its default
+        case AtomicFile::ReadFailure::link:
+            setAside("is a symbolic link");
+            return;
+        case AtomicFile::ReadFailure::tooLarge:
+            setAside("is too large");
+            return;
+        case AtomicFile::ReadFailure::unreadable:
+            qCWarning(lcSettings).noquote() << "The settings file cannot be read (" + bytes.error().reason
+                    + "); defaults are used and changes are kept until the application quits, not saved";
+            keepsChangesInMemory_ = true;
+            return;
+        }
+    }
+    nlohmann::json document = nlohmann::json::parse(bytes->constBegin(), bytes->constEnd(), nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
-        qCWarning(lcSettings) << "The settings file cannot be read; it is set aside and defaults are used";
-        const QString aside = path_ + QStringLiteral(".corrupt");
-        QFile::remove(aside);
-        if (!QFile::rename(path_, aside))
-            QFile::remove(path_);
+        setAside("cannot be parsed");
         return;
     }
-    for (auto it = document.begin(); it != document.end(); ++it)
+    for (auto it = document.begin(); it != document.end(); ++it) {
         if (auto value = fromJSON(it.value()))
             values_.insert_or_assign(it.key(), std::move(*value));
+        else
+            unknown_[it.key()] = std::move(it.value());
+    }
+}
+
+void JsonSettingsStorage::setAside(const char* why)
+{
+    qCWarning(lcSettings).noquote()
+        << QStringLiteral("The settings file %1; it is set aside and defaults are used").arg(QLatin1String(why));
+    // The entry itself moves, also a symbolic link, whose target stays as it is.
+    const QByteArray native = QFile::encodeName(path_);
+    const QByteArray aside = QFile::encodeName(path_ + QStringLiteral(".corrupt"));
+    ::unlink(aside.constData());
+    if (::rename(native.constData(), aside.constData()) != 0)
+        ::unlink(native.constData());
 }
 
 QString JsonSettingsStorage::defaultPath()
@@ -124,6 +152,7 @@ std::optional<SettingsValue> JsonSettingsStorage::object(const std::string& key)
 
 void JsonSettingsStorage::set(std::optional<SettingsValue> value, const std::string& key)
 {
+    unknown_.erase(key);
     if (value)
         values_.insert_or_assign(key, std::move(*value));
     else
@@ -133,13 +162,16 @@ void JsonSettingsStorage::set(std::optional<SettingsValue> value, const std::str
 
 void JsonSettingsStorage::removeObject(const std::string& key)
 {
+    unknown_.erase(key);
     values_.erase(key);
     save();
 }
 
 void JsonSettingsStorage::save()
 {
-    nlohmann::json document = nlohmann::json::object();
+    if (keepsChangesInMemory_)
+        return;
+    nlohmann::json document = unknown_;
     for (const auto& [key, value] : values_)
         document[key] = toJSON(value);
     const std::string text = document.dump(2);

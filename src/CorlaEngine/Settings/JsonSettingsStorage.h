@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <nlohmann/json.hpp>
+
 #include <map>
 
 namespace CorlaEngine {
@@ -13,7 +15,11 @@ namespace CorlaEngine {
 // 12, 12.0, "text", [x, y]); a byte blob is an object {"base64": "..."}. The file is read once,
 // at construction, and written whole, atomically, after every change. A file that cannot be
 // parsed is set aside as settings.json.corrupt and the store starts empty; a value whose JSON
-// type fits no kind reads as absent.
+// type fits no kind reads as absent, and is written back unchanged (a later release may know
+// it). A symbolic link in place of the file is never followed: it is set aside like an
+// unparsable file. A file that exists but cannot be read (a folder in its place, no
+// permission) is left alone: the store says so in the log and keeps changes in memory only,
+// so that the stored settings are not replaced by defaults.
 class JsonSettingsStorage final : public SettingsStorage {
 public:
     explicit JsonSettingsStorage(QString path = defaultPath());
@@ -27,9 +33,13 @@ public:
 
 private:
     void save();
+    void setAside(const char* why);
 
     QString path_;
     std::map<std::string, SettingsValue> values_;
+    // Entries of no known kind, kept as they were read.
+    nlohmann::json unknown_ = nlohmann::json::object();
+    bool keepsChangesInMemory_ = false;
 };
 
 } // namespace CorlaEngine

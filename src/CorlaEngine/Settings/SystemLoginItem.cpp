@@ -114,6 +114,15 @@ QString SystemLoginItem::quotedExecArgument(const QString& argument)
     return value;
 }
 
+QString SystemLoginItem::execLine() const
+{
+    if (!executable_.contains(QLatin1Char('%')))
+        return quotedExecArgument(executable_);
+    return QStringLiteral("%1 -c %2 %3")
+        .arg(quotedExecArgument(QStringLiteral("/bin/sh")), quotedExecArgument(QStringLiteral("exec \"$0\"")),
+             quotedExecArgument(executable_));
+}
+
 QString SystemLoginItem::entryText() const
 {
     return QStringLiteral("[Desktop Entry]\n"
@@ -122,7 +131,7 @@ QString SystemLoginItem::entryText() const
                           "Exec=%1\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(quotedExecArgument(executable_));
+        .arg(execLine());
 }
 
 LoginItemStatus SystemLoginItem::status() const
@@ -136,7 +145,7 @@ LoginItemStatus SystemLoginItem::status() const
     if (!file.open(QIODevice::ReadOnly))
         return LoginItemStatus::unavailable;
     const EntryKeys keys = parseEntry(file.readAll());
-    if (!keys.hasGroup || !keys.exec || *keys.exec != quotedExecArgument(executable_))
+    if (!keys.hasGroup || !keys.exec || *keys.exec != execLine())
         return LoginItemStatus::unavailable;
     if (keys.hidden == QLatin1String("true") || keys.autostartEnabled == QLatin1String("false"))
         return LoginItemStatus::requiresApproval;

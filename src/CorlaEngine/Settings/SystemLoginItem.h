@@ -34,6 +34,10 @@ public:
     QString entryPath() const;
     // The entry's text as it is written.
     QString entryText() const;
+    // The entry's Exec value. An executable whose path holds '%' is started through /bin/sh:
+    // GLib-based sessions look the first argument up as a program before they turn "%%" back
+    // into '%', so they would never find such a path and would skip the entry.
+    QString execLine() const;
 
     // One argument of an Exec key, quoted as the Desktop Entry Specification asks: inside
     // double quotes when it holds a reserved character, with ", `, $ and \ escaped; '%' doubled;

@@ -16,9 +16,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimeZone>
-#include <QTimer>
+#include <QPointer>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <coroutine>
 
@@ -34,6 +35,7 @@ constexpr double reportedOffset = 300.0;
 constexpr double reportedOffsetChange = 60.0;
 constexpr double renewalMargin = 600.0;
 constexpr double millisecondExpiry = 1e11;
+constexpr double shortTicketUse = 0.9;
 constexpr int maximumRedirects = 2;
 constexpr std::int64_t unexplainedRefusalLimit = 3;
 
@@ -74,11 +76,76 @@ struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-/// Errors that stem from the HTTP status rather than from the transport.
-bool isHTTPStatusError(QNetworkReply::NetworkError error)
+/// What one request shares with the watch over its time limits and with its stop callback.
+struct RequestWatch {
+    QPointer<QNetworkReply> reply;
+    /// Continuous-clock instants: when the request went out and when data last moved.
+    double started = 0;
+    double lastActivity = 0;
+    /// Why the client aborted the reply itself, if it did.
+    bool overTime = false;
+    bool abandoned = false;
+    bool tooLarge = false;
+};
+
+/// Aborts the request once it has run longer than the total limit or gone without data for
+/// the idle limit, both counted on the continuous clock: a computer that sleeps with a
+/// request in flight ends it on wake, where Qt's timers stop while the computer sleeps and
+/// would let a dead request hang on.
+QCoro::Task<void> watchTimeLimits(LibreLinkUpClock clock, std::shared_ptr<RequestWatch> watch, std::stop_token stop)
 {
+    using Seconds = std::chrono::duration<double>;
+    const double total = std::chrono::duration_cast<Seconds>(LibreLinkUpSession::totalTimeout).count();
+    const double idle = std::chrono::duration_cast<Seconds>(LibreLinkUpSession::idleTimeout).count();
+    for (;;) {
+        const double deadline = std::min(watch->started + total, watch->lastActivity + idle);
+        auto sleeping = clock.sleepUntil(deadline, stop);
+        const bool came = co_await sleeping;
+        if (!came || stop.stop_requested() || !watch->reply || watch->reply->isFinished()) {
+            co_return;
+        }
+        const double now = clock.instant();
+        if (now >= watch->started + total || now >= watch->lastActivity + idle) {
+            watch->overTime = true;
+            watch->reply->abort();
+            co_return;
+        }
+    }
+}
+
+/// Requests its stop source when it goes out of scope.
+struct StopOnExit {
+    std::stop_source& source;
+    ~StopOnExit() { source.request_stop(); }
+};
+
+/// Transport failures (Qt's codes below 100: the connection, TLS, the network) in fixed
+/// words: Qt's own description of an error names the URL, and so the person's id.
+std::string transportFailure(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::HostNotFoundError:
+        return "LibreLinkUp’s server couldn’t be found.";
+    case QNetworkReply::ConnectionRefusedError:
+        return "LibreLinkUp’s server refused the connection.";
+    case QNetworkReply::RemoteHostClosedError:
+        return "LibreLinkUp’s server closed the connection.";
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return timedOut;
+    case QNetworkReply::SslHandshakeFailedError:
+        return "A secure connection to LibreLinkUp couldn’t be made.";
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return "The network isn’t available.";
+    default:
+        break;
+    }
     const int code = static_cast<int>(error);
-    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+    if (code >= 101 && code <= 199) {
+        return "The proxy didn’t let the request to LibreLinkUp through (error " + std::to_string(code) + ").";
+    }
+    return "The request to LibreLinkUp failed (error " + std::to_string(code) + ").";
 }
 
 QByteArray headerValue(const QList<std::pair<QByteArray, QByteArray>>& headers, const QByteArray& name)
@@ -241,42 +308,76 @@ LibreLinkUpClient::perform(QNetworkRequest request, Endpoint endpoint, std::stop
     QNetworkReply* raw = endpoint.method == "POST" ? manager.post(request, endpoint.body.value_or(QByteArray()))
                                                    : manager.get(request);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
-    bool overTime = false;
-    QTimer total;
-    total.setSingleShot(true);
-    QObject::connect(&total, &QTimer::timeout, raw, [raw, &overTime] {
-        overTime = true;
-        raw->abort();
+    auto watch = std::make_shared<RequestWatch>();
+    watch->reply = raw;
+    watch->started = clock_.instant();
+    watch->lastActivity = watch->started;
+    const auto moved = [watch, instant = clock_.instant] { watch->lastActivity = instant(); };
+    // A body beyond the limit is not taken in at all, compressed or not: refused as soon as
+    // its announced length or the bytes received pass the limit.
+    const auto refuseIfTooLarge = [watch](qint64 bytes) {
+        if (bytes > largestInflatedBody && !watch->tooLarge && watch->reply && !watch->reply->isFinished()) {
+            watch->tooLarge = true;
+            watch->reply->abort();
+        }
+    };
+    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, moved);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [watch, moved, refuseIfTooLarge] {
+        moved();
+        if (watch->reply) {
+            refuseIfTooLarge(watch->reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        }
     });
-    total.start(LibreLinkUpSession::totalTimeout);
-    Platform::StopCallbackOnThread onStop(stop, raw, [raw] { raw->abort(); });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [moved, refuseIfTooLarge](qint64 received, qint64 total) {
+        moved();
+        refuseIfTooLarge(std::max(received, total));
+    });
+    std::stop_source watchStop;
+    const StopOnExit endWatch{watchStop};
+    auto watching = watchTimeLimits(clock_, watch, watchStop.get_token());
+    // A stop aborts only a reply still under way; an answer that has arrived is judged as
+    // any other, so that what the service said (a refusal, a lockout) is never lost.
+    Platform::StopCallbackOnThread onStop(stop, raw, [watch] {
+        if (watch->reply && !watch->reply->isFinished()) {
+            watch->abandoned = true;
+            watch->reply->abort();
+        }
+    });
 
     ReplyFinished finished{raw};
     co_await finished;
-    total.stop();
 
-    if (stop.stop_requested()) {
-        co_return std::unexpected(SendError(Platform::Cancelled{}));
+    if (watch->abandoned) {
+        co_return std::unexpected(SendError(Interruption{Interruption::Kind::abandoned, {}}));
     }
-    const QNetworkReply::NetworkError error = raw->error();
-    if (overTime) {
+    if (watch->overTime) {
         co_return std::unexpected(SendError(corla::CorlaError::network(timedOut)));
     }
+    const QNetworkReply::NetworkError error = raw->error();
     if (error == QNetworkReply::HostNotFoundError) {
-        co_return std::unexpected(
-            SendError(Interruption{Interruption::Kind::hostNotFound, raw->errorString().toStdString()}));
+        co_return std::unexpected(SendError(Interruption{Interruption::Kind::hostNotFound, transportFailure(error)}));
     }
+    // Qt turns some HTTP statuses into errors of its own (400 and 418 into protocol errors,
+    // 407 into a proxy error): an answer with a status is judged by that status alone. Only
+    // a failure of the transport itself (codes below 100) ends here, also when the status
+    // line had arrived before the connection broke.
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!isHTTPStatusError(error)) {
-        co_return std::unexpected(SendError(corla::CorlaError::network(raw->errorString().toStdString())));
+    const int code = static_cast<int>(error);
+    if (!watch->tooLarge && code > 0 && code < 100) {
+        co_return std::unexpected(SendError(corla::CorlaError::network(transportFailure(error))));
     }
     if (!status.isValid()) {
-        co_return std::unexpected(SendError(corla::CorlaError::network(notHTTP)));
+        co_return std::unexpected(
+            SendError(corla::CorlaError::network(error == QNetworkReply::NoError ? notHTTP : transportFailure(error))));
     }
     HTTPAnswer answer;
     answer.status = status.toInt();
     for (const auto& pair : raw->rawHeaderPairs()) {
         answer.headers.append({pair.first, pair.second});
+    }
+    if (watch->tooLarge) {
+        // Judged by its status and headers alone, as a body that is no JSON.
+        co_return answer;
     }
     answer.body = raw->readAll();
     if (headerValue(answer.headers, "Content-Encoding").trimmed().compare("gzip", Qt::CaseInsensitive) == 0) {
@@ -349,8 +450,10 @@ LibreLinkUpClient::send(Endpoint endpoint, std::optional<AuthSession> auth, std:
         if (serverDate) {
             adoptClockOffset(*serverDate - receivedAt);
         }
-        const std::optional<Wire::ResponseHead> head =
-            Wire::ResponseHead::read(std::string_view(answer->body.constData(), static_cast<size_t>(answer->body.size())));
+        // Parsed once: the head now, the exchange's envelope later from the same parse.
+        const Wire::WireBody parsed =
+            Wire::WireBody::parse(std::string_view(answer->body.constData(), static_cast<size_t>(answer->body.size())));
+        const std::optional<Wire::ResponseHead>& head = parsed.head();
         const double reference = serverDate.value_or(receivedAt);
 
         // The status, first matching rule deciding.
@@ -396,7 +499,7 @@ LibreLinkUpClient::send(Endpoint endpoint, std::optional<AuthSession> auth, std:
             if (!head) {
                 co_return std::unexpected(SendError(corla::CorlaError::decoding(notJSON)));
             }
-            co_return Response{std::move(answer->body), *head, receivedAt, serverDate};
+            co_return Response{std::move(answer->body), *head, receivedAt, serverDate, parsed};
         }
 
         // The response rules.
@@ -499,6 +602,7 @@ QCoro::Task<ClientResult<AuthSession>> LibreLinkUpClient::performLogin(std::stop
         requiredAccountAction_.reset();
         throttle_.retryAt.reset();
         throttle_.lastRefusal.reset();
+        throttle_.noteSignIn(clock_.instant());
         signInGuard_->forgetRefusal(credentials_.password());
         qCInfo(lcLibreLinkUp, "Signed in at %s", hostFor(result->region).c_str());
         co_return result;
@@ -550,10 +654,13 @@ QCoro::Task<ClientResult<AuthSession>> LibreLinkUpClient::requestTicket(std::sto
                     continue;
                 }
             }
+            if (isAbandoned(sent.error())) {
+                // Sent and never answered: the service may have counted it.
+                signInGuard_->noteUnanswered(clock_.instant());
+            }
             co_return std::unexpected(toClientError(sent.error()));
         }
-        const auto envelope = Wire::readEnvelope<Wire::LoginPayload>(
-            std::string_view(sent->data.constData(), static_cast<size_t>(sent->data.size())));
+        const auto envelope = sent->parsed.envelope<Wire::LoginPayload>();
         if (!envelope) {
             co_return refuse(signInUnreadable);
         }
@@ -598,13 +705,21 @@ std::optional<double> LibreLinkUpClient::renewAfter(const Wire::TicketDTO& ticke
     if (!lifetime || !std::isfinite(*lifetime)) {
         return std::nullopt;
     }
-    return clock_.instant() + (*lifetime - renewalMargin);
+    // Renewed 600 s before its end; a ticket too short for that margin is used for nine
+    // tenths of its life, so that a short ticket is not renewed at every request.
+    const double delay = std::max(*lifetime - renewalMargin, shortTicketUse * std::min(*lifetime, 2 * renewalMargin));
+    return clock_.instant() + delay;
 }
 
 QCoro::Task<ClientResult<std::pair<AuthSession, bool>>> LibreLinkUpClient::currentAuth(std::stop_token stop)
 {
     auto self = shared_from_this();
     if (auth_ && (!auth_->renewAfter || *auth_->renewAfter > clock_.instant())) {
+        co_return std::pair{*auth_, false};
+    }
+    // A renewal that the sign-in budget holds back keeps the ticket in hand: it is used until
+    // the service refuses it.
+    if (auth_ && throttle_.signInBudgetRetryAt(clock_.instant())) {
         co_return std::pair{*auth_, false};
     }
     auto signingIn = login(true, stop);
@@ -692,16 +807,31 @@ QCoro::Task<ClientResult<LibreLinkUpClient::Response>> LibreLinkUpClient::author
         }
         auto getting = get(path, current->first, stop);
         auto answer = co_await getting;
+        // Whatever the answer taught the client is kept below; a caller who stopped in the
+        // meantime gets no result.
+        const bool stopped = stop.stop_requested();
         if (answer) {
+            if (stopped) {
+                co_return std::unexpected(ClientError(Platform::Cancelled{}));
+            }
             co_return std::move(*answer);
         }
         if (!isUnauthorized(answer.error())) {
+            if (stopped) {
+                co_return std::unexpected(ClientError(Platform::Cancelled{}));
+            }
             co_return std::unexpected(toClientError(answer.error()));
         }
         const bool discarded = discardTicket(current->first);
         if (current->second || attempt > 0) {
             noteRefusedNewTicket(discarded);
+            if (stopped) {
+                co_return std::unexpected(ClientError(Platform::Cancelled{}));
+            }
             co_return std::unexpected(ClientError(corla::CorlaError::server(401, std::nullopt)));
+        }
+        if (stopped) {
+            co_return std::unexpected(ClientError(Platform::Cancelled{}));
         }
         qCInfo(lcLibreLinkUp, "LibreLinkUp refused the ticket; signing in again");
     }
@@ -719,7 +849,16 @@ ClientError LibreLinkUpClient::toClientError(const SendError& error)
     if (interruption.kind == Interruption::Kind::hostNotFound) {
         return corla::CorlaError::network(interruption.description);
     }
+    if (interruption.kind == Interruption::Kind::abandoned) {
+        return Platform::Cancelled{};
+    }
     return corla::CorlaError::server(401, std::nullopt);
+}
+
+bool LibreLinkUpClient::isAbandoned(const SendError& error)
+{
+    const auto* interruption = std::get_if<Interruption>(&error);
+    return interruption && interruption->kind == Interruption::Kind::abandoned;
 }
 
 bool LibreLinkUpClient::isUnauthorized(const SendError& error)
@@ -738,8 +877,7 @@ QCoro::Task<ClientResult<std::vector<corla::Patient>>> LibreLinkUpClient::connec
     if (!response) {
         co_return std::unexpected(response.error());
     }
-    const auto envelope = Wire::readEnvelope<Wire::LossyArray<Wire::ConnectionDTO>>(
-        std::string_view(response->data.constData(), static_cast<size_t>(response->data.size())));
+    const auto envelope = response->parsed.envelope<Wire::LossyArray<Wire::ConnectionDTO>>();
     if (!envelope) {
         co_return std::unexpected(ClientError(corla::CorlaError::decoding(unreadable("connections"))));
     }
@@ -754,8 +892,7 @@ QCoro::Task<ClientResult<corla::GlucoseFeed>> LibreLinkUpClient::graph(std::stri
     if (!response) {
         co_return std::unexpected(response.error());
     }
-    const auto envelope = Wire::readEnvelope<Wire::GraphPayload>(
-        std::string_view(response->data.constData(), static_cast<size_t>(response->data.size())));
+    const auto envelope = response->parsed.envelope<Wire::GraphPayload>();
     if (!envelope) {
         co_return std::unexpected(ClientError(corla::CorlaError::decoding(graphUnreadable)));
     }

@@ -134,7 +134,9 @@ private:
 
     /// Errors of the client's own flow that never leave it.
     struct Interruption {
-        enum class Kind { hostNotFound, unauthorized };
+        /// `abandoned`: the caller stopped while the request was under way, and the client
+        /// aborted it before any answer arrived; the service may have seen it all the same.
+        enum class Kind { hostNotFound, unauthorized, abandoned };
         Kind kind;
         std::string description;
     };
@@ -156,6 +158,8 @@ private:
         Wire::ResponseHead head;
         double receivedAt = 0;
         std::optional<double> serverDate;
+        /// The body as parsed for the head; the exchange reads its envelope from it.
+        Wire::WireBody parsed;
     };
     using LoginOperation = Platform::SharedOperation<AuthSession, ClientError>;
 
@@ -181,6 +185,7 @@ private:
 
     static ClientError toClientError(const SendError& error);
     static bool isUnauthorized(const SendError& error);
+    static bool isAbandoned(const SendError& error);
 
     std::optional<double> serverClockOffset_;
     std::optional<LibreLinkUpAccountAction> requiredAccountAction_;

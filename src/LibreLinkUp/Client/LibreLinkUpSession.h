@@ -39,11 +39,6 @@ public:
     /// credentials, protocol and the idle limit.
     void configure(QNetworkRequest& request) const;
 
-    /// Test seam, never used by the product: every request goes to the LibreLinkUp test
-    /// peer on 127.0.0.1:`port` (it tunnels each host name as a CONNECT proxy would), and
-    /// TLS trusts `certificates` alone. Nothing outside the process can reach this.
-    void routeToLoopbackPeerForTesting(quint16 port, const QList<QSslCertificate>& certificates);
-
 private:
     std::unique_ptr<QNetworkAccessManager> manager_;
     QSslConfiguration tls_;

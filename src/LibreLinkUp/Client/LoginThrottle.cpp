@@ -34,7 +34,33 @@ std::expected<void, corla::CorlaError> LoginThrottle::check(double instant, bool
             return std::unexpected(lastRefusal->error);
         }
     }
+    if (automatic) {
+        if (const auto again = signInBudgetRetryAt(instant)) {
+            return std::unexpected(corla::CorlaError::rateLimited(*again - instant));
+        }
+    }
     return {};
+}
+
+void LoginThrottle::noteSignIn(double instant)
+{
+    std::erase_if(recentSignIns, [instant](double t) { return !(t + signInWindow > instant); });
+    recentSignIns.push_back(instant);
+}
+
+std::optional<double> LoginThrottle::signInBudgetRetryAt(double instant) const
+{
+    std::vector<double> counted;
+    for (double t : recentSignIns) {
+        if (t + signInWindow > instant) {
+            counted.push_back(t);
+        }
+    }
+    if (counted.size() < signInBudget) {
+        return std::nullopt;
+    }
+    // The oldest of the last `signInBudget` must age out before one more is allowed.
+    return counted[counted.size() - signInBudget] + signInWindow;
 }
 
 void LoginThrottle::noteRefusal(const corla::CorlaError& error, double instant)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <vector>
 
 namespace LibreLinkUp {
 
@@ -26,6 +27,12 @@ struct LoginThrottle {
 
     /// A sign-in the user asked for waits at most this long after the last refusal.
     static constexpr double userSignInWait = 5.0;
+    /// Successful sign-ins within `signInWindow` seconds after which automatic ones wait
+    /// until the oldest has aged out: no answer of the service (a ticket that lives for
+    /// moments, or one refused at every second use) can make the client sign in at every
+    /// poll.
+    static constexpr std::size_t signInBudget = 3;
+    static constexpr double signInWindow = 1'800.0;
 
     /// Refusals since the last successfully answered data request.
     std::int64_t consecutiveRefusals = 0;
@@ -35,11 +42,14 @@ struct LoginThrottle {
     /// No request at all before this instant.
     std::optional<double> pausedUntil;
     std::optional<Unavailable> unavailable;
+    /// Instants of the successful sign-ins of the last `signInWindow` seconds, oldest first.
+    std::vector<double> recentSignIns;
 
     /// May a sign-in start at `instant`? A running pause or unavailability refuses first;
     /// then the back-off (at most 5 s after the last refusal when not `automatic`), which
     /// reports `rateLimited` with the time left after a rate-limit refusal, else the
-    /// recorded error itself.
+    /// recorded error itself; for an automatic sign-in last the sign-in budget, which
+    /// reports `rateLimited` until it allows one again.
     std::expected<void, corla::CorlaError> check(double instant, bool automatic) const;
 
     /// May any request go out at `instant`? Only the pause and the unavailability count.
@@ -48,6 +58,11 @@ struct LoginThrottle {
     /// Counts a refused sign-in at `instant` and starts its back-off.
     void noteRefusal(const corla::CorlaError& error, double instant);
 
+    /// Counts a successful sign-in at `instant`.
+    void noteSignIn(double instant);
+    /// When the sign-in budget is spent at `instant`: the instant an automatic sign-in may
+    /// start again. Nothing while the budget allows one.
+    std::optional<double> signInBudgetRetryAt(double instant) const;
     /// Pauses every request for `seconds` from `instant`; a pause that ends later stays.
     /// Gives the resulting end of the pause.
     double pause(double seconds, double instant);

@@ -117,6 +117,13 @@ void SignInGuard::noteRefusal(std::string_view password, double instant)
     state_.recentRefusals.push_back(instant);
 }
 
+void SignInGuard::noteUnanswered(double instant)
+{
+    std::lock_guard guard(mutex_);
+    std::erase_if(state_.recentRefusals, [instant](double t) { return !(t + burstWindow > instant); });
+    state_.recentRefusals.push_back(instant);
+}
+
 void SignInGuard::forgetRefusal(std::string_view password)
 {
     const QByteArray mine = digest(password);

@@ -53,6 +53,10 @@ public:
     /// Records a refusal of `password` at `instant`.
     void noteRefusal(std::string_view password, double instant);
 
+    /// Records a sign-in that went out at `instant` and was given up before any answer came:
+    /// the service may have judged it, so it counts towards a burst as a refusal would. Four
+    /// such attempts within a minute hold back the next as four refusals do.
+    void noteUnanswered(double instant);
     /// Forgets the refusal of `password` after it signed in.
     void forgetRefusal(std::string_view password);
 

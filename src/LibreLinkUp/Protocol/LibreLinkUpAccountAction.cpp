@@ -10,7 +10,7 @@ LibreLinkUpAccountAction LibreLinkUpAccountAction::unknown(std::optional<std::st
 {
     if (!step)
         return {Kind::unknown, std::nullopt};
-    return {Kind::unknown, std::string(Text::prefixCodePoints(*step, maximumStepLength))};
+    return {Kind::unknown, std::string(Text::prefixGraphemeClusters(*step, maximumStepLength))};
 }
 
 LibreLinkUpAccountAction LibreLinkUpAccountAction::fromStepType(

@@ -2,23 +2,9 @@
 
 #include "LibreLinkUp/TextTrimming.h"
 
-#include <mutex>
-#include <shared_mutex>
 
 namespace LibreLinkUp {
 namespace {
-
-std::shared_mutex& tableMutex()
-{
-    static std::shared_mutex mutex;
-    return mutex;
-}
-
-LibreLinkUpHostTable& table()
-{
-    static LibreLinkUpHostTable current;
-    return current;
-}
 
 bool isRegionCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
@@ -32,20 +18,7 @@ bool isUnreserved(char c)
 
 LibreLinkUpHostTable hostTable()
 {
-    std::shared_lock lock(tableMutex());
-    return table();
-}
-
-ScopedHostTable::ScopedHostTable(LibreLinkUpHostTable replacement)
-{
-    std::unique_lock lock(tableMutex());
-    previous_ = std::exchange(table(), std::move(replacement));
-}
-
-ScopedHostTable::~ScopedHostTable()
-{
-    std::unique_lock lock(tableMutex());
-    table() = std::move(previous_);
+    return LibreLinkUpHostTable{};
 }
 
 bool hasDedicatedHost(std::string_view normalizedRegion)
@@ -85,9 +58,6 @@ QUrl serviceURL(std::optional<std::string_view> region, std::string_view path)
     QUrl url;
     url.setScheme(QStringLiteral("https"));
     url.setHost(QString::fromStdString(hostFor(region)));
-    const int port = hostTable().port;
-    if (port > 0)
-        url.setPort(port);
     // The path is already percent-encoded; StrictMode would re-encode the percent signs.
     url.setPath(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())),
         QUrl::TolerantMode);

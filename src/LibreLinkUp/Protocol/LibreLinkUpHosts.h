@@ -8,35 +8,20 @@
 
 namespace LibreLinkUp {
 
-/// The service's host names. They are settings of the application; tests replace them with
-/// `ScopedHostTable` to reach a loopback server.
+/// The service's host names. They are fixed: nothing in the program can point the client
+/// elsewhere (tests reach their loopback peer as a proxy, asking for these very names).
 struct LibreLinkUpHostTable {
     std::string global = "api.libreview.io";
     std::string russia = "api.libreview.ru";
     std::string china = "api-cn.myfreestyle.cn";
     /// A dot followed by a domain: region "eu" gives "api-eu" + this suffix.
     std::string regionalSuffix = ".libreview.io";
-    /// Only for tests against a loopback server: the port every service URL uses. The
-    /// service itself is always reached on the HTTPS default port (-1).
-    int port = -1;
 
     bool operator==(const LibreLinkUpHostTable&) const = default;
 };
 
-/// The table in force (by value; safe from any thread).
+/// The table in use.
 LibreLinkUpHostTable hostTable();
-
-/// Replaces the host table for its lifetime and puts the previous one back afterwards.
-class ScopedHostTable {
-public:
-    explicit ScopedHostTable(LibreLinkUpHostTable table);
-    ~ScopedHostTable();
-    ScopedHostTable(const ScopedHostTable&) = delete;
-    ScopedHostTable& operator=(const ScopedHostTable&) = delete;
-
-private:
-    LibreLinkUpHostTable previous_;
-};
 
 /// Request paths of the service.
 inline constexpr std::string_view loginPath = "/llu/auth/login";

@@ -1,13 +1,11 @@
 #include "LibreLinkUp/Wire/WireReaders.h"
 
-#include "LibreLinkUp/TextTrimming.h"
+#include "LibreLinkUp/Wire/JsonValue.h"
 
 #include <nlohmann/json.hpp>
 
 #include <clocale>
-#include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <locale.h>
 
 namespace LibreLinkUp::Wire {
@@ -24,7 +22,17 @@ bool isASCIIWhitespace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::optional<double> doubleFromText(std::string_view raw)
+std::optional<Json::NlohmannValue> memberValue(const nlohmann::json& object, std::string_view key)
+{
+    const nlohmann::json* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    return Json::NlohmannValue(*value);
+}
+
+} // namespace
+
+std::optional<double> Json::doubleFromText(std::string_view raw)
 {
     const std::string_view text = Text::trimSpacesAndTabs(raw);
     // strtod skips leading white space on its own (line breaks included); such text is refused.
@@ -41,21 +49,6 @@ std::optional<double> doubleFromText(std::string_view raw)
     return value;
 }
 
-std::optional<std::int64_t> exactInt64(const nlohmann::json& value)
-{
-    if (value.is_number_unsigned()) {
-        const auto u = value.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return std::nullopt;
-        return static_cast<std::int64_t>(u);
-    }
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
-    return std::nullopt;
-}
-
-} // namespace
-
 const nlohmann::json* member(const nlohmann::json& object, std::string_view key)
 {
     if (!object.is_object())
@@ -66,63 +59,22 @@ const nlohmann::json* member(const nlohmann::json& object, std::string_view key)
 
 std::optional<std::string> lenientString(const nlohmann::json& object, std::string_view key)
 {
-    const nlohmann::json* value = member(object, key);
-    if (!value)
-        return std::nullopt;
-    if (value->is_string())
-        return value->get<std::string>();
-    if (const auto integer = exactInt64(*value))
-        return std::to_string(*integer);
-    return std::nullopt;
+    return Json::lenientString(memberValue(object, key));
 }
 
 std::optional<double> lenientDouble(const nlohmann::json& object, std::string_view key)
 {
-    const nlohmann::json* value = member(object, key);
-    if (!value)
-        return std::nullopt;
-    if (value->is_number()) {
-        const double number = value->get<double>();
-        return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
-    }
-    if (value->is_string())
-        return doubleFromText(value->get_ref<const std::string&>());
-    return std::nullopt;
+    return Json::lenientDouble(memberValue(object, key));
 }
 
 std::optional<std::int64_t> lenientInt(const nlohmann::json& object, std::string_view key)
 {
-    const nlohmann::json* value = member(object, key);
-    if (!value)
-        return std::nullopt;
-    if (const auto integer = exactInt64(*value))
-        return integer;
-    const std::optional<double> number = lenientDouble(object, key);
-    if (!number)
-        return std::nullopt;
-    constexpr double limit = 2'147'483'647.0;
-    // std::round rounds halves away from zero; the magnitude check keeps the cast defined.
-    if (std::round(*number) != *number || std::fabs(*number) > limit)
-        return std::nullopt;
-    return static_cast<std::int64_t>(*number);
+    return Json::lenientInt(memberValue(object, key));
 }
 
 std::optional<bool> lenientBool(const nlohmann::json& object, std::string_view key)
 {
-    const nlohmann::json* value = member(object, key);
-    if (!value)
-        return std::nullopt;
-    if (value->is_boolean())
-        return value->get<bool>();
-    const std::optional<std::string> text = lenientString(object, key);
-    if (!text)
-        return std::nullopt;
-    const std::string lowered = Text::asciiLowercased(*text);
-    if (lowered == "true" || lowered == "1")
-        return true;
-    if (lowered == "false" || lowered == "0")
-        return false;
-    return std::nullopt;
+    return Json::lenientBool(memberValue(object, key));
 }
 
 } // namespace LibreLinkUp::Wire

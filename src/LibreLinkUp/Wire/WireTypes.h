@@ -2,10 +2,9 @@
 
 #include "LibreLinkUp/Protocol/LibreLinkUpAccountAction.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,7 +28,6 @@ struct TicketDTO {
     /// The ticket's lifetime in milliseconds.
     std::optional<double> duration = std::nullopt;
 
-    static std::optional<TicketDTO> read(const nlohmann::json& value);
     bool operator==(const TicketDTO&) const = default;
 };
 
@@ -47,7 +45,6 @@ struct LoginPayload {
     std::optional<std::string> userID = std::nullopt;
     std::optional<TicketDTO> ticket = std::nullopt;
 
-    static std::optional<LoginPayload> read(const nlohmann::json& value);
     bool operator==(const LoginPayload&) const = default;
 };
 
@@ -60,7 +57,6 @@ struct SensorDTO {
     std::optional<double> activation = std::nullopt;
     std::optional<double> warmupMinutes = std::nullopt;
 
-    static std::optional<SensorDTO> read(const nlohmann::json& value);
     bool operator==(const SensorDTO&) const = default;
 };
 
@@ -70,7 +66,6 @@ struct ActiveSensorDTO {
     };
     std::optional<SensorDTO> sensor = std::nullopt;
 
-    static std::optional<ActiveSensorDTO> read(const nlohmann::json& value);
     bool operator==(const ActiveSensorDTO&) const = default;
 };
 
@@ -91,7 +86,6 @@ struct MeasurementDTO {
     std::optional<std::int64_t> trendArrow = std::nullopt;
     std::optional<std::int64_t> glucoseUnits = std::nullopt;
 
-    static std::optional<MeasurementDTO> read(const nlohmann::json& value);
     bool operator==(const MeasurementDTO&) const = default;
 };
 
@@ -113,7 +107,6 @@ struct ConnectionDTO {
     std::optional<SensorDTO> sensor = std::nullopt;
     std::optional<MeasurementDTO> glucoseMeasurement = std::nullopt;
 
-    static std::optional<ConnectionDTO> read(const nlohmann::json& value);
     bool operator==(const ConnectionDTO&) const = default;
 };
 
@@ -123,7 +116,6 @@ struct LossyArray {
     std::vector<T> elements = {};
 
     /// Fails only when `value` is not an array.
-    static std::optional<LossyArray> read(const nlohmann::json& value);
     bool operator==(const LossyArray&) const = default;
 };
 
@@ -138,7 +130,6 @@ struct GraphPayload {
     std::vector<ActiveSensorDTO> activeSensors = {};
     std::vector<MeasurementDTO> graphData = {};
 
-    static std::optional<GraphPayload> read(const nlohmann::json& value);
     bool operator==(const GraphPayload&) const = default;
 };
 
@@ -204,6 +195,35 @@ struct ResponseHead {
     static std::optional<ResponseHead> read(std::string_view body);
     bool operator==(const ResponseHead&) const = default;
 };
+
+/// One response body, parsed once: its head and its envelope are read from the same
+/// parse. Cheap to copy (the parse is shared); immutable.
+class WireBody {
+public:
+    /// Parses `bytes`; never fails (a body that is no JSON object has no head and no
+    /// envelope).
+    static WireBody parse(std::string_view bytes);
+    /// The same with nlohmann's parser alone: the reference that `parse` must agree with on
+    /// every body (the fuzz target checks it).
+    static WireBody parseWithReferenceParser(std::string_view bytes);
+
+    /// Absent exactly when the body is not JSON or its top level is not an object.
+    const std::optional<ResponseHead>& head() const;
+    /// The body as an envelope around T (LoginPayload, LossyArray<ConnectionDTO> or
+    /// GraphPayload): the body must be a JSON object whose "data" is present, not null and
+    /// readable as T.
+    template <typename T>
+    std::expected<Envelope<T>, EnvelopeReadError> envelope() const;
+
+    struct Parsed;
+
+private:
+    std::shared_ptr<const Parsed> parsed_;
+};
+
+extern template std::expected<Envelope<LoginPayload>, EnvelopeReadError> WireBody::envelope() const;
+extern template std::expected<Envelope<LossyArray<ConnectionDTO>>, EnvelopeReadError> WireBody::envelope() const;
+extern template std::expected<Envelope<GraphPayload>, EnvelopeReadError> WireBody::envelope() const;
 
 /// The body of the sign-in request: {"email":…,"password":…} in that order, nothing else.
 struct LoginBody {

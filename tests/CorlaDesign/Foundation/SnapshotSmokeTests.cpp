@@ -92,7 +92,7 @@ TEST(SnapshotSmoke, SymbolSheet)
     c.now = 0;
     const SymbolSwatches sheet;
     const QImage image = OffscreenRenderer::render(sheet, c, 2);
-    EXPECT_EQ(image.width(), qCeil(SymbolSwatches::columns * SymbolSwatches::cell * 2));
+    EXPECT_EQ(image.width(), qCeil(SymbolSwatches::columns * (SymbolSwatches::cell + SymbolSwatches::labelWidth) * 2));
     if (!kept.isEmpty()) {
         EXPECT_TRUE(OffscreenRenderer::writePng(image, kept + QStringLiteral("/symbols@2x.png")));
     }

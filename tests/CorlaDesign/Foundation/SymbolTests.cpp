@@ -100,3 +100,35 @@ TEST(Symbols, BadgesAndHalvesAreDistinctShapes)
     EXPECT_TRUE(bottom.contains(QPointF(24, 32)));
     EXPECT_FALSE(bottom.contains(QPointF(24, 16)));
 }
+
+// An ended sensor is a ring, one at work a disc: the two symbols differ at the sensor's
+// middle, and both carry the same two waves.
+TEST(Symbols, EndedAndActiveSensorsDiffer)
+{
+    const QRectF box(0, 0, 240, 240);
+    const QPainterPath ended = Symbols::path("sensor.tag.radiowaves.forward", box);
+    const QPainterPath active = Symbols::path("sensor.tag.radiowaves.forward.fill", box);
+    const QPointF sensorMiddle(75, 120);
+    EXPECT_TRUE(active.contains(sensorMiddle));
+    EXPECT_FALSE(ended.contains(sensorMiddle));
+    EXPECT_TRUE(ended.contains(QPointF(75, 120 - 44))) << "the ring";
+    for (const QPointF wave : {QPointF(75 + 95, 120), QPointF(75 + 130, 120)}) {
+        EXPECT_TRUE(ended.contains(wave));
+        EXPECT_TRUE(active.contains(wave));
+    }
+}
+
+// A symbol starts and ends on whole device pixels wherever it is asked to go, so its
+// edges are not smeared over two pixels: at 1x the glyph's ink begins on the pixel the
+// snapped box begins on, whether the box starts at x = 10 or x = 10.4.
+TEST(Symbols, DrawnOnWholePixels)
+{
+    QImage a = OffscreenRenderer::canvas(QSizeF(40, 30), 1, Qt::transparent);
+    QImage b = OffscreenRenderer::canvas(QSizeF(40, 30), 1, Qt::transparent);
+    for (auto [image, left] : {std::pair{&a, 10.0}, std::pair{&b, 10.4}}) {
+        QPainter painter(image);
+        OffscreenRenderer::preparePainter(painter);
+        Symbols::paint(painter, "circle.fill", QRectF(left, 5, 16, 16), Qt::black);
+    }
+    EXPECT_EQ(a, b) << "a fraction of a pixel does not change the picture";
+}

@@ -2,6 +2,9 @@
 #include "CorlaDesign/Foundation/Typography.h"
 
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QImage>
 #include <QPainter>
 
@@ -64,16 +67,25 @@ TEST(Typography, FontsOfTheGlucoseType)
 
 TEST(Typography, TheRoundedFaceIsInstalledAndUsed)
 {
-    ASSERT_TRUE(roundedFamilyAvailable()) << "fonts-quicksand missing: run scripts/install-deps";
+    ASSERT_TRUE(roundedFamilyAvailable()) << "fonts-manrope missing: run scripts/install-deps";
     const QFont bold = Font::glucoseValue(GlucoseValueSize::hero).qfont(96);
     EXPECT_EQ(QFontInfo(bold).family(), roundedFamily());
     EXPECT_TRUE(QFontInfo(bold).bold());
     const QFont medium = Font::glucoseUnit(GlucoseValueSize::hero).withWeight(FontWeight::medium).qfont(96);
     EXPECT_TRUE(QFontInfo(medium).family().startsWith(roundedFamily()));
+    const QFont semibold = Font::glucoseUnit(GlucoseValueSize::hero).qfont(96);
+    EXPECT_EQ(QFontInfo(semibold).family(), roundedFamily());
+    EXPECT_EQ(QFontInfo(semibold).weight(), QFont::DemiBold) << "a real semibold face, not bold";
+
+    // Text is pinned too, the same on every desktop.
+    ASSERT_TRUE(standardFamilyAvailable()) << "fonts-inter missing: run scripts/install-deps";
+    EXPECT_EQ(QFontInfo(font(TextStyle::body).qfont(96)).family(), standardFamily());
+    EXPECT_EQ(QFontInfo(font(TextStyle::headline).qfont(96)).family(), standardFamily());
 }
 
-// Qt cannot switch a font to tabular figures, so equal digit advances are laid out by hand;
-// the rounded face's own digits are proportional ("1" is narrow).
+// Monospaced digits come from the face's own tabular figures (shaped with HarfBuzz), or,
+// for digits the face lacks (Arabic-Indic here), from cells as wide as the widest digit.
+// The face's default digits are proportional ("1" is narrow).
 TEST(Typography, MonospacedDigitsHaveEqualAdvances)
 {
     const CorlaFont tabular = Font::glucoseValue(GlucoseValueSize::compact);
@@ -138,5 +150,91 @@ TEST(Typography, DrawnTextMatchesItsMeasureAtOneAndTwoTimes)
         EXPECT_NEAR(left, 20, 6) << scale;
         EXPECT_NEAR(right, 20 + measured, 6) << scale;
         EXPECT_GT(right - left, measured * 0.8) << "glyphs at the measured size, not at 4/3 of it";
+    }
+}
+
+namespace {
+/// The runs of inked columns of an image, left to right, in points.
+std::vector<std::pair<double, double>> inkedRuns(const QImage& image)
+{
+    std::vector<std::pair<double, double>> runs;
+    const double ratio = image.devicePixelRatio();
+    int start = -1;
+    for (int x = 0; x <= image.width(); ++x) {
+        bool inked = false;
+        for (int y = 0; x < image.width() && y < image.height() && !inked; ++y) {
+            inked = qAlpha(image.pixel(x, y)) > 60;
+        }
+        if (inked && start < 0) {
+            start = x;
+        } else if (!inked && start >= 0) {
+            runs.emplace_back(start / ratio, x / ratio);
+            start = -1;
+        }
+    }
+    return runs;
+}
+} // namespace
+
+// The tray's number reads as one word: the digits of "118" stand as close as the face's
+// own tabular figures set them, and the two gaps look alike. Digits of a face without
+// tabular figures, centred in cells as wide as the widest digit, stood 0.41 of the point
+// size apart at the compact size and read "1 1 8".
+TEST(Typography, DigitsOfTheSmallNumbersSitCloseAndEvenly)
+{
+    for (GlucoseValueSize size : {GlucoseValueSize::menuBar, GlucoseValueSize::compact}) {
+        const CorlaFont font = Font::glucoseValue(size);
+        for (double scale : {1.0, 2.0}) {
+            const double width = TextLine::width(QStringLiteral("118"), font);
+            QImage image = OffscreenRenderer::canvas(QSizeF(width + 8, font.pointSize * 2), scale, Qt::transparent);
+            QPainter painter(&image);
+            OffscreenRenderer::preparePainter(painter);
+            painter.setPen(Qt::black);
+            TextLine::draw(painter, QPointF(4, font.pointSize * 1.4), QStringLiteral("118"), font);
+            painter.end();
+            const auto runs = inkedRuns(image);
+            ASSERT_EQ(runs.size(), 3u) << rawValue(size) << " at " << scale;
+            const double oneToOne = runs[1].first - runs[0].second;
+            const double oneToEight = runs[2].first - runs[1].second;
+            const std::string where = std::string(rawValue(size)) + " at " + std::to_string(scale) + "x";
+            EXPECT_LE(oneToOne, 0.36 * font.pointSize) << where;
+            EXPECT_LE(oneToEight, 0.36 * font.pointSize) << where;
+            EXPECT_NEAR(oneToOne, oneToEight, 0.15 * font.pointSize) << where;
+        }
+    }
+}
+
+// Texts in the scripts of the system's locales are drawn with real glyphs: where the pinned
+// faces have none, a Noto face stands in, and no character becomes a box.
+TEST(Typography, ScriptsTheFacesLackFallBackToRealGlyphs)
+{
+    struct Sample {
+        const char* script;
+        QString text;
+    };
+    const Sample samples[] = {
+        {"Devanagari", QStringLiteral("रक्त शर्करा १२०")},
+        {"Arabic", QStringLiteral("سكر الدم")},
+        {"Hebrew", QStringLiteral("סוכר בדם")},
+        {"Thai", QStringLiteral("น้ำตาลในเลือด")},
+        {"Bengali", QStringLiteral("রক্তে শর্করা")},
+        {"Tamil", QStringLiteral("இரத்த சர்க்கரை")},
+        {"Greek", QStringLiteral("Γλυκόζη")},
+        {"Cyrillic", QStringLiteral("Глюкоза")},
+    };
+    for (const CorlaFont& font : {corla::font(TextStyle::body), Font::glucoseUnit(GlucoseValueSize::hero)}) {
+        for (const Sample& s : samples) {
+            QTextLayout layout(s.text, font.qfont(72));
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            ASSERT_FALSE(runs.isEmpty()) << s.script;
+            for (const QGlyphRun& run : runs) {
+                for (quint32 glyph : run.glyphIndexes()) {
+                    EXPECT_NE(glyph, 0u) << s.script << " drawn in " << run.rawFont().familyName().toStdString();
+                }
+            }
+        }
     }
 }

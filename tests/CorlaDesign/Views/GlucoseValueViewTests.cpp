@@ -238,24 +238,105 @@ TEST(GlucoseValuePlaceholder, ThreeDashesInTheFootprintOfEightEightEight)
     EXPECT_TRUE(hero.accessibility(c).label.isEmpty()) << "hidden from assistive technologies";
 }
 
-TEST(GlucoseValueView, ValueRollsAndStateChangesAnimateInTheHost)
+TEST(GlucoseValueView, ValueChangesCrossFadeAndStateChangesAnimateInTheHost)
 {
     ViewHost host(
-        GlucoseValueView(120, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::fresh(), RangeStatus::inRange));
+        GlucoseValueView(144, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::fresh(), RangeStatus::inRange));
     host.show();
     host.setView(
-        GlucoseValueView(130, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::stale(300), RangeStatus::inRange));
+        GlucoseValueView(152, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::stale(300), RangeStatus::inRange));
     EXPECT_TRUE(host.isAnimating());
     const RenderContext moving = host.paintContext();
-    EXPECT_DOUBLE_EQ(moving.animated(GlucoseValueContent::valueChannel, 130), 120) << "rolls from the old value";
+    const auto change = moving.transition(GlucoseValueContent::valueChannel);
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->from, 144);
+    EXPECT_EQ(change->to, 152);
+    EXPECT_DOUBLE_EQ(change->progress, 0);
     EXPECT_DOUBLE_EQ(moving.animated(GlucoseValueContent::levelChannel, 1), 0) << "fades from the fresh form";
+
+    // A new value while the last change still runs: it fades in over the value it replaces,
+    // never over a number the animation happened to be passing.
+    host.setView(
+        GlucoseValueView(38, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::fresh(), RangeStatus::urgentLow));
+    const auto next = host.paintContext().transition(GlucoseValueContent::valueChannel);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->from, 152);
+    EXPECT_EQ(next->to, 38);
 
     RenderContext snapshot;
     snapshot.isSnapshotRendering = true;
     host.setContext(snapshot);
     host.setView(
-        GlucoseValueView(140, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::fresh(), RangeStatus::inRange));
+        GlucoseValueView(140, GlucoseUnit::mgdL, GlucoseValueSize::large, Freshness::stale(300), RangeStatus::inRange));
     EXPECT_FALSE(host.isAnimating());
+}
+
+// Every frame of a change draws the old and the new number only: a fall from 144 to 38
+// never shows 100 in urgent-low red. The old one fades out as the new one fades in, both
+// settled at the ends (a spring passing its target included), and under Reduce Motion they
+// only fade, without drifting.
+TEST(GlucoseValueView, ACrossFadeDrawsOnlyMeasuredNumbers)
+{
+    using Layer = GlucoseValueContent::NumberLayer;
+    const auto content = [](double mgdL, GlucoseUnit unit) {
+        return GlucoseValueContent{mgdL, unit, GlucoseValueSize::compact, Freshness::fresh(), std::nullopt,
+                                   RangeStatus::urgentLow, GlucoseValueStyle::statusTinted, false};
+    };
+    const auto during = [](double from, double to, double progress, bool reduceMotion = false) {
+        RenderContext c;
+        c.reduceMotion = reduceMotion;
+        c.transitions = std::make_shared<const QHash<QString, ChannelTransition>>(
+            QHash<QString, ChannelTransition>{{GlucoseValueContent::valueChannel, {from, to, progress}}});
+        return c;
+    };
+    struct Case {
+        double from;
+        double to;
+        GlucoseUnit unit;
+        std::vector<QString> texts;
+    };
+    const Case cases[] = {
+        {144, 38, GlucoseUnit::mgdL, {"144", "LO"}},
+        {118, 142, GlucoseUnit::mgdL, {"118", "142"}},
+        {380, 420, GlucoseUnit::mgdL, {"380", "HI"}},
+        {120, 140, GlucoseUnit::mmolL, {"6.7", "7.8"}},
+        {120, 121, GlucoseUnit::mmolL, {"6.7"}}, // the same text in this unit: nothing to fade
+        {120, 120, GlucoseUnit::mgdL, {"120"}},
+    };
+    for (const Case& k : cases) {
+        double lastOld = 1;
+        double lastNew = 0;
+        for (double p : {0.0, 0.1, 0.25, 0.4, 0.5, 0.6, 0.75, 0.9, 1.0, 1.08}) {
+            const std::vector<Layer> layers = content(k.to, k.unit).numberLayers(during(k.from, k.to, p));
+            ASSERT_EQ(layers.size(), k.texts.size()) << k.from << " → " << k.to;
+            for (std::size_t i = 0; i < layers.size(); ++i) {
+                EXPECT_EQ(layers[i].text, k.texts[i]) << k.from << " → " << k.to << " at " << p;
+                EXPECT_GE(layers[i].opacity, 0);
+                EXPECT_LE(layers[i].opacity, 1);
+            }
+            if (layers.size() == 2) {
+                EXPECT_LE(layers[0].opacity, lastOld) << "the old number only fades out, at " << p;
+                EXPECT_GE(layers[1].opacity, lastNew) << "the new number only fades in, at " << p;
+                lastOld = layers[0].opacity;
+                lastNew = layers[1].opacity;
+            } else {
+                EXPECT_EQ(layers[0].opacity, 1);
+            }
+        }
+        if (k.texts.size() == 2) {
+            const auto start = content(k.to, k.unit).numberLayers(during(k.from, k.to, 0));
+            EXPECT_EQ(start[0].opacity, 1);
+            EXPECT_EQ(start[1].opacity, 0);
+            const auto end = content(k.to, k.unit).numberLayers(during(k.from, k.to, 1.08));
+            EXPECT_EQ(end[0].opacity, 0);
+            EXPECT_EQ(end[1].opacity, 1);
+            EXPECT_EQ(end[1].offset, 0) << "the new number settles on the baseline";
+        }
+    }
+    for (const Layer& l : content(38, GlucoseUnit::mgdL).numberLayers(during(144, 38, 0.5, true))) {
+        EXPECT_EQ(l.offset, 0) << "Reduce Motion: a plain cross-fade";
+    }
+    EXPECT_EQ(content(38, GlucoseUnit::mgdL).numberLayers(RenderContext{}), (std::vector<Layer>{{"LO", 1.0, 0.0}}));
 }
 
 TEST(GlucoseValueView, LiveHostRedrawsOnWholeMinutesAndReplansOnWake)

@@ -70,6 +70,23 @@ TEST(DeltaLabel, TextsOfChangeAndInterval)
     EXPECT_EQ(DeltaLabel::wholeMinutes(1e300), 1'000'000'000);
 }
 
+// A new change hands over from the one before it (a cross-fade between "−4" and "+5"); the
+// label never counts through changes nobody measured.
+TEST(DeltaLabel, ANewChangeCrossFadesWithTheOneBefore)
+{
+    ViewHost host(DeltaLabel { -4, GlucoseUnit::mgdL, 900, DeltaLabel::Style::full });
+    host.show();
+    const DeltaLabel next { 5, GlucoseUnit::mgdL, 900, DeltaLabel::Style::full };
+    host.setView(next);
+    ASSERT_TRUE(host.isAnimating());
+    const RenderContext moving = host.paintContext();
+    const auto change = moving.transition(QStringLiteral("deltaLabel.change"));
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->from, -4);
+    EXPECT_EQ(change->to, 5);
+    EXPECT_EQ(next.changeText(moving), "+5") << "the text is the measured change, whatever the animation";
+}
+
 // ---------------------------------------------------------------------------------------
 // Freshness label
 
@@ -291,4 +308,20 @@ TEST(StatusChip, OneElementReadAsItsSpokenTitleInTheHost)
     host.show();
     host.setView(StatusChip(StatusChipKind::glucose(RangeStatus::high)));
     EXPECT_TRUE(host.isAnimating()) << "a change of kind animates its colours";
+}
+
+// The host shows a view's help text as its tooltip: "Measured at …" over the freshness
+// label, nothing over a label without a reading.
+TEST(FreshnessLabel, TheHostShowsWhenTheReadingWasMeasured)
+{
+    constexpr Date now = 1'768'816'800; // 2026-01-19 10:00 UTC
+    RenderContext c;
+    c.timeZone = QTimeZone::utc();
+    const FreshnessLabel label{now - 240, now};
+    ViewHost host(label);
+    host.setContext(c);
+    EXPECT_EQ(host.toolTip(), label.helpText(c));
+    EXPECT_TRUE(host.toolTip().startsWith(QStringLiteral("Measured at 9:56"))) << host.toolTip().toStdString();
+    host.setView(FreshnessLabel{std::nullopt, now});
+    EXPECT_TRUE(host.toolTip().isEmpty());
 }

@@ -3,6 +3,10 @@
 #include "CorlaDesign/Views/TrendArrow.h"
 #include "CorlaDesign/Views/TrendBadge.h"
 #include "CorlaDesign/Rendering/ViewHost.h"
+#include "CorlaDesign/Rendering/ForegroundStyle.h"
+#include "CorlaDesign/Rendering/OffscreenRenderer.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -244,4 +248,24 @@ TEST(TrendBadge, InitialisersFromFreshnessAndFromAReading)
     EXPECT_EQ(live.content(at(10'300)).isCurrent, false);
     EXPECT_EQ(live.content(at(11'200)).trend, TrendArrow::unknown);
     EXPECT_EQ(live.nextRedraw(at(10'030)), 10'060);
+}
+
+// An arrow drawn alone takes the appearance's primary foreground: dark on light, light on
+// dark (a fixed black arrow vanished on a dark window). A given colour still wins.
+TEST(TrendArrowView, AloneItTakesTheForegroundColour)
+{
+    for (const auto& [variant, backdrop] : {std::pair{PaletteVariant::light, QColor(Qt::white)},
+                                            std::pair{PaletteVariant::dark, QColor(Qt::black)}}) {
+        const RenderContext c = RenderContext::forVariant(variant);
+        const QImage image = OffscreenRenderer::render(TrendArrowView{TrendArrow::stable, 0.14}, c, 2,
+                                                       QSizeF(48, 48), backdrop);
+        const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
+        const QColor expected = foregroundColor(ForegroundStyle::primary, c);
+        const int expectedGrey = qRound(expected.alphaF() * expected.red() + (1 - expected.alphaF()) * backdrop.red());
+        EXPECT_NEAR(centre.red(), expectedGrey, 6) << rawValue(variant);
+    }
+    const QImage red = OffscreenRenderer::render(TrendArrowView{TrendArrow::stable, 0.14, QColor(Qt::red)},
+                                                 RenderContext::forVariant(PaletteVariant::dark), 2, QSizeF(48, 48),
+                                                 Qt::black);
+    EXPECT_EQ(red.pixelColor(red.width() / 2, red.height() / 2), QColor(Qt::red));
 }

@@ -147,7 +147,7 @@ TEST(HistoryFaults, LogLinesNeverNameThePerson)
         writeBytes(root.file("blocker"), "x");
         FileHistoryPersistence p(root.file("blocker/History"), 120);
         p.save(saved, false);
-        ASSERT_TRUE(p.flush());
+        EXPECT_FALSE(p.flush()) << "nothing could be written";
     }
     const QStringList messages = log.messages();
     EXPECT_GE(messages.size(), 4);
@@ -166,9 +166,11 @@ TEST(HistoryFaults, FolderThatCannotBeCreatedIsRetriedLater)
     LogCapture log;
     FileHistoryPersistence p(rootPath, 120);
     p.save(archive(readings(t0, 3)), false);
-    EXPECT_TRUE(p.flush());
+    EXPECT_FALSE(p.flush()) << "nothing could be written";
     EXPECT_TRUE(log.contains("Couldn’t create the history folder"));
-    EXPECT_FALSE(p.load(patient().id));
+    const auto waiting = p.load(patient().id);
+    ASSERT_TRUE(waiting) << "the archive waits for the next attempt";
+    EXPECT_EQ(waiting->readings.size(), 3u);
 
     ASSERT_TRUE(QFile::remove(base.file("blocker")));
     p.save(archive(readings(t0, 4)), false);
@@ -243,7 +245,7 @@ TEST(HistoryFaults, FailedWritesLeaveTheOldFilesIntact)
         changed.serverClockOffset = 30;
         changed.alertState.snoozedUntil[GlucoseAlertKind::low] = t0 + 900;
         p.save(changed, false);
-        ASSERT_TRUE(p.flush(std::chrono::seconds(60)));
+        ASSERT_FALSE(p.flush(std::chrono::seconds(60))) << "the disk is full";
         return;
     }
 

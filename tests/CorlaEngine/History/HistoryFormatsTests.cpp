@@ -1,4 +1,5 @@
 #include "CorlaEngine/History/HistoryArchive.h"
+#include "CorlaEngine/History/HistoryCoding.h"
 #include "CorlaEngine/History/HistoryDayFile.h"
 #include "CorlaEngine/History/HistoryStateFile.h"
 
@@ -216,4 +217,87 @@ TEST(HistoryFormats, ReadingsSplitIntoUtcDays)
     EXPECT_EQ(dayName(-1.0), "1969-12-31");
     EXPECT_EQ(dayName(951782400.0), "2000-02-29");
     EXPECT_EQ(dayName(std::numeric_limits<double>::infinity()), "");
+}
+
+namespace {
+
+// Reads a day file by building the whole document first: the plain reading the one-pass
+// reader must agree with, value for value and error for error.
+std::expected<HistoryDayFile, HistoryReadError> dayFileFromDocument(std::string_view text)
+{
+    using namespace HistoryCoding;
+    return decodeDocument<HistoryDayFile>(text, HistoryDayFile::acceptedFormats, [](const nlohmann::json& document) {
+        HistoryDayFile file;
+        file.day = HistoryCoding::string(required(document, "day", ""), "day");
+        file.readings = readingRows(document, "readings");
+        return file;
+    });
+}
+
+std::string outcome(const std::expected<HistoryDayFile, HistoryReadError>& decoded)
+{
+    if (!decoded)
+        return "error " + describe(decoded.error());
+    std::string text = "day " + decoded->day + ":";
+    for (const auto& r : decoded->readings)
+        text += " " + std::to_string(r.date) + "/" + std::to_string(r.mgdL) + "/"
+            + (r.trend ? std::to_string(static_cast<int>(*r.trend)) : "-");
+    return text;
+}
+
+} // namespace
+
+TEST(HistoryFormats, OnePassDayReaderAgreesWithTheDocumentReader)
+{
+    const std::string head = R"("day":"2024-06-01","format":"app.quarnel.brenlowe.readings","version":3)";
+    std::vector<std::string> texts = {
+        "{" + head + R"(,"readings":[[1717230600,112,3],[1717230900.5,118],[1717231200,90,null,"x",{}],[1,2,9],[1,2,-4]]})",
+        "{" + head + R"(,"readings":[[1,2,18446744073709551615],[1,2,-9223372036854775808],[1,2,3.0],[1,2,1e0]]})",
+        "{" + head + R"(,"readings":[[1,2,2.5]]})",
+        "{" + head + R"(,"readings":[[1]]})",
+        "{" + head + R"(,"readings":[[1,"2"]]})",
+        "{" + head + R"(,"readings":[["1",2]]})",
+        "{" + head + R"(,"readings":[[[1],2]]})",
+        "{" + head + R"(,"readings":[[1,2,[3]]]})",
+        "{" + head + R"(,"readings":[[1,2],{"a":[1,2]},[3,4]]})",
+        "{" + head + R"(,"readings":[[1,2],7,[3]]})",
+        "{" + head + R"(,"readings":[[1],[1,"x"]]})",
+        "{" + head + R"(,"readings":{"a":[[1,2]]}})",
+        "{" + head + R"(,"readings":null})",
+        "{" + head + R"(})",
+        "{" + head + R"(,"readings":[[1,2,"x"]],"readings":[[3,4,5]]})",
+        "{" + head + R"(,"readings":[[3,4,5]],"readings":7})",
+        "{" + head + R"(,"day":7,"readings":[]})",
+        "{" + head + R"(,"day":"2024-06-02\u0000x","readings":[]})",
+        "{" + head + R"(,"extra":{"readings":[[1]],"day":1,"format":2},"more":[[[[]]]],"readings":[]})",
+        R"({"format":"app.quarnel.brenlowe.readings","version":3.0,"day":"d","readings":[[1,2]]})",
+        R"({"format":"app.quarnel.brenlowe.readings","version":3.5,"day":"d","readings":[]})",
+        R"({"format":"app.quarnel.brenlowe.readings","version":"3","day":"d","readings":[]})",
+        R"({"format":"app.quarnel.brenlowe.readings","version":4,"day":"d","readings":[]})",
+        R"({"format":"Tremvik.readings","version":2,"day":"d","readings":[[1,2]]})",
+        R"({"format":"app.quarnel.brenlowe.history","version":3,"day":"d","readings":[]})",
+        R"({"format":["x"],"version":3})",
+        R"({"format":"x"})",
+        R"({"version":3,"day":"d","readings":[]})",
+        R"({"format":"app.quarnel.brenlowe.readings","format":"nope","version":3,"day":"d","readings":[]})",
+        "{" + head + R"(,"readings":[[1e400,2]]})",
+        "{" + head + R"(,"readings":[[1,2])",
+        "[" + head + "]",
+        R"([{"format":"app.quarnel.brenlowe.readings","version":3,"day":"d","readings":[]}])",
+        "7",
+        "",
+        "{" + head + R"(,"readings":[]} trailing)",
+    };
+    // Every prefix and many one-byte changes of a small valid file.
+    const std::string valid = "{" + head + R"(,"readings":[[1717230600,112,3],[1717230900.5,118,null],[3,4]]})";
+    for (std::size_t length = 0; length < valid.size(); ++length)
+        texts.push_back(valid.substr(0, length));
+    for (std::size_t i = 0; i < valid.size(); ++i)
+        for (const char c : std::string_view("[]{},:\"0.-n")) {
+            std::string changed = valid;
+            changed[i] = c;
+            texts.push_back(changed);
+        }
+    for (const auto& text : texts)
+        EXPECT_EQ(outcome(HistoryDayFile::decoded(text)), outcome(dayFileFromDocument(text))) << text;
 }

@@ -3,7 +3,9 @@
 #include "CorlaEngine/History/HistoryTestSupport.h"
 #include "TestSupport/TemporaryFolder.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -77,4 +79,60 @@ TEST(JsonSettingsStorage, UnwritableLocationLosesNothingInMemory)
     storage.set(true, "showsDockIcon");
     EXPECT_EQ(storage.object("showsDockIcon"), std::optional<SettingsValue>(true));
     EXPECT_TRUE(log.contains("Couldn’t create the settings folder"));
+}
+
+TEST(JsonSettingsStorage, AFolderInPlaceOfTheFileIsReportedAndChangesStayInMemory)
+{
+    TestSupport::TemporaryFolder folder;
+    const QString path = folder.file("settings.json");
+    ASSERT_TRUE(QDir().mkpath(path + "/inside"));
+    HistoryTest::LogCapture log;
+    JsonSettingsStorage storage(path);
+    EXPECT_TRUE(log.contains("The settings file cannot be read")) << log.messages().join('\n').toStdString();
+
+    storage.set(std::int64_t{6}, "chartSpan");
+    storage.set(true, "showsDockIcon");
+    storage.removeObject("showsDockIcon");
+    EXPECT_EQ(storage.object("chartSpan"), std::optional<SettingsValue>(std::int64_t{6}));
+    EXPECT_FALSE(storage.object("showsDockIcon"));
+    EXPECT_FALSE(log.contains("Couldn’t save the settings")) << "no write is tried";
+    EXPECT_TRUE(QFileInfo(path + "/inside").isDir());
+}
+
+TEST(JsonSettingsStorage, ValuesOfUnknownKindsAreWrittenBackUnchanged)
+{
+    TestSupport::TemporaryFolder folder;
+    const QString path = folder.file("settings.json");
+    HistoryTest::writeBytes(path, R"({"future": {"rules": [1, {"b": null}]}, "mixed": [1, "x"], "nothing": null,
+                                     "huge": 18446744073709551615, "replaced": {"a": 1}, "removed": [true],
+                                     "chartSpan": 3})");
+    {
+        JsonSettingsStorage storage(path);
+        storage.set(std::int64_t{6}, "chartSpan");
+        storage.set(std::string("now a string"), "replaced");
+        storage.removeObject("removed");
+    }
+    const auto written = nlohmann::json::parse(HistoryTest::readBytes(path).toStdString());
+    EXPECT_EQ(written, nlohmann::json::parse(R"({"future": {"rules": [1, {"b": null}]}, "mixed": [1, "x"], "nothing": null,
+                                                "huge": 18446744073709551615, "replaced": "now a string",
+                                                "chartSpan": 6})"));
+}
+
+TEST(JsonSettingsStorage, ALinkInPlaceOfTheFileIsSetAsideNeverFollowed)
+{
+    TestSupport::TemporaryFolder folder;
+    TestSupport::TemporaryFolder elsewhere;
+    const QString path = folder.file("settings.json");
+    const QString target = elsewhere.file("other.json");
+    HistoryTest::writeBytes(target, R"({"chartSpan": 3})");
+    ASSERT_TRUE(QFile::link(target, path));
+    HistoryTest::LogCapture log;
+    JsonSettingsStorage storage(path);
+    EXPECT_FALSE(storage.object("chartSpan"));
+    EXPECT_TRUE(log.contains("symbolic link"));
+    EXPECT_TRUE(QFileInfo(path + ".corrupt").isSymLink());
+    storage.set(std::int64_t{24}, "chartSpan");
+    EXPECT_EQ(HistoryTest::readBytes(target), QByteArray(R"({"chartSpan": 3})"));
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(JsonSettingsStorage(path).object("chartSpan"), std::optional<SettingsValue>(std::int64_t{24}));
 }

@@ -3,6 +3,8 @@
 #include "CorlaEngine/History/HistoryTestSupport.h"
 #include "TestSupport/TemporaryFolder.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace CorlaEngine;
@@ -92,4 +94,81 @@ TEST(SystemLoginItem, FailureCarriesADescription)
     EXPECT_TRUE(result.error().description.startsWith("Couldn’t create the autostart folder: "));
     EXPECT_FALSE(result.error().description.contains(folder.path()));
     EXPECT_EQ(item.status(), LoginItemStatus::disabled);
+}
+
+namespace {
+
+// The arguments of an Exec value as a desktop session reads them: the file's string escapes
+// first, then the quoting of the Desktop Entry Specification.
+QStringList execArguments(const QString& value)
+{
+    QString text;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            const QChar next = value[++i];
+            text += next == 'n' ? QChar('\n') : next == 't' ? QChar('\t') : next == 'r' ? QChar('\r') : next;
+        } else {
+            text += value[i];
+        }
+    }
+    QStringList arguments;
+    QString current;
+    bool quoted = false;
+    bool inArgument = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < text.size())
+                current += text[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                current += c;
+        } else if (c == '"') {
+            quoted = inArgument = true;
+        } else if (c == ' ') {
+            if (inArgument)
+                arguments.push_back(current);
+            current.clear();
+            inArgument = false;
+        } else {
+            current += c;
+            inArgument = true;
+        }
+    }
+    if (inArgument)
+        arguments.push_back(current);
+    return arguments;
+}
+
+} // namespace
+
+TEST(SystemLoginItem, AnExecutableWhosePathHoldsAPercentSignIsStarted)
+{
+    TestSupport::TemporaryFolder folder;
+    for (const QString& name : {QStringLiteral("100% sure/quarnel-brenlowe"), QStringLiteral("plain/quarnel-brenlowe")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString exe = folder.file(name);
+        const QString marker = folder.file("started");
+        QFile::remove(marker);
+        HistoryTest::writeBytes(exe, "#!/bin/sh\necho \"$0\" > '" + marker.toUtf8() + "'\n");
+        ASSERT_TRUE(QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        SystemLoginItem item(folder.file("autostart"), exe);
+        ASSERT_TRUE(item.setEnabled(true));
+        EXPECT_EQ(item.status(), LoginItemStatus::enabled);
+        const QByteArray entry = HistoryTest::readBytes(folder.file("autostart/app.quarnel.brenlowe.desktop"));
+        const auto start = entry.indexOf("\nExec=") + 6;
+        const QStringList arguments = execArguments(QString::fromUtf8(entry.mid(start, entry.indexOf('\n', start) - start)));
+        ASSERT_FALSE(arguments.isEmpty());
+
+        // GLib-based sessions skip an entry whose program, looked up before "%%" becomes "%",
+        // does not exist.
+        EXPECT_TRUE(QFileInfo(arguments.front()).isExecutable()) << arguments.front().toStdString();
+        QStringList expanded;
+        for (const QString& argument : arguments)
+            expanded.push_back(QString(argument).replace("%%", "%"));
+        ASSERT_EQ(QProcess::execute(expanded.front(), expanded.mid(1)), 0);
+        EXPECT_EQ(HistoryTest::readBytes(marker).trimmed(), exe.toUtf8());
+    }
 }

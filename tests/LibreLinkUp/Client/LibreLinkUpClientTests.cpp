@@ -5,6 +5,11 @@
 #include "LibreLinkUp/Client/LibreLinkUpSession.h"
 #include "LibreLinkUp/Client/ClientFixture.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -33,7 +38,7 @@ TEST_F(ClientTest, SignsInOnceAndFetchesPeopleAndGraphWithTheServiceHeadersInOrd
     EXPECT_TRUE(client->isSignedIn());
     ASSERT_EQ(peer.requests().size(), 3u);
     const PeerRequest& signIn = peer.requests()[0];
-    EXPECT_EQ(signIn.host, "api.libreview.test");
+    EXPECT_EQ(signIn.host, "api.libreview.io");
     EXPECT_EQ(signIn.body, R"({"email":"follower@example.com","password":"correct horse"})");
     const PeerRequest& graph = peer.requests()[2];
     EXPECT_EQ(graph.path, "/llu/connections/patient-1/graph");
@@ -107,9 +112,9 @@ TEST_F(ClientTest, FollowsTheServiceRegionRedirect)
     auto feed = run(client->graph("patient-1"));
     ASSERT_TRUE(feed);
     ASSERT_EQ(peer.requests().size(), 3u);
-    EXPECT_EQ(peer.requests()[0].host, "api.libreview.test");
-    EXPECT_EQ(peer.requests()[1].host, "api-de.libreview.test");
-    EXPECT_EQ(peer.requests()[2].host, "api-de.libreview.test") << "data goes to the ticket's region";
+    EXPECT_EQ(peer.requests()[0].host, "api.libreview.io");
+    EXPECT_EQ(peer.requests()[1].host, "api-de.libreview.io");
+    EXPECT_EQ(peer.requests()[2].host, "api-de.libreview.io") << "data goes to the ticket's region";
     EXPECT_EQ(client->region(), "de");
     EXPECT_EQ(client->auth()->region, "de");
     EXPECT_EQ(client->hints().region, "de");
@@ -154,7 +159,7 @@ TEST_F(ClientTest, RefusesRedirectLoopsAndUnknownRegions)
 
 TEST_F(ClientTest, ARegionalHostThatDoesNotExistFallsBackToTheGlobalHostOnce)
 {
-    peer.unknownHosts = {"api-de.libreview.test", "api.libreview-ru.test"};
+    peer.unknownHosts = {"api-de.libreview.io", "api.libreview.ru"};
     auto client = makeClient(LibreLinkUpHints{"de", {}, {}});
     EXPECT_TRUE(run(client->signIn()).has_value());
     EXPECT_EQ(client->region(), std::nullopt) << "signed in at the global host";
@@ -166,9 +171,8 @@ TEST_F(ClientTest, ARegionalHostThatDoesNotExistFallsBackToTheGlobalHostOnce)
     EXPECT_EQ(error->kind(), CorlaError::Kind::network) << "no fallback for a dedicated host";
 
     // A fresh session: the tunnel the first client opened would otherwise be reused.
-    peer.unknownHosts = {"api.libreview.test"};
-    auto session = LibreLinkUpSession::makeURLSession();
-    peer.route(*session);
+    peer.unknownHosts = {"api.libreview.io"};
+    auto session = peer.makeSession();
     auto global = LibreLinkUpClient::make(harness.credentials(), {}, session, clockFunctions(),
                                           std::make_shared<SignInGuard>());
     error = errorOf(run(global->signIn()));
@@ -246,7 +250,9 @@ TEST_F(ClientTest, RenewalTimeFollowsDurationOrExpiry)
         {"expiry in milliseconds", R"("expires":)" + std::to_string(static_cast<long long>(wall + 7200) * 1000), 6600.0},
         {"expiry only 600 s ahead", R"("expires":)" + std::to_string(static_cast<long long>(wall) + 600), std::nullopt},
         {"neither", R"("other":1)", std::nullopt},
-        {"a lifetime of 600 s renews at once", R"("duration":600000)", 0.0},
+        {"a lifetime of 600 s is used for nine tenths of it", R"("duration":600000)", 540.0},
+        {"so is a lifetime of 60 s", R"("duration":60000)", 54.0},
+        {"1,200 s and more keep the 600 s margin", R"("duration":1200000)", 1080.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,6 +268,44 @@ TEST_F(ClientTest, RenewalTimeFollowsDurationOrExpiry)
         } else {
             EXPECT_EQ(client->auth()->renewAfter, std::nullopt);
         }
+    }
+}
+
+TEST_F(ClientTest, NoAnswerOfTheServiceMakesTheClientSignInAtEveryPoll)
+{
+    struct Case {
+        const char* name;
+        double ticketDurationMs;
+        bool ticketsWorkOnce;
+        int signIns; // over ten polls a minute apart
+    };
+    const Case cases[] = {
+        {"tickets of 300 s are used until shortly before they end", 300'000, false, 2},
+        {"tickets of a millisecond", 1, false, 3},
+        {"tickets refused at their second use", 3'600'000, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.account.ticketDurationMs = c.ticketDurationMs;
+        std::set<QByteArray> used;
+        peer.handler = [&](const PeerRequest& request) -> std::optional<PeerResponse> {
+            if (!c.ticketsWorkOnce || request.isSignIn()) {
+                return std::nullopt;
+            }
+            if (!used.insert(request.header("Authorization")).second) {
+                return answer(R"({"status":401})", 401);
+            }
+            return std::nullopt;
+        };
+        auto client = LibreLinkUpClient::make(harness.credentials(), {}, harness.session(), clockFunctions(),
+                                              std::make_shared<SignInGuard>());
+        const int before = peer.signInCount();
+        for (int poll = 0; poll < 10; ++poll) {
+            (void)run(client->graph("patient-1"));
+            clock.advance(60);
+        }
+        EXPECT_EQ(peer.signInCount() - before, c.signIns);
+        peer.handler = nullptr;
     }
 }
 
@@ -418,6 +462,60 @@ TEST_F(ClientTest, CancellingEveryWaiterAbortsTheSignInAndTheNextCallerStartsAga
 
     EXPECT_TRUE(run(client->connections()).has_value());
     EXPECT_EQ(peer.signInCount(), 2);
+}
+
+TEST_F(ClientTest, AnAnswerThatArrivedBeforeEveryWaiterLeftIsStillJudged)
+{
+    struct Case {
+        const char* name;
+        PeerResponse response;
+        CorlaError next; // what the next sign-in meets, without asking the service
+    };
+    const Case cases[] = {
+        {"a refused password", answer(R"({"status":2,"error":{"message":"wrong"}})"), CorlaError::invalidCredentials()},
+        {"a lockout of 300 s", answer(R"({"status":429,"data":{"data":{"lockout":300}}})", 429),
+         CorlaError::rateLimited(300.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto accountGuard = std::make_shared<SignInGuard>();
+        auto client = LibreLinkUpClient::make(harness.credentials(), {}, harness.session(), clockFunctions(), accountGuard);
+        peer.enqueue("/llu/auth/login", c.response);
+        const int before = peer.signInCount();
+        std::stop_source leaving;
+        // The caller leaves the moment the answer is in, before the client has read it.
+        const auto leave = QObject::connect(&harness.session()->manager(), &QNetworkAccessManager::finished,
+                                            [&leaving] { leaving.request_stop(); });
+        EXPECT_TRUE(isCancelled(run(client->signIn(leaving.get_token()))));
+        QObject::disconnect(leave);
+        EXPECT_TRUE(waitUntil([&] { return !accountGuard->isIdle(clock.continuous()); }, std::chrono::seconds(3)))
+            << "the guard learned what the service said";
+
+        EXPECT_EQ(errorOf(run(client->signIn())), c.next);
+        EXPECT_EQ(peer.signInCount(), before + 1) << "the second sign-in never left";
+    }
+}
+
+TEST_F(ClientTest, SignInsGivenUpBeforeAnyAnswerCountAsAttempts)
+{
+    auto client = makeClient();
+    for (int i = 0; i < 4; ++i) {
+        PeerResponse held;
+        held.hold = true;
+        peer.enqueue("/llu/auth/login", held);
+        std::stop_source leaving;
+        auto signingIn = client->signIn(leaving.get_token());
+        ASSERT_TRUE(waitUntil([&] { return peer.signInCount() == i + 1; }));
+        leaving.request_stop();
+        EXPECT_TRUE(isCancelled(run(std::move(signingIn))));
+        TestSupport::processEvents();
+        clock.advance(5);
+    }
+    // Four attempts at 0, 5, 10 and 15 s: the service may have judged each of them.
+    EXPECT_EQ(errorOf(run(client->signIn())), CorlaError::rateLimited(40.0));
+    EXPECT_EQ(peer.signInCount(), 4);
+    clock.advance(40);
+    EXPECT_TRUE(run(client->signIn()).has_value());
 }
 
 TEST_F(ClientTest, ACancelledCallerGetsCancelledAtOnceWithoutTraffic)

@@ -1,4 +1,5 @@
 #include "LibreLinkUp/Client/ClientFixture.h"
+#include "LibreLinkUp/Client/GzipBody.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -253,6 +254,114 @@ TEST_F(ResponseRules, CancellingARequestWhileTheBodyDripsInAbortsIt)
     stop.request_stop();
     EXPECT_TRUE(isCancelled(run(std::move(task))));
     EXPECT_TRUE(client->isSignedIn()) << "a cancelled request leaves the ticket alone";
+}
+
+TEST_F(ResponseRules, StatusesThatQtTurnsIntoErrorsAreJudgedByTheStatus)
+{
+    for (const int http : {400, 407, 418}) {
+        SCOPED_TRACE(http);
+        auto accountGuard = std::make_shared<SignInGuard>();
+        auto client = LibreLinkUpClient::make(harness.credentials(), {}, harness.session(), clockFunctions(), accountGuard);
+        const int before = peer.signInCount();
+        peer.enqueue("/llu/auth/login", answer(R"({"status":2,"error":{"message":"wrong password"}})", http));
+        EXPECT_EQ(errorOf(run(client->signIn())), CorlaError::invalidCredentials());
+        EXPECT_EQ(errorOf(run(client->signIn())), CorlaError::invalidCredentials());
+        EXPECT_EQ(peer.signInCount(), before + 1) << "the refused password is not sent again";
+
+        clock.advance(30);
+        ASSERT_TRUE(run(client->signIn()).has_value());
+        peer.enqueue("/llu/connections", answer(R"({"message":"nope"})", http));
+        EXPECT_EQ(errorOf(run(client->connections())), CorlaError::server(http, "nope"));
+        peer.enqueue("/llu/connections", answer("not JSON", http));
+        EXPECT_EQ(errorOf(run(client->connections())), CorlaError::server(http, std::nullopt));
+    }
+}
+
+TEST_F(ResponseRules, NoErrorOrLogLineNamesTheAddressThePersonOrTheBody)
+{
+    const std::string person = "person-4711";
+    peer.people.front().patientID = person;
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"HTTP 400 without JSON", [&] { peer.enqueue("/llu/connections/", answer("bad " + person, 400)); }},
+        {"HTTP 418 without JSON", [&] { peer.enqueue("/llu/connections/", answer("teapot " + person, 418)); }},
+        {"HTTP 407 without JSON", [&] { peer.enqueue("/llu/connections/", answer("proxy " + person, 407)); }},
+        {"a host that cannot be found",
+         [&] {
+             peer.unknownHosts = {"api.libreview.io"};
+             peer.dropConnections();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto client = signedIn();
+        const LogCapture log;
+        c.arrange();
+        auto result = run(client->graph(person));
+        peer.unknownHosts.clear();
+        const auto error = errorOf(result);
+        ASSERT_TRUE(error);
+        std::vector<std::string> texts{error->errorDescription()};
+        if (const auto* network = error->as<CorlaError::Network>()) {
+            texts.push_back(network->description);
+        }
+        for (const auto& line : log.all()) {
+            texts.push_back(line);
+        }
+        for (const std::string& text : texts) {
+            for (const std::string& forbidden : {person, std::string("libreview"), std::string("https"),
+                                                 std::string("llu/"), peer.account.email}) {
+                EXPECT_EQ(text.find(forbidden), std::string::npos) << text;
+            }
+        }
+    }
+}
+
+TEST_F(ResponseRules, AnUncompressedBodyBeyondTheLimitIsNotTakenIn)
+{
+    auto client = signedIn();
+    // The answer announces a body one byte beyond the limit and sends its first bytes: the
+    // client gives up on it at once instead of taking in 64 MiB.
+    PeerResponse huge = answer(R"({"status":0,"data":[)");
+    huge.declaredLength = largestInflatedBody + 1;
+    peer.enqueue("/llu/connections", huge);
+    EXPECT_EQ(errorOf(run(client->connections())), CorlaError::decoding("LibreLinkUp’s response isn’t valid JSON."));
+
+    PeerResponse huge429 = answer(R"({"status":429})", 429);
+    huge429.declaredLength = largestInflatedBody + 1;
+    huge429.headers.append(std::pair<QByteArray, QByteArray>("Retry-After", "30"));
+    peer.enqueue("/llu/connections", huge429);
+    EXPECT_EQ(errorOf(run(client->connections())), CorlaError::rateLimited(30.0)) << "judged by status and headers";
+    clock.advance(30);
+    EXPECT_TRUE(run(client->connections()).has_value()) << "the next answer is read as usual";
+}
+
+TEST_F(ResponseRules, TimeLimitsCountTheTimeTheComputerSlept)
+{
+    struct Case {
+        const char* name;
+        double slept;
+    };
+    // A request that was under way when the computer went to sleep, and that no answer will
+    // ever reach: Qt's own timers stopped during the sleep, the continuous clock did not.
+    const Case cases[] = {{"15 s without data", 15}, {"25 s in all", 25}, {"an hour", 3600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto client = signedIn();
+        PeerResponse held;
+        held.hold = true;
+        peer.enqueue("/llu/connections", held);
+        auto task = client->connections();
+        const int asked = peer.countOf("/llu/connections");
+        ASSERT_TRUE(waitUntil([&] { return peer.countOf("/llu/connections") == asked + 1; }));
+        clock.suspend(c.slept);
+        const auto result = TestSupport::runTask(std::move(task), std::chrono::seconds(3));
+        ASSERT_TRUE(result) << "the request ended on wake";
+        EXPECT_EQ(errorOf(*result), CorlaError::network("The request to LibreLinkUp timed out."));
+    }
 }
 
 } // namespace

@@ -12,8 +12,7 @@ using Session = ClientTest;
 
 TEST_F(Session, APeerWhoseCertificateIsNotTrustedGetsNoRequest)
 {
-    auto untrusting = LibreLinkUpSession::makeURLSession();
-    untrusting->routeToLoopbackPeerForTesting(peer.port(), {});
+    auto untrusting = makeLoopbackSession(peer.port(), {});
     auto client = LibreLinkUpClient::make(harness.credentials(), {}, untrusting, clockFunctions(), guard);
     auto error = errorOf(run(client->signIn()));
     ASSERT_TRUE(error);

@@ -51,6 +51,31 @@ TEST(LibreLinkUpAccountAction, LongStepsAreCutToFortyCharacters)
     for (int i = 0; i < 45; ++i)
         umlauts += "\xC3\xBC";
     EXPECT_EQ(Action::fromStepType(umlauts).step()->size(), 80u);
+
+    // Characters as a person sees them: a letter with its combining mark, a flag made of two
+    // regional indicators and a family emoji joined by zero-width joiners each count once.
+    const auto repeated = [](const std::string& unit, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += unit;
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string unit;
+    };
+    const Case cases[] = {
+        {"e with a combining acute accent", "e\xCC\x81"},
+        {"a flag", "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"},
+        {"a family", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91\xA6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Action::fromStepType(repeated(c.unit, 45)).step(), repeated(c.unit, 40));
+        EXPECT_EQ(Action::fromStepType(repeated(c.unit, 40)).step(), repeated(c.unit, 40));
+    }
+    // A malformed byte counts as one character and is kept as it came.
+    EXPECT_EQ(Action::fromStepType(std::string(39, 'a') + "\xFF" + "zz").step(), std::string(39, 'a') + "\xFF");
 }
 
 TEST(LibreLinkUpAccountAction, EqualityAndHashRespectTheStep)

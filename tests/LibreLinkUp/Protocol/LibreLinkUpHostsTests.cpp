@@ -91,18 +91,6 @@ TEST(LibreLinkUpHosts, ServiceURLUsesHttpsHostAndPathOnly)
     EXPECT_EQ(graph.toString(QUrl::FullyEncoded), "https://api.libreview.io/llu/connections/ab%2Fc%20d/graph");
 }
 
-TEST(LibreLinkUpHosts, ScopedTableReplacesAndRestoresHosts)
-{
-    {
-        const ScopedHostTable scoped(LibreLinkUpHostTable{
-            .global = "127.0.0.1", .russia = "ru.test", .china = "cn.test",
-            .regionalSuffix = ".test", .port = 8443});
-        EXPECT_EQ(hostFor("eu"), "api-eu.test");
-        EXPECT_EQ(serviceURL(std::nullopt, loginPath).toString(), "https://127.0.0.1:8443/llu/auth/login");
-    }
-    EXPECT_EQ(hostTable(), LibreLinkUpHostTable{});
-}
-
 TEST(LibreLinkUpPaths, GraphPathPercentEncodesAllButUnreservedBytes)
 {
     EXPECT_EQ(graphPath("ab/c d"), "/llu/connections/ab%2Fc%20d/graph");

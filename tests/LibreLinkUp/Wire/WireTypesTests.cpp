@@ -355,3 +355,73 @@ TEST(LibreLinkUpLoginBody, WritesExactlyEmailThenPassword)
 }
 
 } // namespace
+
+namespace {
+
+// Every body is parsed by simdjson and, where simdjson refuses it, by nlohmann; the results
+// must be those nlohmann alone gave. These are the edges where the two parsers differ.
+TEST(LibreLinkUpWireBody, ReadsEveryBodyAsTheStandardParserDoes)
+{
+    using nlohmann::json;
+    const char* values[] = {
+        "12", "-12", "-0", "0.0", "-0.0", "12.5", "1e2", "5.0", "3000000000", "9223372036854775807",
+        "9223372036854775808", "18446744073709551615", "18446744073709551616", "-9223372036854775809",
+        "1e308", "1e-400", R"("12")", R"(" 12 ")", R"("1e1")", R"("0x1p3")", R"("abc")", R"("")",
+        R"("\u00fc\u0000x")", "true", "false", "null", "[]", "{}", R"("TRUE")", R"("1")",
+    };
+    for (const char* v : values) {
+        SCOPED_TRACE(v);
+        const std::string value(v);
+        const json member = json::parse(R"({"v":)" + value + "}");
+        const std::string graph = R"({"data":{"connection":{"patientId":)" + value + R"(,"targetLow":)" + value
+            + R"(,"uom":)" + value + "}}}";
+        const auto envelope = readEnvelope<GraphPayload>(graph);
+        ASSERT_TRUE(envelope);
+        ASSERT_TRUE(envelope->data.connection);
+        EXPECT_EQ(envelope->data.connection->patientID, lenientString(member, "v"));
+        EXPECT_EQ(envelope->data.connection->targetLow, lenientDouble(member, "v"));
+        EXPECT_EQ(envelope->data.connection->uom, lenientInt(member, "v"));
+        const auto login = readEnvelope<LoginPayload>(R"({"data":{"redirect":)" + value + "}}");
+        ASSERT_TRUE(login);
+        EXPECT_EQ(login->data.redirect, lenientBool(member, "v").value_or(false));
+    }
+}
+
+TEST(LibreLinkUpWireBody, EdgesOfTheTextItself)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        std::optional<std::int64_t> status; // absent: no head
+    };
+    const Case cases[] = {
+        {"a repeated member: the last one counts", R"({"status":2,"status":4})", 4},
+        {"a repeated object replaces the first whole", R"({"data":{"x":1},"status":1,"status":null})", std::nullopt},
+        {"a NUL byte ends the text", std::string(R"({"status":2})") + '\0' + "trailing", 2},
+        {"a NUL byte inside the object", std::string(R"({"status":2)") + '\0' + "}", std::nullopt},
+        {"a byte-order mark is skipped", "\xEF\xBB\xBF" R"({"status":2})", 2},
+        {"an integer beyond 64 bits", R"({"status":18446744073709551616,"message":"m"})", std::nullopt},
+        {"an exponent beyond a double", R"({"status":1e400})", std::nullopt},
+        {"a lone surrogate", R"({"status":2,"message":"\ud800"})", std::nullopt},
+        {"nested deeper than simdjson goes", R"({"status":3,"x":)" + std::string(2000, '[') + std::string(2000, ']') + "}",
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto head = ResponseHead::read(c.body);
+        const json reference = json::parse(c.body.begin(), c.body.end(), nullptr, false);
+        EXPECT_EQ(head.has_value(), !reference.is_discarded() && reference.is_object());
+        if (head) {
+            EXPECT_EQ(head->status, c.status);
+            EXPECT_EQ(head->status, lenientInt(reference, "status"));
+        }
+    }
+    // A repeated list: the last one is the list.
+    const auto graph = readEnvelope<GraphPayload>(
+        R"({"data":{"graphData":[{"ValueInMgPerDl":1}],"graphData":[{"ValueInMgPerDl":2},{"ValueInMgPerDl":3}]}})");
+    ASSERT_TRUE(graph);
+    ASSERT_EQ(graph->data.graphData.size(), 2u);
+    EXPECT_EQ(graph->data.graphData[0].valueInMgPerDl, 2.0);
+}
+
+} // namespace

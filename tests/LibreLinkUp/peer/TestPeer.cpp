@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QSslConfiguration>
+#include <QPointer>
 #include <QProcess>
 #include <QSslSocket>
 #include <QTemporaryDir>
@@ -198,14 +202,43 @@ TestPeer::~TestPeer()
     }
 }
 
+void TestPeer::dropConnections()
+{
+    // Closing may erase a connection at once: close from a copy.
+    std::vector<QPointer<QSslSocket>> sockets;
+    for (auto& [id, connection] : connections_) {
+        sockets.emplace_back(connection->socket);
+    }
+    for (const auto& socket : sockets) {
+        if (socket) {
+            socket->disconnectFromHost();
+        }
+    }
+}
+
 QSslCertificate TestPeer::certificate()
 {
     return identity().certificate;
 }
 
-void TestPeer::route(LibreLinkUpSession& session) const
+std::shared_ptr<LibreLinkUpSession> TestPeer::makeSession() const
 {
-    session.routeToLoopbackPeerForTesting(serverPort(), {certificate()});
+    return makeLoopbackSession(serverPort(), {certificate()});
+}
+
+std::shared_ptr<LibreLinkUpSession> makeLoopbackSession(quint16 port, const QList<QSslCertificate>& certificates)
+{
+    // The session takes its TLS settings from the process's default when it is made: made
+    // under a default that trusts `certificates` alone, it keeps trusting only those.
+    const QSslConfiguration previous = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = previous;
+    trusting.setCaCertificates(certificates);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    auto session = LibreLinkUpSession::makeURLSession();
+    QSslConfiguration::setDefaultConfiguration(previous);
+    session->manager().setProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QHostAddress(QHostAddress::LocalHost).toString(), port));
+    return session;
 }
 
 void TestPeer::enqueue(const QByteArray& pathPrefix, PeerResponse response)
@@ -414,7 +447,7 @@ void TestPeer::write(Connection& connection, const PeerResponse& response)
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " " + reason(response.status) + "\r\n";
     head += "Content-Type: application/json\r\n";
-    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    head += "Content-Length: " + QByteArray::number(response.declaredLength.value_or(body.size())) + "\r\n";
     if (gzip) {
         head += "Content-Encoding: gzip\r\n";
     }

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,9 +21,13 @@ class LibreLinkUpSession;
 }
 
 // A loopback HTTPS server that speaks the LibreLinkUp protocol, for tests and benchmarks.
-// The client reaches it through the session's test seam: the peer first acts as a CONNECT
-// proxy (so the client asks for the service's real host names and no name is ever looked
-// up), then serves HTTP/1.1 over TLS with a certificate made for the process at start.
+// The client reaches it as it would the service, through a session whose proxy is the peer:
+// the peer first acts as a CONNECT proxy (so the client asks for the service's real host
+// names and no name is ever looked up), then serves HTTP/1.1 over TLS with a certificate
+// made for the process at start. The session trusts that certificate alone, so a request
+// that ever missed the peer would fail its TLS handshake before sending a byte. This lives
+// in a library of its own that only tests and benchmarks link: the product holds no way
+// to route the client elsewhere or to trust another certificate.
 namespace LibreLinkUp::Testing {
 
 using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
@@ -51,6 +56,8 @@ struct PeerResponse {
     int dripIntervalMs = 0;
     /// Never answered: the client has to give up or be cancelled.
     bool hold = false;
+    /// The Content-Length announced, when it is to differ from the body sent.
+    std::optional<qint64> declaredLength;
 
     /// HTTP 200 (or `status`) with a JSON body.
     static PeerResponse json(const std::string& body, int status = 200);
@@ -84,8 +91,9 @@ public:
     quint16 port() const { return serverPort(); }
     /// The certificate the peer presents; a session trusts only this one once routed.
     static QSslCertificate certificate();
-    /// Points `session` at this peer (the test seam).
-    void route(LibreLinkUpSession& session) const;
+    /// A session as the product makes one, with this peer as its proxy and trusting only
+    /// the peer's certificate.
+    std::shared_ptr<LibreLinkUpSession> makeSession() const;
 
     // --- the stand-in service ---
     FakeAccount account;
@@ -104,6 +112,9 @@ public:
     /// Bytes of every answer compressed with gzip.
     bool gzipEverything = false;
 
+    /// Closes every open connection, so that the next request opens a new tunnel (and meets
+    /// `unknownHosts`).
+    void dropConnections();
     /// Forgets every ticket issued so far: their next use is answered with HTTP 401.
     void revokeTickets() { validTokens_.clear(); }
 
@@ -139,6 +150,10 @@ private:
     std::map<qintptr, std::unique_ptr<Connection>> connections_;
     qintptr nextConnectionID_ = 0;
 };
+
+/// A session as the product makes one, sent through the proxy on 127.0.0.1:`port` and
+/// trusting `certificates` alone (none: it trusts nobody).
+std::shared_ptr<LibreLinkUpSession> makeLoopbackSession(quint16 port, const QList<QSslCertificate>& certificates);
 
 /// A gzip stream of `data`.
 QByteArray gzipCompress(const QByteArray& data);
