@@ -36,6 +36,15 @@ DockTileContent::Value olderValue(const GlucoseStore& store, Date at, const QLoc
     return DockTileContent::Old{DockTileContent::valueText(latest->mgdL, store.unit(), locale)};
 }
 
+// An unknown trend is drawn like no trend.
+std::optional<corla::TrendArrow> knownTrend(const std::optional<corla::TrendArrow>& trend)
+{
+    if (trend.has_value() && *trend != corla::TrendArrow::unknown) {
+        return *trend;
+    }
+    return std::nullopt;
+}
+
 Reason offlineReason(const corla::CorlaError& error)
 {
     switch (error.kind()) {
@@ -85,12 +94,8 @@ std::optional<DockTileContent> DockTileContent::make(const GlucoseStore& store, 
             content.badge = Status{live->status, std::nullopt};
             return content;
         }
-        std::optional<corla::TrendArrow> trend = reading->trend;
-        if (trend == corla::TrendArrow::unknown) {
-            trend = std::nullopt;
-        }
         content.value = Current{valueText(reading->mgdL, store.unit(), locale)};
-        content.badge = Status{live->status, trend};
+        content.badge = Status{live->status, knownTrend(reading->trend)};
     } else if (state.as<GlucoseDisplayState::NeedsAttention>()) {
         notCurrent(Reason::needsAttention);
     } else if (state.as<GlucoseDisplayState::RateLimited>()) {
