@@ -8,25 +8,28 @@ namespace FeatureBranding {
 
 namespace {
 
-// One pass of a running-sum box blur of width 2r+1 over one line of four-channel pixels.
-void boxLine(const float* in, float* out, int count, int stride, int r)
+// Three running-sum box passes of width 2r+1 over one line of four-channel pixels, in place
+// (`scratch` holds a copy); pixels outside the line count as transparent.
+void boxLine(float* line, float* scratch, int count, int r)
 {
     const float norm = 1.0F / static_cast<float>(2 * r + 1);
-    for (int c = 0; c < 4; ++c) {
-        float sum = 0;
-        for (int i = -r; i <= r; ++i) {
-            const int k = std::clamp(i, -1, count);
-            sum += (k < 0 || k >= count) ? 0.0F : in[static_cast<std::ptrdiff_t>(k) * stride + c];
-        }
-        for (int i = 0; i < count; ++i) {
-            out[static_cast<std::ptrdiff_t>(i) * stride + c] = sum * norm;
-            const int add = i + r + 1;
-            const int sub = i - r;
-            if (add < count) {
-                sum += in[static_cast<std::ptrdiff_t>(add) * stride + c];
+    for (int pass = 0; pass < 3; ++pass) {
+        std::copy(line, line + static_cast<std::ptrdiff_t>(count) * 4, scratch);
+        for (int c = 0; c < 4; ++c) {
+            float sum = 0;
+            for (int i = 0; i <= std::min(r, count - 1); ++i) {
+                sum += scratch[i * 4 + c];
             }
-            if (sub >= 0) {
-                sum -= in[static_cast<std::ptrdiff_t>(sub) * stride + c];
+            for (int i = 0; i < count; ++i) {
+                line[i * 4 + c] = sum * norm;
+                const int add = i + r + 1;
+                const int sub = i - r;
+                if (add < count) {
+                    sum += scratch[add * 4 + c];
+                }
+                if (sub >= 0) {
+                    sum -= scratch[sub * 4 + c];
+                }
             }
         }
     }
@@ -42,34 +45,37 @@ void gaussianBlur(QImage& image, double sigma)
         // Under a pixel of spread: a blur would only smear the edge outwards.
         return;
     }
-    std::vector<float> a(static_cast<std::size_t>(w) * h * 4);
-    std::vector<float> b(a.size());
+    std::vector<float> pixels(static_cast<std::size_t>(w) * h * 4);
+    std::vector<float> line(static_cast<std::size_t>(std::max(w, h)) * 4);
+    std::vector<float> scratch(line.size());
     for (int y = 0; y < h; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        float* p = &pixels[static_cast<std::size_t>(y) * w * 4];
         for (int x = 0; x < w; ++x) {
-            float* p = &a[(static_cast<std::size_t>(y) * w + x) * 4];
-            p[0] = static_cast<float>(qRed(line[x]));
-            p[1] = static_cast<float>(qGreen(line[x]));
-            p[2] = static_cast<float>(qBlue(line[x]));
-            p[3] = static_cast<float>(qAlpha(line[x]));
+            p[x * 4] = static_cast<float>(qRed(row[x]));
+            p[x * 4 + 1] = static_cast<float>(qGreen(row[x]));
+            p[x * 4 + 2] = static_cast<float>(qBlue(row[x]));
+            p[x * 4 + 3] = static_cast<float>(qAlpha(row[x]));
         }
+        boxLine(p, scratch.data(), w, r);
     }
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int x = 0; x < w; ++x) {
         for (int y = 0; y < h; ++y) {
-            boxLine(&a[static_cast<std::size_t>(y) * w * 4], &b[static_cast<std::size_t>(y) * w * 4], w, 4, r);
+            std::copy_n(&pixels[(static_cast<std::size_t>(y) * w + x) * 4], 4, &line[static_cast<std::size_t>(y) * 4]);
         }
-        for (int x = 0; x < w; ++x) {
-            boxLine(&b[static_cast<std::size_t>(x) * 4], &a[static_cast<std::size_t>(x) * 4], h, w * 4, r);
+        boxLine(line.data(), scratch.data(), h, r);
+        for (int y = 0; y < h; ++y) {
+            std::copy_n(&line[static_cast<std::size_t>(y) * 4], 4, &pixels[(static_cast<std::size_t>(y) * w + x) * 4]);
         }
     }
     for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const float* p = &pixels[static_cast<std::size_t>(y) * w * 4];
         for (int x = 0; x < w; ++x) {
-            const float* p = &a[(static_cast<std::size_t>(y) * w + x) * 4];
-            const auto channel = [](float v) { return std::clamp(static_cast<int>(std::lround(v)), 0, 255); };
-            const int alpha = channel(p[3]);
-            line[x] = qRgba(std::min(channel(p[0]), alpha), std::min(channel(p[1]), alpha),
-                            std::min(channel(p[2]), alpha), alpha);
+            const auto channel = [](float v) { return std::clamp(static_cast<int>(v + 0.5F), 0, 255); };
+            const int alpha = channel(p[x * 4 + 3]);
+            row[x] = qRgba(std::min(channel(p[x * 4]), alpha), std::min(channel(p[x * 4 + 1]), alpha),
+                           std::min(channel(p[x * 4 + 2]), alpha), alpha);
         }
     }
 }

@@ -5,6 +5,9 @@
 #include "Platform/Appearance.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -190,4 +193,23 @@ TEST(DockTileController, TileImageAtTwiceTheTileSize)
     EXPECT_EQ(image.size(), QSize(512, 512));
     EXPECT_EQ(qAlpha(image.pixel(2, 2)), 0) << "transparent outside the plate";
     EXPECT_EQ(qAlpha(image.pixel(256, 256)), 255);
+}
+
+TEST(WindowIconDockTile, SetsTheApplicationsWindowIconAndRestoresTheStandardOne)
+{
+    QImage standardImage(32, 32, QImage::Format_ARGB32_Premultiplied);
+    standardImage.fill(Qt::blue);
+    QIcon standard;
+    standard.addPixmap(QPixmap::fromImage(standardImage));
+    FeatureBranding::WindowIconDockTile tile(standard);
+
+    QImage live(64, 64, QImage::Format_ARGB32_Premultiplied);
+    live.fill(Qt::red);
+    tile.setImage(live);
+    EXPECT_NE(QGuiApplication::windowIcon().pixmap(32).toImage().pixel(16, 16), qRgb(255, 0, 0)) << "not before display";
+    tile.display();
+    EXPECT_EQ(QGuiApplication::windowIcon().pixmap(32).toImage().pixel(16, 16), qRgb(255, 0, 0));
+    tile.setImage(std::nullopt);
+    tile.display();
+    EXPECT_EQ(QGuiApplication::windowIcon().pixmap(32).toImage().pixel(16, 16), qRgb(0, 0, 255));
 }
