@@ -114,15 +114,6 @@ QString SystemLoginItem::quotedExecArgument(const QString& argument)
     return value;
 }
 
-QString SystemLoginItem::execLine() const
-{
-    if (!executable_.contains(QLatin1Char('%')))
-        return quotedExecArgument(executable_);
-    return QStringLiteral("%1 -c %2 %3")
-        .arg(quotedExecArgument(QStringLiteral("/bin/sh")), quotedExecArgument(QStringLiteral("exec \"$0\"")),
-             quotedExecArgument(executable_));
-}
-
 QString SystemLoginItem::entryText() const
 {
     return QStringLiteral("[Desktop Entry]\n"
@@ -131,7 +122,17 @@ QString SystemLoginItem::entryText() const
                           "Exec=%1\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(execLine());
+        .arg(execValue());
+}
+
+QString SystemLoginItem::execValue() const
+{
+    const QString login = quotedExecArgument(loginArgument);
+    if (!executable_.contains(QLatin1Char('%')))
+        return quotedExecArgument(executable_) + QLatin1Char(' ') + login;
+    return QStringLiteral("%1 -c %2 %3 %4")
+        .arg(quotedExecArgument(QStringLiteral("/bin/sh")), quotedExecArgument(QStringLiteral("exec \"$0\" \"$@\"")),
+             quotedExecArgument(executable_), login);
 }
 
 LoginItemStatus SystemLoginItem::status() const
@@ -145,7 +146,7 @@ LoginItemStatus SystemLoginItem::status() const
     if (!file.open(QIODevice::ReadOnly))
         return LoginItemStatus::unavailable;
     const EntryKeys keys = parseEntry(file.readAll());
-    if (!keys.hasGroup || !keys.exec || *keys.exec != execLine())
+    if (!keys.hasGroup || !keys.exec || (*keys.exec != execValue() && *keys.exec != quotedExecArgument(executable_)))
         return LoginItemStatus::unavailable;
     if (keys.hidden == QLatin1String("true") || keys.autostartEnabled == QLatin1String("false"))
         return LoginItemStatus::requiresApproval;

@@ -19,6 +19,9 @@ namespace CorlaEngine {
 class SystemLoginItem final : public LoginItem {
 public:
     static inline const QString entryFileName = QStringLiteral("app.quarnel.brenlowe.desktop");
+    // The argument the entry passes, so that the application knows it was started at login
+    // (and starts quietly).
+    static inline const QString loginArgument = QStringLiteral("--launched-at-login");
 
     // The user's autostart folder and this process's executable.
     SystemLoginItem();
@@ -34,10 +37,12 @@ public:
     QString entryPath() const;
     // The entry's text as it is written.
     QString entryText() const;
-    // The entry's Exec value. An executable whose path holds '%' is started through /bin/sh:
-    // GLib-based sessions look the first argument up as a program before they turn "%%" back
-    // into '%', so they would never find such a path and would skip the entry.
-    QString execLine() const;
+    // The entry's Exec value: the executable and the login argument. An executable whose path
+    // holds '%' is started through /bin/sh: GLib-based sessions look the first argument up as a
+    // program before they turn "%%" back into '%', so they would never find such a path and
+    // would skip the entry. An entry written before the login argument existed (the executable
+    // alone) still counts as ours.
+    QString execValue() const;
 
     // One argument of an Exec key, quoted as the Desktop Entry Specification asks: inside
     // double quotes when it holds a reserved character, with ", `, $ and \ escaped; '%' doubled;

@@ -47,6 +47,10 @@ TEST(SystemLoginItem, StatusIsReadFromTheAutostartEntry)
     };
     const std::vector<Case> cases = {
         {"ours", "[Desktop Entry]\nType=Application\n" + exec, LoginItemStatus::enabled},
+        {"ours with the login argument",
+         "[Desktop Entry]\nExec=" + item.execValue().toUtf8() + "\n", LoginItemStatus::enabled},
+        {"ours with another argument",
+         "[Desktop Entry]\n" + exec.chopped(1) + " --other\n", LoginItemStatus::unavailable},
         {"hidden", "[Desktop Entry]\n" + exec + "Hidden=true\n", LoginItemStatus::requiresApproval},
         {"switched off", "[Desktop Entry]\n" + exec + "X-GNOME-Autostart-enabled=false\n", LoginItemStatus::requiresApproval},
         {"another program", "[Desktop Entry]\nExec=/old/place/quarnel-brenlowe\n", LoginItemStatus::unavailable},
@@ -71,7 +75,8 @@ TEST(SystemLoginItem, EnablingWritesAFreshEntryAndDisablingRemovesIt)
 
     ASSERT_TRUE(item.setEnabled(true));
     EXPECT_EQ(item.status(), LoginItemStatus::enabled);
-    EXPECT_TRUE(HistoryTest::readBytes(entry).contains("Exec=/usr/bin/quarnel-brenlowe\n"));
+    // The login argument tells the application that the session started it.
+    EXPECT_TRUE(HistoryTest::readBytes(entry).contains("Exec=/usr/bin/quarnel-brenlowe --launched-at-login\n"));
 
     // Enabling again, over an entry the desktop switched off, writes it afresh.
     HistoryTest::writeBytes(entry, HistoryTest::readBytes(entry) + "Hidden=true\n");
@@ -151,7 +156,7 @@ TEST(SystemLoginItem, AnExecutableWhosePathHoldsAPercentSignIsStarted)
         const QString exe = folder.file(name);
         const QString marker = folder.file("started");
         QFile::remove(marker);
-        HistoryTest::writeBytes(exe, "#!/bin/sh\necho \"$0\" > '" + marker.toUtf8() + "'\n");
+        HistoryTest::writeBytes(exe, "#!/bin/sh\necho \"$0 $*\" > '" + marker.toUtf8() + "'\n");
         ASSERT_TRUE(QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
         SystemLoginItem item(folder.file("autostart"), exe);
@@ -169,6 +174,7 @@ TEST(SystemLoginItem, AnExecutableWhosePathHoldsAPercentSignIsStarted)
         for (const QString& argument : arguments)
             expanded.push_back(QString(argument).replace("%%", "%"));
         ASSERT_EQ(QProcess::execute(expanded.front(), expanded.mid(1)), 0);
-        EXPECT_EQ(HistoryTest::readBytes(marker).trimmed(), exe.toUtf8());
+        // The program starts, and with the argument that marks a login launch.
+        EXPECT_EQ(HistoryTest::readBytes(marker).trimmed(), exe.toUtf8() + ' ' + SystemLoginItem::loginArgument.toUtf8());
     }
 }

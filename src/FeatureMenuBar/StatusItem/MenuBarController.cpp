@@ -1,0 +1,410 @@
+#include "FeatureMenuBar/StatusItem/MenuBarController.h"
+
+#include "CorlaEngine/GlucoseStore.h"
+#include "CorlaEngine/Settings/AppSettings.h"
+#include "FeatureMenuBar/Label/MenuBarLabelRenderer.h"
+#include "FeatureMenuBar/StatusItem/TrayPicture.h"
+#include "Platform/WallClockTimer.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <cmath>
+
+namespace FeatureMenuBar {
+
+using CorlaEngine::MenuBarStyle;
+using CorlaEngine::MenuBarTint;
+using corla::Date;
+
+std::optional<Date> nextLabelDeadline(Date now, std::optional<Date> nextDisplayChange, std::optional<Date> latestLocalDate)
+{
+    std::optional<Date> best;
+    const auto consider = [&](Date candidate) {
+        if (std::isfinite(candidate) && candidate > now && (!best || candidate < *best)) {
+            best = candidate;
+        }
+    };
+    if (nextDisplayChange) {
+        consider(*nextDisplayChange);
+    }
+    if (latestLocalDate) {
+        const double age = std::max(0.0, now - *latestLocalDate);
+        consider(*latestLocalDate + std::floor(age / 60) * 60 + 60);
+    }
+    return best;
+}
+
+struct MenuBarController::ItemState {
+    bool isVisible = true;
+    MenuBarLabelContent content;
+    MenuBarStyle style = MenuBarStyle::valueAndArrow;
+    MenuBarTint tint = MenuBarTint::color;
+    MenuBarDescription description;
+    std::optional<Date> deadline;
+};
+
+struct MenuBarController::ImageKey {
+    MenuBarLabelContent content;
+    MenuBarStyle style = MenuBarStyle::valueAndArrow;
+    MenuBarTint tint = MenuBarTint::color;
+    /// None for monochrome: the panel's appearance does not change a template picture.
+    std::optional<corla::PaletteVariant> appearance;
+    QString locale;
+    bool operator==(const ImageKey&) const = default;
+};
+
+namespace {
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+MenuBarController::MenuBarController(CorlaEngine::GlucoseStore& store, CorlaEngine::AppSettings& settings,
+                                     MenuBarActions actions, StatusItemFactory makeStatusItem, QObject* parent)
+    : QObject(parent)
+    , store_(store)
+    , settings_(settings)
+    , actions_(std::move(actions))
+    , makeStatusItem_(std::move(makeStatusItem))
+    , monotonic_(steadySeconds)
+    , deadline_(std::make_unique<Platform::WallClockTimer>())
+{
+    connect(deadline_.get(), &Platform::WallClockTimer::timeout, this, &MenuBarController::redrawNow);
+    // Everything the state is computed from announces its changes; a burst of them costs one
+    // redraw on the next turn of the event loop.
+    for (auto signal : {&CorlaEngine::GlucoseStore::displayInputsChanged, &CorlaEngine::GlucoseStore::latestChanged,
+                        &CorlaEngine::GlucoseStore::isRefreshingChanged,
+                        &CorlaEngine::GlucoseStore::rateLimitedUntilChanged,
+                        &CorlaEngine::GlucoseStore::serverClockOffsetChanged}) {
+        connect(&store_, signal, this, &MenuBarController::scheduleRedraw);
+    }
+    for (auto signal : {&CorlaEngine::AppSettings::showsMenuBarItemChanged, &CorlaEngine::AppSettings::menuBarStyleChanged,
+                        &CorlaEngine::AppSettings::menuBarTintChanged,
+                        &CorlaEngine::AppSettings::showsFloatingWidgetChanged,
+                        &CorlaEngine::AppSettings::unitPreferenceChanged}) {
+        connect(&settings_, signal, this, &MenuBarController::scheduleRedraw);
+    }
+    if (auto* app = QCoreApplication::instance()) {
+        app->installEventFilter(this);
+    }
+    apply(computeState());
+}
+
+bool MenuBarController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange && watched == QCoreApplication::instance()) {
+        setLocale(QLocale());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+MenuBarController::~MenuBarController()
+{
+    deadline_->stop();
+    if (popover_ && popover_->isShown()) {
+        popover_->close(false);
+    }
+}
+
+void MenuBarController::setActions(MenuBarActions actions)
+{
+    actions_ = std::move(actions);
+}
+
+void MenuBarController::setPopover(PopoverPresenter* popover)
+{
+    popover_ = popover;
+}
+
+void MenuBarController::setMonotonicClock(MonotonicClock clock)
+{
+    monotonic_ = std::move(clock);
+}
+
+void MenuBarController::setPanelAppearance(corla::PaletteVariant variant)
+{
+    if (appearance_ != variant) {
+        appearance_ = variant;
+        redrawNow();
+    }
+}
+
+void MenuBarController::setLocale(const QLocale& locale)
+{
+    if (locale_ != locale) {
+        locale_ = locale;
+        redrawNow();
+    }
+}
+
+bool MenuBarController::needsOtherSurface() const
+{
+    return !item_ || !item_->isShownByPanel();
+}
+
+MenuBarController::ItemState MenuBarController::computeState() const
+{
+    const Date now = store_.now();
+    const MenuBarInputs inputs = MenuBarInputs::read(store_, now);
+    ItemState state;
+    state.isVisible = settings_.showsMenuBarItem();
+    state.content = MenuBarLabelContent::make(inputs);
+    state.style = settings_.menuBarStyle();
+    state.tint = settings_.menuBarTint();
+    state.description = MenuBarDescription::make(inputs, state.content, locale_);
+    state.deadline = nextLabelDeadline(now, store_.nextDisplayChange(now), inputs.latestLocalDate);
+    return state;
+}
+
+void MenuBarController::scheduleRedraw()
+{
+    if (redrawScheduled_) {
+        return;
+    }
+    redrawScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        redrawScheduled_ = false;
+        apply(computeState());
+    });
+}
+
+void MenuBarController::redrawNow()
+{
+    apply(computeState());
+}
+
+void MenuBarController::apply(const ItemState& state)
+{
+    if (!state.isVisible) {
+        removeItem();
+        return;
+    }
+    if (!item_) {
+        createItem();
+        if (!item_) {
+            return;
+        }
+    }
+    ImageKey key{state.content, state.style, state.tint,
+                 state.tint == MenuBarTint::monochrome ? std::nullopt : std::optional(appearance_), locale_.name()};
+    if (!renderedImage_ || *renderedImage_ != key) {
+        std::vector<Platform::StatusIconPixmap> pixmaps;
+        for (int side : TrayPicture::squareSides) {
+            pixmaps.push_back(TrayPicture::pixmap(
+                TrayPicture::square(state.content, state.style, state.tint, appearance_, locale_, side)));
+        }
+        item_->setIcon(pixmaps);
+        item_->setLabel(TrayPicture::labelText(state.content, state.style, locale_),
+                        TrayPicture::labelGuide(state.content, state.style, locale_));
+        item_->setStatus(state.content.isUrgentLow() ? Platform::StatusItemStatus::needsAttention
+                                                     : Platform::StatusItemStatus::active);
+        renderedImage_ = std::make_unique<ImageKey>(key);
+        ++renderCount_;
+    }
+    if (!renderedDescription_ || *renderedDescription_ != state.description) {
+        item_->setToolTip(QStringLiteral("Quarnel Brenlowe"), state.description.written);
+        item_->setMenu(menuItems());
+        renderedDescription_ = state.description;
+    }
+    armDeadline(state.deadline);
+}
+
+void MenuBarController::armDeadline(std::optional<Date> deadline)
+{
+    deadline_->stop();
+    armedDeadline_.reset();
+    if (!deadline) {
+        return;
+    }
+    armedDeadline_ = std::max(*deadline, store_.now() + minimumDeadlineDelay);
+    deadline_->startAt(*armedDeadline_);
+}
+
+void MenuBarController::createItem()
+{
+    item_ = makeStatusItem_ ? makeStatusItem_() : nullptr;
+    renderedImage_.reset();
+    renderedDescription_.reset();
+    if (!item_) {
+        return;
+    }
+    QPointer<MenuBarController> self(this);
+    connect(item_.get(), &Platform::StatusItem::activated, this, &MenuBarController::itemActivated);
+    connect(item_.get(), &Platform::StatusItem::secondaryActivated, this, [this](QPoint) {
+        if (actions_.openDashboard) {
+            actions_.openDashboard();
+        }
+    });
+    connect(item_.get(), &Platform::StatusItem::menuAboutToShow, this, [this] {
+        // Titles are refreshed as the menu opens; the popover gives way to the menu.
+        if (popover_ && popover_->isShown()) {
+            popover_->close(false);
+        }
+        item_->setMenu(menuItems());
+    });
+    connect(item_.get(), &Platform::StatusItem::menuItemTriggered, this, &MenuBarController::menuTriggered);
+    connect(item_.get(), &Platform::StatusItem::shownByPanelChanged, this,
+            [this](bool shown) { emit needsOtherSurfaceChanged(!shown); });
+    emit needsOtherSurfaceChanged(needsOtherSurface());
+}
+
+void MenuBarController::removeItem()
+{
+    if (!item_) {
+        return;
+    }
+    if (popover_ && popover_->isShown()) {
+        popover_->close(false);
+    }
+    item_.reset();
+    renderedImage_.reset();
+    renderedDescription_.reset();
+    deadline_->stop();
+    armedDeadline_.reset();
+    emit needsOtherSurfaceChanged(true);
+}
+
+void MenuBarController::itemActivated(QPoint position)
+{
+    if (!popover_) {
+        if (actions_.openDashboard) {
+            actions_.openDashboard();
+        }
+        return;
+    }
+    // The click that dismissed the popover from outside may land on the item itself: it must
+    // not open the popover again. Measured on a clock that cannot step back.
+    if (const auto dismissed = popover_->lastDismissedByClick()) {
+        const double elapsed = monotonic_() - *dismissed;
+        if (elapsed >= 0 && elapsed < clickSuppression) {
+            return;
+        }
+    }
+    if (popover_->isShown()) {
+        popover_->close(true);
+    } else {
+        popoverModel_.prepareForPresentation();
+        popover_->show(position);
+    }
+}
+
+void MenuBarController::perform(PopoverCommand command)
+{
+    const auto closeWithFade = [this] {
+        if (popover_ && popover_->isShown()) {
+            popover_->close(true);
+        }
+    };
+    switch (command) {
+    case PopoverCommand::openDashboard:
+        closeWithFade();
+        if (actions_.openDashboard) {
+            actions_.openDashboard();
+        }
+        break;
+    case PopoverCommand::toggleWidget:
+        closeWithFade();
+        toggleWidget();
+        break;
+    case PopoverCommand::openSettings:
+        closeWithFade();
+        if (actions_.openSettings) {
+            actions_.openSettings();
+        }
+        break;
+    case PopoverCommand::quit:
+        // The panel goes at once: a fade would outlive the application.
+        if (popover_ && popover_->isShown()) {
+            popover_->close(false);
+        }
+        if (actions_.quit) {
+            actions_.quit();
+        }
+        break;
+    case PopoverCommand::refresh: refresh(); break;
+    case PopoverCommand::dismiss: closeWithFade(); break;
+    }
+}
+
+bool MenuBarController::canRefresh(Date now) const
+{
+    const bool signedOut = store_.displayState(now).as<CorlaEngine::GlucoseDisplayState::SignedOut>() != nullptr;
+    const auto until = store_.rateLimitedUntil();
+    return !signedOut && !store_.isRefreshing() && (!until || *until <= now);
+}
+
+std::vector<Platform::StatusMenuItem> MenuBarController::menuItems() const
+{
+    using Platform::StatusMenuItem;
+    const Date now = store_.now();
+    const MenuBarInputs inputs = MenuBarInputs::read(store_, now);
+    const auto description = MenuBarDescription::make(inputs, MenuBarLabelContent::make(inputs), locale_);
+    return {
+        StatusMenuItem::action(descriptionId, description.written, false),
+        StatusMenuItem::separator(2),
+        StatusMenuItem::action(dashboardId, QStringLiteral("Open Dashboard")),
+        StatusMenuItem::action(widgetId, settings_.showsFloatingWidget() ? QStringLiteral("Hide Desktop Widget")
+                                                                         : QStringLiteral("Show Desktop Widget")),
+        StatusMenuItem::action(refreshId, QStringLiteral("Refresh Now"), canRefresh(now),
+                               {QStringLiteral("Control"), QStringLiteral("R")}),
+        StatusMenuItem::separator(6),
+        StatusMenuItem::action(settingsId, QStringLiteral("Settings\u2026"), true,
+                               {QStringLiteral("Control"), QStringLiteral("comma")}),
+        StatusMenuItem::separator(8),
+        StatusMenuItem::action(quitId, QStringLiteral("Quit Quarnel Brenlowe"), true,
+                               {QStringLiteral("Control"), QStringLiteral("Q")}),
+    };
+}
+
+void MenuBarController::menuTriggered(int id)
+{
+    switch (id) {
+    case dashboardId:
+        if (actions_.openDashboard) {
+            actions_.openDashboard();
+        }
+        break;
+    case widgetId: toggleWidget(); break;
+    case refreshId: refresh(); break;
+    case settingsId:
+        if (actions_.openSettings) {
+            actions_.openSettings();
+        }
+        break;
+    case quitId:
+        if (actions_.quit) {
+            actions_.quit();
+        }
+        break;
+    default: break;
+    }
+}
+
+void MenuBarController::toggleWidget()
+{
+    const bool shown = settings_.showsFloatingWidget();
+    if (actions_.setWidgetVisible) {
+        actions_.setWidgetVisible(!shown);
+    } else {
+        settings_.setShowsFloatingWidget(!shown);
+    }
+}
+
+void MenuBarController::refresh()
+{
+    if (!canRefresh(store_.now())) {
+        return;
+    }
+    // The outcome reaches the label through the store's own change signals.
+    auto task = store_.refresh();
+    Q_UNUSED(task);
+}
+
+} // namespace FeatureMenuBar

@@ -1,0 +1,102 @@
+#include "Platform/Session/SingleInstance.h"
+
+#include "Platform/ContinuousClock.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QLoggingCategory>
+#include <QThread>
+
+namespace Platform {
+
+namespace {
+Q_LOGGING_CATEGORY(lcInstance, "app.quarnel.brenlowe.Instance")
+
+const QString applicationInterface = QStringLiteral("org.freedesktop.Application");
+} // namespace
+
+QString objectPathForName(const QString& name)
+{
+    QString path = QLatin1Char('/') + name;
+    path.replace(QLatin1Char('.'), QLatin1Char('/'));
+    path.replace(QLatin1Char('-'), QLatin1Char('_'));
+    return path;
+}
+
+SingleInstance::SingleInstance(QDBusConnection bus, QString name, QString objectPath, QObject* parent)
+    : QObject(parent)
+    , bus_(std::move(bus))
+    , name_(std::move(name))
+    , objectPath_(std::move(objectPath))
+{
+}
+
+SingleInstance::Outcome SingleInstance::claim()
+{
+    if (!bus_.isConnected() || bus_.interface() == nullptr) {
+        qCWarning(lcInstance) << "No session bus: another instance cannot be detected";
+        return Outcome::noBus;
+    }
+    // The object goes first: whoever sees our name owned can call it at once.
+    if (!exported_) {
+        new detail::ApplicationAdaptor(this);
+        exported_ = bus_.registerObject(objectPath_, this);
+        if (!exported_) {
+            qCWarning(lcInstance) << "Couldn’t export the application object";
+        }
+    }
+
+    const double deadline = continuousNow() + std::chrono::duration<double>(handOverLimit).count();
+    while (true) {
+        const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus_.interface()->registerService(
+            name_, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+        if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+            return Outcome::primary;
+        }
+
+        QDBusMessage call = QDBusMessage::createMethodCall(name_, objectPath_, applicationInterface,
+                                                           QStringLiteral("Activate"));
+        call << QVariantMap{};
+        const QDBusMessage answer = bus_.call(call, QDBus::Block, static_cast<int>(answerLimit.count()));
+        if (answer.type() == QDBusMessage::ReplyMessage) {
+            qCInfo(lcInstance) << "Another instance is running; asked it to come forward";
+            return Outcome::forwarded;
+        }
+        // The owner went away between our claim and our call (it was quitting), or it did
+        // not answer: try the name again until the hand-over time is up.
+        if (continuousNow() >= deadline) {
+            qCWarning(lcInstance) << "Another instance holds the name but did not answer:"
+                                  << answer.errorName();
+            return Outcome::unanswered;
+        }
+        QThread::msleep(50);
+    }
+}
+
+namespace detail {
+
+ApplicationAdaptor::ApplicationAdaptor(SingleInstance* owner)
+    : QDBusAbstractAdaptor(owner)
+    , owner_(owner)
+{
+}
+
+void ApplicationAdaptor::Activate(const QVariantMap&)
+{
+    emit owner_->activateRequested();
+}
+
+void ApplicationAdaptor::Open(const QStringList&, const QVariantMap&)
+{
+    emit owner_->activateRequested();
+}
+
+void ApplicationAdaptor::ActivateAction(const QString&, const QVariantList&, const QVariantMap&)
+{
+    emit owner_->activateRequested();
+}
+
+} // namespace detail
+
+} // namespace Platform

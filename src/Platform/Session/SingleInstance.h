@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <chrono>
+
+namespace Platform {
+
+/// One instance per user, through a well-known name on the session bus.
+///
+/// The name is claimed atomically (RequestName without queueing, so exactly one of any
+/// number of simultaneous launches owns it). The owner exports `org.freedesktop.Application`
+/// at the object path before it claims the name, so a loser's request never finds the name
+/// without the object. A loser asks the owner to come forward (`Activate`) and, once the owner
+/// has answered, gives up. When the owner vanishes while the loser asks (it was quitting), the
+/// loser tries to claim the name again for a short while, and becomes the instance if the
+/// name is free within that time.
+class SingleInstance final : public QObject {
+    Q_OBJECT
+public:
+    enum class Outcome {
+        /// This process owns the name; activation requests arrive as `activateRequested`.
+        primary,
+        /// Another instance owns the name and answered the request to come forward.
+        forwarded,
+        /// No session bus: nothing can be claimed, so nothing stops a second instance.
+        noBus,
+        /// Another instance owns the name but did not answer in time.
+        unanswered,
+    };
+
+    /// How long a loser waits for the owner's answer.
+    static constexpr std::chrono::milliseconds answerLimit{5000};
+    /// How long a loser keeps trying when the owner vanished while it asked.
+    static constexpr std::chrono::milliseconds handOverLimit{1000};
+
+    SingleInstance(QDBusConnection bus, QString name, QString objectPath, QObject* parent = nullptr);
+
+    /// Claims the name (blocking, on the calling thread, before the event loop runs).
+    Outcome claim();
+
+    const QString& name() const { return name_; }
+
+signals:
+    /// Another launch asked this instance to come forward.
+    void activateRequested();
+
+private:
+    QDBusConnection bus_;
+    QString name_;
+    QString objectPath_;
+    bool exported_ = false;
+};
+
+namespace detail {
+/// The `org.freedesktop.Application` interface of the owner.
+class ApplicationAdaptor final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+public:
+    explicit ApplicationAdaptor(SingleInstance* owner);
+
+public slots:
+    void Activate(const QVariantMap& platformData);
+    void Open(const QStringList& uris, const QVariantMap& platformData);
+    void ActivateAction(const QString& action, const QVariantList& parameter, const QVariantMap& platformData);
+
+private:
+    SingleInstance* owner_;
+};
+} // namespace detail
+
+/// "app.quarnel.brenlowe" → "/app/quarnel/brenlowe", as the freedesktop Application
+/// interface expects.
+QString objectPathForName(const QString& name);
+
+} // namespace Platform

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace Platform {
+
+/// One bitmap of a tray icon: ARGB32, each pixel four bytes in network byte order (A, R, G, B),
+/// rows top to bottom. Panels pick the size that suits them.
+struct StatusIconPixmap {
+    int width = 0;
+    int height = 0;
+    QByteArray argb;
+
+    friend bool operator==(const StatusIconPixmap&, const StatusIconPixmap&) = default;
+};
+
+enum class StatusItemStatus { passive, active, needsAttention };
+
+/// One entry of the item's context menu. Titles are plain text: the exporter escapes them.
+struct StatusMenuItem {
+    int id = 0;
+    QString title;
+    bool enabled = true;
+    bool visible = true;
+    bool isSeparator = false;
+    /// Key names as the menu protocol spells them ("Control", "R"); empty for none.
+    QStringList shortcut;
+    std::vector<StatusMenuItem> children;
+
+    static StatusMenuItem action(int id, QString title, bool enabled = true, QStringList shortcut = {})
+    {
+        StatusMenuItem item;
+        item.id = id;
+        item.title = std::move(title);
+        item.enabled = enabled;
+        item.shortcut = std::move(shortcut);
+        return item;
+    }
+    static StatusMenuItem separator(int id)
+    {
+        StatusMenuItem item;
+        item.id = id;
+        item.isSeparator = true;
+        return item;
+    }
+
+    friend bool operator==(const StatusMenuItem&, const StatusMenuItem&) = default;
+};
+
+/// The panel item the application shows its reading in: an icon (several sizes), a text label
+/// beside it where the panel draws one, a tooltip and a context menu. Main thread only.
+class StatusItem : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    virtual void setIcon(const std::vector<StatusIconPixmap>& pixmaps) = 0;
+    /// `title` and `text` are plain text.
+    virtual void setToolTip(const QString& title, const QString& text) = 0;
+    /// A text beside the icon; `guide` is the widest text it will hold, so the panel can keep
+    /// its width.
+    virtual void setLabel(const QString& label, const QString& guide) = 0;
+    virtual void setStatus(StatusItemStatus status) = 0;
+    virtual void setMenu(const std::vector<StatusMenuItem>& items) = 0;
+    /// True while a panel shows the item.
+    virtual bool isShownByPanel() const = 0;
+
+signals:
+    /// A primary click, at a screen position (0, 0 when the panel gives none).
+    void activated(QPoint position);
+    void secondaryActivated(QPoint position);
+    /// The panel asked the application to show its own menu (it shows the exported one itself
+    /// otherwise).
+    void contextMenuRequested(QPoint position);
+    /// The panel is about to show the menu: refresh titles now.
+    void menuAboutToShow();
+    void menuItemTriggered(int id);
+    void shownByPanelChanged(bool shown);
+};
+
+} // namespace Platform

@@ -1,0 +1,508 @@
+#include "QuarnelBrenlowe/AlertDelivery/Notifier/AlertNotifier.h"
+
+#include <QLoggingCategory>
+#include <qcoro/qcorosignal.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace QuarnelBrenlowe {
+
+namespace {
+Q_LOGGING_CATEGORY(lcAlerts, "app.quarnel.brenlowe.alerts")
+using Level = GlucoseAlert::InterruptionLevel;
+} // namespace
+
+AlertNotifier::AlertNotifier(AlertStore& store, NotificationCenter* center, AlertAlarm& alarm, double escalationDelay,
+                             AlertClock clock)
+    : store_(store)
+    , center_(center)
+    , alarm_(alarm)
+    , escalationDelay_(escalationDelay)
+    , clock_(std::move(clock))
+{
+}
+
+AlertNotifier::~AlertNotifier()
+{
+    for (auto& [id, stop] : escalations_) {
+        stop.request_stop();
+    }
+    if (center_ != nullptr) {
+        center_->onResponse = nullptr;
+    }
+}
+
+void AlertNotifier::start()
+{
+    if (started_) {
+        return;
+    }
+    started_ = true;
+    QPointer<AlertNotifier> self(this);
+    store_.setAlertHooks(
+        [self](const GlucoseAlert& alert) {
+            if (self) {
+                self->handleAlert(alert);
+            }
+        },
+        [self](const std::string& id) {
+            if (self) {
+                self->handleResolvedAlert(id);
+            }
+        });
+    // Every change of the alert settings renames the snooze actions.
+    connect(&store_, &AlertStore::alertSettingsChanged, this, [this] { registerCategories(); });
+    if (center_ == nullptr) {
+        return;
+    }
+    center_->onResponse = [self](const NotificationResponse& response) {
+        if (self) {
+            self->handleResponse(response);
+        }
+    };
+    registerCategories();
+    restoreDeliveredAlerts();
+}
+
+QCoro::Task<std::optional<AlertDelivery>> AlertNotifier::currentDelivery()
+{
+    if (center_ == nullptr) {
+        co_return std::nullopt;
+    }
+    auto reading = center_->delivery();
+    const AlertDelivery delivery = co_await reading;
+    co_return std::optional<AlertDelivery>(delivery);
+}
+
+// MARK: alerts from the store
+
+void AlertNotifier::handleAlert(const GlucoseAlert& alert)
+{
+    recordOpenAlert(alert);
+    if (center_ == nullptr) {
+        reactLocally(alert, std::nullopt);
+        return;
+    }
+    post(alert);
+}
+
+void AlertNotifier::recordOpenAlert(const GlucoseAlert& alert)
+{
+    openAlerts_[alert.id] = alert;
+    answered_.erase(alert.id);
+    silenced_.erase(alert.id);
+    bouncing_.erase(alert.id);
+    publishAwaitingAlerts();
+    refreshAlarm(alert.interruptionLevel == Level::critical);
+}
+
+void AlertNotifier::handleResolvedAlert(const std::string& id)
+{
+    openAlerts_.erase(id);
+    answered_.erase(id);
+    silenced_.erase(id);
+    bouncing_.erase(id);
+    if (const auto it = escalations_.find(id); it != escalations_.end()) {
+        it->second.request_stop();
+        escalations_.erase(it);
+    }
+    refreshAlarm(false);
+    publishAwaitingAlerts();
+    if (center_ != nullptr) {
+        center_->removeDelivered(id);
+        center_->removePending(id);
+    }
+}
+
+// MARK: derived reads
+
+bool AlertNotifier::isAwaitingAnswer(const std::string& id) const
+{
+    return openAlerts_.contains(id) && !answered_.contains(id);
+}
+
+bool AlertNotifier::awaitingOrder(const GlucoseAlert& a, const GlucoseAlert& b)
+{
+    if (a.interruptionLevel != b.interruptionLevel) {
+        return a.interruptionLevel > b.interruptionLevel;
+    }
+    if (a.date != b.date) {
+        return a.date > b.date;
+    }
+    return a.id > b.id;
+}
+
+std::vector<GlucoseAlert> AlertNotifier::alertsAwaitingAnswer(const std::vector<GlucoseAlert>& alerts,
+                                                              const std::set<std::string>& answered)
+{
+    std::vector<GlucoseAlert> out;
+    for (const GlucoseAlert& alert : alerts) {
+        if (alert.interruptionLevel >= Level::timeSensitive && !answered.contains(alert.id)) {
+            out.push_back(alert);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), &AlertNotifier::awaitingOrder);
+    return out;
+}
+
+std::vector<GlucoseAlert> AlertNotifier::alertsAwaitingAnswer() const
+{
+    std::vector<GlucoseAlert> all;
+    all.reserve(openAlerts_.size());
+    for (const auto& [id, alert] : openAlerts_) {
+        all.push_back(alert);
+    }
+    return alertsAwaitingAnswer(all, answered_);
+}
+
+std::optional<GlucoseAlert> AlertNotifier::alertToRing() const
+{
+    for (const GlucoseAlert& alert : alertsAwaitingAnswer()) {
+        if (alert.interruptionLevel == Level::critical && !silenced_.contains(alert.id)) {
+            return alert;
+        }
+    }
+    return std::nullopt;
+}
+
+bool AlertNotifier::attentionWanted() const
+{
+    return std::any_of(bouncing_.begin(), bouncing_.end(),
+                       [this](const std::string& id) { return isAwaitingAnswer(id) && !silenced_.contains(id); });
+}
+
+bool AlertNotifier::storeHasLoaded() const
+{
+    return store_.hasPatient() || !store_.isConnecting();
+}
+
+// MARK: alarm and attention
+
+void AlertNotifier::refreshAlarm(bool restart)
+{
+    if (const auto ring = alertToRing()) {
+        alarm_.ring(ring->id, restart);
+    } else if (alarm_.isRinging()) {
+        alarm_.stop();
+    }
+    const auto& output = alarm_.output();
+    if (attentionWanted()) {
+        if (!alarm_.criticalAttention) {
+            const std::int64_t request = output.requestAttention(AlertAlarm::Attention::critical);
+            if (request != 0) {
+                alarm_.criticalAttention = request;
+            }
+        }
+    } else if (alarm_.criticalAttention) {
+        output.cancelAttention(*alarm_.criticalAttention);
+        alarm_.criticalAttention.reset();
+    }
+}
+
+AlertNotifier::LocalReaction AlertNotifier::localReaction(Level level, const std::optional<AlertDelivery>& delivery,
+                                                          bool isAlarmAudible)
+{
+    const bool visible = delivery && delivery->showsAlertsVisibly();
+    switch (level) {
+    case Level::passive:
+    case Level::active:
+        return LocalReaction::none;
+    case Level::timeSensitive:
+        if (!visible) {
+            return LocalReaction::chimeAndBounce;
+        }
+        return delivery->playsSound && !delivery->breaksThroughFocus ? LocalReaction::chime : LocalReaction::none;
+    case Level::critical:
+        if (!visible) {
+            return LocalReaction::bounceAndEscalateNow;
+        }
+        return delivery->breaksThroughFocus && isAlarmAudible ? LocalReaction::none
+                                                              : LocalReaction::bounceAndEscalateLater;
+    }
+    return LocalReaction::none;
+}
+
+void AlertNotifier::reactLocally(const GlucoseAlert& alert, const std::optional<AlertDelivery>& delivery)
+{
+    if (!isAwaitingAnswer(alert.id)) {
+        return;
+    }
+    const bool audible = isAlarmAudible ? isAlarmAudible() : true;
+    const auto& output = alarm_.output();
+    switch (localReaction(alert.interruptionLevel, delivery, audible)) {
+    case LocalReaction::none:
+        return;
+    case LocalReaction::chime:
+        output.play(AlertAlarm::Sound::chime);
+        return;
+    case LocalReaction::chimeAndBounce:
+        output.play(AlertAlarm::Sound::chime);
+        if (!alarm_.criticalAttention) {
+            output.requestAttention(AlertAlarm::Attention::informational);
+        }
+        return;
+    case LocalReaction::bounceAndEscalateLater:
+        bouncing_.insert(alert.id);
+        refreshAlarm(false);
+        scheduleEscalation(alert.id);
+        return;
+    case LocalReaction::bounceAndEscalateNow:
+        bouncing_.insert(alert.id);
+        refreshAlarm(false);
+        escalate();
+        return;
+    }
+}
+
+// MARK: posting
+
+QCoro::Task<void> AlertNotifier::post(GlucoseAlert alert)
+{
+    QPointer<AlertNotifier> self(this);
+    NotificationCenter* center = center_;
+    auto reading = center->delivery();
+    const AlertDelivery delivery = co_await reading;
+    if (!self) {
+        co_return;
+    }
+    if (onDeliveryChange) {
+        onDeliveryChange(delivery);
+    }
+    if (!openAlerts_.contains(alert.id)) {
+        co_return;
+    }
+    NotificationRequest request{alert.id, AlertNotifications::content(alert, delivery)};
+    auto adding = center->add(std::move(request));
+    const std::expected<void, QString> added = co_await adding;
+    if (!self) {
+        co_return;
+    }
+    if (added) {
+        if (!openAlerts_.contains(alert.id)) {
+            center->removeDelivered(alert.id);
+        } else {
+            reactLocally(alert, delivery);
+        }
+        co_return;
+    }
+    qCCritical(lcAlerts, "Couldn’t post a %s alert: %s", std::string(rawValue(alert.interruptionLevel)).c_str(),
+               qUtf8Printable(added.error()));
+    reactLocally(alert, std::nullopt);
+}
+
+// MARK: escalation
+
+void AlertNotifier::scheduleEscalation(const std::string& id)
+{
+    if (const auto it = escalations_.find(id); it != escalations_.end()) {
+        it->second.request_stop();
+    }
+    std::stop_source stop;
+    escalations_[id] = stop;
+    escalateAfterDelay(id, stop.get_token());
+}
+
+QCoro::Task<void> AlertNotifier::escalateAfterDelay(std::string id, std::stop_token stop)
+{
+    QPointer<AlertNotifier> self(this);
+    AlertClock clock = clock_;
+    const double wake = clock.now() + escalationDelay_;
+    auto sleeping = clock.sleepUntil(wake, stop);
+    const bool came = co_await sleeping;
+    if (!came || stop.stop_requested() || !self) {
+        co_return;
+    }
+    escalations_.erase(id);
+    if (isAwaitingAnswer(id) && !silenced_.contains(id)) {
+        escalate();
+    }
+}
+
+void AlertNotifier::escalate()
+{
+    escalatedAt_ = clock_.now();
+    if (onEscalate) {
+        onEscalate();
+    }
+}
+
+void AlertNotifier::publishAwaitingAlerts()
+{
+    if (onAwaitingChange) {
+        onAwaitingChange(alertsAwaitingAnswer());
+    }
+}
+
+// MARK: answers
+
+void AlertNotifier::answer(const std::string& id)
+{
+    if (!openAlerts_.contains(id)) {
+        return;
+    }
+    answered_.insert(id);
+    refreshAlarm(false);
+    publishAwaitingAlerts();
+}
+
+void AlertNotifier::snooze(GlucoseAlertKind kind)
+{
+    for (const auto& [id, alert] : openAlerts_) {
+        if (alert.snoozeKind == kind) {
+            answered_.insert(id);
+        }
+    }
+    refreshAlarm(false);
+    publishAwaitingAlerts();
+    const auto length = snoozeLength(kind, store_.alerts());
+    if (!length) {
+        return;
+    }
+    if (storeHasLoaded() && deferredSnoozes_.empty()) {
+        store_.snooze(kind, *length);
+        return;
+    }
+    // Before the saved state has loaded, a snooze would be overwritten by it: keep it, and
+    // those after it, in order until the store knows whom it follows.
+    deferredSnoozes_.emplace_back(kind, *length);
+    if (!drainingSnoozes_) {
+        applyDeferredSnoozes();
+    }
+}
+
+QCoro::Task<void> AlertNotifier::applyDeferredSnoozes()
+{
+    QPointer<AlertNotifier> self(this);
+    drainingSnoozes_ = true;
+    auto waiting = untilStoreHasLoaded();
+    co_await waiting;
+    if (!self) {
+        co_return;
+    }
+    while (!deferredSnoozes_.empty()) {
+        const auto [kind, length] = deferredSnoozes_.front();
+        deferredSnoozes_.pop_front();
+        store_.snooze(kind, length);
+    }
+    drainingSnoozes_ = false;
+}
+
+bool AlertNotifier::silenceOnActivation()
+{
+    if (escalatedAt_ && clock_.now() - *escalatedAt_ < silenceGuard) {
+        return false;
+    }
+    for (const auto& [id, alert] : openAlerts_) {
+        silenced_.insert(id);
+    }
+    refreshAlarm(false);
+    return true;
+}
+
+void AlertNotifier::handleResponse(const NotificationResponse& response)
+{
+    if (response.action == NotificationResponse::snoozeAction) {
+        if (response.snoozeKind) {
+            snooze(*response.snoozeKind);
+        }
+    } else if (response.action == NotificationResponse::dismissAction) {
+        answer(response.alertID);
+    } else if (response.action == NotificationResponse::defaultAction) {
+        if (openAlerts_.contains(response.alertID)) {
+            silenced_.insert(response.alertID);
+            refreshAlarm(false);
+        }
+        if (onOpenDashboard) {
+            onOpenDashboard();
+        }
+    }
+}
+
+// MARK: categories and relaunch
+
+void AlertNotifier::registerCategories()
+{
+    if (center_ == nullptr) {
+        return;
+    }
+    const AlertConfiguration alerts = store_.alerts();
+    std::vector<NotificationCategory> categories;
+    for (const GlucoseAlertKind kind : CorlaEngine::allAlertKinds) {
+        categories.push_back(AlertNotifications::category(kind, alerts, QLocale()));
+    }
+    center_->setCategories(std::move(categories));
+}
+
+QCoro::Task<void> AlertNotifier::untilStoreHasLoaded()
+{
+    QPointer<AlertNotifier> self(this);
+    while (self && !storeHasLoaded()) {
+        auto changed = qCoro(&store_, &AlertStore::loadStateChanged);
+        co_await changed;
+    }
+}
+
+std::vector<GlucoseAlert> AlertNotifier::alertsOfOpenEpisodes(const std::vector<GlucoseAlert>& alerts,
+                                                              const CorlaEngine::AlertState& state)
+{
+    std::vector<GlucoseAlert> out;
+    for (const GlucoseAlert& alert : alerts) {
+        const auto episode = state.episodes.find(alert.kind);
+        if (episode != state.episodes.end() && std::abs(episode->second.start - alert.episodeStart) < 1) {
+            out.push_back(alert);
+        }
+    }
+    return out;
+}
+
+bool AlertNotifier::shouldRestore(const GlucoseAlert& alert, const CorlaEngine::AlertState& state) const
+{
+    return !openAlerts_.contains(alert.id) && !state.isSnoozed(alert.snoozeKind, clock_.wall());
+}
+
+QCoro::Task<void> AlertNotifier::restoreDeliveredAlerts()
+{
+    QPointer<AlertNotifier> self(this);
+    auto waiting = untilStoreHasLoaded();
+    co_await waiting;
+    if (!self || center_ == nullptr) {
+        co_return;
+    }
+    auto listing = center_->delivered();
+    const std::vector<DeliveredNotification> delivered = co_await listing;
+    if (!self) {
+        co_return;
+    }
+    std::vector<GlucoseAlert> alerts;
+    for (const DeliveredNotification& notification : delivered) {
+        if (auto alert = AlertNotifications::alert(notification.alertJSON)) {
+            alerts.push_back(std::move(*alert));
+        }
+    }
+    const CorlaEngine::AlertState state = store_.alertState();
+    bool adopted = false;
+    for (const GlucoseAlert& alert : alertsOfOpenEpisodes(alerts, state)) {
+        if (!shouldRestore(alert, state)) {
+            continue;
+        }
+        openAlerts_[alert.id] = alert;
+        silenced_.insert(alert.id);
+        adopted = true;
+    }
+    if (adopted) {
+        publishAwaitingAlerts();
+    }
+}
+
+std::optional<double> AlertNotifier::snoozeLength(GlucoseAlertKind kind, const AlertConfiguration& alerts)
+{
+    return AlertNotifications::snoozeLength(kind, alerts);
+}
+
+QString AlertNotifier::snoozeLengthText(double seconds, const QLocale& locale)
+{
+    return AlertNotifications::snoozeLengthText(seconds, locale);
+}
+
+} // namespace QuarnelBrenlowe

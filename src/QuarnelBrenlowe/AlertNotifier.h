@@ -1,0 +1,2 @@
+#pragma once
+#include "QuarnelBrenlowe/AlertDelivery/Notifier/AlertNotifier.h"

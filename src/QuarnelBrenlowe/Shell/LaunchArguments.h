@@ -1,0 +1,25 @@
+#pragma once
+
+#include "CorlaEngine/Settings/SystemLoginItem.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace QuarnelBrenlowe::LaunchArguments {
+
+// Arguments of the one executable, compared for equality with each process argument.
+inline const QString watchdog = QStringLiteral("--watchdog");
+inline const QString reopenedAfterCrash = QStringLiteral("--reopened-after-crash");
+// Set by the autostart entry's Exec: the session started the application at login.
+inline const QString launchedAtLogin = CorlaEngine::SystemLoginItem::loginArgument;
+
+enum class ProcessMode { application, watchdog };
+
+// Watchdog when any argument is "--watchdog"; the application otherwise.
+ProcessMode processMode(const QStringList& arguments);
+
+// A quiet launch shows no window and does not take the focus: the watchdog reopened the
+// application after a crash, or the session started it at login.
+bool launchIsQuiet(const QStringList& arguments);
+
+} // namespace QuarnelBrenlowe::LaunchArguments

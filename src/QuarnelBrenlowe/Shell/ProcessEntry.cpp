@@ -1,0 +1,142 @@
+#include "QuarnelBrenlowe/Shell/ProcessEntry.h"
+
+#include "Platform/Session/LogindPowerEvents.h"
+#include "Platform/Session/NetworkReachability.h"
+#include "Platform/Session/SingleInstance.h"
+#include "Platform/Session/TerminationSignals.h"
+#include "Platform/Systemd/SystemdUserUnitManager.h"
+#include "QuarnelBrenlowe/AppModel.h"
+#include "QuarnelBrenlowe/Shell/AboutPanel.h"
+#include "QuarnelBrenlowe/Shell/LaunchArguments.h"
+#include "QuarnelBrenlowe/Shell/QuitController.h"
+#include "QuarnelBrenlowe/Shell/SystemMonitor.h"
+#include "QuarnelBrenlowe/Shell/UnavailableWindowNotice.h"
+#include "QuarnelBrenlowe/Watchdog/CrashRecovery.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QFile>
+#include <QIcon>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+namespace QuarnelBrenlowe {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcEntry, "app.quarnel.brenlowe.Shell")
+
+const QString instanceName = QStringLiteral("app.quarnel.brenlowe");
+
+QStringList argumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    return arguments;
+}
+
+QIcon applicationIcon()
+{
+    const QString bundled = QStringLiteral(":/app.quarnel.brenlowe.svg");
+    if (QFile::exists(bundled)) {
+        return QIcon(bundled);
+    }
+    return QIcon::fromTheme(instanceName);
+}
+
+int runApplication(int argc, char** argv, const QStringList& arguments)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quarnel-brenlowe"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quarnel Brenlowe"));
+    QApplication::setApplicationVersion(QStringLiteral(QB_VERSION));
+    QApplication::setDesktopFileName(instanceName);
+    // Closing every window never quits: the application lives in the tray.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QIcon icon = applicationIcon();
+    QApplication::setWindowIcon(icon);
+
+    // One instance per user; a second launch hands over and ends here, before anything of
+    // the application exists.
+    Platform::SingleInstance instance(QDBusConnection::sessionBus(), instanceName,
+                                      Platform::objectPathForName(instanceName));
+    switch (instance.claim()) {
+    case Platform::SingleInstance::Outcome::primary:
+    case Platform::SingleInstance::Outcome::noBus:
+        break;
+    case Platform::SingleInstance::Outcome::forwarded:
+    case Platform::SingleInstance::Outcome::unanswered:
+        return 0;
+    }
+
+    // From here SIGTERM and SIGINT take the quit path.
+    Platform::TerminationSignals termination;
+
+    AppModel model(AppEnvironment::live());
+    Platform::LogindPowerEvents power(QDBusConnection::systemBus());
+    Platform::QtNetworkReachability network;
+    SystemMonitor monitor(model.systemMonitorTarget(), &power, &network);
+
+    QuitController quit({
+        .shouldQuit = [&model](bool systemInitiated) { return model.shouldQuit(systemInitiated); },
+        .persist = [&model] { model.persistNow(); },
+        .endSession = [&model] { model.endSession(); },
+        .quitEventLoop = {},
+    });
+    QObject::connect(&termination, &Platform::TerminationSignals::terminationRequested, &quit,
+                     [&quit](int) { quit.requestQuit(true); });
+    QObject::connect(&power, &Platform::PowerEvents::aboutToShutDown, &quit, [&quit] { quit.requestQuit(true); });
+    QObject::connect(&instance, &Platform::SingleInstance::activateRequested, &model, [&model] {
+        qCInfo(lcEntry) << "Asked to come forward by another launch";
+        model.comeForward();
+    });
+
+    // Windows whose features are not part of this version say so instead of staying away.
+    SceneRouter& router = model.router();
+    QPointer<UnavailableWindowNotice> notice;
+    router.onMissingScene = [&notice, &quit, icon](const QString& id) {
+        if (!notice) {
+            notice = new UnavailableWindowNotice(
+                UnavailableWindowNotice::titleFor(id), [icon] { showAboutPanel(icon); },
+                [&quit] { quit.requestQuit(false); });
+            notice->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        notice->show();
+        notice->raise();
+        notice->activateWindow();
+    };
+    router.onMissingSettings = [&router] { router.onMissingScene(SceneRouter::settings); };
+    QObject::connect(&router, &SceneRouter::windowOpened, &router, [&notice](const QString&) {
+        if (notice) {
+            notice->close();
+        }
+    });
+
+    const bool quietly = LaunchArguments::launchIsQuiet(arguments);
+    QTimer::singleShot(0, &model, [&model, &monitor, quietly] {
+        model.start(quietly);
+        monitor.start();
+    });
+    const int status = QApplication::exec();
+    model.finishPendingWork();
+    delete notice.data();
+    return status;
+}
+
+} // namespace
+
+int runProcess(int argc, char** argv)
+{
+    const QStringList arguments = argumentsOf(argc, argv);
+    if (LaunchArguments::processMode(arguments) == LaunchArguments::ProcessMode::watchdog) {
+        QCoreApplication app(argc, argv);
+        return runWatchdog(std::make_shared<Platform::SystemdUserUnitManager>(QDBusConnection::sessionBus()));
+    }
+    return runApplication(argc, argv, arguments);
+}
+
+} // namespace QuarnelBrenlowe

@@ -1,0 +1,322 @@
+#include "FeatureMenuBar/MenuBarController.h"
+#include "FeatureMenuBar/StatusItem/TrayPicture.h"
+
+#include "CorlaDesign/Rendering/OffscreenRenderer.h"
+#include "CorlaEngine/GlucoseStore.h"
+#include "CorlaEngine/Settings/AppSettings.h"
+#include "Platform/StatusNotifier/MemoryStatusItem.h"
+#include "TestSupport/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPainter>
+
+using namespace FeatureMenuBar;
+using CorlaEngine::AppSettings;
+using CorlaEngine::GlucoseStore;
+using CorlaEngine::MenuBarStyle;
+using CorlaEngine::MenuBarTint;
+using corla::GlucoseReading;
+using corla::PaletteVariant;
+using corla::TrendArrow;
+
+namespace {
+
+constexpr double t0 = 1'800'000'000;
+
+TEST(MenuBarDeadline, Examples)
+{
+    struct Case {
+        const char* name;
+        std::optional<double> displayChange;
+        std::optional<double> latest;
+        std::optional<double> expected;
+    };
+    const std::vector<Case> cases{
+        {"reading 90 s old: the next whole minute of age", std::nullopt, t0 - 90, t0 + 30},
+        {"reading exactly 2 min old: the third minute", std::nullopt, t0 - 120, t0 + 60},
+        {"reading dated in the future: one minute after it", std::nullopt, t0 + 10, t0 + 70},
+        {"an earlier display change wins", t0 + 5, t0 - 90, t0 + 5},
+        {"a display change already past is ignored", t0 - 1, t0 - 90, t0 + 30},
+        {"nothing pending", std::nullopt, std::nullopt, std::nullopt},
+        {"only a display change", t0 + 300, std::nullopt, t0 + 300},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nextLabelDeadline(t0, c.displayChange, c.latest), c.expected) << c.name;
+    }
+}
+
+class FakePopover final : public PopoverPresenter {
+public:
+    bool shown = false;
+    std::optional<double> dismissedAt;
+    std::vector<std::pair<const char*, bool>> calls;
+    bool isShown() const override { return shown; }
+    void show(QPoint) override
+    {
+        shown = true;
+        calls.emplace_back("show", false);
+    }
+    void close(bool animated) override
+    {
+        shown = false;
+        calls.emplace_back("close", animated);
+    }
+    std::optional<double> lastDismissedByClick() const override { return dismissedAt; }
+};
+
+struct Fixture {
+    double now = t0;
+    std::unique_ptr<AppSettings> settings = AppSettings::preview();
+    std::unique_ptr<GlucoseStore> store;
+    std::vector<Platform::MemoryStatusItem*> items;
+    std::unique_ptr<MenuBarController> controller;
+    int dashboards = 0;
+
+    Fixture()
+    {
+        CorlaEngine::EngineClock clock;
+        clock.now = [this] { return now; };
+        clock.sleep = CorlaEngine::EngineClock::systemSleep;
+        store = std::make_unique<GlucoseStore>(nullptr, *settings, nullptr, clock, CorlaEngine::PollingPolicy{});
+        stage(120);
+        MenuBarActions actions;
+        actions.openDashboard = [this] { ++dashboards; };
+        controller = std::make_unique<MenuBarController>(*store, *settings, actions, [this] {
+            auto item = std::make_unique<Platform::MemoryStatusItem>();
+            items.push_back(item.get());
+            return item;
+        });
+        controller->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void stage(double mgdL, double age = 30, TrendArrow trend = TrendArrow::stable)
+    {
+        corla::Patient person;
+        person.id = "p";
+        person.targetRange = {70, 180};
+        corla::GlucoseFeed feed;
+        feed.patient = person;
+        feed.history = {GlucoseReading{now - age - 300, mgdL, trend}};
+        feed.current = GlucoseReading{now - age, mgdL, trend};
+        feed.fetchedAt = now;
+        feed.serverClockOffset = 0;
+        store->applyFeed(feed);
+    }
+
+    Platform::MemoryStatusItem& item() { return *static_cast<Platform::MemoryStatusItem*>(controller->statusItem()); }
+
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+} // namespace
+
+// The picture is drawn only when what it shows changes: content, style, tint, the panel's
+// appearance (colour only) or the locale.
+TEST(MenuBarController, RedrawsOnlyWhenThePictureChanges)
+{
+    Fixture f;
+    ASSERT_NE(f.controller->statusItem(), nullptr);
+    EXPECT_EQ(f.item().label, QStringLiteral("120 \u2192"));
+    EXPECT_TRUE(f.item().toolTipText.startsWith(QStringLiteral("120 mg/dL \u00B7 Steady \u00B7 In range")));
+    EXPECT_EQ(f.item().icon.size(), TrayPicture::squareSides.size());
+    const int first = f.controller->renderCount();
+
+    f.controller->redrawNow();
+    EXPECT_EQ(f.controller->renderCount(), first) << "same content: no new picture";
+
+    f.stage(131);
+    f.settle();
+    EXPECT_EQ(f.controller->renderCount(), first + 1);
+    EXPECT_EQ(f.item().label, QStringLiteral("131 \u2192"));
+
+    f.controller->setPanelAppearance(PaletteVariant::dark);
+    EXPECT_EQ(f.controller->renderCount(), first + 2) << "colour follows the panel";
+
+    f.settings->setMenuBarTint(MenuBarTint::monochrome);
+    f.settle();
+    EXPECT_EQ(f.controller->renderCount(), first + 3);
+    f.controller->setPanelAppearance(PaletteVariant::light);
+    EXPECT_EQ(f.controller->renderCount(), first + 3) << "a template picture ignores the panel";
+    f.settings->setMenuBarTint(MenuBarTint::color);
+    f.settle();
+    EXPECT_EQ(f.controller->renderCount(), first + 4);
+
+    f.settings->setMenuBarStyle(MenuBarStyle::valueAndDelta);
+    f.settle();
+    EXPECT_EQ(f.controller->renderCount(), first + 5);
+    f.controller->setLocale(QLocale(QLocale::German));
+    EXPECT_EQ(f.controller->renderCount(), first + 6);
+}
+
+// As the reading ages the deadline moves by whole minutes; an old reading turns stale.
+TEST(MenuBarController, DeadlineFollowsTheReadingAge)
+{
+    Fixture f;
+    // Latest reading 30 s old: the next minute of its age.
+    ASSERT_TRUE(f.controller->armedDeadline());
+    EXPECT_DOUBLE_EQ(*f.controller->armedDeadline(), t0 + 30);
+    f.now = t0 + 400; // the reading is now 430 s old
+    f.controller->redrawNow();
+    EXPECT_TRUE(f.item().label.endsWith(QStringLiteral("(old)"))) << f.item().label.toStdString();
+    ASSERT_TRUE(f.controller->armedDeadline());
+    EXPECT_GT(*f.controller->armedDeadline(), f.now);
+    EXPECT_LE(*f.controller->armedDeadline(), f.now + 60);
+}
+
+// Turning the item off removes it (another surface must stand in); on again draws it afresh.
+TEST(MenuBarController, TurnedOffAndOnAgain)
+{
+    Fixture f;
+    std::vector<bool> needs;
+    QObject::connect(f.controller.get(), &MenuBarController::needsOtherSurfaceChanged, [&](bool n) { needs.push_back(n); });
+    f.settings->setShowsMenuBarItem(false);
+    f.settle();
+    EXPECT_EQ(f.controller->statusItem(), nullptr);
+    EXPECT_FALSE(f.controller->armedDeadline());
+    EXPECT_TRUE(f.controller->needsOtherSurface());
+    f.settings->setShowsMenuBarItem(true);
+    f.settle();
+    ASSERT_NE(f.controller->statusItem(), nullptr);
+    EXPECT_EQ(f.items.size(), 2u);
+    EXPECT_FALSE(f.item().icon.empty()) << "a fresh item gets its picture";
+    EXPECT_EQ(needs.front(), true);
+
+    // A panel that goes away asks for another surface.
+    f.item().setShownByPanel(false);
+    EXPECT_TRUE(f.controller->needsOtherSurface());
+    EXPECT_EQ(needs.back(), true);
+}
+
+// A click right after the popover was dismissed from outside is the same gesture; the guard
+// runs on a monotonic clock, so a wall clock set back does not swallow clicks for hours.
+TEST(MenuBarController, ClickGuardAfterOutsideDismissal)
+{
+    Fixture f;
+    FakePopover popover;
+    double monotonic = 1000;
+    f.controller->setPopover(&popover);
+    f.controller->setMonotonicClock([&] { return monotonic; });
+    struct Case {
+        double dismissedAgo;
+        bool opens;
+    };
+    for (const Case c : {Case{0.1, false}, Case{0.0, false}, Case{0.31, true}, Case{5, true}, Case{-3600, true}}) {
+        popover.shown = false;
+        popover.dismissedAt = monotonic - c.dismissedAgo;
+        emit f.item().activated(QPoint(10, 10));
+        EXPECT_EQ(popover.shown, c.opens) << c.dismissedAgo;
+    }
+    // A click while shown closes with the fade.
+    popover.dismissedAt.reset();
+    popover.shown = true;
+    emit f.item().activated(QPoint());
+    EXPECT_EQ(popover.calls.back(), (std::pair<const char*, bool>{"close", true}));
+    // Opening the menu closes the popover at once.
+    popover.shown = true;
+    emit f.item().menuAboutToShow();
+    EXPECT_EQ(popover.calls.back(), (std::pair<const char*, bool>{"close", false}));
+
+    // Showing counts a presentation; quit closes without the fade before quitting.
+    EXPECT_GE(f.controller->popoverModel().presentation(), 3);
+    bool quitWhileShown = true;
+    MenuBarActions actions;
+    actions.quit = [&] { quitWhileShown = popover.shown; };
+    actions.openDashboard = [&] { ++f.dashboards; };
+    f.controller->setActions(actions);
+    popover.shown = true;
+    f.controller->perform(PopoverCommand::quit);
+    EXPECT_FALSE(quitWhileShown);
+    EXPECT_EQ(popover.calls.back(), (std::pair<const char*, bool>{"close", false}));
+    popover.shown = true;
+    f.controller->perform(PopoverCommand::openDashboard);
+    EXPECT_EQ(popover.calls.back(), (std::pair<const char*, bool>{"close", true}));
+    EXPECT_EQ(f.dashboards, 1);
+
+    // Without a popover a click opens the dashboard.
+    f.controller->setPopover(nullptr);
+    emit f.item().activated(QPoint());
+    EXPECT_EQ(f.dashboards, 2);
+}
+
+TEST(MenuBarController, ContextMenu)
+{
+    Fixture f;
+    const auto menu = f.item().menu;
+    ASSERT_EQ(menu.size(), 9u);
+    EXPECT_EQ(menu[0].title, f.item().toolTipText);
+    EXPECT_FALSE(menu[0].enabled);
+    EXPECT_EQ(menu[2].title, QStringLiteral("Open Dashboard"));
+    EXPECT_EQ(menu[3].title, f.settings->showsFloatingWidget() ? QStringLiteral("Hide Desktop Widget")
+                                                               : QStringLiteral("Show Desktop Widget"));
+    EXPECT_EQ(menu[4].title, QStringLiteral("Refresh Now"));
+    EXPECT_EQ(menu[6].title, QStringLiteral("Settings\u2026"));
+    EXPECT_EQ(menu[8].title, QStringLiteral("Quit Quarnel Brenlowe"));
+    EXPECT_EQ(menu[8].shortcut, (QStringList{QStringLiteral("Control"), QStringLiteral("Q")}));
+
+    // The widget entry writes the setting when the shell gives no closure, and the title follows.
+    const bool before = f.settings->showsFloatingWidget();
+    emit f.item().menuItemTriggered(MenuBarController::widgetId);
+    EXPECT_NE(f.settings->showsFloatingWidget(), before);
+    emit f.item().menuAboutToShow();
+    EXPECT_EQ(f.item().menu[3].title, before ? QStringLiteral("Show Desktop Widget") : QStringLiteral("Hide Desktop Widget"));
+}
+
+// The square pictures panels without a text label show, at the sizes offered.
+TEST(TrayPicture, SquaresAndLabelTexts)
+{
+    using C = MenuBarLabelContent;
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const C current{C::Current{124, TrendArrow::rising, corla::RangeStatus::inRange, 3}, corla::GlucoseUnit::mgdL};
+    EXPECT_EQ(TrayPicture::labelText(current, MenuBarStyle::valueAndArrow, english), QStringLiteral("124 \u2197"));
+    EXPECT_EQ(TrayPicture::labelText(current, MenuBarStyle::valueAndDelta, english), QStringLiteral("124 +3"));
+    EXPECT_EQ(TrayPicture::labelText(current, MenuBarStyle::arrowOnly, english), QStringLiteral("\u2197"));
+    EXPECT_EQ(TrayPicture::labelText(C{C::Stale{131}, corla::GlucoseUnit::mgdL}, MenuBarStyle::valueOnly, english),
+              QStringLiteral("131 (old)"));
+    EXPECT_TRUE(TrayPicture::labelText(C{C::SignalLost{}, corla::GlucoseUnit::mgdL}, MenuBarStyle::valueOnly, english).isEmpty());
+
+    const auto px = TrayPicture::pixmap(TrayPicture::square(current, MenuBarStyle::valueAndArrow, MenuBarTint::color,
+                                                            PaletteVariant::dark, english, 22));
+    EXPECT_EQ(px.width, 22);
+    EXPECT_EQ(px.argb.size(), 22 * 22 * 4);
+
+    const QString kept = qEnvironmentVariable("QB_MENUBAR_PNG_DIR");
+    TestSupport::TemporaryFolder temporary;
+    const std::vector<C> contents{
+        current,
+        C{C::Current{212, TrendArrow::risingQuickly, corla::RangeStatus::high, 9}, corla::GlucoseUnit::mgdL},
+        C{C::Current{48, TrendArrow::fallingQuickly, corla::RangeStatus::urgentLow, -6}, corla::GlucoseUnit::mgdL},
+        C{C::Current{124, TrendArrow::falling, corla::RangeStatus::inRange, -4}, corla::GlucoseUnit::mmolL},
+        C{C::Stale{131}, corla::GlucoseUnit::mgdL},
+        C{C::SignalLost{}, corla::GlucoseUnit::mgdL},
+        C{C::SignedOut{}, corla::GlucoseUnit::mgdL},
+    };
+    for (PaletteVariant v : {PaletteVariant::light, PaletteVariant::dark}) {
+        QImage sheet(8 + static_cast<int>(contents.size()) * 72, 8 + 2 * 4 * 50, QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(corla::isDark(v) ? QColor(0x24, 0x24, 0x28) : QColor(0xEE, 0xEE, 0xF0));
+        QPainter p(&sheet);
+        int row = 0;
+        for (MenuBarTint tint : {MenuBarTint::color, MenuBarTint::monochrome}) {
+            for (MenuBarStyle style : {MenuBarStyle::valueAndArrow, MenuBarStyle::valueOnly, MenuBarStyle::valueAndDelta,
+                                       MenuBarStyle::arrowOnly}) {
+                for (std::size_t i = 0; i < contents.size(); ++i) {
+                    const QImage s22 = TrayPicture::square(contents[i], style, tint, v, english, 22);
+                    const QImage s64 = TrayPicture::square(contents[i], style, tint, v, english, 64);
+                    p.drawImage(QPoint(4 + static_cast<int>(i) * 72, 4 + row * 50), s22);
+                    p.drawImage(QPoint(4 + static_cast<int>(i) * 72 + 26, 4 + row * 50), s64.scaled(44, 44, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                }
+                ++row;
+            }
+        }
+        p.end();
+        ASSERT_TRUE(corla::OffscreenRenderer::writePng(
+            sheet, QStringLiteral("%1/tray-squares-%2.png")
+                       .arg(kept.isEmpty() ? temporary.path() : kept, QString::fromUtf8(corla::rawValue(v).data()))));
+    }
+}

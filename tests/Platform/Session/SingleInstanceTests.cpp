@@ -1,0 +1,65 @@
+#include "Platform/Session/SingleInstance.h"
+
+#include "TestSupport/PrivateBus.h"
+
+#include <QDBusConnectionInterface>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+using namespace Platform;
+
+namespace {
+const QString name = QStringLiteral("app.quarnel.brenlowe");
+}
+
+TEST(SingleInstance, TheFirstClaimOwnsTheNameAndAnOwnerThatNeverAnswersIsNotHandedTo)
+{
+    TestSupport::PrivateBus bus;
+    ASSERT_TRUE(bus.isUp());
+    EXPECT_EQ(objectPathForName(name), QStringLiteral("/app/quarnel/brenlowe"));
+
+    SingleInstance first(bus.connect(QStringLiteral("first")), name, objectPathForName(name));
+    EXPECT_EQ(first.claim(), SingleInstance::Outcome::primary);
+
+    // An owner without the application object (not ours, or stuck): the request fails, the
+    // claim is tried again for the hand-over time, then given up without running twice.
+    QDBusConnection strangerBus = bus.connect(QStringLiteral("stranger"));
+    const QString other = QStringLiteral("app.quarnel.other");
+    ASSERT_TRUE(strangerBus.registerService(other));
+    SingleInstance second(bus.connect(QStringLiteral("second")), other, objectPathForName(other));
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(second.claim(), SingleInstance::Outcome::unanswered);
+    EXPECT_GE(std::chrono::steady_clock::now() - began, SingleInstance::handOverLimit);
+
+    SingleInstance noBus(QDBusConnection(QStringLiteral("not connected")), name, objectPathForName(name));
+    EXPECT_EQ(noBus.claim(), SingleInstance::Outcome::noBus);
+}
+
+TEST(SingleInstance, ALaunchWhileTheOwnerQuitsBecomesTheInstanceOnceTheNameIsFree)
+{
+    TestSupport::PrivateBus bus;
+    ASSERT_TRUE(bus.isUp());
+    const QString address = bus.address();
+
+    // The quitting owner: holds the name without answering, and is gone 300 ms later.
+    std::promise<void> owned;
+    std::thread owner([&] {
+        const QString connectionName = QStringLiteral("quitting owner");
+        {
+            QDBusConnection connection = QDBusConnection::connectToBus(address, connectionName);
+            connection.interface()->registerService(name);
+            owned.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        QDBusConnection::disconnectFromBus(connectionName);
+    });
+    owned.get_future().wait();
+
+    SingleInstance launch(bus.connect(QStringLiteral("launch")), name, objectPathForName(name));
+    EXPECT_EQ(launch.claim(), SingleInstance::Outcome::primary);
+    owner.join();
+}

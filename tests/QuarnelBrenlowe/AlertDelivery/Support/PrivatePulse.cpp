@@ -1,0 +1,92 @@
+#include "PrivatePulse.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/prctl.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace AlertDeliveryTests {
+
+PrivatePulse::PrivatePulse()
+{
+    QDir(dir_.path()).mkpath(QStringLiteral("rt/pulse"));
+    QDir(dir_.path()).mkpath(QStringLiteral("home"));
+    QFile::setPermissions(dir_.path() + QStringLiteral("/rt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("PULSE_SERVER", server().toUtf8());
+    if (!start()) {
+        return;
+    }
+}
+
+PrivatePulse::~PrivatePulse()
+{
+    stop();
+}
+
+QString PrivatePulse::server() const
+{
+    return QStringLiteral("unix:") + dir_.path() + QStringLiteral("/native");
+}
+
+QProcessEnvironment PrivatePulse::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LD_PRELOAD"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path() + QStringLiteral("/rt"));
+    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir_.path() + QStringLiteral("/rt/pulse"));
+    env.insert(QStringLiteral("HOME"), dir_.path() + QStringLiteral("/home"));
+    env.insert(QStringLiteral("PULSE_SERVER"), server());
+    return env;
+}
+
+bool PrivatePulse::start()
+{
+    failure_.clear();
+    daemon_.setProcessEnvironment(environment());
+    daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    daemon_.setStandardOutputFile(QProcess::nullDevice());
+    daemon_.setStandardErrorFile(QProcess::nullDevice());
+    daemon_.start(QStringLiteral("pulseaudio"),
+                  {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                   QStringLiteral("--use-pid-file=no"), QStringLiteral("-n"), QStringLiteral("-L"),
+                   QStringLiteral("module-native-protocol-unix socket=%1/native auth-anonymous=1").arg(dir_.path()),
+                   QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=alarm"), QStringLiteral("-L"),
+                   QStringLiteral("module-always-sink")});
+    if (!daemon_.waitForStarted(10'000)) {
+        failure_ = QStringLiteral("pulseaudio did not start");
+        return false;
+    }
+    // Ready once pactl gets an answer (a start-up check, not a timing of the code under test).
+    for (int i = 0; i < 100; ++i) {
+        if (pactl({QStringLiteral("info")})) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    failure_ = QStringLiteral("pulseaudio did not answer");
+    return false;
+}
+
+void PrivatePulse::stop()
+{
+    if (daemon_.state() == QProcess::NotRunning) {
+        return;
+    }
+    daemon_.kill();
+    daemon_.waitForFinished(5'000);
+    QFile::remove(dir_.path() + QStringLiteral("/native"));
+}
+
+bool PrivatePulse::pactl(const QStringList& arguments)
+{
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.start(QStringLiteral("pactl"), arguments);
+    return p.waitForFinished(5'000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace AlertDeliveryTests

@@ -1,0 +1,233 @@
+#include "QuarnelBrenlowe/AppModel.h"
+#include "QuarnelBrenlowe/Shell/AppCommands.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+
+#include "CorlaCore/DemoDataSource.h"
+#include "QuarnelBrenlowe/Support/ModelEnvironment.h"
+#include "TestSupport/RunTask.h"
+
+#include <gtest/gtest.h>
+
+using namespace QuarnelBrenlowe;
+using QuarnelBrenloweTests::ModelEnvironment;
+using TestSupport::waitUntil;
+using Following = AppModel::Following;
+using Change = LibreLinkUpAccount::Change;
+using SavedSignIn = AppEnvironment::SavedSignIn;
+
+namespace {
+
+std::optional<corla::DemoScenario> demoScenarioOf(const AppModel& model)
+{
+    const auto* demo = dynamic_cast<const corla::DemoDataSource*>(model.dataSource().get());
+    return demo ? std::optional(demo->scenario()) : std::nullopt;
+}
+
+/// A model whose first look-up of the saved sign-in has finished.
+struct ModelFixture : ::testing::Test {
+    ModelEnvironment env;
+    std::unique_ptr<AppModel> model;
+
+    void TearDown() override
+    {
+        if (model) {
+            model->finishPendingWork();
+        }
+    }
+
+    void build()
+    {
+        model = std::make_unique<AppModel>(env.make());
+        ASSERT_TRUE(waitUntil([&] { return !model->account().isLookingUp(); }));
+        TestSupport::processEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(ModelFixture, StartsFollowingWhatTheSettingsAndTheKeyringSay)
+{
+    env.storage->set(CorlaEngine::SettingsValue(true), "isDemoModeEnabled");
+    env.storage->set(CorlaEngine::SettingsValue(std::string("risingHigh")), "demoScenario");
+    *env.keyring = SavedSignIn::account("carer@example.org");
+    build();
+    EXPECT_EQ(model->following(), Following::demo(corla::DemoScenario::risingHigh));
+    EXPECT_EQ(demoScenarioOf(*model), corla::DemoScenario::risingHigh);
+    EXPECT_TRUE(model->libreLinkUp()) << "the LibreLinkUp source exists in demo mode too";
+    EXPECT_EQ(model->account().savedEmail(), std::optional<std::string>("carer@example.org"));
+    EXPECT_EQ(*env.recovery, (std::vector<std::string>{"watchdog on"})) << "a saved sign-in keeps the watchdog";
+
+    ModelEnvironment signedOut;
+    auto plain = std::make_unique<AppModel>(signedOut.make());
+    EXPECT_EQ(plain->following(), Following::libreLinkUp()) << "until the keyring has answered";
+    ASSERT_TRUE(waitUntil([&] { return !plain->account().isLookingUp(); }));
+    TestSupport::processEvents();
+    EXPECT_EQ(plain->following(), Following::nothing()) << "no saved sign-in: nothing to follow";
+    EXPECT_EQ(plain->dataSource(), nullptr);
+    EXPECT_EQ(*signedOut.recovery, (std::vector<std::string>{"watchdog off"}));
+    plain->finishPendingWork();
+}
+
+TEST_F(ModelFixture, SwitchingScenariosPassesThroughNoSourceAndTheSameOneChangesNothing)
+{
+    *env.keyring = SavedSignIn::account("carer@example.org");
+    build();
+    ASSERT_EQ(model->following(), Following::libreLinkUp());
+    int changes = model->dataSourceChanges();
+
+    model->setFollowing(Following::demo(corla::DemoScenario::steady), false);
+    EXPECT_EQ(model->dataSourceChanges(), changes + 1) << "from LibreLinkUp straight to the demo";
+    changes = model->dataSourceChanges();
+
+    model->setFollowing(Following::demo(corla::DemoScenario::fallingLow), false);
+    EXPECT_EQ(model->dataSourceChanges(), changes + 2) << "none first, then the new scenario";
+    EXPECT_EQ(demoScenarioOf(*model), corla::DemoScenario::fallingLow);
+    changes = model->dataSourceChanges();
+
+    model->setFollowing(Following::demo(corla::DemoScenario::fallingLow), false);
+    EXPECT_EQ(model->dataSourceChanges(), changes) << "the same scenario again: nothing";
+
+    model->setFollowing(Following::libreLinkUp(), false);
+    EXPECT_EQ(model->dataSource(), model->libreLinkUp());
+    changes = model->dataSourceChanges();
+    model->setFollowing(Following::libreLinkUp(), true);
+    EXPECT_EQ(model->dataSourceChanges(), changes + 1) << "forced: the source is handed over again";
+}
+
+TEST_F(ModelFixture, SignOutForgetsThePersonTheWatchdogAndTheSavedHistory)
+{
+    *env.keyring = SavedSignIn::account("carer@example.org");
+    env.storage->set(CorlaEngine::SettingsValue(std::string("person-7")), AppModel::lastFollowedPatientKey);
+    build();
+    EXPECT_EQ(model->libreLinkUp()->selectedPatientID(), std::optional<std::string>("person-7"))
+        << "the last followed person is followed at start";
+    CorlaEngine::HistoryArchive archive;
+    archive.patient.id = "person-7";
+    env.persistence->save(archive, true);
+
+    const auto signedOut = TestSupport::runTask(model->account().signOut());
+    ASSERT_TRUE(signedOut.has_value());
+    ASSERT_TRUE(signedOut->has_value());
+    EXPECT_FALSE(env.storage->object(AppModel::lastFollowedPatientKey));
+    EXPECT_EQ(env.recovery->back(), "watchdog off");
+    EXPECT_EQ(model->following(), Following::nothing());
+    EXPECT_FALSE(env.persistence->load(std::string("person-7"))) << "pending and saved history go";
+}
+
+TEST_F(ModelFixture, QuitAsksOnlyWhileAlertsCanReachSomeone)
+{
+    *env.keyring = SavedSignIn::account("carer@example.org");
+    build();
+    int asked = 0;
+    AppModel::QuitAnswer answer{false, false};
+    model->confirmQuit = [&] {
+        ++asked;
+        return answer;
+    };
+
+    EXPECT_TRUE(model->shouldQuit(true)) << "log-out and shut-down never ask";
+    EXPECT_EQ(asked, 0);
+
+    EXPECT_FALSE(model->shouldQuit(false)) << "Cancel";
+    EXPECT_EQ(asked, 1);
+
+    answer = {false, true};
+    EXPECT_FALSE(model->shouldQuit(false)) << "Don’t ask again with Cancel keeps running";
+    EXPECT_FALSE(model->warnsBeforeQuitting());
+    EXPECT_EQ(env.storage->object(AppModel::skipsQuitConfirmationKey), std::optional(CorlaEngine::SettingsValue(true)));
+    EXPECT_TRUE(model->shouldQuit(false)) << "and the next quit does not ask";
+    EXPECT_EQ(asked, 2);
+
+    model->setWarnsBeforeQuitting(true);
+    auto alerts = model->settings().alerts();
+    alerts.urgentLow.isEnabled = alerts.urgentLowSoon.isEnabled = alerts.low.isEnabled = alerts.high.isEnabled = false;
+    alerts.fallingFast.isEnabled = alerts.risingFast.isEnabled = false;
+    alerts.signalLoss.isEnabled = alerts.sensorEnding.isEnabled = false;
+    model->settings().setAlerts(alerts);
+    EXPECT_TRUE(model->shouldQuit(false)) << "every alert off: nothing to lose";
+
+    model->settings().setAlerts(CorlaEngine::AlertConfiguration::standard);
+    model->setFollowing(Following::demo(corla::DemoScenario::steady), false);
+    EXPECT_TRUE(model->shouldQuit(false)) << "demo data raise no alerts";
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(ModelFixture, AQuietStartOpensNoWindowAndANormalOneOpensOnboardingFirst)
+{
+    build();
+    model->start(true);
+    EXPECT_FALSE(model->isOnboardingOpen());
+    EXPECT_FALSE(model->router().pendingWindow()) << "no window asked for";
+    EXPECT_EQ(env.recovery->front(), "watchdog off");
+    EXPECT_EQ(env.recovery->back(), "begin") << "the session starts with the start";
+
+    ModelEnvironment fresh;
+    AppModel normal(fresh.make());
+    normal.start(false);
+    QWidget* onboarding = normal.router().window(SceneRouter::onboarding);
+    ASSERT_NE(onboarding, nullptr) << "a first run opens onboarding";
+    EXPECT_TRUE(onboarding->isVisible());
+    EXPECT_EQ(onboarding->windowTitle(), QStringLiteral("Welcome to Quarnel Brenlowe"));
+    EXPECT_TRUE(normal.isOnboardingOpen());
+    EXPECT_EQ(normal.authorizationRequests(), 0) << "not while onboarding is open";
+
+    // Closing it, finished or not, tells the model.
+    onboarding->close();
+    TestSupport::processEvents();
+    EXPECT_FALSE(normal.isOnboardingOpen());
+    EXPECT_EQ(normal.router().window(SceneRouter::onboarding), nullptr);
+    normal.finishPendingWork();
+
+    ModelEnvironment onboarded;
+    onboarded.storage->set(CorlaEngine::SettingsValue(true), "hasCompletedOnboarding");
+    AppModel returning(onboarded.make());
+    returning.settings().setHasCompletedOnboarding(false);
+    returning.start(false);
+    EXPECT_EQ(returning.router().pendingWindow(), std::optional(SceneRouter::dashboard))
+        << "the choice is made from the state at launch";
+    returning.finishPendingWork();
+}
+
+TEST_F(ModelFixture, FollowingAnotherPersonStoresTheChoiceAndTellsTheDataSourceTheSameOneChangesNothing)
+{
+    *env.keyring = SavedSignIn::account("carer@example.org");
+    env.storage->set(CorlaEngine::SettingsValue(std::string("a")), "selectedPatientID");
+    build();
+    const int changes = model->dataSourceChanges();
+
+    model->follow("a");
+    TestSupport::processEvents();
+    EXPECT_EQ(model->dataSourceChanges(), changes) << "already followed: nothing";
+
+    model->follow("b");
+    EXPECT_EQ(model->settings().selectedPatientID(), std::optional<std::string>("b"));
+    ASSERT_TRUE(waitUntil([&] { return model->libreLinkUp()->selectedPatientID() == std::optional<std::string>("b"); }));
+    ASSERT_TRUE(waitUntil([&] { return model->dataSourceChanges() == changes + 1; }))
+        << "the account's followAccount hands the source over again";
+    EXPECT_EQ(env.recovery->back(), "watchdog on");
+}
+
+TEST_F(ModelFixture, TheApplicationMenuBindsWarnBeforeQuitting)
+{
+    build();
+    QuarnelBrenlowe::AppCommands commands(*model, QIcon(), [] {});
+    std::unique_ptr<QMenu> menu(commands.applicationMenu(nullptr));
+    QAction* warn = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("Warn Before Quitting")) {
+            warn = action;
+        }
+    }
+    ASSERT_NE(warn, nullptr);
+    EXPECT_TRUE(warn->isChecked());
+    warn->trigger();
+    EXPECT_FALSE(model->warnsBeforeQuitting());
+    EXPECT_EQ(env.storage->object(AppModel::skipsQuitConfirmationKey), std::optional(CorlaEngine::SettingsValue(true)));
+
+    QMenu view;
+    commands.addFollowing(&view);
+    EXPECT_TRUE(view.actions().isEmpty()) << "one or no person: no Following submenu and no divider";
+}

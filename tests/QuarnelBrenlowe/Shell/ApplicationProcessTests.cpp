@@ -1,0 +1,88 @@
+#include "QuarnelBrenlowe/Watchdog/SessionFile.h"
+#include "QuarnelBrenlowe/Support/AppSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace QuarnelBrenloweTests;
+using TestSupport::waitUntil;
+
+namespace {
+
+// Generous limits: the application starts under AddressSanitizer on a busy machine.
+constexpr int startLimitMs = 60000;
+constexpr int quitLimitMs = 20000;
+
+bool isRunning(const QProcess& process)
+{
+    return process.state() != QProcess::NotRunning;
+}
+
+} // namespace
+
+TEST(ApplicationProcess, StartsInDemoModeAsksForOnboardingAndQuitsCleanlyOnSIGTERM)
+{
+    AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.isReady());
+    sandbox.writeSettings(R"({"isDemoModeEnabled": true})");
+
+    QProcess app;
+    sandbox.prepare(app);
+    app.start();
+    ASSERT_TRUE(app.waitForStarted(startLimitMs));
+    QByteArray log;
+    // A first run opens onboarding.
+    ASSERT_TRUE(readUntil(app, log, "Opened the onboarding window", startLimitMs)) << log.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return QuarnelBrenlowe::SessionFile::readPID(sandbox.sessionPath()).has_value(); }));
+    EXPECT_EQ(*QuarnelBrenlowe::SessionFile::readPID(sandbox.sessionPath()), app.processId());
+
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(quitLimitMs)) << "the quit path must end the process";
+    log += app.readAll();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << log.toStdString();
+    EXPECT_EQ(app.exitCode(), 0) << log.toStdString();
+    EXPECT_TRUE(log.contains("Quitting at the system’s request")) << log.toStdString();
+    EXPECT_FALSE(QFile::exists(sandbox.sessionPath())) << "a normal quit removes the session file";
+}
+
+TEST(ApplicationProcess, OfTwoLaunchesAtOnceExactlyOneStaysAndTheOtherHandsOver)
+{
+    AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.isReady());
+    sandbox.writeSettings(R"({"isDemoModeEnabled": true})");
+
+    QProcess first;
+    QProcess second;
+    sandbox.prepare(first);
+    sandbox.prepare(second);
+    first.start();
+    second.start();
+    ASSERT_TRUE(first.waitForStarted(startLimitMs));
+    ASSERT_TRUE(second.waitForStarted(startLimitMs));
+
+    ASSERT_TRUE(waitUntil([&] { return !isRunning(first) || !isRunning(second); }, startLimitMs));
+    QProcess& loser = isRunning(first) ? second : first;
+    QProcess& winner = isRunning(first) ? first : second;
+    const QByteArray loserLog = loser.readAll();
+    EXPECT_EQ(loser.exitStatus(), QProcess::NormalExit) << loserLog.toStdString();
+    EXPECT_EQ(loser.exitCode(), 0) << loserLog.toStdString();
+    // Normally the owner answers; an owner still busy starting up (this machine is loaded,
+    // everything runs under AddressSanitizer) may answer after the loser's limit. Either way
+    // the loser ends and the request reaches the owner.
+    EXPECT_TRUE(loserLog.contains("asked it to come forward") || loserLog.contains("did not answer"))
+        << loserLog.toStdString();
+
+    // The hand-over reached the instance that stays, and it is still there.
+    QByteArray winnerLog;
+    EXPECT_TRUE(readUntil(winner, winnerLog, "Asked to come forward by another launch", startLimitMs))
+        << winnerLog.toStdString();
+    EXPECT_TRUE(isRunning(winner));
+    EXPECT_TRUE(waitUntil([&] {
+        return QuarnelBrenlowe::SessionFile::readPID(sandbox.sessionPath()) == std::optional<pid_t>(winner.processId());
+    }));
+
+    ::kill(static_cast<pid_t>(winner.processId()), SIGTERM);
+    ASSERT_TRUE(winner.waitForFinished(quitLimitMs));
+    EXPECT_EQ(winner.exitCode(), 0) << winner.readAll().toStdString();
+}
