@@ -16,7 +16,7 @@ namespace FeatureBranding {
 namespace AppIconRenderer {
 
 // The icon name of the desktop entry and of the installed PNG files.
-inline constexpr const char* iconName = "quarnel-brenlowe";
+inline constexpr const char* iconName = "app.quarnel.brenlowe";
 
 struct Entry {
     int points = 16;

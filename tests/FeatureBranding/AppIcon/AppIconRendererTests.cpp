@@ -34,15 +34,15 @@ TEST(AppIconRenderer, WritesEverySizeWithItsResolutionAndReplacesOldFiles)
     const QString stale = folder.path() + QStringLiteral("/hicolor/32x32/apps");
     ASSERT_TRUE(QDir().mkpath(stale));
     {
-        QFile old(stale + QStringLiteral("/quarnel-brenlowe.png"));
+        QFile old(stale + QStringLiteral("/app.quarnel.brenlowe.png"));
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    const auto written = R::writeHicolor(folder.path(), QStringLiteral("quarnel-brenlowe"));
+    const auto written = R::writeHicolor(folder.path(), QStringLiteral("app.quarnel.brenlowe"));
     ASSERT_TRUE(written) << written.error().description.toStdString();
     EXPECT_EQ(*written, folder.path() + QStringLiteral("/hicolor"));
     for (const auto& e : R::entries()) {
-        const QImage read(*written + QLatin1Char('/') + e.folderName() + QStringLiteral("/apps/quarnel-brenlowe.png"));
+        const QImage read(*written + QLatin1Char('/') + e.folderName() + QStringLiteral("/apps/app.quarnel.brenlowe.png"));
         ASSERT_FALSE(read.isNull()) << e.folderName().toStdString();
         EXPECT_EQ(read.size(), QSize(e.pixels(), e.pixels()));
         EXPECT_NEAR(read.dotsPerMeterX() * 0.0254, e.dotsPerInch(), 0.5);
@@ -82,7 +82,7 @@ TEST(AppIconRenderer, CommittedSetMatchesTheDrawing)
 {
     const QString hicolor = QStringLiteral(QB_TEST_DATA_DIR "/../../data/icons/hicolor");
     for (const auto& e : R::entries()) {
-        const QImage committed(hicolor + QLatin1Char('/') + e.folderName() + QStringLiteral("/apps/quarnel-brenlowe.png"));
+        const QImage committed(hicolor + QLatin1Char('/') + e.folderName() + QStringLiteral("/apps/app.quarnel.brenlowe.png"));
         ASSERT_FALSE(committed.isNull()) << e.folderName().toStdString();
         EXPECT_EQ(committed.convertToFormat(QImage::Format_ARGB32),
                   R::image(e.pixels()).convertToFormat(QImage::Format_ARGB32))
