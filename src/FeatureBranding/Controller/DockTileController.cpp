@@ -4,6 +4,9 @@
 #include "CorlaEngine/Store/GlucoseStore.h"
 #include "FeatureBranding/Tile/DockTileView.h"
 #include "Platform/Appearance.h"
+#include "Platform/WallClockTimer.h"
+
+#include <QDateTime>
 
 #include <QPainter>
 #include <QTimer>
@@ -25,6 +28,14 @@ DockTileController::DockTileController(GlucoseStore& store, AppSettings& setting
     , dockTile_(std::move(dockTile))
     , sleep_(std::move(sleep))
 {
+    if (!sleep_) {
+        wallTimer_ = new Platform::WallClockTimer(this);
+        connect(wallTimer_, &Platform::WallClockTimer::timeout, this, [this] {
+            if (wakeDate_) {
+                refresh();
+            }
+        });
+    }
     startObserving();
     refresh();
 }
@@ -127,12 +138,19 @@ void DockTileController::scheduleWake(std::optional<corla::Date> date)
         wakeTask_->request_stop();
         wakeTask_.reset();
     }
+    if (wallTimer_) {
+        wallTimer_->stop();
+    }
     wakeDate_ = date;
     if (!date) {
         return;
     }
     // A date already past still waits the margin: never an immediate wake-up.
     const double delay = std::max(0.0, *date - store_.now()) + wakeMargin;
+    if (wallTimer_) {
+        wallTimer_->startAt(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0 + delay);
+        return;
+    }
     wakeTask_.emplace();
     wakeAfter(QPointer<DockTileController>(this), sleep_, delay, wakeTask_->get_token());
 }
@@ -174,6 +192,9 @@ void DockTileController::invalidate()
         wakeTask_.reset();
     }
     wakeDate_.reset();
+    if (wallTimer_) {
+        wallTimer_->stop();
+    }
     for (const auto& c : connections_) {
         disconnect(c);
     }

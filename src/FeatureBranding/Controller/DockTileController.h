@@ -23,7 +23,8 @@ class GlucoseStore;
 
 namespace Platform {
 class AppearanceSource;
-}
+class WallClockTimer;
+} // namespace Platform
 
 namespace FeatureBranding {
 
@@ -54,12 +55,12 @@ public:
     // The trend arrow is drawn for the size the desktop shows the icon at.
     static constexpr double arrowRenderingScale = 0.25;
 
-    // `sleep` waits on a clock that runs through suspend (the store's EngineClock sleep);
-    // the shell passes EngineClock::systemSleep. Observes and draws at once.
+    // Without `sleep` (the application) the wake-up is a wall-clock timer that also fires
+    // after a suspend and when the clock is set; tests pass the sleep of their virtual clock.
+    // Observes and draws at once.
     DockTileController(CorlaEngine::GlucoseStore& store, CorlaEngine::AppSettings& settings,
                        Platform::AppearanceSource& appearance, std::unique_ptr<DockTile> dockTile,
-                       CorlaEngine::EngineClock::Sleep sleep = CorlaEngine::EngineClock::systemSleep,
-                       QObject* parent = nullptr);
+                       CorlaEngine::EngineClock::Sleep sleep = {}, QObject* parent = nullptr);
     ~DockTileController() override;
     DockTileController(const DockTileController&) = delete;
     DockTileController& operator=(const DockTileController&) = delete;
@@ -111,6 +112,8 @@ private:
     std::optional<std::stop_source> wakeTask_;
     std::optional<corla::Date> wakeDate_;
     QList<QMetaObject::Connection> connections_;
+    // The application's wake-up: a child, so nothing outlives the controller.
+    Platform::WallClockTimer* wallTimer_ = nullptr;
 };
 
 } // namespace FeatureBranding
