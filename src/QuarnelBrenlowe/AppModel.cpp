@@ -1,4 +1,7 @@
 #include "QuarnelBrenlowe/AppModel.h"
+#include "FeatureBranding/AppIcon/AppIconRenderer.h"
+#include "FeatureBranding/DockTileController.h"
+#include "Platform/PortalAppearance.h"
 
 #include "CorlaCore/DemoDataSource.h"
 #include "CorlaCore/LocalCalendar.h"
@@ -124,8 +127,12 @@ void AppModel::start(bool quietly)
     if (quietly) {
         isOnboardingOpen_ = false;
     }
-    // The tray item, the Dock tile and (unless onboarding is open) the desktop widget are
-    // created here once they exist.
+    // The live application icon; the tray item and (unless onboarding is open) the desktop
+    // widget are created here once they exist.
+    appearance_ = std::make_unique<Platform::PortalAppearanceSource>(QDBusConnection::sessionBus());
+    dockTile_ = std::make_unique<FeatureBranding::DockTileController>(
+        *store_, *settings_, *appearance_,
+        std::make_unique<FeatureBranding::WindowIconDockTile>(FeatureBranding::AppIconRenderer::standardIcon()));
     rememberFollowedPerson();
     askForPeopleWhenNeeded();
     store_->start();

@@ -21,6 +21,13 @@
 #include <optional>
 #include <string>
 
+namespace FeatureBranding {
+class DockTileController;
+}
+namespace Platform {
+class AppearanceSource;
+}
+
 namespace QuarnelBrenlowe {
 
 // The composition root: builds every long-lived part of the running application, wires them
@@ -176,6 +183,9 @@ private:
     bool signedInDuringOnboarding_ = false;
     bool hasDeclinedLaunchAtLogin_ = false;
     bool warnsBeforeQuitting_ = true;
+    // The live application icon, from start until the end of the process.
+    std::unique_ptr<Platform::AppearanceSource> appearance_;
+    std::unique_ptr<FeatureBranding::DockTileController> dockTile_;
 };
 
 } // namespace QuarnelBrenlowe
