@@ -1,3 +1,4 @@
+#include "FeatureBranding/AppIcon/AppIconRenderer.h"
 #include "QuarnelBrenlowe/Shell/OnboardingWindow.h"
 
 #include "FeatureSettings/OnboardingView.h"
@@ -20,7 +21,7 @@ OnboardingWindow::OnboardingWindow(AppModel& model, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     QPointer<AppModel> guarded(&model);
     view_ = new FeatureSettings::OnboardingView(
-        model.onboardingStore(), model.account(), model.notifications(), QImage(),
+        model.onboardingStore(), model.account(), model.notifications(), FeatureBranding::AppIconRenderer::image(128),
         [guarded] {
             if (guarded) {
                 guarded->setFollowing(guarded->preferredFollowing(), false);

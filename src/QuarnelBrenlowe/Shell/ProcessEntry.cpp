@@ -1,3 +1,4 @@
+#include "FeatureBranding/AppIcon/AppIconRenderer.h"
 #include "QuarnelBrenlowe/Shell/ProcessEntry.h"
 
 #include "Platform/Session/LogindPowerEvents.h"
@@ -39,15 +40,6 @@ QStringList argumentsOf(int argc, char** argv)
     return arguments;
 }
 
-QIcon applicationIcon()
-{
-    const QString bundled = QStringLiteral(":/app.quarnel.brenlowe.svg");
-    if (QFile::exists(bundled)) {
-        return QIcon(bundled);
-    }
-    return QIcon::fromTheme(instanceName);
-}
-
 int runApplication(int argc, char** argv, const QStringList& arguments)
 {
     QApplication app(argc, argv);
@@ -57,7 +49,7 @@ int runApplication(int argc, char** argv, const QStringList& arguments)
     QApplication::setDesktopFileName(instanceName);
     // Closing every window never quits: the application lives in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
-    const QIcon icon = applicationIcon();
+    const QIcon icon = FeatureBranding::AppIconRenderer::standardIcon();
     QApplication::setWindowIcon(icon);
 
     // One instance per user; a second launch hands over and ends here, before anything of

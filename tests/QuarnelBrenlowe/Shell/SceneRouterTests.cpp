@@ -1,3 +1,4 @@
+#include "FeatureBranding/AppIcon/AppIconRenderer.h"
 #include "QuarnelBrenlowe/Shell/SceneRouter.h"
 
 #include "QuarnelBrenlowe/Shell/AboutPanel.h"
@@ -94,7 +95,7 @@ TEST(AboutPanel, CreditsCarryTheSafetyNotesAndEndWithTheAcknowledgement)
 
 TEST(AboutPanel, OnePanelAtATime)
 {
-    QIcon icon(QStringLiteral(QB_TEST_DATA_DIR "/../../src/QuarnelBrenlowe/Resources/app.quarnel.brenlowe.svg"));
+    const QIcon icon = FeatureBranding::AppIconRenderer::icon();
     QDialog* panel = showAboutPanel(icon);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(showAboutPanel(icon), panel) << "asking again brings the open panel forward";
