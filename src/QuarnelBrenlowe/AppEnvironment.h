@@ -6,10 +6,18 @@
 #include "FeatureSettings/Notifications/NotificationPermission.h"
 #include "LibreLinkUp/Credentials/CredentialStoring.h"
 #include "LibreLinkUp/Credentials/KeychainCredentialStore.h"
+#include "Platform/StatusNotifier/StatusItem.h"
+#include "QuarnelBrenlowe/AlertDelivery/Alarm/AlertAlarm.h"
+#include "QuarnelBrenlowe/AlertDelivery/Alarm/AlertClock.h"
+#include "QuarnelBrenlowe/AlertDelivery/Notifications/NotificationCenter.h"
 #include "QuarnelBrenlowe/Watchdog/CrashRecovery.h"
 
 #include <functional>
 #include <memory>
+
+namespace Platform {
+class PulseSinkMonitor;
+}
 
 namespace QuarnelBrenlowe {
 
@@ -31,9 +39,23 @@ struct AppEnvironment {
     // thread.
     std::function<SavedSignIn()> lookUpSavedSignIn;
     // Whether the application may post notifications, read from the desktop's notification
-    // server. (The notification centre itself plugs in here with alert delivery.)
+    // server.
     std::shared_ptr<FeatureSettings::NotificationPermission> notifications;
     CrashRecovery crashRecovery;
+
+    // The desktop's notification service for alerts; none without a session bus (every alert
+    // then reacts in the application itself).
+    std::shared_ptr<NotificationCenter> notificationCenter;
+    // The clock alert work waits on (continuous: it counts suspended time).
+    AlertClock alertClock;
+    // The alarm's sounds. Its attention operations are the app model's and are filled in
+    // there; `alarmPlayer` keeps whatever the sounds play through alive as long as the alarm.
+    AlertAlarm::Output alarmOutput;
+    std::shared_ptr<QObject> alarmPlayer;
+    // The default sound output's mute and volume; none: the output counts as audible.
+    std::shared_ptr<Platform::PulseSinkMonitor> soundSink;
+    // Makes the tray item (called each time the item is shown again after being hidden).
+    std::function<std::unique_ptr<Platform::StatusItem>()> makeStatusItem;
 
     // The production environment: settings in $XDG_CONFIG_HOME, history in $XDG_DATA_HOME,
     // the sign-in in the Secret Service keyring, the watchdog through systemd --user.

@@ -1,13 +1,22 @@
 #include "QuarnelBrenlowe/AppModel.h"
 #include "FeatureBranding/AppIcon/AppIconRenderer.h"
 #include "FeatureBranding/DockTileController.h"
+#include "FeatureMenuBar/MenuBarController.h"
 #include "Platform/PortalAppearance.h"
+#include "Platform/Settings/DesktopSettings.h"
+#include "Platform/SystemChanges/SystemChangeWatcher.h"
+#include "QuarnelBrenlowe/AlertDelivery/Notifications/DesktopNotificationCenter.h"
+#include "QuarnelBrenlowe/AlertDelivery/Notifier/AlertNotifier.h"
+#include "QuarnelBrenlowe/AlertDelivery/Notifier/GlucoseStoreAlerts.h"
+#include "QuarnelBrenlowe/AlertDelivery/SoundOutput/SoundOutputMonitor.h"
+#include "QuarnelBrenlowe/Shell/DockMenuStatusItem.h"
 
 #include "CorlaCore/DemoDataSource.h"
 #include "CorlaCore/LocalCalendar.h"
 #include "LibreLinkUp/Client/LibreLinkUpSession.h"
 #include "QuarnelBrenlowe/Shell/OnboardingWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,6 +24,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace QuarnelBrenlowe {
 
@@ -97,6 +107,8 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
         }
     });
 
+    buildAlertDelivery(environment);
+
     // The windows that are part of the build; the others open once their features arrive.
     router_->registerScene(SceneRouter::onboarding, [this] { return new OnboardingWindow(*this); });
 }
@@ -127,16 +139,35 @@ void AppModel::start(bool quietly)
     if (quietly) {
         isOnboardingOpen_ = false;
     }
-    // The live application icon; the tray item and (unless onboarding is open) the desktop
-    // widget are created here once they exist.
+    // Alerts reach the user from the first poll on.
+    notifier_->start();
+    // The tray item and the live application icon; the desktop widget (unless onboarding is
+    // open) is created here once it exists.
     appearance_ = std::make_unique<Platform::PortalAppearanceSource>(QDBusConnection::sessionBus());
+    startTrayItem();
     dockTile_ = std::make_unique<FeatureBranding::DockTileController>(
         *store_, *settings_, *appearance_,
         std::make_unique<FeatureBranding::WindowIconDockTile>(FeatureBranding::AppIconRenderer::standardIcon()));
+    // Wake and changes of the clock or time zone: what the tray and the icon show by the
+    // clock is drawn again at once.
+    systemChanges_ = std::make_unique<Platform::SystemChangeWatcher>(QDBusConnection::systemBus());
+    connect(systemChanges_.get(), &Platform::SystemChangeWatcher::woke, this, &AppModel::systemDidChange);
+    connect(systemChanges_.get(), &Platform::SystemChangeWatcher::timeSettingsChanged, this,
+            &AppModel::systemDidChange);
+    connect(router_, &SceneRouter::windowOpened, this, &AppModel::windowOpened);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) {
+                didBecomeActive();
+            }
+        });
+    }
     rememberFollowedPerson();
     askForPeopleWhenNeeded();
     store_->start();
+    soundOutput_->start();
     requestNotificationAuthorizationIfDue();
+    refreshAlertDelivery();
     if (quietly) {
         qCInfo(lcModel) << "Started quietly";
         return;
@@ -219,7 +250,15 @@ QCoro::Task<void> AppModel::runAuthorizationRequests()
         auto permission = notifications_;
         auto asking = permission->requestAuthorization();
         co_await asking;
-        // The alert delivery's current state is read here once alert delivery is part of the build.
+        if (!self) {
+            co_return;
+        }
+        auto reading = notifier_->currentDelivery();
+        const std::optional<AlertDelivery> delivery = co_await reading;
+        if (!self) {
+            co_return;
+        }
+        setAlertDelivery(delivery);
     }
     if (self) {
         authorizationRunning_ = false;
@@ -450,6 +489,417 @@ AppModel::QuitAnswer AppModel::askToQuit()
     box.setCheckBox(dontAsk);
     box.exec();
     return {box.clickedButton() == quit, dontAsk->isChecked()};
+}
+
+// --- alert delivery ---
+
+struct AppModel::NoticeState {
+    std::vector<GlucoseAlert> alerts;
+    std::optional<AlertDeliveryNotice> delivery;
+    bool alarmSound = false;
+    std::optional<LaunchAtLoginNotice> launchAtLogin;
+    bool operator==(const NoticeState&) const = default;
+};
+
+void AppModel::buildAlertDelivery(AppEnvironment& environment)
+{
+    alarmPlayer_ = std::move(environment.alarmPlayer);
+    soundSink_ = std::move(environment.soundSink);
+    notificationCenter_ = std::move(environment.notificationCenter);
+    makeStatusItem_ = std::move(environment.makeStatusItem);
+    const AlertClock clock = environment.alertClock.now ? environment.alertClock : AlertClock::live();
+
+    // The alarm's attention is the windows' urgency hint; a window keeps it until it is
+    // activated (the desktop offers no way to withdraw it earlier).
+    AlertAlarm::Output output = std::move(environment.alarmOutput);
+    QPointer<AppModel> self(this);
+    output.requestAttention = [self](AlertAlarm::Attention attention) -> std::int64_t {
+        return self ? self->requestAttention(attention) : 0;
+    };
+    output.cancelAttention = [](std::int64_t) {};
+    alarm_ = std::make_unique<AlertAlarm>(std::move(output), clock);
+
+    soundOutput_ = new SoundOutputMonitor(soundSink_.get(), this);
+    alertStore_ = std::make_unique<GlucoseStoreAlerts>(*store_);
+    notifier_ = std::make_unique<AlertNotifier>(*alertStore_, notificationCenter_.get(), *alarm_,
+                                                alertEscalationDelay, clock);
+    notifier_->onOpenDashboard = [self] {
+        if (self) {
+            self->showDashboard();
+        }
+    };
+    notifier_->onEscalate = [self] {
+        if (self) {
+            self->router_->presentAlarm();
+        }
+    };
+    notifier_->onDeliveryChange = [self](const AlertDelivery& delivery) {
+        if (self) {
+            self->setAlertDelivery(delivery);
+        }
+    };
+    notifier_->onAwaitingChange = [self](const std::vector<GlucoseAlert>& alerts) {
+        if (self) {
+            self->awaitingAlertsDidChange(alerts);
+        }
+    };
+    notifier_->isAlarmAudible = [self] { return !self || self->soundOutput_->isAudible(); };
+    if (auto* desktop = dynamic_cast<DesktopNotificationCenter*>(notificationCenter_.get())) {
+        // The notification server went away or came back: what it can do is read again.
+        desktop->onServerChange = [self] {
+            if (self) {
+                self->refreshAlertDelivery();
+            }
+        };
+    }
+
+    // Everything the notices are worked out from.
+    lastNotices_ = std::make_unique<NoticeState>();
+    for (auto signal : {&AppModel::alertDeliveryChanged, &AppModel::alertsAwaitingAnswerChanged,
+                        &AppModel::hasDeclinedLaunchAtLoginChanged}) {
+        connect(this, signal, this, &AppModel::noticeInputsMayHaveChanged);
+    }
+    connect(soundOutput_, &SoundOutputMonitor::isAudibleChanged, this, &AppModel::noticeInputsMayHaveChanged);
+    for (auto signal : {&CorlaEngine::GlucoseStore::isDemoChanged, &CorlaEngine::GlucoseStore::phaseChanged}) {
+        connect(store_, signal, this, &AppModel::noticeInputsMayHaveChanged);
+    }
+    for (auto signal : {&CorlaEngine::AppSettings::alertsChanged, &CorlaEngine::AppSettings::launchAtLoginStatusChanged,
+                        &CorlaEngine::AppSettings::launchAtLoginErrorChanged}) {
+        connect(settings_.get(), signal, this, &AppModel::noticeInputsMayHaveChanged);
+    }
+    connect(account_, &FeatureSettings::AccountService::emailChanged, this, &AppModel::noticeInputsMayHaveChanged);
+
+    // The tray's menu carries the snooze command and the people to follow.
+    const auto rebuildTrayMenu = [this] {
+        if (trayItem_) {
+            trayItem_->rebuildMenu();
+        }
+    };
+    connect(this, &AppModel::alertsAwaitingAnswerChanged, this, rebuildTrayMenu);
+    connect(account_, &FeatureSettings::AccountService::patientsChanged, this, rebuildTrayMenu);
+    connect(settings_.get(), &CorlaEngine::AppSettings::selectedPatientIDChanged, this, rebuildTrayMenu);
+    connect(settings_.get(), &CorlaEngine::AppSettings::alertsChanged, this, rebuildTrayMenu);
+    connect(store_, &CorlaEngine::GlucoseStore::isDemoChanged, this, rebuildTrayMenu);
+    connect(store_, &CorlaEngine::GlucoseStore::patientChanged, this, rebuildTrayMenu);
+}
+
+std::int64_t AppModel::requestAttention(AlertAlarm::Attention attention)
+{
+    bool marked = false;
+    for (const QString& id : {SceneRouter::dashboard, SceneRouter::settings, SceneRouter::onboarding}) {
+        if (QWidget* window = router_->window(id); window != nullptr && window->isVisible()) {
+            QApplication::alert(window, attention == AlertAlarm::Attention::critical ? 0 : informationalAttentionMs);
+            marked = true;
+        }
+    }
+    return marked ? ++attentionRequests_ : 0;
+}
+
+void AppModel::setAlertDelivery(std::optional<AlertDelivery> delivery)
+{
+    if (alertDelivery_ == delivery) {
+        return;
+    }
+    alertDelivery_ = std::move(delivery);
+    emit alertDeliveryChanged();
+}
+
+void AppModel::awaitingAlertsDidChange(std::vector<GlucoseAlert> alerts)
+{
+    if (alertsAwaitingAnswer_ != alerts) {
+        alertsAwaitingAnswer_ = std::move(alerts);
+        emit alertsAwaitingAnswerChanged();
+    }
+    // The dashboard stops floating above other windows once no critical alert awaits an
+    // answer.
+    const bool critical = std::any_of(alertsAwaitingAnswer_.begin(), alertsAwaitingAnswer_.end(), [](const auto& alert) {
+        return alert.interruptionLevel == GlucoseAlert::InterruptionLevel::critical;
+    });
+    if (!critical) {
+        router_->endAlarmPresentation();
+    }
+}
+
+QCoro::Task<void> AppModel::refreshAlertDelivery()
+{
+    QPointer<AppModel> self(this);
+    auto permission = notifications_;
+    auto refreshing = permission->refresh();
+    co_await refreshing;
+    if (!self) {
+        co_return;
+    }
+    auto reading = notifier_->currentDelivery();
+    const std::optional<AlertDelivery> delivery = co_await reading;
+    if (self) {
+        setAlertDelivery(delivery);
+    }
+}
+
+void AppModel::didBecomeActive()
+{
+    if (notifier_->silenceOnActivation()) {
+        router_->endAlarmPresentation();
+    }
+    settings_->refreshLaunchAtLogin();
+    refreshAlertDelivery();
+}
+
+// --- dashboard notices ---
+
+bool AppModel::showsAlarmSoundNotice() const
+{
+    if (soundOutput_->isAudible() || isDemo() || isSignedOut()) {
+        return false;
+    }
+    // Rising fast and sensor ending alone never ask for a louder sound.
+    const auto& alerts = settings_->alerts();
+    return std::any_of(CorlaEngine::allAlertKinds.begin(), CorlaEngine::allAlertKinds.end(), [&](auto kind) {
+        return kind != CorlaEngine::GlucoseAlertKind::risingFast && kind != CorlaEngine::GlucoseAlertKind::sensorEnding
+            && alerts.isEnabled(kind);
+    });
+}
+
+std::optional<AlertDeliveryNotice> AppModel::alertDeliveryNotice() const
+{
+    if (!alertDelivery_ || alertDelivery_->showsAlertsVisibly() || isDemo() || isSignedOut() || !anyAlertEnabled()) {
+        return std::nullopt;
+    }
+    return alertDelivery_->permission == AlertDelivery::Permission::notAsked ? AlertDeliveryNotice::notAsked
+                                                                             : AlertDeliveryNotice::off;
+}
+
+std::optional<LaunchAtLoginNotice> AppModel::launchAtLoginNotice() const
+{
+    if (isDemo() || isSignedOut() || !account_->savedEmail() || hasDeclinedLaunchAtLogin_
+        || settings_->launchAtLoginStatus() != CorlaEngine::LoginItemStatus::disabled) {
+        return std::nullopt;
+    }
+    return LaunchAtLoginNotice{settings_->launchAtLoginError()};
+}
+
+std::optional<QString> AppModel::snoozeLengthText(const GlucoseAlert& alert) const
+{
+    const auto length = AlertNotifier::snoozeLength(alert.snoozeKind, settings_->alerts());
+    if (!length) {
+        return std::nullopt;
+    }
+    return AlertNotifier::snoozeLengthText(*length, QLocale());
+}
+
+DashboardNoticeInputs AppModel::noticeInputs() const
+{
+    QPointer<const AppModel> self(this);
+    return {
+        .alertsAwaitingAnswer = alertsAwaitingAnswer_,
+        .deliveryNotice = alertDeliveryNotice(),
+        .showsAlarmSoundNotice = showsAlarmSoundNotice(),
+        .launchAtLoginNotice = launchAtLoginNotice(),
+        .snoozeLengthText = [self](const GlucoseAlert& alert) -> std::optional<QString> {
+            return self ? self->snoozeLengthText(alert) : std::nullopt;
+        },
+    };
+}
+
+DashboardNoticeActions AppModel::noticeActions()
+{
+    QPointer<AppModel> self(this);
+    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    return {
+        .snooze = [self](GlucoseAlertKind kind) { if (self) self->notifier_->snooze(kind); },
+        .answer = [self](const std::string& id) { if (self) self->notifier_->answer(id); },
+        .allowNotifications = [self] { if (self) self->requestNotificationAuthorization(); },
+        .openNotificationSettings = [self] { if (self) self->notifications_->openSystemSettings(); },
+        .openSoundSettings = [desktop] { Platform::openSettings(Platform::SettingsPane::sound, desktop); },
+        .openAtLogin = [self] { if (self) self->settings_->setLaunchesAtLogin(true); },
+        .decline = [self] { if (self) self->declineLaunchAtLogin(); },
+    };
+}
+
+void AppModel::declineLaunchAtLogin()
+{
+    defaults_->set(CorlaEngine::SettingsValue(true), declinedLaunchAtLoginKey);
+    if (!hasDeclinedLaunchAtLogin_) {
+        hasDeclinedLaunchAtLogin_ = true;
+        emit hasDeclinedLaunchAtLoginChanged();
+    }
+}
+
+void AppModel::noticeInputsMayHaveChanged()
+{
+    NoticeState now{alertsAwaitingAnswer_, alertDeliveryNotice(), showsAlarmSoundNotice(), launchAtLoginNotice()};
+    if (*lastNotices_ != now) {
+        *lastNotices_ = std::move(now);
+        emit noticesChanged();
+    }
+}
+
+// --- tray item ---
+
+void AppModel::startTrayItem()
+{
+    QPointer<AppModel> self(this);
+    FeatureMenuBar::MenuBarActions actions{
+        .openDashboard = [self] { if (self) self->showDashboard(); },
+        .openSettings = [self] { if (self) self->openSettings(); },
+        .setWidgetVisible = [self](bool visible) { if (self) self->setWidgetVisible(visible); },
+        // The one quit path: the quit rule may ask first.
+        .quit = [self] { if (self && self->requestQuit) self->requestQuit(); },
+    };
+    auto makeItem = [self]() -> std::unique_ptr<Platform::StatusItem> {
+        if (!self || !self->makeStatusItem_) {
+            return nullptr;
+        }
+        auto inner = self->makeStatusItem_();
+        if (!inner) {
+            return nullptr;
+        }
+        auto item = std::make_unique<DockMenuStatusItem>(std::move(inner), [self] {
+            return self ? self->dockMenu() : std::vector<DockMenuEntry>{};
+        });
+        self->trayItem_ = item.get();
+        return item;
+    };
+    menuBar_ = std::make_unique<FeatureMenuBar::MenuBarController>(*store_, *settings_, std::move(actions),
+                                                                   std::move(makeItem));
+
+    // ---- The popover plugs in here: set `popover_` to the tray's popover panel (built over
+    // menuBar_->popoverModel(), its commands sent to menuBar_->perform). Without one a click on
+    // the item opens the dashboard. ----
+    if (popover_) {
+        menuBar_->setPopover(popover_.get());
+    }
+
+    const auto followAppearance = [this](const Platform::AppearanceSettings& appearance) {
+        menuBar_->setPanelAppearance(corla::paletteVariant(appearance.colorScheme, appearance.contrast));
+    };
+    followAppearance(appearance_->current());
+    connect(appearance_.get(), &Platform::AppearanceSource::changed, this, followAppearance);
+
+    // No panel shows the item (yet): a panel answers over the bus, so give it a moment before
+    // a window is kept visible in its place.
+    connect(menuBar_.get(), &FeatureMenuBar::MenuBarController::needsOtherSurfaceChanged, this, [this](bool needed) {
+        if (needed) {
+            QTimer::singleShot(trayHostGraceMs_, this, &AppModel::keepASurfaceVisible);
+        }
+    });
+    QTimer::singleShot(trayHostGraceMs_, this, &AppModel::keepASurfaceVisible);
+}
+
+bool AppModel::anyWindowVisible() const
+{
+    for (const QString& id : {SceneRouter::dashboard, SceneRouter::settings, SceneRouter::onboarding}) {
+        if (QWidget* window = router_->window(id); window != nullptr && window->isVisible()) {
+            return true;
+        }
+    }
+    // A window standing in for one not built yet counts as well.
+    const auto windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
+        const Qt::WindowType type = w->windowType();
+        return w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+    });
+}
+
+void AppModel::keepASurfaceVisible()
+{
+    if (!menuBar_ || !menuBar_->needsOtherSurface() || anyWindowVisible()) {
+        return;
+    }
+    qCInfo(lcModel) << "No panel shows the tray item: a window stays open";
+    router_->open(settings_->hasCompletedOnboarding() ? SceneRouter::dashboard : SceneRouter::onboarding);
+}
+
+void AppModel::windowOpened(const QString& opened)
+{
+    // The application's icon comes back with its first window after running in the tray
+    // alone: it is drawn again as it was.
+    for (const QString& id : {SceneRouter::dashboard, SceneRouter::settings, SceneRouter::onboarding}) {
+        if (QWidget* window = router_->window(id); id != opened && window != nullptr && window->isVisible()) {
+            return;
+        }
+    }
+    if (dockTile_) {
+        dockTile_->iconShownAgain();
+    }
+}
+
+void AppModel::setWidgetVisible(bool visible)
+{
+    // The desktop widget itself is created here once it exists.
+    settings_->setShowsFloatingWidget(visible);
+}
+
+void AppModel::systemDidChange()
+{
+    if (menuBar_) {
+        menuBar_->redrawNow();
+    }
+    if (dockTile_) {
+        dockTile_->systemDidChange();
+    }
+}
+
+// --- quick menu ---
+
+std::vector<DockMenuEntry> AppModel::dockMenu()
+{
+    using Role = DockMenuEntry::Role;
+    QPointer<AppModel> self(this);
+    const std::optional<GlucoseAlert> first =
+        alertsAwaitingAnswer_.empty() ? std::nullopt : std::optional(alertsAwaitingAnswer_.front());
+    const auto people = followablePeople();
+    std::optional<std::string> selected = settings_->selectedPatientID();
+    if (!selected && store_->patient()) {
+        selected = store_->patient()->id;
+    }
+    const bool widgetShown = settings_->showsFloatingWidget();
+    const corla::Date now = store_->now();
+    const QLocale locale;
+
+    std::vector<DockMenuEntry> menu;
+    menu.push_back({Role::statusLine, dockStatusLine(*store_, now, locale), false, std::nullopt, {}});
+    if (first) {
+        if (const auto title = snoozeMenuTitle(*first, settings_->alerts(), locale)) {
+            menu.push_back({Role::snooze, *title, true, std::nullopt, [self, kind = first->snoozeKind] {
+                                if (self) self->notifier_->snooze(kind);
+                            }});
+        }
+    }
+    if (!people.empty()) {
+        menu.push_back({Role::separator, {}, true, std::nullopt, {}});
+        menu.push_back({Role::header, QStringLiteral("Following"), false, std::nullopt, {}});
+        for (const auto& person : people) {
+            menu.push_back({Role::person, QString::fromStdString(person.displayName()), true, person.id == selected,
+                            [self, id = person.id] {
+                                if (self) self->follow(id);
+                            }});
+        }
+    }
+    menu.push_back({Role::separator, {}, true, std::nullopt, {}});
+    menu.push_back({Role::openDashboard, QStringLiteral("Open Dashboard"), true, std::nullopt, [self] {
+                        if (self) self->showDashboard();
+                    }});
+    menu.push_back({Role::refresh, QStringLiteral("Refresh"), canRefresh(*store_, now), std::nullopt, [self] {
+                        if (self) self->refresh();
+                    }});
+    menu.push_back({Role::widget, widgetShown ? QStringLiteral("Hide Desktop Widget") : QStringLiteral("Show Desktop Widget"),
+                    true, std::nullopt, [self, widgetShown] {
+                        if (self) self->setWidgetVisible(!widgetShown);
+                    }});
+    return menu;
+}
+
+void AppModel::refresh()
+{
+    // The outcome shows in the store's state.
+    [](QPointer<AppModel> self) -> QCoro::Task<void> {
+        if (!self) {
+            co_return;
+        }
+        auto refreshing = self->store_->refresh();
+        co_await refreshing;
+    }(QPointer<AppModel>(this));
 }
 
 } // namespace QuarnelBrenlowe

@@ -8,7 +8,10 @@
 #include "CorlaEngine/Settings/SettingsStorage.h"
 #include "LibreLinkUp/LibreLinkUpDataSource.h"
 #include "QuarnelBrenlowe/Account/LibreLinkUpAccount.h"
+#include "QuarnelBrenlowe/AlertDelivery/Delivery/AlertDelivery.h"
+#include "QuarnelBrenlowe/AlertDelivery/Notices/DashboardNotices.h"
 #include "QuarnelBrenlowe/AppEnvironment.h"
+#include "QuarnelBrenlowe/Shell/DockMenu.h"
 #include "QuarnelBrenlowe/Shell/SceneRouter.h"
 #include "QuarnelBrenlowe/Shell/ShellOnboardingStore.h"
 #include "QuarnelBrenlowe/Shell/SystemMonitor.h"
@@ -24,11 +27,21 @@
 namespace FeatureBranding {
 class DockTileController;
 }
+namespace FeatureMenuBar {
+class MenuBarController;
+class PopoverPresenter;
+} // namespace FeatureMenuBar
 namespace Platform {
 class AppearanceSource;
-}
+class SystemChangeWatcher;
+} // namespace Platform
 
 namespace QuarnelBrenlowe {
+
+class AlertNotifier;
+class DockMenuStatusItem;
+class GlucoseStoreAlerts;
+class SoundOutputMonitor;
 
 // The composition root: builds every long-lived part of the running application, wires them
 // together and owns them for the life of the process. Construction builds and wires but
@@ -36,9 +49,9 @@ namespace QuarnelBrenlowe {
 // session and starts the monitors. Main thread only.
 //
 // Where a subsystem is still to come, it plugs in at one marked place:
-// - alert delivery: the notifier and the sound output monitor;
-// - the tray item, the Dock tile, the desktop widget, the dashboard and settings windows:
-//   `start` and their scenes.
+// - the tray item's popover: "The popover plugs in here" in `start`;
+// - the dashboard's notices view: reads `noticeInputs`, `noticeActions` and `noticesChanged`;
+// - the desktop widget, the dashboard and settings windows: `start` and their scenes.
 class AppModel final : public QObject {
     Q_OBJECT
 public:
@@ -64,6 +77,13 @@ public:
     };
 
     static constexpr int finishLimitMs = 300;
+    // An unanswered alert whose notification can't be seen escalates after this long.
+    static constexpr double alertEscalationDelay = 30;
+    // A tray item may take this long to be shown by a panel after start (the panel answers
+    // over the bus) before another surface is made visible in its place.
+    static constexpr int defaultTrayHostGraceMs = 3000;
+    // An informational attention request marks the windows this long.
+    static constexpr int informationalAttentionMs = 2000;
 
     static inline const std::string lastFollowedPatientKey = "LastFollowedPatientID";
     static inline const std::string skipsQuitConfirmationKey = "SkipsQuitConfirmation";
@@ -145,9 +165,56 @@ public:
 
     SystemMonitor::Target systemMonitorTarget();
 
+    // --- tray item, system changes, activation ---
+
+    // The tray's controller; none before the start.
+    FeatureMenuBar::MenuBarController* menuBar() const { return menuBar_.get(); }
+    FeatureBranding::DockTileController* dockTile() const { return dockTile_.get(); }
+    void setWidgetVisible(bool visible);
+    // The computer woke, or the clock or time zone changed: the tray and the icon draw again.
+    void systemDidChange();
+    // The application became active (one of its windows was activated).
+    void didBecomeActive();
+    // How long a tray item may go unshown after start before a window is kept visible.
+    void setTrayHostGrace(int milliseconds) { trayHostGraceMs_ = milliseconds; }
+    // The one-surface rule: when no panel shows the tray item and no window of ours is
+    // visible, the dashboard opens (onboarding while it was never completed).
+    void keepASurfaceVisible();
+    // The quit path the tray's Quit takes (the application's quit controller).
+    std::function<void()> requestQuit;
+
+    // --- alert delivery ---
+
+    AlertNotifier& notifier() const { return *notifier_; }
+    SoundOutputMonitor& soundOutput() const { return *soundOutput_; }
+    const std::optional<AlertDelivery>& alertDelivery() const { return alertDelivery_; }
+    const std::vector<GlucoseAlert>& alertsAwaitingAnswer() const { return alertsAwaitingAnswer_; }
+    void awaitingAlertsDidChange(std::vector<GlucoseAlert> alerts);
+    QCoro::Task<void> refreshAlertDelivery();
+
+    // --- dashboard notices (what the dashboard's notice area shows; `noticesChanged` tells
+    // when any of it may differ) ---
+
+    bool showsAlarmSoundNotice() const;
+    std::optional<AlertDeliveryNotice> alertDeliveryNotice() const;
+    std::optional<LaunchAtLoginNotice> launchAtLoginNotice() const;
+    std::optional<QString> snoozeLengthText(const GlucoseAlert& alert) const;
+    DashboardNoticeInputs noticeInputs() const;
+    DashboardNoticeActions noticeActions();
+    void declineLaunchAtLogin();
+
+    // --- quick menu (the tray's context menu carries it; see DockMenuStatusItem) ---
+
+    std::vector<DockMenuEntry> dockMenu();
+    void refresh();
+
 signals:
     void warnsBeforeQuittingChanged();
     void followingChanged();
+    void alertDeliveryChanged();
+    void alertsAwaitingAnswerChanged();
+    void hasDeclinedLaunchAtLoginChanged();
+    void noticesChanged();
 
 private:
     void applyDataSource(std::shared_ptr<corla::GlucoseDataSource> source);
@@ -159,6 +226,13 @@ private:
     void askForPeopleWhenNeeded();
     bool anyAlertEnabled() const;
     static QuitAnswer askToQuit();
+    void buildAlertDelivery(AppEnvironment& environment);
+    void startTrayItem();
+    void setAlertDelivery(std::optional<AlertDelivery> delivery);
+    void noticeInputsMayHaveChanged();
+    void windowOpened(const QString& id);
+    bool anyWindowVisible() const;
+    std::int64_t requestAttention(AlertAlarm::Attention attention);
 
     std::shared_ptr<CorlaEngine::AppSettings> settings_;
     std::shared_ptr<CorlaEngine::SettingsStorage> defaults_;
@@ -186,6 +260,30 @@ private:
     // The live application icon, from start until the end of the process.
     std::unique_ptr<Platform::AppearanceSource> appearance_;
     std::unique_ptr<FeatureBranding::DockTileController> dockTile_;
+
+    // Alert delivery, built with the model (members are destroyed bottom up: the notifier
+    // before what it uses).
+    std::shared_ptr<QObject> alarmPlayer_;
+    std::shared_ptr<Platform::PulseSinkMonitor> soundSink_;
+    std::shared_ptr<NotificationCenter> notificationCenter_;
+    std::unique_ptr<AlertAlarm> alarm_;
+    std::unique_ptr<GlucoseStoreAlerts> alertStore_;
+    std::unique_ptr<AlertNotifier> notifier_;
+    SoundOutputMonitor* soundOutput_ = nullptr;
+    std::optional<AlertDelivery> alertDelivery_;
+    std::vector<GlucoseAlert> alertsAwaitingAnswer_;
+    std::int64_t attentionRequests_ = 0;
+    // What the notices showed when last told, to tell only of real changes.
+    struct NoticeState;
+    std::unique_ptr<NoticeState> lastNotices_;
+
+    // The tray item, from the start.
+    std::function<std::unique_ptr<Platform::StatusItem>()> makeStatusItem_;
+    QPointer<DockMenuStatusItem> trayItem_;
+    std::unique_ptr<FeatureMenuBar::PopoverPresenter> popover_;
+    std::unique_ptr<FeatureMenuBar::MenuBarController> menuBar_;
+    std::unique_ptr<Platform::SystemChangeWatcher> systemChanges_;
+    int trayHostGraceMs_ = defaultTrayHostGraceMs;
 };
 
 } // namespace QuarnelBrenlowe

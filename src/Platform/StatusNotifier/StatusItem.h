@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace Platform {
@@ -29,6 +30,8 @@ struct StatusMenuItem {
     bool enabled = true;
     bool visible = true;
     bool isSeparator = false;
+    /// A check mark beside the title (on or off); none: the item is no check item.
+    std::optional<bool> checked;
     /// Key names as the menu protocol spells them ("Control", "R"); empty for none.
     QStringList shortcut;
     std::vector<StatusMenuItem> children;

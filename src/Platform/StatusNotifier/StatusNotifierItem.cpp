@@ -377,6 +377,10 @@ QVariantMap StatusNotifierItem::State::menuItemProperties(const StatusMenuItem& 
     if (!item.visible) {
         p.insert(QStringLiteral("visible"), false);
     }
+    if (item.checked) {
+        p.insert(QStringLiteral("toggle-type"), QStringLiteral("checkmark"));
+        p.insert(QStringLiteral("toggle-state"), *item.checked ? 1 : 0);
+    }
     if (!item.shortcut.isEmpty()) {
         p.insert(QStringLiteral("shortcut"), QVariant::fromValue(Shortcut{item.shortcut}));
     }

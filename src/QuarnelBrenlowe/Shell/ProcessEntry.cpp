@@ -79,6 +79,8 @@ int runApplication(int argc, char** argv, const QStringList& arguments)
         .endSession = [&model] { model.endSession(); },
         .quitEventLoop = {},
     });
+    // The tray's Quit takes the same path as every other quit.
+    model.requestQuit = [&quit] { quit.requestQuit(false); };
     QObject::connect(&termination, &Platform::TerminationSignals::terminationRequested, &quit,
                      [&quit](int) { quit.requestQuit(true); });
     QObject::connect(&power, &Platform::PowerEvents::aboutToShutDown, &quit, [&quit] { quit.requestQuit(true); });

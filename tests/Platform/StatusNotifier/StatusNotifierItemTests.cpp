@@ -304,9 +304,17 @@ TEST_F(StatusNotifierItemTest, MenuLayoutAndEvents)
         StatusMenuItem::separator(2),
         StatusMenuItem::action(3, QStringLiteral("Refresh Now"), true, {QStringLiteral("Control"), QStringLiteral("R")}),
         StatusMenuItem::action(4, QStringLiteral("Show_Widget")),
+        [] {
+            auto person = StatusMenuItem::action(5, QStringLiteral("Alex"));
+            person.checked = true;
+            return person;
+        }(),
     });
     const Node root = layout();
-    ASSERT_EQ(root.children.size(), 4u);
+    ASSERT_EQ(root.children.size(), 5u);
+    EXPECT_EQ(root.children[4].properties.value(QStringLiteral("toggle-type")).toString(), QStringLiteral("checkmark"));
+    EXPECT_EQ(root.children[4].properties.value(QStringLiteral("toggle-state")).toInt(), 1);
+    EXPECT_FALSE(root.children[3].properties.contains(QStringLiteral("toggle-type"))) << "a plain item has no check";
     EXPECT_EQ(root.children[0].properties.value(QStringLiteral("label")).toString(), QStringLiteral("120 mg/dL \u00B7 Steady"));
     EXPECT_FALSE(root.children[0].properties.value(QStringLiteral("enabled"), true).toBool());
     EXPECT_EQ(root.children[1].properties.value(QStringLiteral("type")).toString(), QStringLiteral("separator"));

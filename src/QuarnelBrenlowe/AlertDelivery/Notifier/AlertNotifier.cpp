@@ -1,7 +1,9 @@
 #include "QuarnelBrenlowe/AlertDelivery/Notifier/AlertNotifier.h"
 
 #include <QLoggingCategory>
-#include <qcoro/qcorosignal.h>
+
+#include <coroutine>
+#include <memory>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +13,41 @@ namespace QuarnelBrenlowe {
 namespace {
 Q_LOGGING_CATEGORY(lcAlerts, "app.quarnel.brenlowe.alerts")
 using Level = GlucoseAlert::InterruptionLevel;
+
+// The next emission of the store's load-state signal. (QCoro's own signal awaiter is reached
+// by a queued call that may still arrive after an earlier emission resumed it and its frame
+// was freed: two changes in one turn of the event loop crashed the restore.)
+struct LoadStateWait {
+    std::coroutine_handle<> handle;
+    bool fired = false;
+};
+
+struct LoadStateAwaiter {
+    std::shared_ptr<LoadStateWait> wait;
+    bool await_ready() const noexcept { return wait->fired; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { wait->handle = h; }
+    void await_resume() const noexcept {}
+};
+
+QCoro::Task<void> nextLoadStateChange(AlertStore* store)
+{
+    auto wait = std::make_shared<LoadStateWait>();
+    const auto connection = QObject::connect(
+        store, &AlertStore::loadStateChanged, store,
+        [wait] {
+            if (wait->fired) {
+                return;
+            }
+            wait->fired = true;
+            if (auto handle = std::exchange(wait->handle, {})) {
+                handle.resume();
+            }
+        },
+        Qt::QueuedConnection);
+    LoadStateAwaiter awaiter{wait};
+    co_await awaiter;
+    QObject::disconnect(connection);
+}
 } // namespace
 
 AlertNotifier::AlertNotifier(AlertStore& store, NotificationCenter* center, AlertAlarm& alarm, double escalationDelay,
@@ -438,7 +475,7 @@ QCoro::Task<void> AlertNotifier::untilStoreHasLoaded()
 {
     QPointer<AlertNotifier> self(this);
     while (self && !storeHasLoaded()) {
-        auto changed = qCoro(&store_, &AlertStore::loadStateChanged);
+        auto changed = nextLoadStateChange(&store_);
         co_await changed;
     }
 }

@@ -295,6 +295,8 @@ TEST_F(AlertNotifierTest, SnoozesBeforeTheStoreHasLoadedReachItInOrder)
     EXPECT_TRUE(awaiting.empty()); // answered at once
     EXPECT_TRUE(store.snoozes.empty());
     store.setLoaded();
+    // A second change in the same turn of the event loop reaches a wait that has ended.
+    emit store.loadStateChanged();
     TestSupport::processEvents();
     EXPECT_EQ(store.snoozes, (std::vector<std::pair<Kind, double>>{{Kind::low, 1800}, {Kind::high, 7200}}));
     notifier->snooze(Kind::sensorEnding); // no snooze length: nothing reaches the store
