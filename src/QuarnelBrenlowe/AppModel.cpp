@@ -517,6 +517,12 @@ void AppModel::buildAlertDelivery(AppEnvironment& environment)
         return self ? self->requestAttention(attention) : 0;
     };
     output.cancelAttention = [](std::int64_t) {};
+    if (!output.play) {
+        output.play = [](AlertAlarm::Sound) {};
+    }
+    if (!output.stopUrgent) {
+        output.stopUrgent = [] {};
+    }
     alarm_ = std::make_unique<AlertAlarm>(std::move(output), clock);
 
     soundOutput_ = new SoundOutputMonitor(soundSink_.get(), this);

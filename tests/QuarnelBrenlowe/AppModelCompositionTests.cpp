@@ -1,0 +1,258 @@
+#include "QuarnelBrenlowe/AppModel.h"
+
+#include "CorlaCore/GlucoseDataSource.h"
+#include "FeatureMenuBar/MenuBarController.h"
+#include "QuarnelBrenlowe/AlertNotifier.h"
+#include "QuarnelBrenlowe/AlertDelivery/SoundOutput/SoundOutputMonitor.h"
+#include "QuarnelBrenlowe/Shell/DockMenuStatusItem.h"
+#include "QuarnelBrenlowe/Support/ModelEnvironment.h"
+#include "TestSupport/RunTask.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace QuarnelBrenlowe;
+using QuarnelBrenloweTests::ModelEnvironment;
+using TestSupport::waitUntil;
+using Menu = FeatureMenuBar::MenuBarController;
+using Level = GlucoseAlert::InterruptionLevel;
+
+namespace {
+
+// A LibreLinkUp stand-in that never reaches the service: the store stays connecting or
+// failing, signed in and not in demo.
+class UnreachableSource final : public corla::GlucoseDataSource {
+public:
+    QCoro::Task<corla::FeedResult> fetch(std::stop_token) override
+    {
+        co_return std::unexpected(corla::CorlaError::network("unreachable"));
+    }
+};
+
+GlucoseAlert makeAlert(GlucoseAlertKind kind, Level level, double start)
+{
+    return GlucoseAlert(GlucoseAlert::idFor(kind, start), kind, "title", "body", std::nullopt, std::nullopt, level, start,
+                        start, false, std::nullopt, std::nullopt);
+}
+
+const AlertDelivery visible = AlertDelivery::fromServer(true, true, true, true, false);
+const AlertDelivery doNotDisturb = AlertDelivery::fromServer(true, true, true, true, true);
+const AlertDelivery noServer = AlertDelivery::fromServer(false, false, false, false, std::nullopt);
+
+struct CompositionFixture : ::testing::Test {
+    ModelEnvironment env;
+    std::unique_ptr<AppModel> model;
+    int dashboards = 0;
+    int settingsOpened = 0;
+    int quits = 0;
+
+    void TearDown() override
+    {
+        if (model) {
+            model->finishPendingWork();
+        }
+    }
+
+    // A model with stand-in windows; `onboarded` chooses the first window.
+    void build(bool onboarded = true)
+    {
+        env.storage->set(CorlaEngine::SettingsValue(onboarded), "hasCompletedOnboarding");
+        model = std::make_unique<AppModel>(env.make());
+        ASSERT_TRUE(waitUntil([&] { return !model->account().isLookingUp(); }));
+        model->router().registerScene(SceneRouter::dashboard, [this] {
+            ++dashboards;
+            return new QWidget;
+        });
+        model->router().onMissingSettings = [this] { ++settingsOpened; };
+        model->requestQuit = [this] { ++quits; };
+        TestSupport::processEvents();
+    }
+
+    // Signed in and following a source that stays out of reach.
+    void followUnreachable()
+    {
+        model->store().setDataSource(std::make_shared<UnreachableSource>());
+        TestSupport::processEvents();
+    }
+
+    bool isOpen(const QString& id) const
+    {
+        const QWidget* window = model->router().window(id);
+        return window != nullptr && window->isVisible();
+    }
+
+    void advance(double seconds)
+    {
+        env.clock->advance(seconds);
+        TestSupport::processEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(CompositionFixture, TheTrayItemComesWithTheStartAndItsMenuReachesTheShell)
+{
+    build();
+    EXPECT_TRUE(env.trays->made.empty()) << "construction shows nothing";
+    EXPECT_EQ(model->menuBar(), nullptr);
+
+    model->start(true);
+    ASSERT_EQ(env.trays->made.size(), 1u);
+    Platform::MemoryStatusItem* item = env.trays->last();
+    EXPECT_FALSE(item->icon.empty()) << "drawn at once";
+    EXPECT_FALSE(item->menu.empty());
+    EXPECT_FALSE(isOpen(SceneRouter::dashboard)) << "a quiet start opens nothing";
+
+    emit item->activated(QPoint());
+    EXPECT_TRUE(isOpen(SceneRouter::dashboard)) << "without a popover a click opens the dashboard";
+    model->router().window(SceneRouter::dashboard)->hide();
+    emit item->menuItemTriggered(Menu::dashboardId);
+    EXPECT_TRUE(isOpen(SceneRouter::dashboard));
+
+    emit item->menuItemTriggered(Menu::settingsId);
+    EXPECT_EQ(settingsOpened, 1);
+
+    const bool widgetShown = model->settings().showsFloatingWidget();
+    emit item->menuItemTriggered(Menu::widgetId);
+    EXPECT_EQ(model->settings().showsFloatingWidget(), !widgetShown) << "the widget's setting is written";
+
+    emit item->menuItemTriggered(Menu::quitId);
+    EXPECT_EQ(quits, 1) << "Quit takes the application's one quit path";
+}
+
+TEST_F(CompositionFixture, WithoutAPanelShowingTheTrayItemAWindowStaysVisible)
+{
+    struct Case {
+        bool onboarded;
+        QString expected;
+    };
+    for (const Case& c : {Case{true, SceneRouter::dashboard}, Case{false, SceneRouter::onboarding}}) {
+        SCOPED_TRACE(c.expected.toStdString());
+        env = ModelEnvironment();
+        env.trays->shownByPanel = false;
+        build(c.onboarded);
+        model->setTrayHostGrace(0);
+        model->start(true);
+        ASSERT_TRUE(waitUntil([&] { return isOpen(c.expected); }));
+        model->finishPendingWork();
+        model.reset();
+    }
+
+    // A panel that shows the item: nothing opens; the panel going away later opens a window.
+    env = ModelEnvironment();
+    build();
+    model->setTrayHostGrace(0);
+    model->start(true);
+    TestSupport::processEvents();
+    EXPECT_FALSE(isOpen(SceneRouter::dashboard));
+    env.trays->last()->setShownByPanel(false);
+    ASSERT_TRUE(waitUntil([&] { return isOpen(SceneRouter::dashboard); }));
+
+    // A visible window is enough: closing the panel again opens no second one.
+    const int opened = dashboards;
+    env.trays->last()->setShownByPanel(true);
+    env.trays->last()->setShownByPanel(false);
+    TestSupport::processEvents();
+    EXPECT_EQ(dashboards, opened);
+}
+
+TEST_F(CompositionFixture, AnUnansweredUrgentLowEscalatesAfterThirtySecondsAndTheDashboardFloatsUntilAnswered)
+{
+    env.center->currentDelivery = doNotDisturb;
+    build();
+    model->start(true);
+    followUnreachable();
+    const GlucoseAlert urgent = makeAlert(GlucoseAlertKind::urgentLow, Level::critical, env.clock->now());
+    model->store().onAlert(urgent);
+    TestSupport::processEvents();
+    EXPECT_EQ(env.center->added.size(), 1u) << "posted";
+    EXPECT_EQ(model->alertsAwaitingAnswer(), std::vector<GlucoseAlert>{urgent});
+
+    advance(AppModel::alertEscalationDelay - 1);
+    EXPECT_FALSE(isOpen(SceneRouter::dashboard));
+    advance(1);
+    EXPECT_TRUE(isOpen(SceneRouter::dashboard)) << "the escalation brings the dashboard";
+    ASSERT_TRUE(waitUntil([&] { return model->router().isPresentingAlarm(); }));
+    EXPECT_TRUE(model->router().window(SceneRouter::dashboard)->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    model->notifier().answer(urgent.id);
+    TestSupport::processEvents();
+    EXPECT_TRUE(model->alertsAwaitingAnswer().empty());
+    EXPECT_FALSE(model->router().isPresentingAlarm()) << "no critical alert waits: the dashboard stops floating";
+}
+
+TEST_F(CompositionFixture, NoticeInputsFollowTheDeliveryTheSoundOutputAndTheAwaitingAlerts)
+{
+    env.center->currentDelivery = noServer;
+    build();
+    int told = 0;
+    QObject::connect(model.get(), &AppModel::noticesChanged, model.get(), [&] { ++told; });
+    model->start(true);
+    followUnreachable();
+    ASSERT_TRUE(waitUntil([&] { return model->alertDelivery().has_value(); }));
+    EXPECT_EQ(model->noticeInputs().deliveryNotice, std::optional(AlertDeliveryNotice::off));
+    EXPECT_FALSE(model->noticeInputs().showsAlarmSoundNotice);
+    const int afterStart = told;
+    EXPECT_GE(afterStart, 1);
+
+    // The desktop's notifications come back; activating the application reads them again.
+    env.center->currentDelivery = visible;
+    model->didBecomeActive();
+    ASSERT_TRUE(waitUntil([&] { return !model->noticeInputs().deliveryNotice; }));
+    EXPECT_EQ(told, afterStart + 1);
+
+    model->soundOutput().update(Platform::SinkState{QStringLiteral("out"), true, 1});
+    EXPECT_TRUE(model->noticeInputs().showsAlarmSoundNotice) << "muted output";
+    EXPECT_EQ(told, afterStart + 2);
+
+    const GlucoseAlert low = makeAlert(GlucoseAlertKind::low, Level::timeSensitive, env.clock->now());
+    model->store().onAlert(low);
+    TestSupport::processEvents();
+    const DashboardNoticeInputs inputs = model->noticeInputs();
+    EXPECT_EQ(inputs.alertsAwaitingAnswer, std::vector<GlucoseAlert>{low});
+    ASSERT_TRUE(inputs.snoozeLengthText);
+    EXPECT_TRUE(inputs.snoozeLengthText(low).has_value());
+    EXPECT_EQ(told, afterStart + 3);
+
+    // The notice's snooze answers the alert.
+    model->noticeActions().snooze(GlucoseAlertKind::low);
+    TestSupport::processEvents();
+    EXPECT_TRUE(model->noticeInputs().alertsAwaitingAnswer.empty());
+
+    // In demo nothing of this is shown.
+    model->settings().setDemoModeEnabled(true);
+    model->setFollowing(model->preferredFollowing(), false);
+    TestSupport::processEvents();
+    EXPECT_FALSE(model->noticeInputs().showsAlarmSoundNotice);
+}
+
+TEST_F(CompositionFixture, TheTrayMenuCarriesTheSnoozeForTheMostPressingAlertAndChoosingItSnoozes)
+{
+    build();
+    model->start(true);
+    followUnreachable();
+    Platform::MemoryStatusItem* item = env.trays->last();
+    const auto titles = [&] {
+        QStringList out;
+        for (const auto& entry : item->menu) {
+            out << entry.title;
+        }
+        return out;
+    };
+    EXPECT_FALSE(titles().join(QLatin1Char('|')).contains(QStringLiteral("Snooze")));
+
+    const GlucoseAlert high = makeAlert(GlucoseAlertKind::high, Level::timeSensitive, env.clock->now());
+    model->store().onAlert(high);
+    TestSupport::processEvents();
+    ASSERT_GE(item->menu.size(), 2u);
+    EXPECT_TRUE(item->menu[1].title.startsWith(QStringLiteral("Snooze High Alerts for "))) << item->menu[1].title.toStdString();
+    EXPECT_EQ(item->menu[1].id, DockMenuStatusItem::firstEntryId);
+
+    emit item->menuItemTriggered(DockMenuStatusItem::firstEntryId);
+    TestSupport::processEvents();
+    EXPECT_TRUE(model->alertsAwaitingAnswer().empty()) << "the snooze answered the alert";
+    EXPECT_TRUE(model->store().alertState().isSnoozed(GlucoseAlertKind::high, env.clock->now() + 60)
+                || model->store().alertState().isSnoozed(GlucoseAlertKind::high, model->store().now() + 60));
+    EXPECT_FALSE(titles().join(QLatin1Char('|')).contains(QStringLiteral("Snooze")));
+}
