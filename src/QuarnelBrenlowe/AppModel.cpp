@@ -10,6 +10,7 @@
 #include "QuarnelBrenlowe/AlertDelivery/Notifier/GlucoseStoreAlerts.h"
 #include "QuarnelBrenlowe/AlertDelivery/SoundOutput/SoundOutputMonitor.h"
 #include "QuarnelBrenlowe/Shell/DockMenuStatusItem.h"
+#include "QuarnelBrenlowe/Shell/LaunchArguments.h"
 
 #include "CorlaCore/DemoDataSource.h"
 #include "CorlaCore/LocalCalendar.h"
@@ -906,6 +907,17 @@ void AppModel::refresh()
         auto refreshing = self->store_->refresh();
         co_await refreshing;
     }(QPointer<AppModel>(this));
+}
+
+void AppModel::performQuickAction(const QString& name)
+{
+    if (name == LaunchArguments::openDashboardAction) {
+        showDashboard();
+    } else if (name == LaunchArguments::refreshAction) {
+        refresh();
+    } else {
+        qCInfo(lcModel) << "Ignored an unknown action request";
+    }
 }
 
 } // namespace QuarnelBrenlowe

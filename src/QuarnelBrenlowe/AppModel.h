@@ -207,6 +207,9 @@ public:
 
     std::vector<DockMenuEntry> dockMenu();
     void refresh();
+    // The desktop entry's quick actions by name ("open-dashboard", "refresh"); other names
+    // are ignored.
+    void performQuickAction(const QString& name);
 
 signals:
     void warnsBeforeQuittingChanged();

@@ -30,6 +30,17 @@ TEST(LaunchArguments, ModeAndQuietness)
     }
 }
 
+TEST(LaunchArguments, QuickActionsOfTheDesktopEntry)
+{
+    const QString exe = QStringLiteral("/usr/bin/quarnel-brenlowe");
+    EXPECT_EQ(launchAction({exe}), std::nullopt);
+    EXPECT_EQ(launchAction({exe, "--open-dashboard"}), std::optional(openDashboardAction));
+    EXPECT_EQ(launchAction({exe, "--refresh"}), std::optional(refreshAction));
+    EXPECT_EQ(launchAction({exe, "--refresh=now"}), std::nullopt);
+    EXPECT_EQ(launchAction({exe, "refresh"}), std::nullopt);
+    EXPECT_FALSE(launchIsQuiet({exe, "--open-dashboard"}));
+}
+
 TEST(LaunchArguments, TheAutostartEntryStartsTheApplicationQuietly)
 {
     // The entry's Exec, split as the session splits it, makes a quiet launch.

@@ -32,7 +32,7 @@ SingleInstance::SingleInstance(QDBusConnection bus, QString name, QString object
 {
 }
 
-SingleInstance::Outcome SingleInstance::claim()
+SingleInstance::Outcome SingleInstance::claim(const QString& action)
 {
     if (!bus_.isConnected() || bus_.interface() == nullptr) {
         qCWarning(lcInstance) << "No session bus: another instance cannot be detected";
@@ -55,8 +55,12 @@ SingleInstance::Outcome SingleInstance::claim()
             return Outcome::primary;
         }
 
-        QDBusMessage call = QDBusMessage::createMethodCall(name_, objectPath_, applicationInterface,
-                                                           QStringLiteral("Activate"));
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            name_, objectPath_, applicationInterface,
+            action.isEmpty() ? QStringLiteral("Activate") : QStringLiteral("ActivateAction"));
+        if (!action.isEmpty()) {
+            call << action << QVariantList{};
+        }
         call << QVariantMap{};
         const QDBusMessage answer = bus_.call(call, QDBus::Block, static_cast<int>(answerLimit.count()));
         if (answer.type() == QDBusMessage::ReplyMessage) {
@@ -92,9 +96,9 @@ void ApplicationAdaptor::Open(const QStringList&, const QVariantMap&)
     emit owner_->activateRequested();
 }
 
-void ApplicationAdaptor::ActivateAction(const QString&, const QVariantList&, const QVariantMap&)
+void ApplicationAdaptor::ActivateAction(const QString& action, const QVariantList&, const QVariantMap&)
 {
-    emit owner_->activateRequested();
+    emit owner_->actionRequested(action);
 }
 
 } // namespace detail

@@ -40,14 +40,19 @@ public:
 
     SingleInstance(QDBusConnection bus, QString name, QString objectPath, QObject* parent = nullptr);
 
-    /// Claims the name (blocking, on the calling thread, before the event loop runs).
-    Outcome claim();
+    /// Claims the name (blocking, on the calling thread, before the event loop runs). A loser
+    /// hands `action` over when one is given (`ActivateAction`), else asks the owner to come
+    /// forward (`Activate`).
+    Outcome claim(const QString& action = {});
 
     const QString& name() const { return name_; }
 
 signals:
     /// Another launch asked this instance to come forward.
     void activateRequested();
+    /// Another launch (or the desktop) asked for one of the application's actions by name.
+    /// The name comes from outside: the receiver acts only on names it knows.
+    void actionRequested(const QString& action);
 
 private:
     QDBusConnection bus_;

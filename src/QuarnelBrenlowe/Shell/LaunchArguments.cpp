@@ -12,4 +12,14 @@ bool launchIsQuiet(const QStringList& arguments)
     return arguments.contains(reopenedAfterCrash) || arguments.contains(launchedAtLogin);
 }
 
+std::optional<QString> launchAction(const QStringList& arguments)
+{
+    for (const QString& action : {openDashboardAction, refreshAction}) {
+        if (arguments.contains(QStringLiteral("--") + action)) {
+            return action;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace QuarnelBrenlowe::LaunchArguments

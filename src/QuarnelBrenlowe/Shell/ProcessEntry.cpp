@@ -56,7 +56,8 @@ int runApplication(int argc, char** argv, const QStringList& arguments)
     // the application exists.
     Platform::SingleInstance instance(QDBusConnection::sessionBus(), instanceName,
                                       Platform::objectPathForName(instanceName));
-    switch (instance.claim()) {
+    const std::optional<QString> action = LaunchArguments::launchAction(arguments);
+    switch (instance.claim(action.value_or(QString()))) {
     case Platform::SingleInstance::Outcome::primary:
     case Platform::SingleInstance::Outcome::noBus:
         break;
@@ -88,6 +89,8 @@ int runApplication(int argc, char** argv, const QStringList& arguments)
         qCInfo(lcEntry) << "Asked to come forward by another launch";
         model.comeForward();
     });
+    QObject::connect(&instance, &Platform::SingleInstance::actionRequested, &model,
+                     [&model](const QString& name) { model.performQuickAction(name); });
 
     // Windows whose features are not part of this version say so instead of staying away.
     SceneRouter& router = model.router();
@@ -111,9 +114,12 @@ int runApplication(int argc, char** argv, const QStringList& arguments)
     });
 
     const bool quietly = LaunchArguments::launchIsQuiet(arguments);
-    QTimer::singleShot(0, &model, [&model, &monitor, quietly] {
+    QTimer::singleShot(0, &model, [&model, &monitor, quietly, action] {
         model.start(quietly);
         monitor.start();
+        if (action) {
+            model.performQuickAction(*action);
+        }
     });
     const int status = QApplication::exec();
     model.finishPendingWork();

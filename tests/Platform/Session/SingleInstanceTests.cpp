@@ -2,7 +2,9 @@
 
 #include "TestSupport/PrivateBus.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
 
 #include <gtest/gtest.h>
 
@@ -62,4 +64,33 @@ TEST(SingleInstance, ALaunchWhileTheOwnerQuitsBecomesTheInstanceOnceTheNameIsFre
     SingleInstance launch(bus.connect(QStringLiteral("launch")), name, objectPathForName(name));
     EXPECT_EQ(launch.claim(), SingleInstance::Outcome::primary);
     owner.join();
+}
+
+// What another launch (or the desktop's quick action) asks of the owner arrives by name.
+TEST(SingleInstance, TheOwnerHearsComeForwardAndActionsByName)
+{
+    TestSupport::PrivateBus bus;
+    ASSERT_TRUE(bus.isUp());
+    SingleInstance owner(bus.connect(QStringLiteral("owner")), name, objectPathForName(name));
+    ASSERT_EQ(owner.claim(), SingleInstance::Outcome::primary);
+    int activations = 0;
+    QStringList actions;
+    QObject::connect(&owner, &SingleInstance::activateRequested, &owner, [&] { ++activations; });
+    QObject::connect(&owner, &SingleInstance::actionRequested, &owner, [&](const QString& a) { actions << a; });
+
+    QDBusConnection other = bus.connect(QStringLiteral("other"));
+    const auto send = [&](const QString& method, const QVariantList& arguments) {
+        QDBusMessage call = QDBusMessage::createMethodCall(name, objectPathForName(name),
+                                                           QStringLiteral("org.freedesktop.Application"), method);
+        call.setArguments(arguments);
+        QDBusPendingCall pending = other.asyncCall(call);
+        while (!pending.isFinished()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return pending.isError();
+    };
+    EXPECT_FALSE(send(QStringLiteral("Activate"), {QVariantMap{}}));
+    EXPECT_FALSE(send(QStringLiteral("ActivateAction"), {QStringLiteral("refresh"), QVariantList{}, QVariantMap{}}));
+    EXPECT_EQ(activations, 1);
+    EXPECT_EQ(actions, QStringList{QStringLiteral("refresh")});
 }
