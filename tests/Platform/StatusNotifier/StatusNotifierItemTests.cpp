@@ -1,4 +1,5 @@
 #include "Platform/StatusNotifier/StatusNotifierItem.h"
+#include "TestSupport/FakeStatusNotifierWatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -71,37 +72,9 @@ private:
     QStringList names_;
 };
 
-const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
-
-/// A panel's StatusNotifierWatcher with a host: it records the items registered with it.
-class FakeWatcher final : public QDBusVirtualObject {
-public:
-    QStringList registered;
-    bool hostRegistered = true;
-
-    QString introspect(const QString&) const override
-    {
-        return QStringLiteral(
-            "<interface name=\"org.kde.StatusNotifierWatcher\">"
-            "<method name=\"RegisterStatusNotifierItem\"><arg type=\"s\" direction=\"in\"/></method>"
-            "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
-            "</interface>");
-    }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
-    {
-        if (message.member() == QLatin1String("RegisterStatusNotifierItem")) {
-            registered << message.arguments().value(0).toString();
-            connection.send(message.createReply());
-            return true;
-        }
-        if (message.member() == QLatin1String("Get")) {
-            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(hostRegistered))));
-            return true;
-        }
-        return false;
-    }
-};
+const QString watcherService = TestSupport::FakeStatusNotifierWatcher::service;
+const QString watcherPath = TestSupport::FakeStatusNotifierWatcher::path;
+using FakeWatcher = TestSupport::FakeStatusNotifierWatcher;
 
 /// Records the signals a panel receives from the item.
 class SignalSink : public QObject {

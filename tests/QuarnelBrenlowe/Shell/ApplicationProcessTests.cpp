@@ -1,5 +1,6 @@
 #include "QuarnelBrenlowe/Watchdog/SessionFile.h"
 #include "QuarnelBrenlowe/Support/AppSandbox.h"
+#include "TestSupport/FakeStatusNotifierWatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,11 @@ TEST(ApplicationProcess, StartsInDemoModeAsksForOnboardingAndQuitsCleanlyOnSIGTE
     AppSandbox sandbox;
     ASSERT_TRUE(sandbox.isReady());
     sandbox.writeSettings(R"({"isDemoModeEnabled": true})");
+    // A panel on the session bus.
+    TestSupport::FakeStatusNotifierWatcher watcher;
+    QDBusConnection panel = sandbox.connectToBus(QStringLiteral("panel"));
+    ASSERT_TRUE(panel.registerVirtualObject(watcher.path, &watcher));
+    ASSERT_TRUE(panel.registerService(watcher.service));
 
     QProcess app;
     sandbox.prepare(app);
@@ -34,6 +40,16 @@ TEST(ApplicationProcess, StartsInDemoModeAsksForOnboardingAndQuitsCleanlyOnSIGTE
     QByteArray log;
     // A first run opens onboarding.
     ASSERT_TRUE(readUntil(app, log, "Opened the onboarding window", startLimitMs)) << log.toStdString();
+    // The tray item registers with the panel.
+    ASSERT_TRUE(waitUntil([&] { return !watcher.registered.isEmpty(); }, startLimitMs)) << log.toStdString();
+    // The desktop entry's quick action from a second launch reaches this instance (which shows
+    // onboarding, so coming forward alone would not ask for the dashboard).
+    QProcess quickAction;
+    sandbox.prepare(quickAction, {QStringLiteral("--open-dashboard")});
+    quickAction.start();
+    ASSERT_TRUE(quickAction.waitForFinished(startLimitMs));
+    EXPECT_EQ(quickAction.exitCode(), 0);
+    EXPECT_TRUE(readUntil(app, log, "The dashboard window is not available yet", startLimitMs)) << log.toStdString();
     ASSERT_TRUE(waitUntil([&] { return QuarnelBrenlowe::SessionFile::readPID(sandbox.sessionPath()).has_value(); }));
     EXPECT_EQ(*QuarnelBrenlowe::SessionFile::readPID(sandbox.sessionPath()), app.processId());
 

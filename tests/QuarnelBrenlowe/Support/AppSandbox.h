@@ -32,6 +32,8 @@ public:
     }
 
     bool isReady() const { return root_.isValid() && bus_.isUp(); }
+    /// A connection of the test's own to the sandbox's bus (a panel, a second party).
+    QDBusConnection connectToBus(const QString& name) { return bus_.connect(name); }
     QString path(const char* sub) const { return root_.path() + QLatin1Char('/') + QString::fromLatin1(sub); }
     QString sessionPath() const { return path("data") + QStringLiteral("/Quarnel Brenlowe/Session"); }
     QString settingsPath() const { return path("config") + QStringLiteral("/Quarnel Brenlowe/settings.json"); }
