@@ -116,7 +116,12 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
 
 AppModel::~AppModel()
 {
-    // The windows go first, while everything they tell on closing still exists.
+    // What calls back into the model goes before anything else of it: the tray's actions and
+    // the notifier's callbacks reach the router and the settings.
+    menuBar_.reset();
+    systemChanges_.reset();
+    notifier_.reset();
+    // The windows go next, while everything they tell on closing still exists.
     delete router_;
 }
 

@@ -64,7 +64,11 @@ SingleInstance::Outcome SingleInstance::claim(const QString& action)
         call << QVariantMap{};
         const QDBusMessage answer = bus_.call(call, QDBus::Block, static_cast<int>(answerLimit.count()));
         if (answer.type() == QDBusMessage::ReplyMessage) {
-            qCInfo(lcInstance) << "Another instance is running; asked it to come forward";
+            if (action.isEmpty()) {
+                qCInfo(lcInstance) << "Another instance is running; asked it to come forward";
+            } else {
+                qCInfo(lcInstance) << "Another instance is running; handed it the action";
+            }
             return Outcome::forwarded;
         }
         // The owner went away between our claim and our call (it was quitting), or it did
