@@ -1,5 +1,4 @@
 // The application icon written as the hicolor PNG set the desktop entry uses.
-#include <cstdlib>
 #include "FeatureBranding/AppIcon/AppIconRenderer.h"
 
 #include "TestSupport/TemporaryFolder.h"
