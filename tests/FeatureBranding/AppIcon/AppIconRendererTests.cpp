@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace FeatureBranding;
 namespace R = FeatureBranding::AppIconRenderer;
 
@@ -84,8 +87,21 @@ TEST(AppIconRenderer, CommittedSetMatchesTheDrawing)
     for (const auto& e : R::entries()) {
         const QImage committed(hicolor + QLatin1Char('/') + e.folderName() + QStringLiteral("/apps/app.quarnel.brenlowe.png"));
         ASSERT_FALSE(committed.isNull()) << e.folderName().toStdString();
-        EXPECT_EQ(committed.convertToFormat(QImage::Format_ARGB32),
-                  R::image(e.pixels()).convertToFormat(QImage::Format_ARGB32))
-            << e.folderName().toStdString();
+        const QImage drawn = R::image(e.pixels()).convertToFormat(QImage::Format_ARGB32);
+        const QImage stored = committed.convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(stored.size(), drawn.size()) << e.folderName().toStdString();
+        // Qt's raster engine rounds differently on different vector units, so the drawing is
+        // the same picture, not the same bytes, from one machine to the next: allow a few
+        // levels per channel, never a changed shape or colour.
+        int largest = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(stored.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+            for (int x = 0; x < drawn.width(); ++x) {
+                largest = std::max({largest, std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                    std::abs(qBlue(a[x]) - qBlue(b[x])), std::abs(qAlpha(a[x]) - qAlpha(b[x]))});
+            }
+        }
+        EXPECT_LE(largest, 4) << e.folderName().toStdString();
     }
 }
