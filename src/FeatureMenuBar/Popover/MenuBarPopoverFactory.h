@@ -1,0 +1,30 @@
+#pragma once
+
+#include "FeatureMenuBar/Popover/MenuBarPanel.h"
+#include "FeatureMenuBar/Popover/MenuBarPopover.h"
+
+#include <memory>
+
+namespace CorlaEngine {
+class AppSettings;
+class GlucoseStore;
+} // namespace CorlaEngine
+
+namespace FeatureMenuBar {
+
+class MenuBarController;
+
+/// Builds the popover once, in its panel, around the controller's model, and hands the panel
+/// to the controller as its presenter: every command of the popover goes to the controller
+/// while it exists. The caller keeps the panel and must let it outlive the controller's use
+/// of it (destroy the controller first, or give it `setPopover(nullptr)`).
+std::unique_ptr<MenuBarPanel> makeMenuBarPopover(const CorlaEngine::GlucoseStore& store,
+                                                 const CorlaEngine::AppSettings& settings,
+                                                 MenuBarController& controller,
+                                                 Platform::AppearanceSource* appearance = nullptr,
+                                                 const corla::RenderContext& context = {});
+
+/// The popover inside a panel made by `makeMenuBarPopover`.
+MenuBarPopover* popoverOf(const MenuBarPanel& panel);
+
+} // namespace FeatureMenuBar
