@@ -30,7 +30,7 @@ struct Recipe {
 };
 
 // The stand-ins were picked for meaning, the closest Material Icons glyph to each name.
-constexpr std::array<Recipe, 28> table{{
+constexpr std::array<Recipe, 36> table{{
     {"antenna.radiowaves.left.and.right", Shape::glyph, 0xE1E2, Badge::none},       // wifi_tethering
     {"antenna.radiowaves.left.and.right.slash", Shape::glyph, 0xF087, Badge::none}, // wifi_tethering_off
     {"arrow.triangle.2.circlepath", Shape::glyph, 0xE627, Badge::none},             // sync
@@ -59,6 +59,14 @@ constexpr std::array<Recipe, 28> table{{
     {"wifi.slash", Shape::glyph, 0xE648, Badge::none},                              // wifi_off
     {"xmark.circle", Shape::glyph, 0xE888, Badge::none},                            // highlight_off
     {"person.crop.circle", Shape::glyph, 0xE853, Badge::none},                      // account_circle
+    {"arrow.clockwise", Shape::glyph, 0xE5D5, Badge::none},                         // refresh
+    {"macwindow", Shape::glyph, 0xE069, Badge::none},                               // web_asset
+    {"widget.small", Shape::glyph, 0xE1BD, Badge::none},                            // widgets
+    {"gearshape", Shape::glyph, 0xE8B8, Badge::none},                               // settings
+    {"power", Shape::glyph, 0xE8AC, Badge::none},                                   // power_settings_new
+    {"iphone.radiowaves.left.and.right", Shape::glyph, 0xE0DD, Badge::none},        // phonelink_ring
+    {"calendar.badge.exclamationmark", Shape::glyph, 0xE878, Badge::exclamation},   // event
+    {"clock.arrow.circlepath", Shape::glyph, 0xE889, Badge::none},                  // history
 }};
 
 constexpr char16_t exclamationGlyph = 0xE645; // priority_high

@@ -81,7 +81,7 @@ MenuBarPopover::MenuBarPopover(const CorlaEngine::GlucoseStore& store, const Cor
     , rows_(new ActionRows(model, perform_, this))
     , timer_(std::make_unique<Platform::WallClockTimer>())
 {
-    setFixedWidth(width);
+    setFixedWidth(panelWidth);
     setAttribute(Qt::WA_TranslucentBackground);
     // The root holds the keyboard (without a focus ring): its children take no focus.
     setFocusPolicy(Qt::StrongFocus);
@@ -91,14 +91,16 @@ MenuBarPopover::MenuBarPopover(const CorlaEngine::GlucoseStore& store, const Cor
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(header_);
-    const auto bodyMargins = [](QWidget* w) {
-        auto* holder = new QVBoxLayout;
-        holder->setContentsMargins(sectionPadding, 0, sectionPadding, sectionPadding);
-        holder->addWidget(w);
+    // Each message body sits in a padded holder that hides with it, margins included.
+    const auto padded = [this](QWidget* w) {
+        auto* holder = new QWidget(this);
+        auto* layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(sectionPadding, 0, sectionPadding, sectionPadding);
+        layout->addWidget(w);
         return holder;
     };
-    column->addLayout(bodyMargins(signedOut_));
-    column->addLayout(bodyMargins(noData_));
+    column->addWidget(padded(signedOut_));
+    column->addWidget(padded(noData_));
     auto* sections = new QVBoxLayout(reading_);
     sections->setContentsMargins(sectionPadding, 0, sectionPadding, sectionPadding);
     sections->setSpacing(sectionSpacing);
@@ -220,8 +222,8 @@ void MenuBarPopover::redrawNow()
     } else {
         body_ = Body::reading;
     }
-    signedOut_->setVisible(body_ == Body::signedOut);
-    noData_->setVisible(body_ == Body::noData);
+    signedOut_->parentWidget()->setVisible(body_ == Body::signedOut);
+    noData_->parentWidget()->setVisible(body_ == Body::noData);
     reading_->setVisible(body_ == Body::reading);
     switch (body_) {
     case Body::signedOut:
@@ -272,7 +274,9 @@ void MenuBarPopover::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const corla::GlassSurface glass = corla::GlassSurface::withCornerRadius(cornerRadius);
+    corla::GlassSurface glass = corla::GlassSurface::withCornerRadius(cornerRadius);
+    // The panel is the window: its shadow is the window manager's.
+    glass.castsShadow = false;
     glass.paintBackground(p, QRectF(rect()), context_);
     glass.paintBorder(p, QRectF(rect()), context_);
 }

@@ -43,10 +43,10 @@ class MenuBarPopover final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int width = 360;
+    static constexpr int panelWidth = 360;
     static constexpr double cornerRadius = 24;
     static constexpr int sectionPadding = 16;
-    static constexpr int contentWidth = width - 2 * sectionPadding;
+    static constexpr int contentWidth = panelWidth - 2 * sectionPadding;
 
     MenuBarPopover(const CorlaEngine::GlucoseStore& store, const CorlaEngine::AppSettings& settings,
                    PopoverModel& model, std::function<void(PopoverCommand)> perform, QWidget* parent = nullptr);

@@ -63,12 +63,14 @@ PopoverHeader::PopoverHeader(std::function<void(PopoverCommand)> perform, QWidge
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 8);
     row->setSpacing(8);
-    // The name may be long: it yields before the chip and the button do.
-    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // The name takes its own width; a long one yields (cut with an ellipsis) before the chip
+    // and the button do.
+    title_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    title_->setMinimumWidth(1);
     title_->setFixedHeight(height);
-    row->addWidget(title_, 1);
+    row->addWidget(title_);
     row->addWidget(demo_, 0, Qt::AlignVCenter);
-    row->addSpacing(8);
+    row->addStretch(1);
     row->addWidget(refresh_, 0, Qt::AlignVCenter);
     setFixedHeight(12 + height + 8);
     connect(refresh_, &QAbstractButton::clicked, this, [perform] {

@@ -126,7 +126,7 @@ Message signedOut()
 {
     return Message{QStringLiteral("person.crop.circle.badge.questionmark"), QStringLiteral("Sign In to LibreLinkUp"),
                    QStringLiteral("Use the LibreLinkUp account that follows the sensor. Readings then appear here, "
-                                  "in the app icon and on the desktop."),
+                                  "in the dock and on the desktop."),
                    Message::Button{QStringLiteral("Sign In\u2026"), PopoverCommand::openSettings}, false};
 }
 
