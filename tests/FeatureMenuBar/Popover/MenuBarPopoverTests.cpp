@@ -11,6 +11,9 @@
 #include "FeatureMenuBar/Popover/ActionRows.h"
 #include "FeatureMenuBar/Popover/ChartSection.h"
 #include "FeatureMenuBar/Popover/MenuBarPopover.h"
+#include "FeatureMenuBar/Popover/MenuBarPopoverFactory.h"
+#include "FeatureMenuBar/StatusItem/MenuBarController.h"
+#include "Platform/StatusNotifier/MemoryStatusItem.h"
 #include "FeatureMenuBar/Popover/NoticeView.h"
 #include "FeatureMenuBar/Popover/PopoverHeader.h"
 
@@ -463,4 +466,40 @@ TEST(MenuBarPopover, RedrawsOnTheMinuteScheduleAndOnChanges)
     TestSupport::processEvents();
     EXPECT_EQ(rig.popover->redrawCount(), before + 1) << "one redraw for the burst of changes";
     rig.popover->hide();
+}
+
+// The factory's panel is the controller's popover: a click on the item shows it with a fresh
+// presentation, a row's command reaches the shell's action, and the panel follows its
+// content's height with its top edge kept.
+TEST(MenuBarPopover, FactoryHandsThePanelToTheController)
+{
+    Harness h;
+    h.store->applyFeed(day());
+    int dashboards = 0;
+    MenuBarActions actions;
+    actions.openDashboard = [&] { ++dashboards; };
+    MenuBarController controller(*h.store, *h.settings, actions,
+                                 [] { return std::make_unique<Platform::MemoryStatusItem>(); });
+    auto panel = makeMenuBarPopover(*h.store, *h.settings, controller);
+    MenuBarPopover* popover = popoverOf(*panel);
+    ASSERT_NE(popover, nullptr);
+
+    emit controller.statusItem()->activated(QPoint(200, 10));
+    EXPECT_TRUE(panel->isShown());
+    EXPECT_EQ(controller.popoverModel().presentation(), 1);
+    TestSupport::processEvents();
+    const QRect shown = panel->geometry();
+    EXPECT_EQ(shown.width(), MenuBarPopover::panelWidth);
+
+    // A notice appears while shown: the panel grows downwards.
+    h.clock.advance(400);
+    popover->redrawNow();
+    TestSupport::processEvents();
+    EXPECT_GT(panel->height(), shown.height());
+    EXPECT_EQ(panel->geometry().top(), shown.top());
+
+    popover->actionRows().row(Action::dashboard)->click();
+    EXPECT_EQ(dashboards, 1);
+    EXPECT_FALSE(panel->isShown()) << "the controller closes the panel before opening the dashboard";
+    controller.setPopover(nullptr);
 }
