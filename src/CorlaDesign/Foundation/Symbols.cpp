@@ -243,6 +243,30 @@ QRectF pixelAlignedBox(const QRectF& box)
     return {left, top, pixels, pixels};
 }
 
+/// The outline of a text-sized symbol thickened by `width` (round caps and joins), in a box
+/// of `side` pixels at the origin. Stroking a flattened outline is slow, and the same few
+/// sizes come back on every paint, so each is made once.
+QPainterPath thickenedOutline(std::string_view name, double side, double width)
+{
+    static std::mutex mutex;
+    static QHash<QString, QPainterPath> cache;
+    // Sizes are whole pixels: a handful per name. A bound keeps an odd caller from growing it.
+    constexpr qsizetype maximumEntries = 256;
+    const QString key = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) + QLatin1Char('@')
+        + QString::number(side) + QLatin1Char('/') + QString::number(width);
+    const std::lock_guard lock(mutex);
+    if (const auto it = cache.constFind(key); it != cache.constEnd()) {
+        return *it;
+    }
+    if (cache.size() >= maximumEntries) {
+        cache.clear();
+    }
+    QPainterPathStroker stroker(QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPainterPath outline = path(name, QRectF(0, 0, side, side));
+    const QPainterPath thickened = stroker.createStroke(outline);
+    return *cache.insert(key, thickened);
+}
+
 } // namespace
 
 void paint(QPainter& painter, std::string_view name, const QRectF& box, const QColor& color)
@@ -284,7 +308,8 @@ void paint(QPainter& painter, std::string_view name, const QRectF& box, const QC
         const QPainterPath outline = path(name, snapped);
         painter.drawPath(outline);
         if (besideText) {
-            painter.strokePath(outline, QPen(color, snapped.width() / 24, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.translate(snapped.topLeft());
+            painter.drawPath(thickenedOutline(name, snapped.width(), snapped.width() / 24));
         }
     }
     painter.restore();
