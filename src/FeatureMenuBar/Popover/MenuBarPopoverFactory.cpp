@@ -10,7 +10,7 @@ std::unique_ptr<MenuBarPanel> makeMenuBarPopover(const CorlaEngine::GlucoseStore
                                                  const CorlaEngine::AppSettings& settings,
                                                  MenuBarController& controller,
                                                  Platform::AppearanceSource* appearance,
-                                                 const corla::RenderContext& context)
+                                                 std::optional<corla::RenderContext> context)
 {
     QPointer<MenuBarController> owner(&controller);
     auto* popover = new MenuBarPopover(store, settings, controller.popoverModel(), [owner](PopoverCommand command) {
@@ -18,7 +18,11 @@ std::unique_ptr<MenuBarPanel> makeMenuBarPopover(const CorlaEngine::GlucoseStore
             owner->perform(command);
         }
     });
-    popover->setContext(context);
+    if (!context) {
+        context.emplace();
+        context->locale = QLocale();
+    }
+    popover->setContext(*context);
     if (appearance) {
         popover->setAppearanceSource(appearance);
     }

@@ -4,6 +4,7 @@
 #include "FeatureMenuBar/Popover/MenuBarPopover.h"
 
 #include <memory>
+#include <optional>
 
 namespace CorlaEngine {
 class AppSettings;
@@ -16,13 +17,14 @@ class MenuBarController;
 
 /// Builds the popover once, in its panel, around the controller's model, and hands the panel
 /// to the controller as its presenter: every command of the popover goes to the controller
-/// while it exists. The caller keeps the panel and must let it outlive the controller's use
+/// while it exists. Without a context the popover draws in the system's locale and time
+/// zone; the appearance follows `appearance` when given. The caller keeps the panel and must let it outlive the controller's use
 /// of it (destroy the controller first, or give it `setPopover(nullptr)`).
 std::unique_ptr<MenuBarPanel> makeMenuBarPopover(const CorlaEngine::GlucoseStore& store,
                                                  const CorlaEngine::AppSettings& settings,
                                                  MenuBarController& controller,
                                                  Platform::AppearanceSource* appearance = nullptr,
-                                                 const corla::RenderContext& context = {});
+                                                 std::optional<corla::RenderContext> context = std::nullopt);
 
 /// The popover inside a panel made by `makeMenuBarPopover`.
 MenuBarPopover* popoverOf(const MenuBarPanel& panel);

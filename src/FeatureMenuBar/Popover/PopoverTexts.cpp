@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace FeatureMenuBar::PopoverTexts {
@@ -18,15 +19,20 @@ QString sv(std::string_view s)
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+const QString productName = QStringLiteral("Quarnel Brenlowe");
+
 QDateTime at(corla::Date date, const QTimeZone& timeZone)
+{
+    return localDateTime(date, timeZone);
+}
+
+} // namespace
+
+QDateTime localDateTime(corla::Date date, const QTimeZone& timeZone)
 {
     const double ms = std::isfinite(date) ? std::clamp(date, -1e13, 1e13) * 1000 : 0;
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(ms)), timeZone);
 }
-
-const QString productName = QStringLiteral("Quarnel Brenlowe");
-
-} // namespace
 
 QString title(const std::optional<corla::Patient>& patient)
 {

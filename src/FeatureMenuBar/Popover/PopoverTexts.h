@@ -9,6 +9,7 @@
 #include "CorlaEngine/Store/ConnectionPhase.h"
 #include "FeatureMenuBar/Popover/PopoverModel.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 #include <QTimeZone>
@@ -18,6 +19,10 @@
 // The words of the popover, worked out from plain values so they can be checked without
 // drawing anything.
 namespace FeatureMenuBar::PopoverTexts {
+
+/// A date as a date-time in `timeZone`; a date out of range or not a number counts as the
+/// nearest representable one (or the epoch).
+QDateTime localDateTime(corla::Date date, const QTimeZone& timeZone);
 
 /// The product name stands in for a person without a name.
 QString title(const std::optional<corla::Patient>& patient);

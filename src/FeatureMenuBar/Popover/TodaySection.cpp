@@ -4,10 +4,10 @@
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 #include "CorlaDesign/Views/SensorLifeView.h"
 #include "CorlaEngine/GlucoseStore.h"
+#include "FeatureMenuBar/Popover/PopoverTexts.h"
 
 #include <QDateTime>
 
-#include <cmath>
 
 namespace FeatureMenuBar {
 
@@ -50,8 +50,7 @@ corla::CorlaFont sectionTitleFont()
 
 corla::Date TodaySection::startOfDay(corla::Date now, const QTimeZone& timeZone)
 {
-    const double ms = std::isfinite(now) ? std::clamp(now, -1e13, 1e13) * 1000 : 0;
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(ms)), timeZone);
+    const QDateTime local = PopoverTexts::localDateTime(now, timeZone);
     return static_cast<double>(local.date().startOfDay(timeZone).toMSecsSinceEpoch()) / 1000.0;
 }
 

@@ -503,3 +503,23 @@ TEST(MenuBarPopover, FactoryHandsThePanelToTheController)
     EXPECT_FALSE(panel->isShown()) << "the controller closes the panel before opening the dashboard";
     controller.setPopover(nullptr);
 }
+
+// Today starts at local midnight: with nothing since then the section says so and still shows
+// the sensor; half a minute after midnight the day is half a minute long.
+TEST(MenuBarPopover, TodayStartsAtLocalMidnight)
+{
+    const QTimeZone berlin("Europe/Berlin");
+    ASSERT_TRUE(berlin.isValid());
+    // t0 is 09:00 in Berlin; 00:00:30 there is 8 h 59 min 30 s earlier.
+    const double justAfterMidnight = t0 - (8 * 3600 + 59 * 60 + 30);
+    EXPECT_DOUBLE_EQ(TodaySection::startOfDay(justAfterMidnight, berlin), justAfterMidnight - 30);
+
+    Rig rig;
+    // The last reading came in before midnight (UTC, the rig's zone): 08:00 − 8 h 10 min.
+    rig.h.store->applyFeed(day(120, 8 * 3600 + 600));
+    rig.present();
+    EXPECT_EQ(rig.popover->body(), MenuBarPopover::Body::reading);
+    const TodaySection today = TodaySection::make(*rig.h.store, rig.h.clock.now(), utc);
+    EXPECT_FALSE(today.statistics) << "no readings yet today";
+    EXPECT_TRUE(today.sensor) << "the sensor's life still shows";
+}
