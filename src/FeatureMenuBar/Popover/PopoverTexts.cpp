@@ -52,7 +52,7 @@ QString refreshHelp(bool isPaused, std::optional<corla::Date> lastChecked, const
         return QStringLiteral("LibreLinkUp paused sign-ins. Quarnel Brenlowe tries again on its own.");
     }
     if (!lastChecked) {
-        return QStringLiteral("Check for a new reading (\u2318R)");
+        return QStringLiteral("Check for a new reading (Ctrl+R)");
     }
     // The locale's short time with the seconds added after the minutes.
     QString format = locale.timeFormat(QLocale::ShortFormat);
@@ -62,7 +62,7 @@ QString refreshHelp(bool isPaused, std::optional<corla::Date> lastChecked, const
             format.insert(minutes + 2, QStringLiteral(":ss"));
         }
     }
-    return QStringLiteral("Check for a new reading (\u2318R). Last checked at ")
+    return QStringLiteral("Check for a new reading (Ctrl+R). Last checked at ")
         + locale.toString(at(*lastChecked, timeZone).time(), format) + QLatin1Char('.');
 }
 
@@ -190,7 +190,8 @@ Message noData(const CorlaEngine::GlucoseDisplayState& display, corla::Date now,
 
 QString ActionRow::shortcutText() const
 {
-    return shortcut ? QStringLiteral("\u2318") + shortcut->toUpper() : QString();
+    // The desktop's own way of writing a Control shortcut: the Command key is a Mac's.
+    return shortcut ? QStringLiteral("Ctrl+") + shortcut->toUpper() : QString();
 }
 
 ActionRow actionRow(PopoverModel::Action action, bool showsFloatingWidget)

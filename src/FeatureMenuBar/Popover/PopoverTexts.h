@@ -85,7 +85,7 @@ struct ActionRow {
     QString symbol;
     QString title;
     std::optional<QChar> shortcut;
-    /// "⌘," and "⌘Q"; empty without a shortcut.
+    /// "Ctrl+," and "Ctrl+Q"; empty without a shortcut.
     QString shortcutText() const;
 };
 ActionRow actionRow(PopoverModel::Action action, bool showsFloatingWidget);

@@ -172,6 +172,16 @@ TEST(MenuBarPopover, EveryStateShowsItsBodyHeroAndNotice)
              r.key(Qt::Key_Down);
              r.key(Qt::Key_Down);
          }},
+        {"long-name-warming-up",
+         [](Rig& r) {
+             corla::Patient p = followed();
+             p.firstName = "Maximiliane Konstantina";
+             p.lastName = "Featherstonehaugh-Wetherington";
+             // A new sensor warming up; the last reading is the old sensor's, 25 min ago.
+             p.sensor = corla::SensorInfo{"S2", t0 - 600, 14 * 86'400.0, 3600};
+             r.h.store->applyFeed(day(97, 1500, p));
+         },
+         Body::reading, Trailing::none, false},
         {"signed-out", [](Rig& r) { r.h.store->setDataSource(nullptr); }, Body::signedOut, Trailing::none, false},
         {"connecting", [](Rig&) {}, Body::noData, Trailing::none, false},
         {"no-data-error", [](Rig& r) { r.h.store->recordFailure(CorlaError::invalidCredentials()); }, Body::noData,
@@ -287,6 +297,8 @@ TEST(MenuBarPopover, PointerAndClicksOnRows)
     EXPECT_EQ(rows.row(Action::settings)->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
     EXPECT_EQ(rows.row(Action::quit)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
     EXPECT_TRUE(rows.row(Action::dashboard)->shortcut().isEmpty());
+    EXPECT_EQ(rows.row(Action::quit)->row().shortcutText(), QStringLiteral("Ctrl+Q"));
+    EXPECT_EQ(rows.row(Action::dashboard)->row().shortcutText(), QString());
 
     const auto enter = [&](Action a) {
         QEnterEvent e(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -368,7 +380,7 @@ TEST(MenuBarPopover, RefreshButtonStates)
     RefreshButton& button = rig.popover->header().refreshButton();
     EXPECT_TRUE(rig.popover->header().showsRefreshButton());
     EXPECT_TRUE(button.isEnabled());
-    EXPECT_EQ(button.toolTip(), QStringLiteral("Check for a new reading (\u2318R). Last checked at 8:00:00 AM."));
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Check for a new reading (Ctrl+R). Last checked at 8:00:00 AM."));
     button.click();
     EXPECT_EQ(rig.commands, (std::vector<PopoverCommand>{PopoverCommand::refresh}));
     EXPECT_EQ(button.shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));

@@ -81,9 +81,9 @@ TEST(PopoverTexts, NoDataMessageByDisplayState)
 
 TEST(PopoverTexts, RefreshHelpAndRowHighlight)
 {
-    EXPECT_EQ(PopoverTexts::refreshHelp(false, std::nullopt, english, utc), QStringLiteral("Check for a new reading (\u2318R)"));
+    EXPECT_EQ(PopoverTexts::refreshHelp(false, std::nullopt, english, utc), QStringLiteral("Check for a new reading (Ctrl+R)"));
     EXPECT_TRUE(PopoverTexts::refreshHelp(false, t0 + 7, english, utc)
-                    .startsWith(QStringLiteral("Check for a new reading (\u2318R). Last checked at 8:00:07")));
+                    .startsWith(QStringLiteral("Check for a new reading (Ctrl+R). Last checked at 8:00:07")));
     EXPECT_TRUE(PopoverTexts::refreshHelp(true, t0, english, utc).startsWith(QStringLiteral("LibreLinkUp paused")));
 
     using L = PopoverTexts::RowHighlight;
