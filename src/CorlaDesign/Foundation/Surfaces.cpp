@@ -255,7 +255,10 @@ void GlassSurface::paintBackground(QPainter& painter, const QRectF& rect, const 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (isOpaqueFallback(context)) {
-        paintShadows(painter, path, Corla::ElevationModifier{Corla::Elevation::floating, context.isDark()}.shadows());
+        if (castsShadow) {
+            paintShadows(painter, path,
+                         Corla::ElevationModifier{Corla::Elevation::floating, context.isDark()}.shadows());
+        }
         painter.fillPath(path, color(CorlaColor::solidGlass, variant));
         if (tint) {
             QColor t = *tint;
@@ -266,7 +269,9 @@ void GlassSurface::paintBackground(QPainter& painter, const QRectF& rect, const 
         return;
     }
     // Glass: the panel's colour, translucent, lit from above.
-    paintShadows(painter, path, Corla::ElevationModifier{Corla::Elevation::raised, context.isDark()}.shadows());
+    if (castsShadow) {
+        paintShadows(painter, path, Corla::ElevationModifier{Corla::Elevation::raised, context.isDark()}.shadows());
+    }
     QColor body = color(CorlaColor::solidGlass, variant);
     body.setAlphaF(glassBodyOpacity(context));
     painter.fillPath(path, body);

@@ -77,6 +77,9 @@ struct GlassSurface {
     /// Whether the content learns the panel's corner radius (the glass made from a corner
     /// radius does; one made from an arbitrary shape does not).
     bool setsSurfaceRadius = false;
+    /// Whether the panel draws its own shadow. A panel that fills a window of its own cannot:
+    /// the shadow would fall outside the window, so the window manager casts it.
+    bool castsShadow = true;
 
     /// A glass panel of an arbitrary shape.
     static GlassSurface inShape(SurfaceShape shape, std::optional<QColor> tint = std::nullopt,

@@ -30,7 +30,7 @@ struct Recipe {
 };
 
 // The stand-ins were picked for meaning, the closest Material Icons glyph to each name.
-constexpr std::array<Recipe, 28> table{{
+constexpr std::array<Recipe, 36> table{{
     {"antenna.radiowaves.left.and.right", Shape::glyph, 0xE1E2, Badge::none},       // wifi_tethering
     {"antenna.radiowaves.left.and.right.slash", Shape::glyph, 0xF087, Badge::none}, // wifi_tethering_off
     {"arrow.triangle.2.circlepath", Shape::glyph, 0xE627, Badge::none},             // sync
@@ -59,6 +59,14 @@ constexpr std::array<Recipe, 28> table{{
     {"wifi.slash", Shape::glyph, 0xE648, Badge::none},                              // wifi_off
     {"xmark.circle", Shape::glyph, 0xE888, Badge::none},                            // highlight_off
     {"person.crop.circle", Shape::glyph, 0xE853, Badge::none},                      // account_circle
+    {"arrow.clockwise", Shape::glyph, 0xE5D5, Badge::none},                         // refresh
+    {"macwindow", Shape::glyph, 0xE069, Badge::none},                               // web_asset
+    {"widget.small", Shape::glyph, 0xE1BD, Badge::none},                            // widgets
+    {"gearshape", Shape::glyph, 0xE8B8, Badge::none},                               // settings
+    {"power", Shape::glyph, 0xE8AC, Badge::none},                                   // power_settings_new
+    {"iphone.radiowaves.left.and.right", Shape::glyph, 0xE0DD, Badge::none},        // phonelink_ring
+    {"calendar.badge.exclamationmark", Shape::glyph, 0xE878, Badge::exclamation},   // event
+    {"clock.arrow.circlepath", Shape::glyph, 0xE889, Badge::none},                  // history
 }};
 
 constexpr char16_t exclamationGlyph = 0xE645; // priority_high
@@ -235,6 +243,30 @@ QRectF pixelAlignedBox(const QRectF& box)
     return {left, top, pixels, pixels};
 }
 
+/// The outline of a text-sized symbol thickened by `width` (round caps and joins), in a box
+/// of `side` pixels at the origin. Stroking a flattened outline is slow, and the same few
+/// sizes come back on every paint, so each is made once.
+QPainterPath thickenedOutline(std::string_view name, double side, double width)
+{
+    static std::mutex mutex;
+    static QHash<QString, QPainterPath> cache;
+    // Sizes are whole pixels: a handful per name. A bound keeps an odd caller from growing it.
+    constexpr qsizetype maximumEntries = 256;
+    const QString key = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) + QLatin1Char('@')
+        + QString::number(side) + QLatin1Char('/') + QString::number(width);
+    const std::lock_guard lock(mutex);
+    if (const auto it = cache.constFind(key); it != cache.constEnd()) {
+        return *it;
+    }
+    if (cache.size() >= maximumEntries) {
+        cache.clear();
+    }
+    QPainterPathStroker stroker(QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPainterPath outline = path(name, QRectF(0, 0, side, side));
+    const QPainterPath thickened = stroker.createStroke(outline);
+    return *cache.insert(key, thickened);
+}
+
 } // namespace
 
 void paint(QPainter& painter, std::string_view name, const QRectF& box, const QColor& color)
@@ -276,7 +308,8 @@ void paint(QPainter& painter, std::string_view name, const QRectF& box, const QC
         const QPainterPath outline = path(name, snapped);
         painter.drawPath(outline);
         if (besideText) {
-            painter.strokePath(outline, QPen(color, snapped.width() / 24, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.translate(snapped.topLeft());
+            painter.drawPath(thickenedOutline(name, snapped.width(), snapped.width() / 24));
         }
     }
     painter.restore();

@@ -25,6 +25,8 @@ MenuBarPanel::MenuBarPanel(QWidget* content, MenuBarController::MonotonicClock c
     setAccessibleName(QStringLiteral("Quarnel Brenlowe"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The panel takes its content's size, also when the content grows while shown.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     if (content) {
         layout->addWidget(content);
     }

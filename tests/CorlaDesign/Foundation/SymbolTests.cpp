@@ -12,9 +12,17 @@
 using namespace corla;
 
 namespace {
-// Every symbol name the reading views, chips, labels, sensor view, error banner and empty
-// states draw.
+// Every symbol name the reading views, chips, labels, sensor view, error banner, empty
+// states and the tray item's popover draw.
 const char* const namesInUse[] = {
+    "arrow.clockwise",
+    "calendar.badge.exclamationmark",
+    "clock.arrow.circlepath",
+    "gearshape",
+    "iphone.radiowaves.left.and.right",
+    "macwindow",
+    "power",
+    "widget.small",
     "antenna.radiowaves.left.and.right",
     "antenna.radiowaves.left.and.right.slash",
     "arrow.triangle.2.circlepath",

@@ -1,0 +1,152 @@
+#include "FeatureMenuBar/Popover/ActionRows.h"
+
+#include "CorlaDesign/Foundation/Symbols.h"
+#include "CorlaDesign/Foundation/Typography.h"
+#include "CorlaDesign/Rendering/ForegroundStyle.h"
+
+#include <QEnterEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace FeatureMenuBar {
+
+using PopoverTexts::RowHighlight;
+
+namespace {
+
+constexpr double horizontalPadding = 10;
+constexpr double symbolFrameWidth = 20;
+constexpr double symbolPointSize = 13;
+constexpr double spacing = 8;
+constexpr double highlightRadius = 18;
+constexpr int outerPadding = 6;
+
+corla::CorlaFont titleFont()
+{
+    return corla::font(corla::TextStyle::body);
+}
+
+} // namespace
+
+ActionRowButton::ActionRowButton(PopoverModel& model, PopoverModel::Action action, QWidget* parent)
+    : QAbstractButton(parent), model_(model), action_(action)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(rowHeight);
+}
+
+void ActionRowButton::setRow(const PopoverTexts::ActionRow& row, const corla::RenderContext& context)
+{
+    row_ = row;
+    context_ = context;
+    setAccessibleName(row.title);
+    setShortcut(row.shortcut ? QKeySequence(QKeyCombination(Qt::ControlModifier, static_cast<Qt::Key>(row.shortcut->toUpper().unicode())))
+                             : QKeySequence());
+    update();
+}
+
+RowHighlight ActionRowButton::highlightLevel() const
+{
+    if (isDown()) {
+        return RowHighlight::pressed;
+    }
+    return model_.highlighted() == action_ ? RowHighlight::highlighted : RowHighlight::none;
+}
+
+QSize ActionRowButton::sizeHint() const
+{
+    const double w = horizontalPadding * 2 + symbolFrameWidth + spacing + corla::TextLine::width(row_.title, titleFont())
+        + spacing + corla::TextLine::width(row_.shortcutText(), titleFont());
+    return {static_cast<int>(std::ceil(w)), rowHeight};
+}
+
+void ActionRowButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect());
+    const double opacity =
+        PopoverTexts::rowHighlightOpacity(highlightLevel(), context_.isDark(), context_.isIncreasedContrast());
+    if (opacity > 0) {
+        const double radius = std::min(highlightRadius, r.height() / 2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(corla::withOpacity(corla::foregroundColor(corla::ForegroundStyle::primary, context_), opacity));
+        p.drawRoundedRect(r, radius, radius);
+    }
+    const QColor secondary = corla::foregroundColor(corla::ForegroundStyle::secondary, context_);
+    double x = r.left() + horizontalPadding;
+    corla::Symbols::paint(p, row_.symbol.toStdString(),
+                          QRectF(x + (symbolFrameWidth - symbolPointSize) / 2, r.center().y() - symbolPointSize / 2,
+                                 symbolPointSize, symbolPointSize),
+                          secondary);
+    x += symbolFrameWidth + spacing;
+    const corla::CorlaFont f = titleFont();
+    const double h = corla::TextLine::ascent(f) + corla::TextLine::descent(f);
+    const QString shortcut = row_.shortcutText();
+    const double shortcutWidth = shortcut.isEmpty() ? 0 : corla::TextLine::width(shortcut, f);
+    const double right = r.right() - horizontalPadding;
+    corla::drawTextLine(p, QRectF(x, r.center().y() - h / 2, std::max(0.0, right - shortcutWidth - spacing - x), h),
+                        row_.title, f, corla::foregroundColor(corla::ForegroundStyle::primary, context_));
+    if (!shortcut.isEmpty()) {
+        corla::drawTextLine(p, QRectF(right - shortcutWidth, r.center().y() - h / 2, shortcutWidth, h), shortcut, f,
+                            secondary, Qt::AlignRight);
+    }
+}
+
+void ActionRowButton::enterEvent(QEnterEvent* event)
+{
+    model_.pointerEntered(action_);
+    QAbstractButton::enterEvent(event);
+}
+
+void ActionRowButton::leaveEvent(QEvent* event)
+{
+    model_.pointerLeft(action_);
+    QAbstractButton::leaveEvent(event);
+}
+
+ActionRows::ActionRows(PopoverModel& model, std::function<void(PopoverCommand)> perform, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(outerPadding, outerPadding, outerPadding, outerPadding);
+    layout->setSpacing(0);
+    for (std::size_t i = 0; i < PopoverModel::allActions.size(); ++i) {
+        const PopoverModel::Action action = PopoverModel::allActions[i];
+        auto* button = new ActionRowButton(model, action, this);
+        connect(button, &QAbstractButton::clicked, this, [perform, action] {
+            if (perform) {
+                perform(PopoverModel::command(action));
+            }
+        });
+        layout->addWidget(button);
+        rows_[i] = button;
+    }
+    connect(&model, &PopoverModel::highlightedChanged, this, [this] {
+        for (ActionRowButton* r : rows_) {
+            r->update();
+        }
+    });
+}
+
+void ActionRows::update(bool showsFloatingWidget, const corla::RenderContext& context)
+{
+    for (ActionRowButton* r : rows_) {
+        r->setRow(PopoverTexts::actionRow(r->action(), showsFloatingWidget), context);
+    }
+}
+
+ActionRowButton* ActionRows::row(PopoverModel::Action action) const
+{
+    for (ActionRowButton* r : rows_) {
+        if (r->action() == action) {
+            return r;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace FeatureMenuBar

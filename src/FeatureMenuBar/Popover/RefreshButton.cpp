@@ -1,0 +1,102 @@
+#include "FeatureMenuBar/Popover/RefreshButton.h"
+
+#include "CorlaDesign/Foundation/Symbols.h"
+#include "CorlaDesign/Rendering/ForegroundStyle.h"
+#include "CorlaDesign/Views/EmptyState.h"
+#include "FeatureMenuBar/Popover/PopoverTexts.h"
+
+#include <QEnterEvent>
+#include <QPainter>
+
+namespace FeatureMenuBar {
+
+namespace {
+constexpr double symbolPointSize = 13;
+constexpr double spinnerSide = 14;
+constexpr double hoverOpacity = 0.1;
+constexpr int spokes = 12;
+} // namespace
+
+RefreshButton::RefreshButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setFixedSize(side, side);
+    // The popover's root keeps the keyboard: arrows and Return walk the action rows.
+    setFocusPolicy(Qt::NoFocus);
+    setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    setCursor(Qt::PointingHandCursor);
+    spin_.setInterval(1000 / spokes);
+    connect(&spin_, &QTimer::timeout, this, [this] {
+        phase_ = (phase_ + 1) % spokes;
+        update();
+    });
+}
+
+void RefreshButton::setState(bool isRefreshing, bool isPaused, std::optional<corla::Date> lastChecked,
+                             const corla::RenderContext& context)
+{
+    refreshing_ = isRefreshing;
+    context_ = context;
+    setEnabled(!isRefreshing && !isPaused);
+    setToolTip(PopoverTexts::refreshHelp(isPaused, lastChecked, context.locale, context.timeZone));
+    setAccessibleName(PopoverTexts::refreshSpokenLabel(isRefreshing));
+    if (isRefreshing && !context.isSnapshotRendering && !context.reduceMotion) {
+        if (!spin_.isActive()) {
+            spin_.start();
+        }
+    } else {
+        spin_.stop();
+        phase_ = 0;
+    }
+    update();
+}
+
+void RefreshButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect());
+    if (hovered_ && isEnabled()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(corla::withOpacity(corla::foregroundColor(corla::ForegroundStyle::primary, context_), hoverOpacity));
+        p.drawEllipse(r);
+    }
+    if (refreshing_) {
+        corla::RenderContext c = context_;
+        auto values = std::make_shared<QHash<QString, double>>();
+        values->insert(corla::EmptyState::spinnerChannel, static_cast<double>(phase_) / spokes);
+        c.animatedValues = values;
+        const QRectF box(r.center().x() - spinnerSide / 2, r.center().y() - spinnerSide / 2, spinnerSide, spinnerSide);
+        corla::ProgressSpinner{spinnerSide}.paint(p, box, c);
+        return;
+    }
+    QColor ink = corla::foregroundColor(corla::ForegroundStyle::secondary, context_);
+    if (!isEnabled()) {
+        ink = corla::foregroundColor(corla::ForegroundStyle::tertiary, context_);
+    }
+    const QRectF box(r.center().x() - symbolPointSize / 2, r.center().y() - symbolPointSize / 2, symbolPointSize,
+                     symbolPointSize);
+    corla::Symbols::paint(p, "arrow.clockwise", box, ink);
+}
+
+void RefreshButton::enterEvent(QEnterEvent* event)
+{
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void RefreshButton::leaveEvent(QEvent* event)
+{
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+bool RefreshButton::hitButton(const QPoint& pos) const
+{
+    // The circle is the hit shape.
+    const QPointF d = QPointF(pos) - QRectF(rect()).center();
+    return d.x() * d.x() + d.y() * d.y() <= (side / 2.0) * (side / 2.0);
+}
+
+} // namespace FeatureMenuBar

@@ -1,0 +1,537 @@
+// The popover's content as the user meets it: what each state of the store shows, the keys
+// and the pointer on the action rows, the span picker, the refresh button and the notices.
+//
+// The pictures of every state, light and dark at 2×, are for people to look at: set
+// QB_POPOVER_PNG_DIR to a folder and run
+//   QB_POPOVER_PNG_DIR=/tmp/popover build/debug/tests/FeatureMenuBarTests --gtest_filter='MenuBarPopover.*'
+#include "../../CorlaEngine/Store/StoreTestSupport.h"
+
+#include "CorlaCore/DemoDataSource.h"
+#include "CorlaDesign/Rendering/OffscreenRenderer.h"
+#include "FeatureMenuBar/Popover/ActionRows.h"
+#include "FeatureMenuBar/Popover/ChartSection.h"
+#include "FeatureMenuBar/Popover/MenuBarPopover.h"
+#include "FeatureMenuBar/Popover/MenuBarPopoverFactory.h"
+#include "FeatureMenuBar/StatusItem/MenuBarController.h"
+#include "Platform/StatusNotifier/MemoryStatusItem.h"
+#include "FeatureMenuBar/Popover/NoticeView.h"
+#include "FeatureMenuBar/Popover/PopoverHeader.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include <cmath>
+
+using namespace StoreTest;
+using namespace FeatureMenuBar;
+using Action = PopoverModel::Action;
+using corla::RangeStatus;
+
+namespace {
+
+const QLocale english(QLocale::English, QLocale::UnitedStates);
+const QTimeZone utc = QTimeZone::utc();
+
+corla::Patient followed()
+{
+    corla::Patient p = person();
+    // A sensor a few days into its life, so the today section shows it.
+    p.sensor = corla::SensorInfo{"S1", t0 - 4.3 * 86'400, 14 * 86'400.0, 3600};
+    return p;
+}
+
+// A day of readings every five minutes, ending `age` seconds before t0 at `last` mg/dL.
+GlucoseFeed day(double last = 118, double age = 30, corla::Patient who = followed())
+{
+    GlucoseFeed f;
+    f.patient = std::move(who);
+    const double newest = t0 - age;
+    for (int i = 24 * 12; i >= 1; --i) {
+        const double date = newest - 300.0 * i;
+        const double wave = 135 + 70 * std::sin(date / 9000.0) + 20 * std::sin(date / 2300.0);
+        // The last hour leans towards the final value.
+        const double w = std::clamp(1.0 - i / 12.0, 0.0, 1.0);
+        f.history.push_back(reading(date, std::round(wave * (1 - w) + last * w)));
+    }
+    f.current = reading(newest, last, corla::TrendArrow::stable);
+    return f;
+}
+
+struct Rig {
+    Harness h;
+    PopoverModel model;
+    std::vector<PopoverCommand> commands;
+    std::unique_ptr<MenuBarPopover> popover;
+
+    explicit Rig(corla::PaletteVariant variant = corla::PaletteVariant::light) { make(variant); }
+
+    void make(corla::PaletteVariant variant = corla::PaletteVariant::light)
+    {
+        popover.reset();
+        popover = std::make_unique<MenuBarPopover>(*h.store, *h.settings, model,
+                                                   [this](PopoverCommand c) { commands.push_back(c); });
+        corla::RenderContext c = corla::RenderContext::forVariant(variant);
+        c.locale = english;
+        c.timeZone = utc;
+        c.isSnapshotRendering = true;
+        popover->setContext(c);
+    }
+
+    // The controller's part of a showing.
+    void present()
+    {
+        model.prepareForPresentation();
+        popover->adjustSize();
+    }
+
+    bool key(int key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        press.setAccepted(false);
+        QCoreApplication::sendEvent(popover.get(), &press);
+        return press.isAccepted();
+    }
+
+    QImage picture(double scale = 2)
+    {
+        popover->redrawNow();
+        popover->adjustSize();
+        QImage image(popover->size() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        // A desktop behind the glass.
+        QPainter p(&image);
+        QLinearGradient backdrop(0, 0, popover->width(), popover->height());
+        backdrop.setColorAt(0, QColor(0x6a, 0x8c, 0xb8));
+        backdrop.setColorAt(1, QColor(0xc8, 0x9f, 0x7a));
+        p.fillRect(QRectF(0, 0, popover->width(), popover->height()), backdrop);
+        p.end();
+        popover->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+};
+
+void keep(const QImage& image, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("QB_POPOVER_PNG_DIR");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(corla::OffscreenRenderer::writePng(image, folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+}
+
+} // namespace
+
+// Every state the popover is seen in: the body, the hero's items, the notice; and a picture
+// of each in both appearances when asked for.
+TEST(MenuBarPopover, EveryStateShowsItsBodyHeroAndNotice)
+{
+    using Trailing = PopoverHero::Trailing;
+    using Body = MenuBarPopover::Body;
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> arrange;
+        Body body;
+        Trailing trailing;
+        bool hasNotice;
+        // After the showing: what the user does in it.
+        std::function<void(Rig&)> then = {};
+    };
+    const std::vector<Case> cases{
+        {"fresh", [](Rig& r) { r.h.store->applyFeed(day()); }, Body::reading, Trailing::statusChip, false},
+        {"stale",
+         [](Rig& r) {
+             r.h.store->applyFeed(day(150, 30));
+             r.h.clock.advance(420);
+         },
+         Body::reading, Trailing::ageLabel, true},
+        {"lost",
+         [](Rig& r) {
+             r.h.store->applyFeed(day(150, 30));
+             r.h.clock.advance(1500);
+         },
+         Body::reading, Trailing::none, true},
+        {"urgent-low", [](Rig& r) { r.h.store->applyFeed(day(48)); }, Body::reading, Trailing::statusChip, false},
+        {"error",
+         [](Rig& r) {
+             r.h.store->applyFeed(day(131, 200));
+             r.h.clock.advance(200);
+             r.h.store->recordFailure(CorlaError::network("down"));
+         },
+         Body::reading, Trailing::ageLabel, true},
+        {"paused",
+         [](Rig& r) {
+             r.h.store->applyFeed(day(131, 400));
+             r.h.store->recordFailure(CorlaError::rateLimited(600.0));
+         },
+         Body::reading, Trailing::ageLabel, true},
+        {"scrubbed-and-highlighted", [](Rig& r) { r.h.store->applyFeed(day(160)); }, Body::reading,
+         Trailing::statusChip, false,
+         [](Rig& r) {
+             r.model.setChartSelection(r.popover->chartSection().readings()[20].date);
+             r.key(Qt::Key_Down);
+             r.key(Qt::Key_Down);
+         }},
+        {"long-name-warming-up",
+         [](Rig& r) {
+             corla::Patient p = followed();
+             p.firstName = "Maximiliane Konstantina";
+             p.lastName = "Featherstonehaugh-Wetherington";
+             // A new sensor warming up; the last reading is the old sensor's, 25 min ago.
+             p.sensor = corla::SensorInfo{"S2", t0 - 600, 14 * 86'400.0, 3600};
+             r.h.store->applyFeed(day(97, 1500, p));
+         },
+         Body::reading, Trailing::none, false},
+        {"signed-out", [](Rig& r) { r.h.store->setDataSource(nullptr); }, Body::signedOut, Trailing::none, false},
+        {"connecting", [](Rig&) {}, Body::noData, Trailing::none, false},
+        {"no-data-error", [](Rig& r) { r.h.store->recordFailure(CorlaError::invalidCredentials()); }, Body::noData,
+         Trailing::none, false},
+    };
+    for (const auto variant : {corla::PaletteVariant::light, corla::PaletteVariant::dark}) {
+        const QString suffix = variant == corla::PaletteVariant::light ? QStringLiteral("-light") : QStringLiteral("-dark");
+        for (const Case& c : cases) {
+            Rig rig(variant);
+            c.arrange(rig);
+            rig.present();
+            if (c.then) {
+                c.then(rig);
+            }
+            const QImage image = rig.picture();
+            EXPECT_EQ(rig.popover->body(), c.body) << c.name;
+            EXPECT_EQ(rig.popover->width(), MenuBarPopover::panelWidth) << c.name;
+            if (c.body == Body::reading) {
+                EXPECT_EQ(rig.popover->hero().trailing, c.trailing) << c.name;
+                EXPECT_EQ(rig.popover->noticeView().notice().has_value(), c.hasNotice) << c.name;
+            }
+            keep(image, QString::fromUtf8(c.name) + suffix);
+        }
+        // Demo data: the same reading sections with the demo chip in the header.
+        Rig rig(variant);
+        auto demo = std::make_shared<corla::DemoDataSource>(corla::DemoScenario::fallingLow,
+                                                            [&rig] { return rig.h.clock.now(); },
+                                                            corla::fixedOffsetCalendar(0));
+        rig.h.store->setDataSource(demo);
+        rig.h.store->applyFeed(demo->currentFeed());
+        rig.present();
+        const QImage image = rig.picture();
+        EXPECT_TRUE(rig.popover->header().showsDemoChip());
+        EXPECT_EQ(rig.popover->body(), Body::reading);
+        keep(image, QStringLiteral("demo") + suffix);
+    }
+}
+
+// Urgent low is tinted only while it is the current reading; offline the same value is a
+// plain old value with its age.
+TEST(MenuBarPopover, UrgentLowTintOnlyWhileCurrent)
+{
+    Rig rig;
+    rig.h.store->applyFeed(day(48, 30));
+    rig.present();
+    EXPECT_EQ(rig.popover->hero().style, corla::GlucoseValueStyle::statusTinted);
+    EXPECT_TRUE(rig.popover->hero().current);
+
+    // The store keeps a reading current through a failing fetch; once it is old the display
+    // is offline.
+    rig.h.store->recordFailure(CorlaError::network("down"));
+    rig.h.clock.advance(300);
+    rig.popover->redrawNow();
+    EXPECT_EQ(rig.popover->hero().style, corla::GlucoseValueStyle::neutral);
+    EXPECT_FALSE(rig.popover->hero().current);
+    EXPECT_EQ(rig.popover->hero().trailing, PopoverHero::Trailing::ageLabel);
+
+    // Past the signal-loss age, on another day: the last-reading line carries the day and age.
+    rig.h.clock.advance(2 * 86'400);
+    rig.popover->redrawNow();
+    ASSERT_TRUE(rig.popover->hero().lastReadingLine);
+    EXPECT_TRUE(rig.popover->hero().lastReadingLine->startsWith(QStringLiteral("Last reading 48 mg/dL ")));
+    EXPECT_FALSE(rig.popover->hero().lastReadingLine->startsWith(QStringLiteral("Last reading 48 mg/dL at")))
+        << rig.popover->hero().lastReadingLine->toStdString();
+    EXPECT_TRUE(rig.popover->hero().lastReadingLine->endsWith(QStringLiteral(" ago")));
+}
+
+// Arrows walk the rows from either end, Return and Space perform the highlighted row, Return
+// with nothing highlighted is left to others, Escape dismisses.
+TEST(MenuBarPopover, KeyboardWalksAndActivatesRows)
+{
+    Rig rig;
+    rig.h.store->applyFeed(day());
+    rig.present();
+    ActionRows& rows = rig.popover->actionRows();
+
+    EXPECT_FALSE(rig.key(Qt::Key_Return)) << "nothing highlighted: not handled";
+    EXPECT_TRUE(rig.commands.empty());
+
+    EXPECT_TRUE(rig.key(Qt::Key_Down));
+    EXPECT_EQ(rig.model.highlighted(), Action::dashboard);
+    EXPECT_EQ(rows.row(Action::dashboard)->highlightLevel(), PopoverTexts::RowHighlight::highlighted);
+    EXPECT_EQ(rows.row(Action::widget)->highlightLevel(), PopoverTexts::RowHighlight::none);
+    EXPECT_TRUE(rig.key(Qt::Key_Return));
+    EXPECT_EQ(rig.commands, (std::vector<PopoverCommand>{PopoverCommand::openDashboard}));
+
+    // A new showing starts without a highlight; up from none is the last row.
+    rig.present();
+    EXPECT_EQ(rig.model.highlighted(), std::nullopt);
+    EXPECT_TRUE(rig.key(Qt::Key_Up));
+    EXPECT_EQ(rig.model.highlighted(), Action::quit);
+    EXPECT_TRUE(rig.key(Qt::Key_Up));
+    EXPECT_TRUE(rig.key(Qt::Key_Space));
+    EXPECT_EQ(rig.commands.back(), PopoverCommand::openSettings);
+
+    EXPECT_TRUE(rig.key(Qt::Key_Escape));
+    EXPECT_EQ(rig.commands.back(), PopoverCommand::dismiss);
+    EXPECT_EQ(std::count(rig.commands.begin(), rig.commands.end(), PopoverCommand::dismiss), 1);
+}
+
+// The pointer shares the keyboard's highlight; clicks send each row's command; the widget row
+// names what it will do.
+TEST(MenuBarPopover, PointerAndClicksOnRows)
+{
+    Rig rig;
+    rig.h.settings->setShowsFloatingWidget(true);
+    rig.present();
+    ActionRows& rows = rig.popover->actionRows();
+    EXPECT_EQ(rows.row(Action::widget)->row().title, QStringLiteral("Hide Desktop Widget"));
+    rig.h.settings->setShowsFloatingWidget(false);
+    rig.popover->redrawNow();
+    EXPECT_EQ(rows.row(Action::widget)->row().title, QStringLiteral("Show Desktop Widget"));
+    EXPECT_EQ(rows.row(Action::settings)->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+    EXPECT_EQ(rows.row(Action::quit)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    EXPECT_TRUE(rows.row(Action::dashboard)->shortcut().isEmpty());
+    EXPECT_EQ(rows.row(Action::quit)->row().shortcutText(), QStringLiteral("Ctrl+Q"));
+    EXPECT_EQ(rows.row(Action::dashboard)->row().shortcutText(), QString());
+
+    const auto enter = [&](Action a) {
+        QEnterEvent e(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(rows.row(a), &e);
+    };
+    const auto leave = [&](Action a) {
+        QEvent e(QEvent::Leave);
+        QCoreApplication::sendEvent(rows.row(a), &e);
+    };
+    enter(Action::dashboard);
+    leave(Action::dashboard);
+    enter(Action::widget);
+    EXPECT_EQ(rig.model.highlighted(), Action::widget);
+    rig.key(Qt::Key_Down); // the keyboard moves on to settings
+    leave(Action::widget);
+    EXPECT_EQ(rig.model.highlighted(), Action::settings) << "leaving a row that lost the highlight changes nothing";
+    enter(Action::quit);
+    leave(Action::quit);
+    EXPECT_EQ(rig.model.highlighted(), std::nullopt);
+
+    for (const Action a : PopoverModel::allActions) {
+        rows.row(a)->click();
+    }
+    EXPECT_EQ(rig.commands, (std::vector<PopoverCommand>{PopoverCommand::openDashboard, PopoverCommand::toggleWidget,
+                                                         PopoverCommand::openSettings, PopoverCommand::quit}));
+}
+
+// The span picker writes the popover's span: the chart covers the new span (with its lead-in),
+// the title follows, and a pointed-at reading is let go.
+TEST(MenuBarPopover, SpanPickerAndScrubbedReading)
+{
+    Rig rig;
+    rig.h.store->applyFeed(day(118, 30));
+    rig.present();
+    ChartSection& chart = rig.popover->chartSection();
+    EXPECT_EQ(chart.headerLine().title, QStringLiteral("Last 3 hours"));
+    EXPECT_DOUBLE_EQ(chart.chart().chart().window, 3 * 3600.0);
+    const std::size_t threeHours = chart.readings().size();
+
+    // Pointing at a reading shows it in place of the title and the picker.
+    const corla::GlucoseReading pointed = chart.readings()[chart.readings().size() - 4];
+    rig.model.setChartSelection(pointed.date);
+    ASSERT_TRUE(chart.headerLine().scrubbed);
+    EXPECT_EQ(chart.headerLine().scrubbed->reading, pointed);
+    EXPECT_FALSE(chart.spanPicker().isVisibleTo(&chart));
+    // A date that matches no reading of the chart shows the title again.
+    rig.model.setChartSelection(pointed.date + 1);
+    EXPECT_FALSE(chart.headerLine().scrubbed);
+    EXPECT_TRUE(chart.spanPicker().isVisibleTo(&chart));
+
+    rig.model.setChartSelection(pointed.date);
+    SpanPicker& picker = chart.spanPicker();
+    const QPointF at = QRectF(picker.segmentRect(CorlaEngine::ChartSpan::sixHours)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, picker.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&picker, &press);
+    EXPECT_EQ(rig.model.span(), CorlaEngine::ChartSpan::sixHours);
+    EXPECT_EQ(rig.model.chartSelection(), std::nullopt);
+    EXPECT_EQ(chart.headerLine().title, QStringLiteral("Last 6 hours"));
+    EXPECT_FALSE(chart.headerLine().scrubbed);
+    EXPECT_DOUBLE_EQ(chart.chart().chart().window, 6 * 3600.0);
+    EXPECT_GT(chart.readings().size(), threeHours);
+    EXPECT_GE(chart.readings().front().date, t0 - 30 - 6 * 3600.0 - ChartSection::leadIn);
+
+    // The span is the popover's own: the settings' chart span is another surface's.
+    EXPECT_EQ(rig.h.settings->chartSpan(), CorlaEngine::ChartSpan::twelveHours);
+}
+
+// The refresh button: absent without a reading, off while a fetch runs or while the service
+// pauses (with the paused text even while fetching), on again when both end.
+TEST(MenuBarPopover, RefreshButtonStates)
+{
+    Rig rig;
+    rig.present();
+    EXPECT_FALSE(rig.popover->header().showsRefreshButton()) << "no reading yet";
+
+    rig.h.store->applyFeed(day());
+    rig.popover->redrawNow();
+    RefreshButton& button = rig.popover->header().refreshButton();
+    EXPECT_TRUE(rig.popover->header().showsRefreshButton());
+    EXPECT_TRUE(button.isEnabled());
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Check for a new reading (Ctrl+R). Last checked at 8:00:00 AM."));
+    button.click();
+    EXPECT_EQ(rig.commands, (std::vector<PopoverCommand>{PopoverCommand::refresh}));
+    EXPECT_EQ(button.shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+
+    rig.h.source->hangNext();
+    auto running = rig.h.store->refresh();
+    rig.popover->redrawNow();
+    EXPECT_TRUE(button.isRefreshing());
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_EQ(button.accessibleName(), QStringLiteral("Checking for a new reading"));
+    rig.h.source->release(FeedResult(day(120, 10)));
+    waitUntil([&] { return !rig.h.store->isRefreshing(); });
+    rig.popover->redrawNow();
+    EXPECT_TRUE(button.isEnabled()) << "no cool-down of its own";
+
+    rig.h.store->recordFailure(CorlaError::rateLimited(300.0));
+    rig.popover->redrawNow();
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_EQ(button.toolTip(), QStringLiteral("LibreLinkUp paused sign-ins. Quarnel Brenlowe tries again on its own."));
+    rig.h.clock.advance(301);
+    rig.popover->redrawNow();
+    EXPECT_TRUE(button.isEnabled());
+}
+
+// Notices reach the user with the action their error asks for; messages without a reading
+// offer theirs.
+TEST(MenuBarPopover, NoticeAndMessageButtonsSendTheirCommands)
+{
+    {
+        Rig rig;
+        rig.h.store->applyFeed(day(131, 200));
+        rig.h.clock.advance(200);
+        rig.h.store->recordFailure(CorlaError::network("down"));
+        rig.present();
+        QPushButton* action = rig.popover->noticeView().actionButton();
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->accessibleName(), QStringLiteral("Try Again"));
+        action->click();
+        EXPECT_EQ(rig.commands, (std::vector<PopoverCommand>{PopoverCommand::refresh}));
+
+        rig.h.store->recordFailure(CorlaError::invalidCredentials());
+        rig.popover->redrawNow();
+        action = rig.popover->noticeView().actionButton();
+        ASSERT_NE(action, nullptr);
+        action->click();
+        EXPECT_EQ(rig.commands.back(), PopoverCommand::openSettings);
+    }
+    {
+        // A delayed reading: the card, no button.
+        Rig rig;
+        rig.h.store->applyFeed(day(131, 30));
+        rig.h.clock.advance(400);
+        rig.present();
+        ASSERT_TRUE(rig.popover->noticeView().notice());
+        EXPECT_EQ(rig.popover->noticeView().notice()->card()->title, QStringLiteral("Readings Delayed"));
+        EXPECT_EQ(rig.popover->noticeView().actionButton(), nullptr);
+    }
+    {
+        Rig rig;
+        rig.h.store->setDataSource(nullptr);
+        rig.present();
+        ASSERT_NE(rig.popover->messageButton(), nullptr);
+        rig.popover->messageButton()->click();
+        EXPECT_EQ(rig.commands, (std::vector<PopoverCommand>{PopoverCommand::openSettings}));
+    }
+    {
+        Rig rig;
+        rig.h.store->recordFailure(CorlaError::network("down"));
+        rig.present();
+        EXPECT_EQ(rig.popover->message().message.title, QStringLiteral("Can\u2019t Reach LibreLinkUp"));
+        ASSERT_NE(rig.popover->messageButton(), nullptr);
+        rig.popover->messageButton()->click();
+        EXPECT_EQ(rig.commands, (std::vector<PopoverCommand>{PopoverCommand::refresh}));
+    }
+}
+
+// Time alone redraws the popover at the next whole minute of the reading's age, or earlier at
+// the store's next display change; store changes redraw it once per burst while shown.
+TEST(MenuBarPopover, RedrawsOnTheMinuteScheduleAndOnChanges)
+{
+    Rig rig;
+    rig.h.store->applyFeed(day(118, 30));
+    rig.present();
+    rig.popover->show();
+    ASSERT_TRUE(rig.popover->scheduledRedraw());
+    EXPECT_DOUBLE_EQ(*rig.popover->scheduledRedraw(), t0 + 30);
+
+    rig.h.clock.advance(245); // 275 s old: stale at 300 s comes before the next minute mark
+    rig.popover->redrawNow();
+    ASSERT_TRUE(rig.popover->scheduledRedraw());
+    EXPECT_DOUBLE_EQ(*rig.popover->scheduledRedraw(), t0 - 30 + 300);
+
+    const int before = rig.popover->redrawCount();
+    rig.h.store->applyFeed(day(121, 5));
+    TestSupport::processEvents();
+    EXPECT_EQ(rig.popover->redrawCount(), before + 1) << "one redraw for the burst of changes";
+    rig.popover->hide();
+}
+
+// The factory's panel is the controller's popover: a click on the item shows it with a fresh
+// presentation, a row's command reaches the shell's action, and the panel follows its
+// content's height with its top edge kept.
+TEST(MenuBarPopover, FactoryHandsThePanelToTheController)
+{
+    Harness h;
+    h.store->applyFeed(day());
+    int dashboards = 0;
+    MenuBarActions actions;
+    actions.openDashboard = [&] { ++dashboards; };
+    MenuBarController controller(*h.store, *h.settings, actions,
+                                 [] { return std::make_unique<Platform::MemoryStatusItem>(); });
+    auto panel = makeMenuBarPopover(*h.store, *h.settings, controller);
+    MenuBarPopover* popover = popoverOf(*panel);
+    ASSERT_NE(popover, nullptr);
+
+    emit controller.statusItem()->activated(QPoint(200, 10));
+    EXPECT_TRUE(panel->isShown());
+    EXPECT_EQ(controller.popoverModel().presentation(), 1);
+    TestSupport::processEvents();
+    const QRect shown = panel->geometry();
+    EXPECT_EQ(shown.width(), MenuBarPopover::panelWidth);
+
+    // A notice appears while shown: the panel grows downwards.
+    h.clock.advance(400);
+    popover->redrawNow();
+    TestSupport::processEvents();
+    EXPECT_GT(panel->height(), shown.height());
+    EXPECT_EQ(panel->geometry().top(), shown.top());
+
+    popover->actionRows().row(Action::dashboard)->click();
+    EXPECT_EQ(dashboards, 1);
+    EXPECT_FALSE(panel->isShown()) << "the controller closes the panel before opening the dashboard";
+    controller.setPopover(nullptr);
+}
+
+// Today starts at local midnight: with nothing since then the section says so and still shows
+// the sensor; half a minute after midnight the day is half a minute long.
+TEST(MenuBarPopover, TodayStartsAtLocalMidnight)
+{
+    const QTimeZone berlin("Europe/Berlin");
+    ASSERT_TRUE(berlin.isValid());
+    // t0 is 09:00 in Berlin; 00:00:30 there is 8 h 59 min 30 s earlier.
+    const double justAfterMidnight = t0 - (8 * 3600 + 59 * 60 + 30);
+    EXPECT_DOUBLE_EQ(TodaySection::startOfDay(justAfterMidnight, berlin), justAfterMidnight - 30);
+
+    Rig rig;
+    // The last reading came in before midnight (UTC, the rig's zone): 08:00 − 8 h 10 min.
+    rig.h.store->applyFeed(day(120, 8 * 3600 + 600));
+    rig.present();
+    EXPECT_EQ(rig.popover->body(), MenuBarPopover::Body::reading);
+    const TodaySection today = TodaySection::make(*rig.h.store, rig.h.clock.now(), utc);
+    EXPECT_FALSE(today.statistics) << "no readings yet today";
+    EXPECT_TRUE(today.sensor) << "the sensor's life still shows";
+}
