@@ -1,6 +1,7 @@
 #include "QuarnelBrenlowe/AppModel.h"
 #include "FeatureBranding/AppIcon/AppIconRenderer.h"
 #include "FeatureBranding/DockTileController.h"
+#include "FeatureMenuBar/Popover/MenuBarPopoverFactory.h"
 #include "FeatureMenuBar/MenuBarController.h"
 #include "Platform/PortalAppearance.h"
 #include "Platform/Settings/DesktopSettings.h"
@@ -775,12 +776,8 @@ void AppModel::startTrayItem()
     menuBar_ = std::make_unique<FeatureMenuBar::MenuBarController>(*store_, *settings_, std::move(actions),
                                                                    std::move(makeItem));
 
-    // ---- The popover plugs in here: set `popover_` to the tray's popover panel (built over
-    // menuBar_->popoverModel(), its commands sent to menuBar_->perform). Without one a click on
-    // the item opens the dashboard. ----
-    if (popover_) {
-        menuBar_->setPopover(popover_.get());
-    }
+    // The popover opens from the item; it hands itself to the controller, and outlives it.
+    popover_ = FeatureMenuBar::makeMenuBarPopover(*store_, *settings_, *menuBar_, appearance_.get());
 
     const auto followAppearance = [this](const Platform::AppearanceSettings& appearance) {
         menuBar_->setPanelAppearance(corla::paletteVariant(appearance.colorScheme, appearance.contrast));

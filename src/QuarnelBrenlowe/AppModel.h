@@ -49,7 +49,6 @@ class SoundOutputMonitor;
 // session and starts the monitors. Main thread only.
 //
 // Where a subsystem is still to come, it plugs in at one marked place:
-// - the tray item's popover: "The popover plugs in here" in `start`;
 // - the dashboard's notices view: reads `noticeInputs`, `noticeActions` and `noticesChanged`;
 // - the desktop widget, the dashboard and settings windows: `start` and their scenes.
 class AppModel final : public QObject {
@@ -169,6 +168,8 @@ public:
 
     // The tray's controller; none before the start.
     FeatureMenuBar::MenuBarController* menuBar() const { return menuBar_.get(); }
+    // The tray item's popover, from the start.
+    FeatureMenuBar::PopoverPresenter* popover() const { return popover_.get(); }
     FeatureBranding::DockTileController* dockTile() const { return dockTile_.get(); }
     void setWidgetVisible(bool visible);
     // The computer woke, or the clock or time zone changed: the tray and the icon draw again.

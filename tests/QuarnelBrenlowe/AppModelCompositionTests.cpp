@@ -104,9 +104,11 @@ TEST_F(CompositionFixture, TheTrayItemComesWithTheStartAndItsMenuReachesTheShell
     EXPECT_FALSE(item->menu.empty());
     EXPECT_FALSE(isOpen(SceneRouter::dashboard)) << "a quiet start opens nothing";
 
-    emit item->activated(QPoint());
-    EXPECT_TRUE(isOpen(SceneRouter::dashboard)) << "without a popover a click opens the dashboard";
-    model->router().window(SceneRouter::dashboard)->hide();
+    ASSERT_NE(model->popover(), nullptr);
+    emit item->activated(QPoint(40, 10));
+    EXPECT_TRUE(model->popover()->isShown()) << "a click opens the popover";
+    EXPECT_FALSE(isOpen(SceneRouter::dashboard));
+    model->popover()->close(false);
     emit item->menuItemTriggered(Menu::dashboardId);
     EXPECT_TRUE(isOpen(SceneRouter::dashboard));
 
