@@ -84,7 +84,16 @@ PulseSoundPlayer::~PulseSoundPlayer()
 void PulseSoundPlayer::streamStateChanged(pa_stream* stream, void* userdata)
 {
     auto* slot = static_cast<Slot*>(userdata);
-    if (stream != slot->stream || pa_stream_get_state(stream) != PA_STREAM_FAILED) {
+    if (stream != slot->stream) {
+        return;
+    }
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_READY) {
+        slot->accepted = true;
+    }
+    // Only a stream turned down before it played counts; one that played and was torn down
+    // later (its sink removed) was heard.
+    if (state != PA_STREAM_FAILED || slot->accepted) {
         return;
     }
     // Tell the main thread; a player destroyed meanwhile takes the queued call with it.
@@ -143,6 +152,7 @@ bool PulseSoundPlayer::play(int index)
         }
         slot.stream = stream;
         slot.written = 0;
+        slot.accepted = false;
         pa_stream_set_write_callback(stream, &writeMore, &slot);
         pa_stream_set_state_callback(stream, &PulseSoundPlayer::streamStateChanged, &slot);
         if (pa_stream_connect_playback(stream, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) {

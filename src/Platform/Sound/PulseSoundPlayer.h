@@ -41,6 +41,8 @@ public:
         QByteArray pcm;
         qsizetype written = 0;
         pa_stream* stream = nullptr;
+        /// The server took the stream (it became ready).
+        bool accepted = false;
         PulseSoundPlayer* owner = nullptr;
         int index = 0;
     };
