@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPointer>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -283,8 +284,21 @@ TEST(DashboardNoticesView, ACardWhoseKeyChangesComesInAnewAndOneWhoseKeyStaysCha
     f.set(failed);
     EXPECT_NE(f.view.cardWidget(QStringLiteral("login:failed:Permission denied")), firstFailure.data());
 
-    // Everything gone: once the fades end, the area takes no room.
+    // Everything gone: once the fades end, the area takes no room. Under Reduce Motion the
+    // cards still fade, with the short ease.
+    ASSERT_TRUE(AlertDeliveryTests::waitUntil([&] { return !f.view.isAnimating(); }));
+    corla::RenderContext reduced;
+    reduced.reduceMotion = true;
+    f.view.setContext(reduced);
     f.set(inputsWith({}));
+    int running = 0;
+    for (const QVariantAnimation* fade : f.view.findChildren<QVariantAnimation*>()) {
+        if (fade->state() == QAbstractAnimation::Running) {
+            ++running;
+            EXPECT_EQ(fade->duration(), 120);
+        }
+    }
+    EXPECT_GT(running, 0);
     ASSERT_TRUE(AlertDeliveryTests::waitUntil([&] { return !f.view.isAnimating(); }));
     EXPECT_EQ(f.view.heightForWidth(900), 0);
 }
