@@ -114,14 +114,46 @@ void DashboardNoticesView::inputsChanged()
 
     std::vector<Card> previous = std::move(cards_);
     cards_.clear();
+    const auto isWanted = [&](const Card& card) {
+        return !card.leaving && std::any_of(wanted.begin(), wanted.end(),
+                                            [&](const NoticeCardModel& model) { return model.key == card.key; });
+    };
+    // A card that goes fades out where it stood: right after the nearest earlier card that
+    // stays (at the top when none does).
+    std::vector<std::pair<QString, Card>> going;
+    QString anchor;
+    for (Card& card : previous) {
+        if (isWanted(card)) {
+            anchor = card.key;
+        } else {
+            going.emplace_back(anchor, std::exchange(card, Card{}));
+        }
+    }
+    const auto placeGoingAfter = [&](const QString& key) {
+        for (auto& [after, card] : going) {
+            if (after != key || card.host == nullptr) {
+                continue;
+            }
+            cards_.push_back(std::exchange(card, Card{}));
+            Card& leaving = cards_.back();
+            if (!leaving.leaving) {
+                leaving.leaving = true;
+                if (animate) {
+                    fade(leaving, false);
+                }
+            }
+        }
+    };
+    placeGoingAfter(QString());
     for (const NoticeCardModel& model : wanted) {
         const auto same = std::find_if(previous.begin(), previous.end(), [&](const Card& card) {
-            return !card.leaving && card.host != nullptr && card.key == model.key;
+            return card.host != nullptr && card.key == model.key;
         });
         if (same != previous.end()) {
             // The same notice: its texts change in place.
             same->host->setView(NoticeCardView{model});
             cards_.push_back(std::exchange(*same, Card{}));
+            placeGoingAfter(model.key);
             continue;
         }
         Card card{model.key, new CardHost(NoticeCardView{model}, column_), nullptr, false};
@@ -132,22 +164,6 @@ void DashboardNoticesView::inputsChanged()
         cards_.push_back(std::move(card));
         if (animate) {
             fade(cards_.back(), true);
-        }
-    }
-    // What is no longer wanted fades out where it stood.
-    for (std::size_t index = 0; index < previous.size(); ++index) {
-        Card& card = previous[index];
-        if (card.host == nullptr) {
-            continue;
-        }
-        const std::size_t at = std::min(index, cards_.size());
-        cards_.insert(cards_.begin() + static_cast<std::ptrdiff_t>(at), std::exchange(card, Card{}));
-        Card& leaving = cards_[at];
-        if (!leaving.leaving) {
-            leaving.leaving = true;
-            if (animate) {
-                fade(leaving, false);
-            }
         }
     }
     cards_.erase(std::remove_if(cards_.begin(), cards_.end(),

@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QImage>
+#include <QLayout>
 #include <QPointer>
 #include <QVariantAnimation>
 
@@ -301,6 +302,33 @@ TEST(DashboardNoticesView, ACardWhoseKeyChangesComesInAnewAndOneWhoseKeyStaysCha
     EXPECT_GT(running, 0);
     ASSERT_TRUE(AlertDeliveryTests::waitUntil([&] { return !f.view.isAnimating(); }));
     EXPECT_EQ(f.view.heightForWidth(900), 0);
+}
+
+// A card that goes fades out where it stood, below the card it followed, while a new card
+// comes in at its own place above.
+TEST(DashboardNoticesView, ACardThatGoesFadesOutWhereItStood)
+{
+    ViewFixture f;
+    DashboardNoticeInputs before = inputsWith({});
+    before.showsAlarmSoundNotice = true;
+    before.launchAtLoginNotice = LaunchAtLoginNotice{};
+    f.set(before);
+    f.view.resize(900, f.view.heightForWidth(900));
+    f.view.show();
+
+    DashboardNoticeInputs after = inputsWith({});
+    after.deliveryNotice = AlertDeliveryNotice::notAsked;
+    after.showsAlarmSoundNotice = true;
+    f.set(after);
+    EXPECT_EQ(f.view.cardKeys(), (QStringList{"notifications:notAsked", "sound"}));
+    auto* layout = f.view.cardWidget(QStringLiteral("sound"))->parentWidget()->layout();
+    QStringList order;
+    for (int i = 0; i < layout->count(); ++i) {
+        order << dynamic_cast<CardHost*>(layout->itemAt(i)->widget())->view().card.key;
+    }
+    EXPECT_EQ(order, (QStringList{"notifications:notAsked", "sound", "login:offer"}));
+    ASSERT_TRUE(AlertDeliveryTests::waitUntil([&] { return !f.view.isAnimating(); }));
+    EXPECT_EQ(layout->count(), 2);
 }
 
 // Draws the four cards through the view in light and dark at 2x and checks that every tile
