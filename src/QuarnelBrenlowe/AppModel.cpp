@@ -6,6 +6,7 @@
 #include "Platform/PortalAppearance.h"
 #include "Platform/Settings/DesktopSettings.h"
 #include "Platform/SystemChanges/SystemChangeWatcher.h"
+#include "QuarnelBrenlowe/AlertDelivery/Alarm/AlarmAttention.h"
 #include "QuarnelBrenlowe/AlertDelivery/Notifications/DesktopNotificationCenter.h"
 #include "QuarnelBrenlowe/AlertDelivery/Notifier/AlertNotifier.h"
 #include "QuarnelBrenlowe/AlertDelivery/Notifier/GlucoseStoreAlerts.h"
@@ -516,14 +517,21 @@ void AppModel::buildAlertDelivery(AppEnvironment& environment)
     makeStatusItem_ = std::move(environment.makeStatusItem);
     const AlertClock clock = environment.alertClock.now ? environment.alertClock : AlertClock::live();
 
-    // The alarm's attention is the windows' urgency hint; a window keeps it until it is
-    // activated (the desktop offers no way to withdraw it earlier).
+    // The alarm's attention: the windows' urgency hint, and the tray item's attention state
+    // while a critical request stands (the tray item comes with the start).
     AlertAlarm::Output output = std::move(environment.alarmOutput);
     QPointer<AppModel> self(this);
-    output.requestAttention = [self](AlertAlarm::Attention attention) -> std::int64_t {
-        return self ? self->requestAttention(attention) : 0;
-    };
-    output.cancelAttention = [](std::int64_t) {};
+    attention_ = std::make_unique<AlarmAttention>(AlarmAttention::Targets{
+        .markWindows = {},
+        .unmarkWindows = {},
+        .trayAttention = [self](bool on) {
+            if (self && self->menuBar_) {
+                self->menuBar_->setAlarmAttention(on);
+            }
+        },
+    });
+    output.requestAttention = attention_->requestOperation();
+    output.cancelAttention = attention_->cancelOperation();
     if (!output.play) {
         output.play = [](AlertAlarm::Sound) {};
     }
@@ -594,18 +602,6 @@ void AppModel::buildAlertDelivery(AppEnvironment& environment)
     connect(settings_.get(), &CorlaEngine::AppSettings::alertsChanged, this, rebuildTrayMenu);
     connect(store_, &CorlaEngine::GlucoseStore::isDemoChanged, this, rebuildTrayMenu);
     connect(store_, &CorlaEngine::GlucoseStore::patientChanged, this, rebuildTrayMenu);
-}
-
-std::int64_t AppModel::requestAttention(AlertAlarm::Attention attention)
-{
-    bool marked = false;
-    for (const QString& id : {SceneRouter::dashboard, SceneRouter::settings, SceneRouter::onboarding}) {
-        if (QWidget* window = router_->window(id); window != nullptr && window->isVisible()) {
-            QApplication::alert(window, attention == AlertAlarm::Attention::critical ? 0 : informationalAttentionMs);
-            marked = true;
-        }
-    }
-    return marked ? ++attentionRequests_ : 0;
 }
 
 void AppModel::setAlertDelivery(std::optional<AlertDelivery> delivery)
@@ -778,6 +774,7 @@ void AppModel::startTrayItem()
 
     // The popover opens from the item; it hands itself to the controller, and outlives it.
     popover_ = FeatureMenuBar::makeMenuBarPopover(*store_, *settings_, *menuBar_, appearance_.get());
+    menuBar_->setAlarmAttention(attention_->holdsCriticalRequest());
 
     const auto followAppearance = [this](const Platform::AppearanceSettings& appearance) {
         menuBar_->setPanelAppearance(corla::paletteVariant(appearance.colorScheme, appearance.contrast));

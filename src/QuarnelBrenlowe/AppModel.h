@@ -38,6 +38,7 @@ class SystemChangeWatcher;
 
 namespace QuarnelBrenlowe {
 
+class AlarmAttention;
 class AlertNotifier;
 class DockMenuStatusItem;
 class GlucoseStoreAlerts;
@@ -81,8 +82,6 @@ public:
     // A tray item may take this long to be shown by a panel after start (the panel answers
     // over the bus) before another surface is made visible in its place.
     static constexpr int defaultTrayHostGraceMs = 3000;
-    // An informational attention request marks the windows this long.
-    static constexpr int informationalAttentionMs = 2000;
 
     static inline const std::string lastFollowedPatientKey = "LastFollowedPatientID";
     static inline const std::string skipsQuitConfirmationKey = "SkipsQuitConfirmation";
@@ -236,7 +235,6 @@ private:
     void noticeInputsMayHaveChanged();
     void windowOpened(const QString& id);
     bool anyWindowVisible() const;
-    std::int64_t requestAttention(AlertAlarm::Attention attention);
 
     std::shared_ptr<CorlaEngine::AppSettings> settings_;
     std::shared_ptr<CorlaEngine::SettingsStorage> defaults_;
@@ -270,13 +268,15 @@ private:
     std::shared_ptr<QObject> alarmPlayer_;
     std::shared_ptr<Platform::PulseSinkMonitor> soundSink_;
     std::shared_ptr<NotificationCenter> notificationCenter_;
+    // The alarm's attention requests: the windows' urgency and the tray item's attention
+    // state. Outlives the alarm, which holds its operations.
+    std::unique_ptr<AlarmAttention> attention_;
     std::unique_ptr<AlertAlarm> alarm_;
     std::unique_ptr<GlucoseStoreAlerts> alertStore_;
     std::unique_ptr<AlertNotifier> notifier_;
     SoundOutputMonitor* soundOutput_ = nullptr;
     std::optional<AlertDelivery> alertDelivery_;
     std::vector<GlucoseAlert> alertsAwaitingAnswer_;
-    std::int64_t attentionRequests_ = 0;
     // What the notices showed when last told, to tell only of real changes.
     struct NoticeState;
     std::unique_ptr<NoticeState> lastNotices_;

@@ -19,7 +19,7 @@ namespace {
 
 const QString materialIcons = QStringLiteral("Material Icons");
 
-enum class Shape { glyph, topHalfFilled, bottomHalfFilled, sensorTag, sensorTagFilled };
+enum class Shape { glyph, topHalfFilled, bottomHalfFilled, sensorTag, sensorTagFilled, sensor };
 enum class Badge { none, exclamation, question };
 
 struct Recipe {
@@ -30,7 +30,7 @@ struct Recipe {
 };
 
 // The stand-ins were picked for meaning, the closest Material Icons glyph to each name.
-constexpr std::array<Recipe, 36> table{{
+constexpr std::array<Recipe, 45> table{{
     {"antenna.radiowaves.left.and.right", Shape::glyph, 0xE1E2, Badge::none},       // wifi_tethering
     {"antenna.radiowaves.left.and.right.slash", Shape::glyph, 0xF087, Badge::none}, // wifi_tethering_off
     {"arrow.triangle.2.circlepath", Shape::glyph, 0xE627, Badge::none},             // sync
@@ -67,6 +67,16 @@ constexpr std::array<Recipe, 36> table{{
     {"iphone.radiowaves.left.and.right", Shape::glyph, 0xE0DD, Badge::none},        // phonelink_ring
     {"calendar.badge.exclamationmark", Shape::glyph, 0xE878, Badge::exclamation},   // event
     {"clock.arrow.circlepath", Shape::glyph, 0xE889, Badge::none},                  // history
+    // The notice cards of the dashboard and the popover, and the alert tiles.
+    {"arrow.down.right", Shape::glyph, 0xF1E4, Badge::none},                        // south_east
+    {"arrow.up.right", Shape::glyph, 0xF1E1, Badge::none},                          // north_east
+    {"bell.badge", Shape::glyph, 0xE7F7, Badge::none},                              // notifications_active
+    {"bell.fill", Shape::glyph, 0xE7F4, Badge::none},                               // notifications
+    {"bell.slash", Shape::glyph, 0xE7F6, Badge::none},                              // notifications_off
+    {"chart.line.downtrend.xyaxis", Shape::glyph, 0xE8E3, Badge::none},             // trending_down
+    {"exclamationmark", Shape::glyph, 0xE645, Badge::none},                         // priority_high
+    {"sensor", Shape::sensor, 0, Badge::none},
+    {"speaker.slash", Shape::glyph, 0xE04F, Badge::none},                           // volume_off
 }};
 
 constexpr char16_t exclamationGlyph = 0xE645; // priority_high
@@ -142,6 +152,20 @@ QPainterPath sensorTag(bool filled)
     return sensor.united(waves).simplified();
 }
 
+/// The round sensor seen from above: a ring with the filament's dot in its middle.
+QPainterPath sensorFace()
+{
+    constexpr double unit = reference / 24.0;
+    const QPointF centre(reference / 2.0, reference / 2.0);
+    QPainterPath outer;
+    outer.addEllipse(centre, 9 * unit, 9 * unit);
+    QPainterPath hole;
+    hole.addEllipse(centre, 7 * unit, 7 * unit);
+    QPainterPath dot;
+    dot.addEllipse(centre, 3 * unit, 3 * unit);
+    return outer.subtracted(hole).united(dot).simplified();
+}
+
 /// Cuts a round badge into the bottom-right corner of `base` and puts a mark in it.
 QPainterPath withBadge(const QPainterPath& base, Badge badge)
 {
@@ -178,6 +202,9 @@ QPainterPath buildUnitPath(const Recipe& recipe)
         break;
     case Shape::sensorTagFilled:
         base = sensorTag(true);
+        break;
+    case Shape::sensor:
+        base = sensorFace();
         break;
     }
     if (recipe.badge != Badge::none) {

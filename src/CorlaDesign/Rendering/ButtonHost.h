@@ -94,6 +94,10 @@ private:
             // The view draws the button; this one only takes input and is read by name.
             button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
             button->setAccessibleName(spec.title);
+            if (!spec.help.isEmpty()) {
+                button->setToolTip(spec.help);
+                button->setAccessibleDescription(spec.help);
+            }
             button->setCursor(Qt::PointingHandCursor);
             QObject::connect(button, &QPushButton::clicked, this, [action = spec.action] {
                 if (action) {

@@ -142,7 +142,7 @@ std::vector<ViewButton> EmptyState::buttons(const QRectF& rect, const RenderCont
     std::vector<ViewButton> result;
     for (std::size_t i = 0; i < actions.size() && i < l.actions.size(); ++i) {
         if (actions[i].action) {
-            result.push_back({ l.actions[i].translated(rect.topLeft()), actions[i].title, actions[i].action });
+            result.push_back({ l.actions[i].translated(rect.topLeft()), actions[i].title, actions[i].action, {} });
         }
     }
     return result;

@@ -264,7 +264,7 @@ std::vector<ViewButton> ErrorBanner::buttons(const QRectF& rect, const RenderCon
         return {};
     }
     const Layout l = layout(rect.width(), context);
-    return { { l.button.translated(rect.topLeft()), *actionTitle, action } };
+    return { { l.button.translated(rect.topLeft()), *actionTitle, action, {} } };
 }
 
 QSizeF ErrorBanner::sizeThatFits(const RenderContext& context) const

@@ -36,6 +36,8 @@ struct ViewButton {
     QRectF rect;
     QString title;
     std::function<void()> action;
+    /// What the button does, shown as its tooltip; none when the title says it all.
+    QString help;
 };
 
 /// One look and one wording for every failure and notice: a full-width banner or a smaller

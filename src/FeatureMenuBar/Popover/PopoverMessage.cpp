@@ -93,7 +93,7 @@ std::vector<corla::ViewButton> PopoverMessage::buttons(const QRectF& rect, const
                                   if (run) {
                                       run(command);
                                   }
-                              }}};
+                              }, {}}};
 }
 
 QSizeF PopoverMessage::sizeThatFits(const corla::RenderContext& context) const

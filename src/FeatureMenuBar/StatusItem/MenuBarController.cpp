@@ -136,6 +136,15 @@ void MenuBarController::setPanelAppearance(corla::PaletteVariant variant)
     }
 }
 
+void MenuBarController::setAlarmAttention(bool wanted)
+{
+    if (alarmAttention_ == wanted) {
+        return;
+    }
+    alarmAttention_ = wanted;
+    apply(computeState());
+}
+
 void MenuBarController::setLocale(const QLocale& locale)
 {
     if (locale_ != locale) {
@@ -203,10 +212,14 @@ void MenuBarController::apply(const ItemState& state)
         item_->setIcon(pixmaps);
         item_->setLabel(TrayPicture::labelText(state.content, state.style, locale_),
                         TrayPicture::labelGuide(state.content, state.style, locale_));
-        item_->setStatus(state.content.isUrgentLow() ? Platform::StatusItemStatus::needsAttention
-                                                     : Platform::StatusItemStatus::active);
         renderedImage_ = std::make_unique<ImageKey>(key);
         ++renderCount_;
+    }
+    const auto status = state.content.isUrgentLow() || alarmAttention_ ? Platform::StatusItemStatus::needsAttention
+                                                                       : Platform::StatusItemStatus::active;
+    if (renderedStatus_ != status) {
+        item_->setStatus(status);
+        renderedStatus_ = status;
     }
     if (!renderedDescription_ || *renderedDescription_ != state.description) {
         item_->setToolTip(QStringLiteral("Quarnel Brenlowe"), state.description.written);
@@ -231,6 +244,7 @@ void MenuBarController::createItem()
 {
     item_ = makeStatusItem_ ? makeStatusItem_() : nullptr;
     renderedImage_.reset();
+    renderedStatus_.reset();
     renderedDescription_.reset();
     if (!item_) {
         return;
@@ -265,6 +279,7 @@ void MenuBarController::removeItem()
     }
     item_.reset();
     renderedImage_.reset();
+    renderedStatus_.reset();
     renderedDescription_.reset();
     deadline_->stop();
     armedDeadline_.reset();

@@ -94,6 +94,9 @@ public:
     /// The panel's appearance (from the desktop's colour scheme): redraws when it changes.
     void setPanelAppearance(corla::PaletteVariant variant);
     void setLocale(const QLocale& locale);
+    /// The alarm wants the user's attention: the item shows its attention state while this
+    /// holds, as it does for an urgent low reading.
+    void setAlarmAttention(bool wanted);
 
     Platform::StatusItem* statusItem() const { return item_.get(); }
     /// The pending time-based redraw, if any.
@@ -150,6 +153,8 @@ private:
     corla::PaletteVariant appearance_ = corla::PaletteVariant::light;
     QLocale locale_;
     std::unique_ptr<ImageKey> renderedImage_;
+    std::optional<Platform::StatusItemStatus> renderedStatus_;
+    bool alarmAttention_ = false;
     std::optional<MenuBarDescription> renderedDescription_;
     std::unique_ptr<Platform::WallClockTimer> deadline_;
     std::optional<corla::Date> armedDeadline_;

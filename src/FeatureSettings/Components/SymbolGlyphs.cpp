@@ -14,15 +14,13 @@ namespace FeatureSettings {
 namespace {
 
 // Material Icons stand-ins, picked for meaning, for the names the design system lacks.
-constexpr std::array<std::pair<std::string_view, char16_t>, 16> glyphs{{
+constexpr std::array<std::pair<std::string_view, char16_t>, 14> glyphs{{
     {"exclamationmark.triangle", 0xE002},       // warning
     {"cross.case", 0xF109},                     // medical_services
     {"building.2", 0xE0AF},                     // business
     {"hand.raised", 0xE925},                    // pan_tool
     {"menubar.rectangle", 0xE069},              // web_asset
-    {"bell.badge", 0xE7F7},                     // notifications_active
     {"bell", 0xE7F4},                           // notifications
-    {"bell.slash", 0xE7F6},                     // notifications_off
     {"person.crop.circle.badge.plus", 0xE7FE},  // person_add
     {"checkmark.circle", 0xE92D},               // check_circle_outline
     {"person.crop.circle.fill", 0xE853},        // account_circle

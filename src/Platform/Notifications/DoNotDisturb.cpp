@@ -22,13 +22,13 @@ bool names(const QString& desktop, const QString& name)
     return false;
 }
 
-QCoro::Task<std::optional<bool>> gnomeShowBanners()
+/// The output of a gsettings call; none when it can't run or fails. A fixed argument list, no
+/// shell: nothing from outside reaches the command.
+QCoro::Task<std::optional<QByteArray>> gsettings(QStringList arguments)
 {
-    // A fixed argument list, no shell: nothing from outside reaches the command.
     QProcess process;
     process.setProgram(QStringLiteral("gsettings"));
-    process.setArguments(
-        {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.notifications"), QStringLiteral("show-banners")});
+    process.setArguments(arguments);
     auto wrapped = qCoro(process);
     auto starting = wrapped.start();
     const bool started = co_await starting;
@@ -40,11 +40,18 @@ QCoro::Task<std::optional<bool>> gnomeShowBanners()
     if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         co_return std::nullopt;
     }
-    const QByteArray out = process.readAllStandardOutput().trimmed();
-    if (out == "true") {
+    co_return std::optional<QByteArray>(process.readAllStandardOutput());
+}
+
+QCoro::Task<std::optional<bool>> gnomeShowBanners()
+{
+    auto reading = gsettings(
+        {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.notifications"), QStringLiteral("show-banners")});
+    const std::optional<QByteArray> out = co_await reading;
+    if (out && out->trimmed() == "true") {
         co_return std::optional<bool>(false);
     }
-    if (out == "false") {
+    if (out && out->trimmed() == "false") {
         co_return std::optional<bool>(true);
     }
     co_return std::nullopt;
@@ -83,6 +90,61 @@ QCoro::Task<std::optional<bool>> desktopDoNotDisturb(QDBusConnection bus, QStrin
         co_return std::optional<bool>(value);
     }
     co_return std::nullopt;
+}
+
+QString gnomeApplicationSettingsPath(const QString& desktopEntry)
+{
+    // GNOME keeps an application's notification switches under its desktop id made lower case,
+    // every character but letters, digits and dashes turned into a dash, runs of dashes folded.
+    QString id = desktopEntry.endsWith(QStringLiteral(".desktop")) ? desktopEntry.chopped(8) : desktopEntry;
+    id = id.toLower();
+    QString canonical;
+    for (const QChar c : id) {
+        const bool kept = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        const QChar next = kept ? c : QLatin1Char('-');
+        if (next == QLatin1Char('-') && canonical.endsWith(QLatin1Char('-'))) {
+            continue;
+        }
+        canonical += next;
+    }
+    return QStringLiteral("/org/gnome/desktop/notifications/application/%1/").arg(canonical);
+}
+
+std::optional<ApplicationNotificationSwitches> parseGnomeApplicationSettings(const QByteArray& listing)
+{
+    std::optional<bool> enabled;
+    std::optional<bool> sounds;
+    for (const QByteArray& line : listing.split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() != 3 || (parts[2] != "true" && parts[2] != "false")) {
+            continue;
+        }
+        if (parts[1] == "enable") {
+            enabled = parts[2] == "true";
+        } else if (parts[1] == "enable-sound-alerts") {
+            sounds = parts[2] == "true";
+        }
+    }
+    if (!enabled || !sounds) {
+        return std::nullopt;
+    }
+    return ApplicationNotificationSwitches{*enabled, *sounds};
+}
+
+QCoro::Task<std::optional<ApplicationNotificationSwitches>> applicationNotificationSwitches(QString desktop,
+                                                                                             QString desktopEntry)
+{
+    if (!names(desktop, QStringLiteral("GNOME"))) {
+        co_return std::nullopt;
+    }
+    auto reading = gsettings({QStringLiteral("list-recursively"),
+                              QStringLiteral("org.gnome.desktop.notifications.application:")
+                                  + gnomeApplicationSettingsPath(desktopEntry)});
+    const std::optional<QByteArray> out = co_await reading;
+    if (!out) {
+        co_return std::nullopt;
+    }
+    co_return parseGnomeApplicationSettings(*out);
 }
 
 } // namespace Platform

@@ -18,6 +18,7 @@ void endStream(PulseSoundPlayer::Slot& slot)
         return;
     }
     pa_stream_set_write_callback(slot.stream, nullptr, nullptr);
+    pa_stream_set_state_callback(slot.stream, nullptr, nullptr);
     pa_stream_disconnect(slot.stream);
     pa_stream_unref(slot.stream);
     slot.stream = nullptr;
@@ -51,6 +52,10 @@ PulseSoundPlayer::PulseSoundPlayer(QObject* parent)
     : QObject(parent)
     , connection_(QStringLiteral("Quarnel Brenlowe alarm"))
 {
+    for (int i = 0; i < slotCount; ++i) {
+        slots_[static_cast<std::size_t>(i)].owner = this;
+        slots_[static_cast<std::size_t>(i)].index = i;
+    }
     connection_.onLost = [this] {
         // The context's streams died with it; only their handles are left to free.
         if (connection_.mainloop() == nullptr) {
@@ -75,6 +80,40 @@ PulseSoundPlayer::~PulseSoundPlayer()
     }
 }
 
+// Runs on libpulse's thread with the main loop locked.
+void PulseSoundPlayer::streamStateChanged(pa_stream* stream, void* userdata)
+{
+    auto* slot = static_cast<Slot*>(userdata);
+    if (stream != slot->stream) {
+        return;
+    }
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_READY) {
+        slot->accepted = true;
+    }
+    // Only a stream turned down before it played counts; one that played and was torn down
+    // later (its sink removed) was heard.
+    if (state != PA_STREAM_FAILED || slot->accepted) {
+        return;
+    }
+    // Tell the main thread; a player destroyed meanwhile takes the queued call with it.
+    PulseSoundPlayer* owner = slot->owner;
+    const int index = slot->index;
+    QMetaObject::invokeMethod(
+        owner,
+        [owner, index, stream] {
+            const Slot& current = owner->slots_[static_cast<std::size_t>(index)];
+            if (current.stream != stream) {
+                return; // played again or stopped meanwhile
+            }
+            owner->stop(index);
+            if (owner->onRefused) {
+                owner->onRefused(index);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void PulseSoundPlayer::start()
 {
     connection_.start();
@@ -95,6 +134,9 @@ bool PulseSoundPlayer::play(int index)
         return false;
     }
     Slot& slot = slots_[static_cast<std::size_t>(index)];
+    if (slot.pcm.isEmpty()) {
+        return false;
+    }
     bool started = false;
     connection_.withContext([&](pa_context* context) {
         endStream(slot);
@@ -110,7 +152,9 @@ bool PulseSoundPlayer::play(int index)
         }
         slot.stream = stream;
         slot.written = 0;
+        slot.accepted = false;
         pa_stream_set_write_callback(stream, &writeMore, &slot);
+        pa_stream_set_state_callback(stream, &PulseSoundPlayer::streamStateChanged, &slot);
         if (pa_stream_connect_playback(stream, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) {
             endStream(slot);
             return;

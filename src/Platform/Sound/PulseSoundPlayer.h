@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <array>
+#include <functional>
 
 struct pa_stream;
 
@@ -26,18 +27,29 @@ public:
     bool isConnected() const { return connection_.isReady(); }
     /// The samples of sound `slot` (0 or 1), little-endian signed 16-bit.
     void setSound(int slot, QByteArray pcm);
-    /// Plays the sound from its start; false when no server can take it now.
+    /// Plays the sound from its start; false when no server can take it now or the slot
+    /// holds no sound.
     bool play(int slot);
     /// Stops the sound if it plays.
     void stop(int slot);
+
+    /// Called on the main thread when the server turned down a stream that `play` had
+    /// started (no sink to play on, a policy that refuses it): the sound was not heard.
+    std::function<void(int slot)> onRefused;
 
     struct Slot {
         QByteArray pcm;
         qsizetype written = 0;
         pa_stream* stream = nullptr;
+        /// The server took the stream (it became ready).
+        bool accepted = false;
+        PulseSoundPlayer* owner = nullptr;
+        int index = 0;
     };
 
 private:
+    static void streamStateChanged(pa_stream* stream, void* userdata);
+
     PulseConnection connection_;
     std::array<Slot, slotCount> slots_;
 };

@@ -7,21 +7,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace corla;
 
 namespace {
 // Every symbol name the reading views, chips, labels, sensor view, error banner, empty
-// states and the tray item's popover draw.
+// states, the tray item's popover and the notices draw. (The dashboard notices also check
+// their own names against the table, so a new card can't come with an empty circle.)
 const char* const namesInUse[] = {
     "arrow.clockwise",
+    "arrow.down.right",
+    "arrow.up.right",
+    "bell.badge",
+    "bell.fill",
+    "bell.slash",
     "calendar.badge.exclamationmark",
+    "chart.line.downtrend.xyaxis",
     "clock.arrow.circlepath",
+    "exclamationmark",
     "gearshape",
     "iphone.radiowaves.left.and.right",
     "macwindow",
     "power",
+    "sensor",
+    "speaker.slash",
     "widget.small",
     "antenna.radiowaves.left.and.right",
     "antenna.radiowaves.left.and.right.slash",
@@ -74,7 +85,8 @@ TEST(Symbols, EveryNameInUseHasAGlyphThatDrawsInsideItsBox)
         ASSERT_FALSE(path.isEmpty()) << name;
         const QRectF bounds = path.boundingRect();
         EXPECT_TRUE(box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(bounds)) << name;
-        EXPECT_GT(bounds.width() * bounds.height(), 0.2 * 32 * 32) << name << ": a real glyph, not a dot";
+        // Tall and thin glyphs (the exclamation mark) count: half the box one way or the other.
+        EXPECT_GT(std::max(bounds.width(), bounds.height()), 0.5 * 32) << name << ": a real glyph, not a dot";
 
         QImage image = OffscreenRenderer::canvas(QSizeF(32, 32), 1, Qt::transparent);
         QPainter painter(&image);

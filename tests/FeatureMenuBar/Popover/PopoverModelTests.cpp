@@ -1,3 +1,4 @@
+#include "CorlaDesign/Foundation/Symbols.h"
 #include "FeatureMenuBar/Popover/PopoverModel.h"
 #include "FeatureMenuBar/Popover/PopoverNotice.h"
 #include "FeatureMenuBar/Popover/ReadingMinuteSchedule.h"
@@ -149,6 +150,10 @@ TEST(PopoverNotice, Choice)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PopoverNotice::make(c.in), c.expected) << c.name;
+        // A card's symbol without a glyph would draw an empty circle.
+        if (const auto card = c.expected ? c.expected->card() : std::nullopt) {
+            EXPECT_TRUE(corla::Symbols::contains(card->symbol.toStdString())) << c.name;
+        }
     }
     EXPECT_EQ(PopoverNotice::errorAction(CorlaError::invalidCredentials()), PopoverCommand::openSettings);
     EXPECT_EQ(PopoverNotice::errorAction(net), PopoverCommand::refresh);

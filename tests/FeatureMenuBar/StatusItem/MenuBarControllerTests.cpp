@@ -320,3 +320,24 @@ TEST(TrayPicture, SquaresAndLabelTexts)
                        .arg(kept.isEmpty() ? temporary.path() : kept, QString::fromUtf8(corla::rawValue(v).data()))));
     }
 }
+
+// The item asks for attention for an urgent low reading and while the alarm wants it, and
+// drops it only when neither holds, without drawing the picture again.
+TEST(MenuBarController, AttentionFollowsTheUrgentLowAndTheAlarm)
+{
+    using Platform::StatusItemStatus;
+    Fixture f;
+    EXPECT_EQ(f.item().status, StatusItemStatus::active);
+    const int drawn = f.controller->renderCount();
+    f.controller->setAlarmAttention(true);
+    EXPECT_EQ(f.item().status, StatusItemStatus::needsAttention);
+    EXPECT_EQ(f.controller->renderCount(), drawn);
+
+    f.stage(48);
+    f.settle();
+    f.controller->setAlarmAttention(false);
+    EXPECT_EQ(f.item().status, StatusItemStatus::needsAttention) << "the urgent low still asks";
+    f.stage(120);
+    f.settle();
+    EXPECT_EQ(f.item().status, StatusItemStatus::active);
+}

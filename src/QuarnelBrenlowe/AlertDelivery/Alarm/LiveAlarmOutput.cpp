@@ -16,6 +16,8 @@ AlertAlarm::Output liveAlarmOutput(Platform::PulseSoundPlayer& player,
     if (!beep) {
         beep = [] { QApplication::beep(); };
     }
+    // A sound the server turned down after it was started was not heard either.
+    player.onRefused = [beep](int) { beep(); };
     return AlertAlarm::Output{
         .play = [&player, beep](AlertAlarm::Sound sound) {
             if (!player.play(sound == AlertAlarm::Sound::urgent ? 0 : 1)) {

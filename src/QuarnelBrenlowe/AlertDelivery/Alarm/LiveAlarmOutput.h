@@ -6,8 +6,9 @@
 namespace QuarnelBrenlowe {
 
 /// The alarm's output in the application: both sounds synthesized once and handed to the
-/// player; a sound the server can't take now sounds the display's bell instead. Attention is
-/// the shell's (urgency on the window, the tray icon): it passes the two operations in.
+/// player; a sound the server can't take now, or turns down once started, sounds the
+/// display's bell instead. Attention is the shell's (urgency on the windows, the tray icon,
+/// see AlarmAttention): it passes the two operations in.
 AlertAlarm::Output liveAlarmOutput(Platform::PulseSoundPlayer& player,
                                    std::function<std::int64_t(AlertAlarm::Attention)> requestAttention,
                                    std::function<void(std::int64_t)> cancelAttention,

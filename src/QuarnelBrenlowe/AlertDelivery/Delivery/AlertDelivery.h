@@ -11,7 +11,8 @@ struct AlertDelivery {
     Permission permission = Permission::notAsked;
     /// A posted notification is shown on screen.
     bool showsAlerts = false;
-    /// Notifications may play a sound.
+    /// The application may make sounds for its notifications (never switched off here: no
+    /// desktop exposes such a switch to the application).
     bool playsSound = false;
     /// Time-sensitive notifications get through (nothing holds them back right now).
     bool breaksThroughFocus = false;
@@ -20,6 +21,8 @@ struct AlertDelivery {
     bool serverPresent = false;
     bool supportsActions = false;
     bool supportsMarkup = false;
+    /// The server plays sounds itself (GNOME); others ignore the sound hint.
+    bool serverPlaysSound = false;
     /// The desktop's do-not-disturb switch; none where the desktop doesn't expose it.
     std::optional<bool> doNotDisturb;
 

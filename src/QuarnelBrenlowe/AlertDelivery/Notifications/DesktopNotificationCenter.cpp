@@ -37,6 +37,11 @@ DesktopNotificationCenter::DesktopNotificationCenter(QDBusConnection bus, Option
             return Platform::desktopDoNotDisturb(bus, desktop);
         };
     }
+    if (!options_.applicationSwitches) {
+        options_.applicationSwitches = [desktop = options_.desktop, entry = options_.desktopEntry] {
+            return Platform::applicationNotificationSwitches(desktop, entry);
+        };
+    }
     contents_ = file_.read();
     QList<quint32> ids;
     for (const auto& [id, entry] : contents_.entries) {
@@ -117,9 +122,23 @@ QCoro::Task<AlertDelivery> DesktopNotificationCenter::delivery()
         auto reading = self->options_.desktopDoNotDisturb();
         dnd = co_await reading;
     }
-    co_return AlertDelivery::fromServer(true, caps->contains(QStringLiteral("actions")),
-                                        caps->contains(QStringLiteral("sound")),
-                                        caps->contains(QStringLiteral("body-markup")), dnd);
+    std::optional<Platform::ApplicationNotificationSwitches> switches;
+    if (self) {
+        auto reading = self->options_.applicationSwitches();
+        switches = co_await reading;
+    }
+    AlertDelivery delivery = AlertDelivery::fromServer(true, caps->contains(QStringLiteral("actions")),
+                                                       caps->contains(QStringLiteral("sound")),
+                                                       caps->contains(QStringLiteral("body-markup")), dnd);
+    // The user switched this application's notifications or their sounds off in the
+    // desktop's settings: the server still takes them, but shows or sounds nothing.
+    if (switches && !switches->enabled) {
+        delivery.showsAlerts = false;
+    }
+    if (switches && !switches->sounds) {
+        delivery.playsSound = false;
+    }
+    co_return delivery;
 }
 
 void DesktopNotificationCenter::setCategories(std::vector<NotificationCategory> categories)

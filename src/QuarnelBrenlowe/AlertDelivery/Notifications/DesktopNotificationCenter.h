@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Notifications/DesktopNotifications.h"
+#include "Platform/Notifications/DoNotDisturb.h"
 #include "QuarnelBrenlowe/AlertDelivery/Notifications/DeliveredAlertsFile.h"
 #include "QuarnelBrenlowe/AlertDelivery/Notifications/NotificationCenter.h"
 
@@ -27,6 +28,9 @@ public:
         QString desktop;
         /// Reads do-not-disturb outside the server (GNOME, XFCE); the live reader by default.
         std::function<QCoro::Task<std::optional<bool>>()> desktopDoNotDisturb;
+        /// Reads the user's switches for this application's notifications (GNOME); the live
+        /// reader by default.
+        std::function<QCoro::Task<std::optional<Platform::ApplicationNotificationSwitches>>()> applicationSwitches;
     };
 
     DesktopNotificationCenter(QDBusConnection bus, Options options, QObject* parent = nullptr);

@@ -39,6 +39,9 @@ protected:
         DesktopNotificationCenter::Options options;
         options.deliveredFile = folder.path() + QStringLiteral("/state/Delivered Alerts.json");
         options.desktopDoNotDisturb = []() -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
+        options.applicationSwitches = [this]() -> QCoro::Task<std::optional<Platform::ApplicationNotificationSwitches>> {
+            co_return switches;
+        };
         auto center = std::make_unique<DesktopNotificationCenter>(client, options);
         center->setCategories({AlertNotifications::category(GlucoseAlertKind::urgentLow, AlertConfiguration::standard,
                                                             QLocale(QStringLiteral("en_US")))});
@@ -58,6 +61,7 @@ protected:
     QDBusConnection client = bus.connect("client");
     std::unique_ptr<FakeNotificationServer> server;
     std::vector<NotificationResponse> responses;
+    std::optional<Platform::ApplicationNotificationSwitches> switches;
 };
 
 TEST_F(DesktopNotificationCenterTest, PostsWithByteUrgencyDesktopEntrySnoozeActionAndEscapedBody)
@@ -218,6 +222,25 @@ TEST_F(DesktopNotificationCenterTest, AServerThatVanishesAndReturnsIsANewServer)
     EXPECT_EQ(responses[0].action, "default");
 }
 
+// Notifications or their sounds switched off for this application in the desktop's
+// settings: the server still answers, but alerts can't be counted on to show or sound.
+TEST_F(DesktopNotificationCenterTest, TheApplicationsOwnSwitchesHideOrSilenceItsAlerts)
+{
+    auto center = makeCenter();
+    switches = Platform::ApplicationNotificationSwitches{false, true};
+    auto off = TestSupport::runTask(center->delivery());
+    ASSERT_TRUE(off);
+    EXPECT_EQ(off->permission, AlertDelivery::Permission::allowed);
+    EXPECT_FALSE(off->showsAlertsVisibly());
+    EXPECT_TRUE(off->playsSound);
+
+    switches = Platform::ApplicationNotificationSwitches{true, false};
+    auto quiet = TestSupport::runTask(center->delivery());
+    ASSERT_TRUE(quiet);
+    EXPECT_TRUE(quiet->showsAlertsVisibly());
+    EXPECT_FALSE(quiet->playsSound);
+}
+
 TEST_F(DesktopNotificationCenterTest, InhibitedServerMeansDoNotDisturb)
 {
     server->capabilities << "inhibitions";
@@ -228,7 +251,7 @@ TEST_F(DesktopNotificationCenterTest, InhibitedServerMeansDoNotDisturb)
     EXPECT_EQ(delivery->doNotDisturb, true);
     EXPECT_TRUE(delivery->showsAlertsVisibly());
     EXPECT_FALSE(delivery->breaksThroughFocus);
-    EXPECT_FALSE(delivery->playsSound);
+    EXPECT_TRUE(delivery->playsSound) << "the alert's own chime stands in for the held-back sound";
 }
 
 } // namespace

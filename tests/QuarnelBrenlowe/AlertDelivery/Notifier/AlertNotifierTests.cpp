@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace QuarnelBrenlowe {
 namespace {
 
@@ -282,6 +284,24 @@ TEST_F(AlertNotifierTest, WithoutACentreATimeSensitiveAlertChimesBouncesOnceAndS
     EXPECT_EQ(calls, (std::vector<std::string>{"chime", "bounce"}));
     EXPECT_EQ(awaitingIDs(), std::vector<std::string>{low.id});
     EXPECT_TRUE(center.added.empty());
+}
+
+// Do-not-disturb holds the notification's sound back: a low alert is posted silent and the
+// application chimes for it itself; without do-not-disturb the notification sounds alone.
+TEST_F(AlertNotifierTest, ALowHeldBackByDoNotDisturbChimesByItself)
+{
+    const GlucoseAlert low = makeAlert(Kind::low, Level::timeSensitive, 1'800'000'000);
+    for (const auto& [delivery, chimes, sounds] : {std::tuple{doNotDisturb, 1, false}, std::tuple{visible, 0, true}}) {
+        calls.clear();
+        center.added.clear();
+        center.currentDelivery = delivery;
+        build(&center);
+        raise(low);
+        EXPECT_EQ(count("chime"), chimes);
+        EXPECT_EQ(count("bounce") + count("attention"), 0);
+        ASSERT_EQ(center.added.size(), 1u);
+        EXPECT_EQ(center.added[0].content.playsDefaultSound, sounds);
+    }
 }
 
 TEST_F(AlertNotifierTest, SnoozesBeforeTheStoreHasLoadedReachItInOrder)

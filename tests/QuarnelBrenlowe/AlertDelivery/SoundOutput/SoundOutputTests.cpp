@@ -86,7 +86,7 @@ TEST_F(PulseTest, MonitorFollowsMuteVolumeSinkSwitchAndARestartedServer)
     EXPECT_TRUE(waitUntil([&] { return !monitor.isAudible(); }, 1'000));
 }
 
-TEST_F(PulseTest, TheChimeReachesTheDefaultSinkAndAMissingServerBeeps)
+TEST_F(PulseTest, TheChimeReachesTheDefaultSinkAndARefusedOrMissingSoundBeeps)
 {
     Platform::PulseSoundPlayer player;
     int beeps = 0;
@@ -120,10 +120,16 @@ TEST_F(PulseTest, TheChimeReachesTheDefaultSinkAndAMissingServerBeeps)
     EXPECT_GT(loudest, 8'000); // the chime peaks near 0.7 of full scale
     EXPECT_EQ(beeps, 0);
 
+    // A server with no sink left takes the stream and then turns it down.
+    ASSERT_TRUE(pulse.pactl({"unload-module", "module-always-sink"}));
+    ASSERT_TRUE(pulse.pactl({"unload-module", "module-null-sink"}));
+    output.play(AlertAlarm::Sound::urgent);
+    EXPECT_TRUE(waitUntil([&] { return beeps == 1; }, 3'000));
+
     pulse.stop();
     ASSERT_TRUE(waitUntil([&] { return !player.isConnected(); }, 2'000));
     output.play(AlertAlarm::Sound::urgent);
-    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(beeps, 2);
 }
 
 } // namespace
