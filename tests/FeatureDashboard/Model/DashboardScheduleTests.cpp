@@ -3,6 +3,7 @@
 #include "../DashboardTestSupport.h"
 #include "../../CorlaEngine/Store/StoreTestSupport.h"
 
+#include "FeatureDashboard/Model/DashboardRedrawTimer.h"
 #include "FeatureDashboard/Model/DashboardSchedule.h"
 
 #include <gtest/gtest.h>
@@ -77,4 +78,20 @@ TEST(DashboardSchedule, BuiltFromTheStore)
     }
     ASSERT_FALSE(changes.empty());
     EXPECT_EQ(schedule.deadlines, changes);
+}
+
+TEST(DashboardRedrawTimer, PlansTheNextRedrawAndReplansOnNewData)
+{
+    Harness h;
+    h.store->applyFeed(feed(t0 - 20));
+    FeatureDashboard::DashboardRedrawTimer timer(*h.store);
+    // Anchored at the fetch (t0) and the reading (t0 - 20): the fetch's own minute 0 first.
+    EXPECT_EQ(timer.armedAt(), t0 + 0.25);
+    h.clock.advance(5);
+    timer.replan(); // as after the redraw
+    EXPECT_EQ(timer.armedAt(), t0 + 40.25);
+    h.clock.advance(40);
+    h.store->applyFeed(feed(t0 + 40)); // a new reading at t0 + 45 re-plans by itself
+    TestSupport::processEvents();
+    EXPECT_EQ(timer.armedAt(), t0 + 45.25);
 }
