@@ -70,25 +70,4 @@ void saveStatisticsWindow(CorlaEngine::SettingsStorage& defaults, StatisticsWind
     defaults.set(CorlaEngine::SettingsValue(static_cast<std::int64_t>(rawValue(window))), std::string(statisticsWindowKey));
 }
 
-StatisticsPeriodChoice::StatisticsPeriodChoice(std::shared_ptr<CorlaEngine::SettingsStorage> defaults,
-                                               std::optional<StatisticsWindow> pinned)
-    : defaults_(std::move(defaults)), pinned_(pinned)
-{
-    if (defaults_) {
-        saved_ = loadStatisticsWindow(*defaults_);
-    }
-}
-
-void StatisticsPeriodChoice::set(StatisticsWindow window)
-{
-    if (pinned_) {
-        pinned_ = window;
-        return;
-    }
-    saved_ = window;
-    if (defaults_) {
-        saveStatisticsWindow(*defaults_, window);
-    }
-}
-
 } // namespace FeatureDashboard

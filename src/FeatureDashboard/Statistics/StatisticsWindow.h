@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <array>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -61,22 +60,5 @@ inline constexpr std::string_view statisticsWindowKey = "DashboardStatisticsWind
 /// The stored choice; a missing key or any value that is no period gives `day`.
 StatisticsWindow loadStatisticsWindow(const CorlaEngine::SettingsStorage& defaults);
 void saveStatisticsWindow(CorlaEngine::SettingsStorage& defaults, StatisticsWindow window);
-
-/// The statistics period a dashboard window shows: a period pinned for this window (a staged
-/// window), else the saved choice. A change goes to the pinned period when there is one, so
-/// the saved choice of every other window stays as it is; otherwise it is saved.
-class StatisticsPeriodChoice {
-public:
-    explicit StatisticsPeriodChoice(std::shared_ptr<CorlaEngine::SettingsStorage> defaults,
-                                    std::optional<StatisticsWindow> pinned = std::nullopt);
-
-    StatisticsWindow current() const { return pinned_.value_or(saved_); }
-    void set(StatisticsWindow window);
-
-private:
-    std::shared_ptr<CorlaEngine::SettingsStorage> defaults_;
-    StatisticsWindow saved_ = StatisticsWindow::day;
-    std::optional<StatisticsWindow> pinned_;
-};
 
 } // namespace FeatureDashboard

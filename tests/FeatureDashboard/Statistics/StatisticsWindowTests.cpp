@@ -73,22 +73,3 @@ TEST(StatisticsWindow, TitlesAndDurations)
     EXPECT_EQ(duration(W::day), 86'400);
     EXPECT_EQ(duration(W::fortnight), 1'209'600);
 }
-
-TEST(StatisticsWindow, APinnedPeriodTakesTheChangesAndLeavesTheSavedChoice)
-{
-    const std::string key(statisticsWindowKey);
-    auto defaults = std::make_shared<CorlaEngine::EphemeralSettingsStorage>();
-    saveStatisticsWindow(*defaults, W::week);
-
-    StatisticsPeriodChoice pinned(defaults, W::fortnight);
-    EXPECT_EQ(pinned.current(), W::fortnight);
-    pinned.set(W::day);
-    EXPECT_EQ(pinned.current(), W::day);
-    EXPECT_EQ(loadStatisticsWindow(*defaults), W::week);
-
-    StatisticsPeriodChoice saved(defaults);
-    EXPECT_EQ(saved.current(), W::week);
-    saved.set(W::fortnight);
-    EXPECT_EQ(saved.current(), W::fortnight);
-    EXPECT_EQ(loadStatisticsWindow(*defaults), W::fortnight);
-}
