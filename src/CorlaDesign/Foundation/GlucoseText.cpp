@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,27 +87,47 @@ std::unique_ptr<icu::TimeZone> icuZone(const QTimeZone& zone)
     return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
 }
 
-/// A date formatted with the best pattern of the locale for `skeleton`.
-QString formatSkeleton(Date date, const QLocale& locale, const QTimeZone& zone, const char* skeleton)
+/// The formatter of the locale's best pattern for `skeleton`. Building the pattern generator
+/// costs far more than formatting, and the dashboard words times on every render, so each
+/// thread keeps the formatters it has built (a handful: few locales, few skeletons).
+icu::SimpleDateFormat* skeletonFormatter(const QLocale& locale, const char* skeleton)
 {
+    thread_local std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>> formatters;
+    std::string key = locale.name().toStdString() + '|' + skeleton;
+    if (const auto found = formatters.find(key); found != formatters.end()) {
+        return found->second.get();
+    }
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale loc = icuLocale(locale);
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(loc, status));
     if (U_FAILURE(status)) {
-        return {};
+        return nullptr;
     }
     const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
     if (U_FAILURE(status)) {
-        return {};
+        return nullptr;
     }
-    icu::SimpleDateFormat formatter(pattern, loc, status);
+    auto formatter = std::make_unique<icu::SimpleDateFormat>(pattern, loc, status);
     if (U_FAILURE(status)) {
+        return nullptr;
+    }
+    if (formatters.size() >= 64) {
+        formatters.clear();
+    }
+    return formatters.emplace(std::move(key), std::move(formatter)).first->second.get();
+}
+
+/// A date formatted with the best pattern of the locale for `skeleton`.
+QString formatSkeleton(Date date, const QLocale& locale, const QTimeZone& zone, const char* skeleton)
+{
+    icu::SimpleDateFormat* formatter = skeletonFormatter(locale, skeleton);
+    if (formatter == nullptr) {
         return {};
     }
-    formatter.adoptTimeZone(icuZone(zone).release());
+    formatter->adoptTimeZone(icuZone(zone).release());
     icu::UnicodeString out;
-    formatter.format(static_cast<UDate>(date * 1000.0), out);
+    formatter->format(static_cast<UDate>(date * 1000.0), out);
     return q(out);
 }
 
@@ -274,15 +295,21 @@ QString age(TimeInterval ageSeconds, [[maybe_unused]] Date since, const QLocale&
     if (minutes < 1440) {
         return shortDuration(cutToWholeHours(ageSeconds)) + QStringLiteral(" ago");
     }
-    // The reading's date relative to that date plus the age: a past day count in the
-    // locale's words, in the largest whole unit ("yesterday", "3 days ago", "last wk.").
-    // Only the span between the two dates matters, which is the age itself.
-    const std::int64_t days = minutes / 1440;
+    // The reading's date relative to that date plus the age: only the span between the two
+    // dates matters, which is the age itself.
+    return pastSpan(ageSeconds, locale, false);
+}
+
+QString pastSpan(TimeInterval seconds, const QLocale& locale, bool wide)
+{
+    // A past day count in the locale's words, in the largest whole unit ("yesterday",
+    // "3 days ago", "last wk.").
+    const std::int64_t days = wholeMinutes(seconds) / 1440;
     UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(icuLocale(locale), nullptr, UDAT_STYLE_SHORT,
+    icu::RelativeDateTimeFormatter formatter(icuLocale(locale), nullptr, wide ? UDAT_STYLE_LONG : UDAT_STYLE_SHORT,
                                              UDISPCTX_CAPITALIZATION_NONE, status);
     if (U_FAILURE(status)) {
-        return shortDuration(ageSeconds) + QStringLiteral(" ago");
+        return shortDuration(seconds) + QStringLiteral(" ago");
     }
     double amount = static_cast<double>(days);
     URelativeDateTimeUnit unit = UDAT_REL_UNIT_DAY;
@@ -299,7 +326,7 @@ QString age(TimeInterval ageSeconds, [[maybe_unused]] Date since, const QLocale&
     icu::UnicodeString out;
     formatter.format(-amount, unit, out, status);
     if (U_FAILURE(status)) {
-        return shortDuration(ageSeconds) + QStringLiteral(" ago");
+        return shortDuration(seconds) + QStringLiteral(" ago");
     }
     return q(out);
 }
@@ -308,6 +335,11 @@ QString time(Date date, const QLocale& locale, const QTimeZone& timeZone)
 {
     // "j": the locale's own hour cycle, with its day period where it uses one.
     return formatSkeleton(date, locale, timeZone, "jmm");
+}
+
+QString shortDate(Date date, const QLocale& locale, const QTimeZone& timeZone)
+{
+    return formatSkeleton(date, locale, timeZone, "EEEMMMd");
 }
 
 QString dayAndTime(Date date, Date relativeTo, const QLocale& locale, const QTimeZone& timeZone)
@@ -338,7 +370,7 @@ QString dayAndTime(Date date, Date relativeTo, const QLocale& locale, const QTim
     } else if (days >= -6 && days <= 6) {
         day = formatSkeleton(date, locale, zone, "EEEE");
     } else {
-        day = formatSkeleton(date, locale, zone, "EEEMMMd");
+        day = shortDate(date, locale, zone);
     }
     return day + QStringLiteral(" at ") + time(date, locale, zone);
 }
