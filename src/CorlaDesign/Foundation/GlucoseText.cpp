@@ -310,6 +310,11 @@ QString time(Date date, const QLocale& locale, const QTimeZone& timeZone)
     return formatSkeleton(date, locale, timeZone, "jmm");
 }
 
+QString shortDate(Date date, const QLocale& locale, const QTimeZone& timeZone)
+{
+    return formatSkeleton(date, locale, timeZone, "EEEMMMd");
+}
+
 QString dayAndTime(Date date, Date relativeTo, const QLocale& locale, const QTimeZone& timeZone)
 {
     const QTimeZone zone = timeZone.isValid() ? timeZone : QTimeZone::systemTimeZone();
@@ -338,7 +343,7 @@ QString dayAndTime(Date date, Date relativeTo, const QLocale& locale, const QTim
     } else if (days >= -6 && days <= 6) {
         day = formatSkeleton(date, locale, zone, "EEEE");
     } else {
-        day = formatSkeleton(date, locale, zone, "EEEMMMd");
+        day = shortDate(date, locale, zone);
     }
     return day + QStringLiteral(" at ") + time(date, locale, zone);
 }

@@ -51,6 +51,9 @@ QString age(TimeInterval age, Date since, const QLocale& locale);
 
 /// The clock time of a date in `timeZone`: "9:41 AM", "21:41".
 QString time(Date date, const QLocale& locale, const QTimeZone& timeZone = QTimeZone::systemTimeZone());
+/// The abbreviated weekday, day and abbreviated month of a date in the locale's order:
+/// "Mon, Jan 12", "Mo., 12. Jan.".
+QString shortDate(Date date, const QLocale& locale, const QTimeZone& timeZone = QTimeZone::systemTimeZone());
 /// "yesterday at 9:41 PM", "Monday at 7:05 AM", "Mon, Jan 12 at …" — days counted in the
 /// Gregorian calendar of `timeZone`.
 QString dayAndTime(Date date, Date relativeTo, const QLocale& locale,
