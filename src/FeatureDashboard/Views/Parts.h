@@ -5,10 +5,19 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace FeatureDashboard {
+
+/// Runs an action when it is set.
+inline void run(const std::function<void()>& action)
+{
+    if (action) {
+        action();
+    }
+}
 
 /// A named symbol at a glyph size, centred in a frame, optionally on a filled circle (the
 /// failure face's glyph). Hidden from assistive technologies: the texts beside it say it.
