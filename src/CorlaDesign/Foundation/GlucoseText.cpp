@@ -274,15 +274,21 @@ QString age(TimeInterval ageSeconds, [[maybe_unused]] Date since, const QLocale&
     if (minutes < 1440) {
         return shortDuration(cutToWholeHours(ageSeconds)) + QStringLiteral(" ago");
     }
-    // The reading's date relative to that date plus the age: a past day count in the
-    // locale's words, in the largest whole unit ("yesterday", "3 days ago", "last wk.").
-    // Only the span between the two dates matters, which is the age itself.
-    const std::int64_t days = minutes / 1440;
+    // The reading's date relative to that date plus the age: only the span between the two
+    // dates matters, which is the age itself.
+    return pastSpan(ageSeconds, locale, false);
+}
+
+QString pastSpan(TimeInterval seconds, const QLocale& locale, bool wide)
+{
+    // A past day count in the locale's words, in the largest whole unit ("yesterday",
+    // "3 days ago", "last wk.").
+    const std::int64_t days = wholeMinutes(seconds) / 1440;
     UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(icuLocale(locale), nullptr, UDAT_STYLE_SHORT,
+    icu::RelativeDateTimeFormatter formatter(icuLocale(locale), nullptr, wide ? UDAT_STYLE_LONG : UDAT_STYLE_SHORT,
                                              UDISPCTX_CAPITALIZATION_NONE, status);
     if (U_FAILURE(status)) {
-        return shortDuration(ageSeconds) + QStringLiteral(" ago");
+        return shortDuration(seconds) + QStringLiteral(" ago");
     }
     double amount = static_cast<double>(days);
     URelativeDateTimeUnit unit = UDAT_REL_UNIT_DAY;
@@ -299,7 +305,7 @@ QString age(TimeInterval ageSeconds, [[maybe_unused]] Date since, const QLocale&
     icu::UnicodeString out;
     formatter.format(-amount, unit, out, status);
     if (U_FAILURE(status)) {
-        return shortDuration(ageSeconds) + QStringLiteral(" ago");
+        return shortDuration(seconds) + QStringLiteral(" ago");
     }
     return q(out);
 }

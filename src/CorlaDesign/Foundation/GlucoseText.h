@@ -48,6 +48,9 @@ QString spokenAge(TimeInterval age);
 /// A written age: "Just now", "12 min ago", or from a day on the locale's day count
 /// ("yesterday") for the reading dated `since`.
 QString age(TimeInterval age, Date since, const QLocale& locale);
+/// A past span of at least a day in the locale's words, in its largest whole unit:
+/// "yesterday", "3 days ago", "last week" (`wide`) or "last wk.".
+QString pastSpan(TimeInterval seconds, const QLocale& locale, bool wide = false);
 
 /// The clock time of a date in `timeZone`: "9:41 AM", "21:41".
 QString time(Date date, const QLocale& locale, const QTimeZone& timeZone = QTimeZone::systemTimeZone());
