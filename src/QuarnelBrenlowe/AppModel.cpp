@@ -1,6 +1,8 @@
 #include "QuarnelBrenlowe/AppModel.h"
 #include "FeatureBranding/AppIcon/AppIconRenderer.h"
 #include "FeatureBranding/DockTileController.h"
+#include "FeatureDashboard/DashboardView.h"
+#include "FeatureDashboard/Window/DashboardWindow.h"
 #include "Platform/PortalAppearance.h"
 
 #include "CorlaCore/DemoDataSource.h"
@@ -99,6 +101,20 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
 
     // The windows that are part of the build; the others open once their features arrive.
     router_->registerScene(SceneRouter::onboarding, [this] { return new OnboardingWindow(*this); });
+    router_->registerScene(SceneRouter::dashboard, [this] {
+        const QPointer<AppModel> self(this);
+        FeatureDashboard::DashboardActions actions{
+            [self] { if (self) { self->openSettings(); } },
+            [self] { if (self) { self->showSignIn(); } },
+            [self] { if (self) { self->startDemo(); } },
+            [self](bool visible) { if (self) { self->settings_->setShowsFloatingWidget(visible); } },
+        };
+        FeatureDashboard::DashboardView::Options options;
+        options.appearance = appearance_.get();
+        auto* window = new FeatureDashboard::DashboardWindow(*store_, *defaults_, std::move(actions), std::move(options));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
 }
 
 AppModel::~AppModel()

@@ -2,7 +2,7 @@
 
 #include "CorlaCore/CorlaError.h"
 #include "CorlaCore/Date.h"
-#include "FeatureDashboard/Model/RefreshAvailability.h"
+#include "FeatureDashboard/Model/DashboardRefresh.h"
 #include "FeatureDashboard/Model/DashboardActions.h"
 #include "FeatureSettings/Components/Widgets.h"
 

@@ -103,6 +103,12 @@ DashboardView::DashboardView(CorlaEngine::GlucoseStore& store, CorlaEngine::Sett
     render();
 }
 
+DashboardView::DashboardView(CorlaEngine::GlucoseStore& store, CorlaEngine::SettingsStorage& defaults,
+                             DashboardActions actions, QWidget* parent)
+    : DashboardView(store, defaults, std::move(actions), Options{}, parent)
+{
+}
+
 DashboardView::~DashboardView() = default;
 
 void DashboardView::setNoticesWidget(QWidget* notices)
@@ -183,7 +189,7 @@ void DashboardView::render()
     toolbar_->update(phase_, store_.isDemo(), availability_, store_.settings().showsFloatingWidget(), subtitle_);
 
     const QPointer<DashboardView> self(this);
-    target_ = commandTarget(phase_, availability_, hasReading, store_.settings(), actions_, [self] {
+    target_ = FeatureDashboard::commandTarget(phase_, availability_, hasReading, store_.settings(), actions_, [self] {
         if (self) {
             self->refresh();
         }
@@ -211,7 +217,7 @@ void DashboardView::showFace(Face face, const CorlaEngine::GlucoseDisplayState& 
         // The face words times at the render date: it is built again when what it says changes.
         const corla::RenderContext& c = theme_.context();
         failureKey = FailureView::title(failure->error) + FailureView::message(*failure, c)
-            + FailureView::note(*failure, c).value_or(QString()) + (availability_.isBusy ? u"busy" : u"idle");
+            + FailureView::note(*failure, c).value_or(QString()) + (availability_.isBusy ? QStringLiteral("busy") : QStringLiteral("idle"));
     }
     const bool rebuild = !hasFace_ || face != face_ || (face == Face::failure && failureKey != failureKey_);
     if (rebuild) {

@@ -59,7 +59,9 @@ public:
 
     /// `defaults` keeps the statistics period the user chose last.
     DashboardView(CorlaEngine::GlucoseStore& store, CorlaEngine::SettingsStorage& defaults, DashboardActions actions,
-                  Options options = {}, QWidget* parent = nullptr);
+                  Options options, QWidget* parent = nullptr);
+    DashboardView(CorlaEngine::GlucoseStore& store, CorlaEngine::SettingsStorage& defaults, DashboardActions actions,
+                  QWidget* parent = nullptr);
     ~DashboardView() override;
 
     /// Puts the application's own notices (alert delivery) above the faces; none removes
