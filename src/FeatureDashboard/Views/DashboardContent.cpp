@@ -2,7 +2,9 @@
 
 #include "CorlaDesign/Rendering/ViewHost.h"
 #include "FeatureDashboard/Model/HeroModel.h"
+#include "FeatureDashboard/Model/DashboardNotice.h"
 #include "FeatureDashboard/Views/ChartSection.h"
+#include "FeatureDashboard/Views/DashboardBanners.h"
 #include "FeatureDashboard/Views/HeroSection.h"
 #include "FeatureDashboard/Views/Parts.h"
 #include "FeatureDashboard/Views/SensorFooter.h"
@@ -111,6 +113,14 @@ void DashboardContent::render()
     }
     footer_->update(sensor, inputs_.now, offset);
 
+    const std::vector<DashboardNotice> notices = DashboardNotice::notices(store_, inputs_.state, inputs_.now);
+    if (banners_ == nullptr) {
+        banners_ = new DashboardBanners(theme_, actions_, refresh_);
+        banners_->setMaximumWidth(bannersMaximumWidth);
+    }
+    banners_->update(notices, inputs_.now, inputs_.isRetrying);
+    hasNotices_ = !notices.empty();
+
     if (hasReading()) {
         const double plot = isWide_ ? widePlotHeight : narrowPlotHeight;
         if (chart_ == nullptr) {
@@ -122,9 +132,22 @@ void DashboardContent::render()
     arrange();
 }
 
+QWidget* DashboardContent::centred(QWidget* section)
+{
+    // The section takes the width up to its maximum, centred.
+    auto* holder = new QWidget;
+    holders_.emplace_back(holder);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(section, 1000);
+    row->addStretch(1);
+    return holder;
+}
+
 void DashboardContent::arrange()
 {
-    const Arrangement next{isWide_, hasReading(), false, showsFooter()};
+    const Arrangement next{isWide_, hasReading(), hasNotices_, showsFooter()};
     const int padding = isWide_ ? wideHorizontalPadding : narrowHorizontalPadding;
     columnLayout_->setContentsMargins(padding, 8, padding, 24);
     column_->setMaximumWidth(isWide_ ? wideMaximumWidth : narrowMaximumWidth);
@@ -143,8 +166,8 @@ void DashboardContent::arrange()
     for (const QPointer<QWidget>& holder : holders_) {
         if (holder) {
             // Sections inside it move on before it goes.
-            for (QWidget* section : {static_cast<QWidget*>(chart_), statistics_,
-                                     static_cast<QWidget*>(footer_)}) {
+            for (QWidget* section : {static_cast<QWidget*>(chart_), statistics_, static_cast<QWidget*>(footer_),
+                                     static_cast<QWidget*>(banners_)}) {
                 if (section != nullptr && section->parentWidget() != nullptr && holder->isAncestorOf(section)) {
                     section->setParent(column_);
                 }
@@ -163,8 +186,9 @@ void DashboardContent::arrange()
     footer_->setMaximumWidth(next.hasReading ? QWIDGETSIZE_MAX : footerMaximumWidth);
 
     columnLayout_->addWidget(hero_);
-    if (banners_ != nullptr && next.hasNotices) {
-        columnLayout_->addWidget(banners_, 0, Qt::AlignHCenter);
+    banners_->setVisible(next.hasNotices);
+    if (next.hasNotices) {
+        columnLayout_->addWidget(centred(banners_));
     }
     if (next.hasReading && next.wide) {
         auto* row = new QWidget;
@@ -197,9 +221,7 @@ void DashboardContent::arrange()
             columnLayout_->addWidget(footer_);
         }
     } else if (next.hasFooter) {
-        columnLayout_->addWidget(footer_);
-        columnLayout_->setAlignment(footer_, Qt::AlignHCenter);
-        footer_->setMinimumWidth(std::min(footerMaximumWidth, 400));
+        columnLayout_->addWidget(centred(footer_));
     }
     columnLayout_->addWidget(disclaimer_);
 

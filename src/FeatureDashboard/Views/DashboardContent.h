@@ -64,7 +64,7 @@ public:
     bool hasReading() const;
 
     corla::ViewHost<HeroSection>& hero() const { return *hero_; }
-    QWidget* banners() const { return banners_; }
+    DashboardBanners* banners() const { return banners_; }
     ChartSection* chart() const { return chart_; }
     QWidget* statistics() const { return statistics_; }
     SensorFooter* sensorFooter() const { return footer_; }
@@ -79,6 +79,7 @@ private:
     void render();
     void arrange();
     bool showsFooter() const;
+    QWidget* centred(QWidget* section);
 
     FeatureSettings::Theme& theme_;
     CorlaEngine::GlucoseStore& store_;
@@ -94,7 +95,7 @@ private:
     QWidget* column_;
     QVBoxLayout* columnLayout_;
     corla::ViewHost<HeroSection>* hero_;
-    QWidget* banners_ = nullptr;
+    DashboardBanners* banners_ = nullptr;
     ChartSection* chart_ = nullptr;
     QWidget* statistics_ = nullptr;
     SensorFooter* footer_;
@@ -103,6 +104,7 @@ private:
     std::vector<QPointer<QWidget>> holders_;
 
     bool isWide_ = false;
+    bool hasNotices_ = false;
     /// What the current arrangement was made for.
     struct Arrangement {
         bool wide = false;
