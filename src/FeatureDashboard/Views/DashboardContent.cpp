@@ -45,15 +45,25 @@ DashboardContent::DashboardContent(FeatureSettings::Theme& theme, CorlaEngine::G
     columnLayout_ = new QVBoxLayout(column_);
     columnLayout_->setSpacing(24);
     scroll_->setWidget(page_);
+    // The window's colour shows through.
+    page_->setAutoFillBackground(false);
+    // The column takes the width up to its maximum, centred.
+    columnRow_ = new QWidget(page_);
+    auto* row = new QHBoxLayout(columnRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch(1);
+    row->addWidget(column_, 1000);
+    row->addStretch(1);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll_);
 
-    hero_ = new corla::ViewHost<HeroSection>(HeroSection{});
+    hero_ = new corla::ViewHost<HeroSection>(HeroSection{}, column_);
     hero_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     hero_->setMinimumWidth(1);
-    footer_ = new SensorFooter(theme_);
-    disclaimer_ = new Disclaimer(theme_);
+    footer_ = new SensorFooter(theme_, column_);
+    disclaimer_ = new Disclaimer(theme_, column_);
     connect(&theme_, &FeatureSettings::Theme::changed, this, &DashboardContent::render);
 }
 
@@ -115,7 +125,7 @@ void DashboardContent::render()
 
     const std::vector<DashboardNotice> notices = DashboardNotice::notices(store_, inputs_.state, inputs_.now);
     if (banners_ == nullptr) {
-        banners_ = new DashboardBanners(theme_, actions_, refresh_);
+        banners_ = new DashboardBanners(theme_, actions_, refresh_, column_);
         banners_->setMaximumWidth(bannersMaximumWidth);
     }
     banners_->update(notices, inputs_.now, inputs_.isRetrying);
@@ -124,7 +134,7 @@ void DashboardContent::render()
     if (hasReading()) {
         const double plot = isWide_ ? widePlotHeight : narrowPlotHeight;
         if (chart_ == nullptr) {
-            chart_ = new ChartSection(theme_, store_, store_.settings(), inputs_.now, plot, isWide_, chartHighlight_);
+            chart_ = new ChartSection(theme_, store_, store_.settings(), inputs_.now, plot, isWide_, chartHighlight_, column_);
         } else {
             chart_->update(inputs_.now, plot, isWide_);
         }
@@ -229,7 +239,7 @@ void DashboardContent::arrange()
     if (!next.hasReading) {
         pageLayout_->addStretch(1);
     }
-    pageLayout_->addWidget(column_, 0, Qt::AlignHCenter);
+    pageLayout_->addWidget(columnRow_);
     pageLayout_->addStretch(1);
     page_->setMinimumHeight(next.hasReading ? 0 : scroll_->viewport()->height());
     column_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -92,6 +92,7 @@ private:
     QScrollArea* scroll_;
     QWidget* page_;
     QVBoxLayout* pageLayout_;
+    QWidget* columnRow_;
     QWidget* column_;
     QVBoxLayout* columnLayout_;
     corla::ViewHost<HeroSection>* hero_;

@@ -78,7 +78,10 @@ Disclaimer::Disclaimer(Theme& theme, QWidget* parent)
     label->setMaximumWidth(maximumTextWidth);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 8, 0, 0);
-    row->addWidget(label, 0, Qt::AlignHCenter);
+    row->setSpacing(0);
+    row->addStretch(1);
+    row->addWidget(label, 1000);
+    row->addStretch(1);
     setAccessibleName(text);
 }
 

@@ -39,6 +39,8 @@ FullWindowScroll::FullWindowScroll(QWidget* content, QWidget* parent)
     column->addWidget(content, 0, Qt::AlignHCenter);
     column->addStretch(1);
     setWidget(page);
+    // The window's colour shows through.
+    page->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
 }
 

@@ -5,6 +5,7 @@
 #include "FeatureDashboard/Views/DashboardSymbols.h"
 #include "FeatureDashboard/Views/Parts.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -61,6 +62,18 @@ void ToolbarButton::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
+void ToolbarButton::focusInEvent(QFocusEvent* event)
+{
+    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void ToolbarButton::focusOutEvent(QFocusEvent* event)
+{
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(event);
+}
+
 void ToolbarButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -72,7 +85,7 @@ void ToolbarButton::paintEvent(QPaintEvent*)
     } else if (hovered_ && isEnabled()) {
         painter.fillPath(shape, corla::withOpacity(theme_.chrome(corla::CorlaColor::inset), 0.7));
     }
-    if (hasFocus()) {
+    if (hasFocus() && keyboardFocus_) {
         painter.setPen(QPen(corla::withOpacity(theme_.chrome(corla::CorlaColor::accent), 0.55), 2));
         painter.drawPath(shape);
     }

@@ -33,11 +33,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     FeatureSettings::Theme& theme_;
     std::string symbol_;
     bool hovered_ = false;
+    /// The ring marks where the keyboard is, not where the window put the focus.
+    bool keyboardFocus_ = false;
     FeatureSettings::ProgressSpinner* spinner_ = nullptr;
 };
 
