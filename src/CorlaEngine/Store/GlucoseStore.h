@@ -167,6 +167,11 @@ public:
     std::span<const GlucoseReading> readings(double last, std::optional<Date> endingAt = std::nullopt) const;
     std::optional<corla::GlucoseStatistics> statistics(double last, std::optional<Date> endingAt = std::nullopt,
                                                        std::optional<corla::TargetRange> range = std::nullopt) const;
+    // The statistics of a history (oldest first) over an interval: the one rule behind
+    // `statistics`, open for a copy of the history summarised away from the main thread.
+    static std::optional<corla::GlucoseStatistics> statisticsOf(std::span<const GlucoseReading> history,
+                                                                corla::DateInterval interval,
+                                                                const corla::TargetRange& range);
     // Statistics that cover at least this long and this share of it can carry a GMI.
     static constexpr double minimumGMIDuration = 1'209'600;
     static constexpr double minimumGMICoverage = 0.7;

@@ -403,8 +403,15 @@ std::optional<corla::GlucoseStatistics> GlucoseStore::statistics(double last, st
         return std::nullopt;
     }
     const Date end = endingAt.value_or(serviceDate(now()));
-    const corla::DateInterval interval{end - last, last};
-    return corla::GlucoseStatistics::compute(readings(interval), range.value_or(targetRange()), interval, 300);
+    return statisticsOf(history_, corla::DateInterval{end - last, last}, range.value_or(targetRange()));
+}
+
+std::optional<corla::GlucoseStatistics> GlucoseStore::statisticsOf(std::span<const GlucoseReading> history,
+                                                                   corla::DateInterval interval,
+                                                                   const corla::TargetRange& range)
+{
+    // Readings come every five minutes; each stands for at most three such spacings.
+    return corla::GlucoseStatistics::compute(readingsSlice(history, interval), range, interval, 300);
 }
 
 bool GlucoseStore::isGMIMeaningful(const corla::GlucoseStatistics& statistics)

@@ -1,5 +1,6 @@
 // Which face the dashboard shows, its subtitle, what it announces, and the target its menu
 // commands act on.
+#include "../DashboardTestSupport.h"
 #include "../../CorlaEngine/Store/StoreTestSupport.h"
 
 #include "CorlaDesign/Foundation/GlucoseText.h"

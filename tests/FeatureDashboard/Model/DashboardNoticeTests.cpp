@@ -1,5 +1,6 @@
 // The dashboard's notice list: which notices a store and display state give, in which
 // order, with which identity, and how each banner is worded.
+#include "../DashboardTestSupport.h"
 #include "../../CorlaEngine/Store/StoreTestSupport.h"
 
 #include "CorlaDesign/Foundation/GlucoseText.h"

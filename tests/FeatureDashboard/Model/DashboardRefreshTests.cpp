@@ -1,6 +1,7 @@
 // The dashboard's manual refresh: what it does with a refusal as too soon (a short
 // acknowledgement, or exactly one queued retry at the store's date), and how it words whether
 // refreshing is possible.
+#include "../DashboardTestSupport.h"
 #include "../../CorlaEngine/Store/StoreTestSupport.h"
 
 #include "CorlaDesign/Foundation/GlucoseText.h"

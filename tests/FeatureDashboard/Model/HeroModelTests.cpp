@@ -1,6 +1,7 @@
 // The dashboard's hero for every display state: kind, chip, detail line, freshness and the
 // words a screen reader speaks. The display state is handed in as the dashboard computed it,
 // so a table can pair one staged store with any state.
+#include "../DashboardTestSupport.h"
 #include "../../CorlaEngine/Store/StoreTestSupport.h"
 
 #include "CorlaDesign/Foundation/GlucoseText.h"

@@ -1,5 +1,6 @@
 // Naming a moment relative to now: today, yesterday or a short date, in the calendar of a
 // time zone, across midnight and a daylight-saving change.
+#include "../DashboardTestSupport.h"
 #include "FeatureDashboard/Statistics/RelativeDateParts.h"
 
 #include "CorlaDesign/Foundation/GlucoseText.h"

@@ -1,5 +1,6 @@
 // Which statistics periods a history can fill, which one is shown for a choice, and how the
 // choice is kept.
+#include "../DashboardTestSupport.h"
 #include "FeatureDashboard/Statistics/StatisticsWindow.h"
 
 #include "CorlaEngine/Settings/EphemeralSettingsStorage.h"
