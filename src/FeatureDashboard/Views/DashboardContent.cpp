@@ -8,6 +8,7 @@
 #include "FeatureDashboard/Views/HeroSection.h"
 #include "FeatureDashboard/Views/Parts.h"
 #include "FeatureDashboard/Views/SensorFooter.h"
+#include "FeatureDashboard/Views/StatisticsSection.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -138,6 +139,10 @@ void DashboardContent::render()
         } else {
             chart_->update(inputs_.now, plot, isWide_);
         }
+        if (statistics_ == nullptr) {
+            statistics_ = new StatisticsSection(theme_, store_, setStatisticsWindow_, column_);
+        }
+        statistics_->update(inputs_.now, inputs_.statisticsWindow, isWide_ ? 2 : 3);
     }
     arrange();
 }
@@ -176,7 +181,8 @@ void DashboardContent::arrange()
     for (const QPointer<QWidget>& holder : holders_) {
         if (holder) {
             // Sections inside it move on before it goes.
-            for (QWidget* section : {static_cast<QWidget*>(chart_), statistics_, static_cast<QWidget*>(footer_),
+            for (QWidget* section : {static_cast<QWidget*>(chart_), static_cast<QWidget*>(statistics_),
+                                     static_cast<QWidget*>(footer_),
                                      static_cast<QWidget*>(banners_)}) {
                 if (section != nullptr && section->parentWidget() != nullptr && holder->isAncestorOf(section)) {
                     section->setParent(column_);

@@ -66,7 +66,7 @@ public:
     corla::ViewHost<HeroSection>& hero() const { return *hero_; }
     DashboardBanners* banners() const { return banners_; }
     ChartSection* chart() const { return chart_; }
-    QWidget* statistics() const { return statistics_; }
+    StatisticsSection* statistics() const { return statistics_; }
     SensorFooter* sensorFooter() const { return footer_; }
     QScrollArea& scrollArea() const { return *scroll_; }
     /// The width the column's content may take (without its padding).
@@ -98,7 +98,7 @@ private:
     corla::ViewHost<HeroSection>* hero_;
     DashboardBanners* banners_ = nullptr;
     ChartSection* chart_ = nullptr;
-    QWidget* statistics_ = nullptr;
+    StatisticsSection* statistics_ = nullptr;
     SensorFooter* footer_;
     Disclaimer* disclaimer_;
     /// The row and column holders of the current arrangement, replaced with it.

@@ -12,7 +12,7 @@ namespace FeatureDashboard {
 namespace {
 
 // Material Icons stand-ins, picked for meaning.
-constexpr std::array<std::pair<std::string_view, char16_t>, 17> glyphs{{
+constexpr std::array<std::pair<std::string_view, char16_t>, 11> glyphs{{
     {"cube.fill", 0xE9FE},                       // view_in_ar
     {"menubar.dock.rectangle", 0xE069},          // web_asset
     {"clock.arrow.circlepath", 0xE889},          // history
@@ -24,12 +24,6 @@ constexpr std::array<std::pair<std::string_view, char16_t>, 17> glyphs{{
     {"gearshape", 0xE8B8},                       // settings
     {"widget.small", 0xE1BD},                    // widgets
     {"chart.bar.xaxis", 0xE26B},                 // bar_chart
-    {"gauge.with.dots.needle.50percent", 0xE9E4}, // speed
-    {"arrow.down.to.line", 0xE258},              // vertical_align_bottom
-    {"arrow.up.to.line", 0xE25A},                // vertical_align_top
-    {"dot.radiowaves.left.and.right", 0xE1E2},   // wifi_tethering
-    {"drop", 0xE798},                            // water_drop
-    {"person.fill.questionmark", 0xE853},        // account_circle
 }};
 
 const char16_t* find(std::string_view name)

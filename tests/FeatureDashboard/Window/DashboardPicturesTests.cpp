@@ -52,7 +52,7 @@ const std::vector<Scene>& scenes()
         {"fresh", [](Harness& h) { live(h, corla::DemoScenario::steady); }, Face::content},
         {"stale", [](Harness& h) { live(h, corla::DemoScenario::steady, 14, 420); }, Face::content},
         {"lost", [](Harness& h) { live(h, corla::DemoScenario::signalLoss, 14, 1500); }, Face::content},
-        {"urgent-low", [](Harness& h) { live(h, corla::DemoScenario::urgentLow, 3); }, Face::content},
+        {"urgent-low", [](Harness& h) { live(h, corla::DemoScenario::urgentLow, 3, 60, 48); }, Face::content},
         {"welcome", [](Harness& h) { h.store->setDataSource(nullptr); }, Face::welcome},
         {"connecting", [](Harness&) {}, Face::connecting},
         {"failure", [](Harness& h) { h.store->recordFailure(CorlaError::invalidCredentials()); }, Face::failure},

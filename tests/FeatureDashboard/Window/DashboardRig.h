@@ -10,6 +10,8 @@
 #include "CorlaDesign/Rendering/OffscreenRenderer.h"
 #include "CorlaEngine/Settings/EphemeralSettingsStorage.h"
 #include "FeatureDashboard/DashboardView.h"
+#include "FeatureDashboard/Views/DashboardContent.h"
+#include "FeatureDashboard/Views/StatisticsSection.h"
 
 #include <QDir>
 #include <QImage>
@@ -72,6 +74,12 @@ struct Rig {
         settle();
         view->render();
         settle();
+        // The statistics arrive from the thread pool.
+        if (view->content() != nullptr && view->content()->statistics() != nullptr
+            && view->content()->statistics()->isVisible()) {
+            waitUntil([this] { return view->content()->statistics()->shown().has_value(); });
+            settle();
+        }
         QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(2);
         image.fill(Qt::transparent);
@@ -107,13 +115,18 @@ inline std::vector<GlucoseReading> demoReadings(corla::DemoScenario scenario, do
     for (GlucoseReading& r : readings) {
         r.date += shift;
     }
+    readings.back().trend = corla::demo::profile(scenario).trend;
     return readings;
 }
 
 // A store that is live with `days` of a scenario's readings, the newest `age` seconds old.
-inline void live(Harness& h, corla::DemoScenario scenario, double days = 14, double age = 60)
+inline void live(Harness& h, corla::DemoScenario scenario, double days = 14, double age = 60,
+                 std::optional<double> newestValue = std::nullopt)
 {
-    const auto readings = demoReadings(scenario, days, age);
+    auto readings = demoReadings(scenario, days, age);
+    if (newestValue) {
+        readings.back().mgdL = *newestValue;
+    }
     h.store->stage(personWithSensor(), readings, t0);
     GlucoseFeed f;
     f.patient = personWithSensor();
