@@ -19,13 +19,17 @@ DashboardBanners::DashboardBanners(FeatureSettings::Theme& theme, DashboardActio
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
     connect(&theme_, &FeatureSettings::Theme::changed, this, [this] {
-        for (QWidget* w : widgets_) {
-            static_cast<corla::ButtonHost<corla::ErrorBanner>*>(w)->setContext(theme_.context());
+        for (std::size_t i = 0; i < widgets_.size() && i < banners_.size(); ++i) {
+            if (std::holds_alternative<corla::ErrorBanner>(banners_[i])) {
+                static_cast<corla::ButtonHost<corla::ErrorBanner>*>(widgets_[i])->setContext(theme_.context());
+            } else {
+                static_cast<corla::ButtonHost<NoticeBanner>*>(widgets_[i])->setContext(theme_.context());
+            }
         }
     });
 }
 
-corla::ErrorBanner DashboardBanners::banner(const DashboardNotice& notice, corla::Date now, bool isRetrying) const
+DashboardBanners::Banner DashboardBanners::banner(const DashboardNotice& notice, corla::Date now, bool isRetrying) const
 {
     const corla::RenderContext& context = theme_.context();
     if (const corla::CorlaError* error = notice.error()) {
@@ -44,20 +48,22 @@ corla::ErrorBanner DashboardBanners::banner(const DashboardNotice& notice, corla
         }
         return corla::ErrorBanner::forError(*error, corla::ErrorBanner::Style::banner, look.actionTitle, action);
     }
-    const auto text = notice.banner(now, context.locale, context.timeZone);
-    return corla::ErrorBanner::notice(text ? text->symbol : QString(), text ? text->headline : QString(),
-                                      text ? std::optional<QString>(text->message) : std::nullopt,
-                                      corla::ErrorBanner::Style::banner, std::nullopt, false, {});
+    const auto text = notice.banner(now, context.locale, context.timeZone).value_or(DashboardNotice::Banner{});
+    return NoticeBanner{text.symbol, text.headline, text.message};
 }
 
 void DashboardBanners::update(const std::vector<DashboardNotice>& notices, corla::Date now, bool isRetrying)
 {
-    std::vector<corla::ErrorBanner> next;
+    std::vector<Banner> next;
     std::vector<QString> texts;
     for (const DashboardNotice& notice : notices) {
         next.push_back(banner(notice, now, isRetrying));
-        texts.push_back(next.back().headline() + next.back().message().value_or(QString())
-                        + next.back().actionTitle.value_or(QString()));
+        if (const auto* error = std::get_if<corla::ErrorBanner>(&next.back())) {
+            texts.push_back(error->headline() + error->message().value_or(QString()) + error->actionTitle.value_or(QString()));
+        } else {
+            const auto& plain = std::get<NoticeBanner>(next.back());
+            texts.push_back(plain.headline + plain.message);
+        }
     }
     if (notices == notices_ && texts == texts_ && isRetrying == isRetrying_ && !widgets_.empty() == !notices.empty()
         && widgets_.size() == notices.size()) {
@@ -73,10 +79,19 @@ void DashboardBanners::update(const std::vector<DashboardNotice>& notices, corla
     widgets_.clear();
     auto* stack = static_cast<QVBoxLayout*>(layout());
     for (std::size_t i = 0; i < banners_.size(); ++i) {
-        auto* host = new corla::ButtonHost<corla::ErrorBanner>(banners_[i], this);
-        host->setContext(theme_.context());
-        if (const corla::CorlaError* error = notices_[i].error()) {
-            host->setEnabled(errorBannerPresentation(*error, isRetrying).isEnabled);
+        QWidget* host = nullptr;
+        if (const auto* error = std::get_if<corla::ErrorBanner>(&banners_[i])) {
+            auto* errorHost = new corla::ButtonHost<corla::ErrorBanner>(*error, this);
+            errorHost->setContext(theme_.context());
+            errorHost->setEnabled(errorBannerPresentation(*notices_[i].error(), isRetrying).isEnabled);
+            host = errorHost;
+        } else {
+            auto* noticeHost = new corla::ButtonHost<NoticeBanner>(std::get<NoticeBanner>(banners_[i]), this);
+            noticeHost->setContext(theme_.context());
+            const auto spoken = std::get<NoticeBanner>(banners_[i]).accessibility(theme_.context());
+            noticeHost->setAccessibleName(spoken.label);
+            noticeHost->setAccessibleDescription(spoken.value);
+            host = noticeHost;
         }
         stack->addWidget(host);
         widgets_.push_back(host);

@@ -3,11 +3,13 @@
 #include "CorlaDesign/Views/ErrorBanner.h"
 #include "FeatureDashboard/Model/DashboardActions.h"
 #include "FeatureDashboard/Model/DashboardNotice.h"
+#include "FeatureDashboard/Views/NoticeBanner.h"
 #include "FeatureSettings/Components/Theme.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <variant>
 #include <vector>
 
 namespace FeatureDashboard {
@@ -24,10 +26,12 @@ public:
     /// The banners for a render; rebuilt only when what they show changes.
     void update(const std::vector<DashboardNotice>& notices, corla::Date now, bool isRetrying);
 
-    /// The banner drawn for a notice (its button's action included).
-    corla::ErrorBanner banner(const DashboardNotice& notice, corla::Date now, bool isRetrying) const;
+    /// The banner drawn for a notice: an error banner (its button's action included) or a
+    /// notice banner.
+    using Banner = std::variant<corla::ErrorBanner, NoticeBanner>;
+    Banner banner(const DashboardNotice& notice, corla::Date now, bool isRetrying) const;
     const std::vector<QWidget*>& bannerWidgets() const { return widgets_; }
-    const std::vector<corla::ErrorBanner>& banners() const { return banners_; }
+    const std::vector<Banner>& banners() const { return banners_; }
 
 private:
     FeatureSettings::Theme& theme_;
@@ -37,7 +41,7 @@ private:
     std::vector<DashboardNotice> notices_;
     std::vector<QString> texts_;
     bool isRetrying_ = false;
-    std::vector<corla::ErrorBanner> banners_;
+    std::vector<Banner> banners_;
     std::vector<QWidget*> widgets_;
 };
 
