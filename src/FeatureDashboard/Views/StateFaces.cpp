@@ -3,6 +3,8 @@
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 #include "CorlaDesign/Foundation/GlucoseText.h"
 #include "CorlaDesign/Foundation/Surfaces.h"
+#include "CorlaDesign/Rendering/ViewHost.h"
+#include "CorlaDesign/Views/EmptyState.h"
 #include "FeatureDashboard/Statistics/RelativeDateParts.h"
 #include "FeatureDashboard/Views/DashboardSymbols.h"
 #include "FeatureDashboard/Views/Parts.h"
@@ -36,7 +38,13 @@ FullWindowScroll::FullWindowScroll(QWidget* content, QWidget* parent)
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->addStretch(1);
-    column->addWidget(content, 0, Qt::AlignHCenter);
+    // The content takes the width up to its own maximum, centred; its height follows.
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addStretch(1);
+    row->addWidget(content, 1000);
+    row->addStretch(1);
+    column->addLayout(row);
     column->addStretch(1);
     setWidget(page);
     // The window's colour shows through.
@@ -85,7 +93,7 @@ CenteredState::CenteredState(Theme& theme, const QString& title, const QString& 
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(padding, padding, padding, padding + extraBottomPadding);
-    outer->addWidget(content, 0, Qt::AlignHCenter);
+    outer->addWidget(content);
     setMaximumWidth(maximumColumnWidth + 2 * padding);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -143,22 +151,38 @@ const QString ConnectingView::message =
     QStringLiteral("Signing in and fetching the latest readings. This usually takes a few seconds.");
 
 namespace {
-/// The regular indeterminate progress indicator, in a 64-point frame.
-class LargeSpinner final : public QWidget {
-public:
-    explicit LargeSpinner(Theme& theme)
+/// The regular indeterminate progress indicator, turning, in a 64-point frame.
+struct TurningSpinner {
+    corla::ProgressSpinner spinner{32};
+
+    QSizeF sizeThatFits(const corla::RenderContext&) const { return {64, 64}; }
+    void paint(QPainter& painter, const QRectF& rect, const corla::RenderContext& context) const
     {
-        setFixedSize(64, 64);
-        auto* spinner = new FeatureSettings::ProgressSpinner(theme, ConnectingView::title, this);
-        spinner->setFixedSize(32, 32);
-        spinner->move(16, 16);
+        spinner.paint(painter, QRectF(rect.center() - QPointF(16, 16), QSizeF(32, 32)), context);
+    }
+    corla::AccessibleText accessibility(const corla::RenderContext&) const { return {ConnectingView::title, {}}; }
+    std::vector<corla::AnimationChannel> animationChannels(const corla::RenderContext&) const
+    {
+        corla::Corla::Animation turn;
+        turn.kind = corla::Corla::Animation::Kind::easeInOut;
+        turn.duration = 1.0;
+        return {{corla::EmptyState::spinnerChannel, 0, turn, true}};
     }
 };
+
+QWidget* largeSpinner(Theme& theme)
+{
+    auto* host = new corla::ViewHost<TurningSpinner>(TurningSpinner{});
+    host->setContext(theme.context());
+    host->setFixedSize(64, 64);
+    QObject::connect(&theme, &Theme::changed, host, [host, &theme] { host->setContext(theme.context()); });
+    return host;
+}
 } // namespace
 
 ConnectingView::ConnectingView(Theme& theme, QWidget* parent)
     : QWidget(parent)
-    , state_(new CenteredState(theme, title, message, std::nullopt, new LargeSpinner(theme), {}))
+    , state_(new CenteredState(theme, title, message, std::nullopt, largeSpinner(theme), {}))
 {
     fill(this, state_);
 }
