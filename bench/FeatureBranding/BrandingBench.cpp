@@ -1,5 +1,6 @@
 // What the live icon costs: one evaluation against a store with two weeks of readings, the
 // tile image the controller draws on a change, and the largest icon of the hicolor set.
+#include "../TwoWeekStore.h"
 #include "CorlaCore/DemoDataSource.h"
 #include "CorlaEngine/Settings/AppSettings.h"
 #include "CorlaEngine/Store/GlucoseStore.h"
@@ -21,26 +22,7 @@ using FeatureBranding::DockTileContent;
 
 constexpr double t0 = 1'800'000'000.0;
 
-struct StagedStore {
-    std::unique_ptr<AppSettings> settings = AppSettings::preview();
-    std::unique_ptr<GlucoseStore> store;
-
-    StagedStore()
-    {
-        auto source = std::make_shared<corla::DemoDataSource>(corla::DemoScenario::steady, [] { return t0; },
-                                                              corla::fixedOffsetCalendar(0));
-        store = std::make_unique<GlucoseStore>(source, *settings, nullptr, EngineClock::frozen(t0),
-                                               PollingPolicy::standard());
-        corla::Patient person;
-        person.id = "bench";
-        person.targetRange = corla::TargetRange{70, 180};
-        std::vector<corla::GlucoseReading> readings;
-        for (int i = 14 * 288; i >= 0; --i) {
-            readings.push_back({t0 - 30 - 300.0 * i, 120 + 40 * std::sin(i / 20.0), corla::TrendArrow::stable});
-        }
-        store->stage(person, readings, t0);
-    }
-};
+using StagedStore = Bench::TwoWeekStore;
 
 void BM_TileEvaluation(benchmark::State& state)
 {

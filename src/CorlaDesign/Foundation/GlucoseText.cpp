@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,27 +87,47 @@ std::unique_ptr<icu::TimeZone> icuZone(const QTimeZone& zone)
     return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
 }
 
-/// A date formatted with the best pattern of the locale for `skeleton`.
-QString formatSkeleton(Date date, const QLocale& locale, const QTimeZone& zone, const char* skeleton)
+/// The formatter of the locale's best pattern for `skeleton`. Building the pattern generator
+/// costs far more than formatting, and the dashboard words times on every render, so each
+/// thread keeps the formatters it has built (a handful: few locales, few skeletons).
+icu::SimpleDateFormat* skeletonFormatter(const QLocale& locale, const char* skeleton)
 {
+    thread_local std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>> formatters;
+    std::string key = locale.name().toStdString() + '|' + skeleton;
+    if (const auto found = formatters.find(key); found != formatters.end()) {
+        return found->second.get();
+    }
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale loc = icuLocale(locale);
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(loc, status));
     if (U_FAILURE(status)) {
-        return {};
+        return nullptr;
     }
     const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
     if (U_FAILURE(status)) {
-        return {};
+        return nullptr;
     }
-    icu::SimpleDateFormat formatter(pattern, loc, status);
+    auto formatter = std::make_unique<icu::SimpleDateFormat>(pattern, loc, status);
     if (U_FAILURE(status)) {
+        return nullptr;
+    }
+    if (formatters.size() >= 64) {
+        formatters.clear();
+    }
+    return formatters.emplace(std::move(key), std::move(formatter)).first->second.get();
+}
+
+/// A date formatted with the best pattern of the locale for `skeleton`.
+QString formatSkeleton(Date date, const QLocale& locale, const QTimeZone& zone, const char* skeleton)
+{
+    icu::SimpleDateFormat* formatter = skeletonFormatter(locale, skeleton);
+    if (formatter == nullptr) {
         return {};
     }
-    formatter.adoptTimeZone(icuZone(zone).release());
+    formatter->adoptTimeZone(icuZone(zone).release());
     icu::UnicodeString out;
-    formatter.format(static_cast<UDate>(date * 1000.0), out);
+    formatter->format(static_cast<UDate>(date * 1000.0), out);
     return q(out);
 }
 

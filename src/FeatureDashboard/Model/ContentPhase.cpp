@@ -15,25 +15,25 @@ using corla::CorlaError;
 
 ConnectionPhase contentPhase(const GlucoseDisplayState& state, bool hasReading, Date now)
 {
+    // Built in place: g++ 12 at -O3 takes the moves of an error-carrying temporary for reads
+    // of uninitialised memory.
+    ConnectionPhase phase;
+    phase.value.emplace<ConnectionPhase::Live>();
     if (hasReading) {
-        return ConnectionPhase::live();
+        return phase;
     }
     if (const auto* attention = state.as<GlucoseDisplayState::NeedsAttention>()) {
-        return ConnectionPhase::failed(attention->error);
+        phase.value.emplace<ConnectionPhase::Failed>(attention->error);
+    } else if (const auto* limited = state.as<GlucoseDisplayState::RateLimited>()) {
+        phase.value.emplace<ConnectionPhase::Failed>().error.value.emplace<CorlaError::RateLimited>(limited->until - now);
+    } else if (const auto* offline = state.as<GlucoseDisplayState::Offline>()) {
+        phase.value.emplace<ConnectionPhase::Failed>(offline->error);
+    } else if (state.as<GlucoseDisplayState::SignedOut>()) {
+        phase.value.emplace<ConnectionPhase::SignedOut>();
+    } else if (state.as<GlucoseDisplayState::Connecting>()) {
+        phase.value.emplace<ConnectionPhase::Connecting>();
     }
-    if (const auto* limited = state.as<GlucoseDisplayState::RateLimited>()) {
-        return ConnectionPhase::failed(CorlaError::rateLimited(limited->until - now));
-    }
-    if (const auto* offline = state.as<GlucoseDisplayState::Offline>()) {
-        return ConnectionPhase::failed(offline->error);
-    }
-    if (state.as<GlucoseDisplayState::SignedOut>()) {
-        return ConnectionPhase::signedOut();
-    }
-    if (state.as<GlucoseDisplayState::Connecting>()) {
-        return ConnectionPhase::connecting();
-    }
-    return ConnectionPhase::live();
+    return phase;
 }
 
 QString dashboardWindowTitle() { return QStringLiteral("Quarnel Brenlowe"); }

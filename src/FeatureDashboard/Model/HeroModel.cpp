@@ -120,37 +120,21 @@ std::optional<QString> reasonFor(const GlucoseDisplayState& state, const std::op
         state.value);
 }
 
+// The trend's and the band's own titles, in lower case; an unknown trend has no word.
 std::optional<QString> trendWord(std::optional<corla::TrendArrow> trend)
 {
-    using corla::TrendArrow;
-    if (!trend) {
+    if (!trend || *trend == corla::TrendArrow::unknown) {
         return std::nullopt;
     }
-    switch (*trend) {
-    case TrendArrow::fallingQuickly: return QStringLiteral("falling quickly");
-    case TrendArrow::falling: return QStringLiteral("falling");
-    case TrendArrow::stable: return QStringLiteral("steady");
-    case TrendArrow::rising: return QStringLiteral("rising");
-    case TrendArrow::risingQuickly: return QStringLiteral("rising quickly");
-    case TrendArrow::unknown: return std::nullopt;
-    }
-    return std::nullopt;
+    return QString::fromUtf8(corla::title(*trend)).toLower();
 }
 
 std::optional<QString> bandWord(std::optional<corla::RangeStatus> status)
 {
-    using corla::RangeStatus;
     if (!status) {
         return std::nullopt;
     }
-    switch (*status) {
-    case RangeStatus::urgentLow: return QStringLiteral("urgent low");
-    case RangeStatus::low: return QStringLiteral("low");
-    case RangeStatus::inRange: return QStringLiteral("in range");
-    case RangeStatus::high: return QStringLiteral("high");
-    case RangeStatus::veryHigh: return QStringLiteral("very high");
-    }
-    return std::nullopt;
+    return QString::fromUtf8(corla::title(*status)).toLower();
 }
 
 } // namespace
@@ -160,7 +144,6 @@ HeroModel HeroModel::make(const CorlaEngine::GlucoseStore& store, const GlucoseD
 {
     HeroModel model;
     const auto& latest = store.latest();
-    const std::optional<Date> measuredAt = latest ? std::optional<Date>(store.localDate(latest->date)) : std::nullopt;
     const std::optional<ConnectionNotice> notice = store.connectionNotice(now);
 
     if (store.patient()) {
@@ -201,15 +184,17 @@ HeroModel HeroModel::make(const CorlaEngine::GlucoseStore& store, const GlucoseD
 
     model.chip = chipFor(state, now, locale, calendar);
 
-    if (model.hasReading() && latest && measuredAt) {
+    if (model.hasReading() && latest) {
+        // Measured on this computer's clock.
+        const Date measuredAt = store.localDate(latest->date);
         switch (model.freshness.kind()) {
-        case Freshness::Kind::fresh: model.detail = Current{*measuredAt}; break;
+        case Freshness::Kind::fresh: model.detail = Current{measuredAt}; break;
         case Freshness::Kind::stale:
-            model.detail = OutOfDate{*measuredAt, state.as<GlucoseDisplayState::Delayed>()
-                                                      ? std::nullopt
-                                                      : std::optional<double>(model.age)};
+            model.detail = OutOfDate{measuredAt, state.as<GlucoseDisplayState::Delayed>()
+                                                     ? std::nullopt
+                                                     : std::optional<double>(model.age)};
             break;
-        case Freshness::Kind::signalLoss: model.detail = LastReading{latest->mgdL, *measuredAt, model.age}; break;
+        case Freshness::Kind::signalLoss: model.detail = LastReading{latest->mgdL, measuredAt, model.age}; break;
         }
     }
 
