@@ -1,5 +1,7 @@
 #include "FeatureDashboard/Window/DashboardView.h"
 
+#include "FeatureDashboard/Model/DashboardRedrawTimer.h"
+#include "FeatureDashboard/Model/DashboardSchedule.h"
 #include "FeatureDashboard/Views/DashboardContent.h"
 #include "FeatureDashboard/Views/StateFaces.h"
 #include "FeatureDashboard/Window/DashboardToolbar.h"
@@ -10,7 +12,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace FeatureDashboard {
 
@@ -99,7 +100,10 @@ DashboardView::DashboardView(CorlaEngine::GlucoseStore& store, CorlaEngine::Sett
         connect(&store_.settings(), signal, this, &DashboardView::scheduleRender);
     }
     connect(&refresh_, &DashboardRefresh::pendingRefreshChanged, this, &DashboardView::scheduleRender);
-    connect(&redrawTimer_, &Platform::WallClockTimer::timeout, this, &DashboardView::render);
+    if (options_.schedulesRedraws) {
+        redrawTimer_ = new DashboardRedrawTimer(store_, this);
+        connect(redrawTimer_, &DashboardRedrawTimer::redraw, this, &DashboardView::render);
+    }
     render();
 }
 
@@ -267,20 +271,11 @@ void DashboardView::showFace(Face face, const CorlaEngine::GlucoseDisplayState& 
 
 void DashboardView::planRedraw(corla::Date now)
 {
-    // The next moment something shown changes by time alone: a display change, else the next
-    // whole minute of the reading's age.
-    std::optional<corla::Date> next;
-    if (const auto change = store_.nextDisplayChange(now)) {
-        next = *change + 0.25;
-    }
-    if (store_.latest()) {
-        const corla::Date anchor = store_.localDate(store_.latest()->date);
-        const corla::Date tick = anchor + (std::floor((now - anchor - 0.25) / 60) + 1) * 60 + 0.25;
-        next = next ? std::min(*next, tick) : tick;
-    }
-    scheduledRedraw_ = next.value_or(now + 60);
-    if (options_.schedulesRedraws) {
-        redrawTimer_.startAt(*scheduledRedraw_);
+    if (redrawTimer_ != nullptr) {
+        redrawTimer_->replan();
+        scheduledRedraw_ = redrawTimer_->armedAt();
+    } else {
+        scheduledRedraw_ = DashboardSchedule::make(store_).nextRedraw(now);
     }
 }
 

@@ -8,7 +8,6 @@
 #include "FeatureDashboard/Model/DashboardRefresh.h"
 #include "FeatureDashboard/Statistics/StatisticsWindow.h"
 #include "FeatureSettings/Components/Theme.h"
-#include "Platform/WallClockTimer.h"
 
 #include <QImage>
 #include <QPointer>
@@ -26,6 +25,7 @@ class AppearanceSource;
 namespace FeatureDashboard {
 
 class DashboardContent;
+class DashboardRedrawTimer;
 class DashboardToolbar;
 
 /// The dashboard window's content: which of four faces it shows (welcome, connecting,
@@ -131,7 +131,7 @@ private:
     DashboardCommandTarget target_;
     AnnouncementGate announcements_;
     bool renderQueued_ = false;
-    Platform::WallClockTimer redrawTimer_;
+    DashboardRedrawTimer* redrawTimer_ = nullptr;
     std::optional<corla::Date> scheduledRedraw_;
 };
 

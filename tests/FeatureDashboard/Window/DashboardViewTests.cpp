@@ -81,6 +81,8 @@ TEST(DashboardView, TheFaceFollowsTheStoreWithoutAnotherRender)
     EXPECT_EQ(view.face(), Face::content);
     ASSERT_NE(view.content(), nullptr);
     EXPECT_EQ(view.content()->hero().view().model.mgdL, 120);
+    // Nothing new arrives: the next redraw is the next whole minute of the reading's age.
+    EXPECT_EQ(view.scheduledRedraw(), t0 + 30.25);
 }
 
 TEST(DashboardView, RefreshButtonShowsBusyDisabledAndWhy)
