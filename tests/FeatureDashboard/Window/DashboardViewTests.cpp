@@ -5,6 +5,7 @@
 
 #include "CorlaDesign/Chart/GlucoseChartHost.h"
 #include "CorlaDesign/Foundation/GlucoseText.h"
+#include "FeatureDashboard/Model/DashboardSchedule.h"
 #include "FeatureDashboard/Views/ChartSection.h"
 #include "FeatureDashboard/Views/SegmentedPicker.h"
 #include "FeatureDashboard/Views/StateFaces.h"
@@ -81,8 +82,11 @@ TEST(DashboardView, TheFaceFollowsTheStoreWithoutAnotherRender)
     EXPECT_EQ(view.face(), Face::content);
     ASSERT_NE(view.content(), nullptr);
     EXPECT_EQ(view.content()->hero().view().model.mgdL, 120);
-    // Nothing new arrives: the next redraw is the next whole minute of the reading's age.
-    EXPECT_EQ(view.scheduledRedraw(), t0 + 30.25);
+    // Nothing new arrives: the next redraw is the schedule's, by the next whole minute of
+    // the reading's age at the latest.
+    ASSERT_TRUE(view.scheduledRedraw());
+    EXPECT_EQ(*view.scheduledRedraw(), FeatureDashboard::DashboardSchedule::make(*rig.h.store).nextRedraw(t0));
+    EXPECT_LE(*view.scheduledRedraw(), t0 + 30.25);
 }
 
 TEST(DashboardView, RefreshButtonShowsBusyDisabledAndWhy)
