@@ -267,9 +267,14 @@ std::vector<GlucoseReading> ChartSection::chartReadings() const
 
 std::vector<GlucoseReading> ChartSection::spanReadings() const
 {
+    return spanOf(chartReadings());
+}
+
+std::vector<GlucoseReading> ChartSection::spanOf(const std::vector<GlucoseReading>& chartReadings) const
+{
     const double start = end() - CorlaEngine::duration(settings_.chartSpan());
     std::vector<GlucoseReading> span;
-    for (const GlucoseReading& r : chartReadings()) {
+    for (const GlucoseReading& r : chartReadings) {
         if (r.date >= start) {
             span.push_back(r);
         }
@@ -330,7 +335,8 @@ void ChartSection::render()
     context.now = now_;
     context.serviceClockOffset = store_.serverClockOffset().value_or(0);
 
-    const auto inSpan = spanReadings();
+    std::vector<GlucoseReading> readings = chartReadings();
+    const auto inSpan = spanOf(readings);
     ChartSummaryRow row{RangeSummary{inSpan, store_.unit()}, store_.targetRange(), store_.unit()};
     if (const auto selected = nearest(inSpan, selection_)) {
         row.summary = corla::GlucoseChartReadingLabel{*selected, store_.targetRange(), store_.unit(), std::nullopt};
@@ -340,7 +346,7 @@ void ChartSection::render()
     summary_->setFixedHeight(static_cast<int>(std::ceil(row.sizeThatFits(context).height())));
 
     corla::GlucoseChart chart = chart_->chart();
-    chart.readings = chartReadings();
+    chart.readings = std::move(readings);
     chart.targetRange = store_.targetRange();
     chart.unit = store_.unit();
     chart.window = CorlaEngine::duration(span);

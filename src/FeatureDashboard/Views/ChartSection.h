@@ -91,6 +91,7 @@ public:
 private:
     void render();
     corla::Date end() const;
+    std::vector<corla::GlucoseReading> spanOf(const std::vector<corla::GlucoseReading>& chartReadings) const;
 
     FeatureSettings::Theme& theme_;
     CorlaEngine::GlucoseStore& store_;

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -28,12 +29,8 @@ constexpr std::array<std::pair<std::string_view, char16_t>, 11> glyphs{{
 
 const char16_t* find(std::string_view name)
 {
-    for (const auto& [key, glyph] : glyphs) {
-        if (key == name) {
-            return &glyph;
-        }
-    }
-    return nullptr;
+    const auto it = std::find_if(glyphs.begin(), glyphs.end(), [name](const auto& g) { return g.first == name; });
+    return it == glyphs.end() ? nullptr : &it->second;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "FeatureDashboard/Window/DashboardToolbar.h"
 #include "FeatureSettings/Components/Widgets.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QPainter>
 #include <QTimer>
@@ -201,6 +202,10 @@ void DashboardView::render()
     emit commandTargetChanged();
 
     if (const auto spoken = announcements_.update(announcement(state), isActiveWindow())) {
+        // Said by the screen reader as an alert of the window.
+        setAccessibleDescription(*spoken);
+        QAccessibleEvent alert(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
         emit announced(*spoken);
     }
     planRedraw(now);
