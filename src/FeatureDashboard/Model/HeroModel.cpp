@@ -272,4 +272,27 @@ std::size_t hashValue(const HeroChip& chip)
     return seed;
 }
 
+std::size_t hashValue(const HeroModel::WarmingUp& kind)
+{
+    std::size_t seed = corla::hashDouble(kind.progress);
+    corla::hashCombine(seed, corla::hashDouble(kind.remaining));
+    corla::hashCombine(seed, corla::hashDouble(kind.readyAt));
+    return seed;
+}
+
+std::size_t hashValue(const HeroModel::OutOfDate& detail)
+{
+    std::size_t seed = corla::hashDouble(detail.measuredAt);
+    corla::hashCombine(seed, corla::hashOptional(detail.age, corla::hashDouble));
+    return seed;
+}
+
+std::size_t hashValue(const HeroModel::LastReading& detail)
+{
+    std::size_t seed = corla::hashDouble(detail.mgdL);
+    corla::hashCombine(seed, corla::hashDouble(detail.measuredAt));
+    corla::hashCombine(seed, corla::hashDouble(detail.age));
+    return seed;
+}
+
 } // namespace FeatureDashboard

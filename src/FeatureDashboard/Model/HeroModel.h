@@ -134,6 +134,9 @@ struct HeroModel {
 
 std::size_t hashValue(const ConnectionChipKind& kind);
 std::size_t hashValue(const HeroChip& chip);
+std::size_t hashValue(const HeroModel::WarmingUp& kind);
+std::size_t hashValue(const HeroModel::OutOfDate& detail);
+std::size_t hashValue(const HeroModel::LastReading& detail);
 
 } // namespace FeatureDashboard
 
@@ -144,4 +147,30 @@ struct std::hash<FeatureDashboard::ConnectionChipKind> {
 template <>
 struct std::hash<FeatureDashboard::HeroChip> {
     std::size_t operator()(const FeatureDashboard::HeroChip& c) const { return FeatureDashboard::hashValue(c); }
+};
+// The cases of the hero's kind and detail hash by value, so `HeroModel::Kind` and
+// `HeroModel::Detail` (variants of them) hash too.
+template <>
+struct std::hash<FeatureDashboard::HeroModel::WarmingUp> {
+    std::size_t operator()(const FeatureDashboard::HeroModel::WarmingUp& k) const { return FeatureDashboard::hashValue(k); }
+};
+template <>
+struct std::hash<FeatureDashboard::HeroModel::Reading> {
+    std::size_t operator()(const FeatureDashboard::HeroModel::Reading&) const { return 1; }
+};
+template <>
+struct std::hash<FeatureDashboard::HeroModel::NoReadings> {
+    std::size_t operator()(const FeatureDashboard::HeroModel::NoReadings&) const { return 2; }
+};
+template <>
+struct std::hash<FeatureDashboard::HeroModel::Current> {
+    std::size_t operator()(const FeatureDashboard::HeroModel::Current& d) const { return std::hash<double>{}(d.measuredAt); }
+};
+template <>
+struct std::hash<FeatureDashboard::HeroModel::OutOfDate> {
+    std::size_t operator()(const FeatureDashboard::HeroModel::OutOfDate& d) const { return FeatureDashboard::hashValue(d); }
+};
+template <>
+struct std::hash<FeatureDashboard::HeroModel::LastReading> {
+    std::size_t operator()(const FeatureDashboard::HeroModel::LastReading& d) const { return FeatureDashboard::hashValue(d); }
 };

@@ -224,4 +224,9 @@ TEST(HeroModel, ChipsHashByValue)
               hash(HeroChip::connection(ConnectionChipKind::paused(QStringLiteral("9:00")))));
     EXPECT_NE(HeroChip::connection(ConnectionChipKind::paused()),
               HeroChip::connection(ConnectionChipKind::paused(QStringLiteral("9:00"))));
+    const std::hash<HeroModel::Detail> detailHash;
+    EXPECT_EQ(detailHash(HeroModel::OutOfDate{t0, std::nullopt}), detailHash(HeroModel::OutOfDate{t0, std::nullopt}));
+    EXPECT_NE(detailHash(HeroModel::OutOfDate{t0, std::nullopt}), detailHash(HeroModel::OutOfDate{t0, 0.0}));
+    EXPECT_EQ(std::hash<HeroModel::Kind>{}(HeroModel::WarmingUp{0.5, 10, t0}),
+              std::hash<HeroModel::Kind>{}(HeroModel::WarmingUp{0.5, 10, t0}));
 }
