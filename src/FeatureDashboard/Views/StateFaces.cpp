@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace FeatureDashboard {
@@ -120,7 +121,16 @@ ChromeButton* prominent(Theme& theme, const QString& title)
 {
     auto* button = new ChromeButton(theme, title, ChromeButton::Kind::prominent, ChromeButton::Size::large);
     button->setDefault(true);
-    button->setAutoDefault(true);
+    // The window is no dialog: Return reaches the default action through a shortcut.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), button);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isVisible() && button->isEnabled()) {
+                button->click();
+            }
+        });
+    }
     return button;
 }
 

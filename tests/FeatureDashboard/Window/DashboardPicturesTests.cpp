@@ -53,6 +53,23 @@ const std::vector<Scene>& scenes()
         {"stale", [](Harness& h) { live(h, corla::DemoScenario::steady, 14, 420); }, Face::content},
         {"lost", [](Harness& h) { live(h, corla::DemoScenario::signalLoss, 14, 1500); }, Face::content},
         {"urgent-low", [](Harness& h) { live(h, corla::DemoScenario::urgentLow, 3, 60, 48); }, Face::content},
+        {"warming-up",
+         [](Harness& h) {
+             corla::GlucoseFeed f;
+             f.patient = personWithSensor();
+             f.patient.sensor->activatedAt = t0 - 1200;
+             h.store->applyFeed(f);
+         },
+         Face::content},
+        {"no-readings",
+         [](Harness& h) {
+             corla::GlucoseFeed f;
+             f.patient = personWithSensor();
+             h.store->applyFeed(f);
+         },
+         Face::content},
+        // Under an hour of readings: the statistics say why they are not shown yet.
+        {"first-hour", [](Harness& h) { live(h, corla::DemoScenario::steady, 0.03); }, Face::content},
         {"welcome", [](Harness& h) { h.store->setDataSource(nullptr); }, Face::welcome},
         {"connecting", [](Harness&) {}, Face::connecting},
         {"failure", [](Harness& h) { h.store->recordFailure(CorlaError::invalidCredentials()); }, Face::failure},
