@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 
 using namespace DashboardTest;
@@ -320,4 +321,23 @@ TEST(ChartSection, SelectionReachesTheNearestReadingWithinTenMinutes)
     EXPECT_FALSE(ChartSection::nearest(readings, t0 + 660));
     EXPECT_FALSE(ChartSection::nearest({}, t0));
     EXPECT_FALSE(ChartSection::nearest(readings, std::nullopt));
+}
+
+TEST(DashboardView, TheApplicationsNoticesStandAboveEveryFace)
+{
+    Rig rig;
+    DashboardView& view = rig.make();
+    auto* notices = new QWidget;
+    QPointer<QWidget> guard(notices);
+    view.setNoticesWidget(notices);
+    EXPECT_EQ(view.noticesWidget(), notices);
+    EXPECT_TRUE(view.isAncestorOf(notices));
+    // The face changes under it; the notices stay.
+    withReading(rig.h);
+    rig.settle();
+    EXPECT_EQ(view.face(), Face::content);
+    EXPECT_EQ(view.noticesWidget(), notices);
+    view.setNoticesWidget(nullptr);
+    rig.settle();
+    EXPECT_TRUE(guard.isNull()) << "the view owned it";
 }
