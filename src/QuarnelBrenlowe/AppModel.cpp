@@ -2,7 +2,6 @@
 #include "FeatureBranding/AppIcon/AppIconRenderer.h"
 #include "FeatureBranding/DockTileController.h"
 #include "FeatureDashboard/DashboardView.h"
-#include "FeatureDashboard/Window/DashboardWindow.h"
 #include "Platform/PortalAppearance.h"
 
 #include "CorlaCore/DemoDataSource.h"
