@@ -27,11 +27,11 @@ struct Window {
     {
         DashboardView::Options options;
         options.schedulesRedraws = false;
-        view = std::make_unique<DashboardView>(*staged.store, defaults, FeatureDashboard::DashboardActions{}, options);
         corla::RenderContext context;
         context.timeZone = QTimeZone::utc();
         context.isSnapshotRendering = true;
-        view->theme().setContext(context);
+        options.context = context;
+        view = std::make_unique<DashboardView>(*staged.store, defaults, FeatureDashboard::DashboardActions{}, options);
         view->resize(size);
         view->show();
         // The statistics arrive from the thread pool.

@@ -56,6 +56,9 @@ DashboardView::DashboardView(CorlaEngine::GlucoseStore& store, CorlaEngine::Sett
     if (options_.pendingRefresh) {
         refresh_.setPendingRefresh(options_.pendingRefresh);
     }
+    if (options_.context) {
+        theme_.setContext(*options_.context);
+    }
     if (options_.appearance != nullptr) {
         theme_.setAppearanceSource(options_.appearance);
     }

@@ -45,6 +45,8 @@ public:
     struct Options {
         /// Follows the desktop's appearance (none: the theme's context stays as set).
         Platform::AppearanceSource* appearance = nullptr;
+        /// The surroundings drawn in from the start (a still picture's appearance and zone).
+        std::optional<corla::RenderContext> context;
         /// A reading date the chart starts with selected.
         std::optional<corla::Date> chartHighlight;
         /// A statistics period for this window only (changes leave the saved one alone).

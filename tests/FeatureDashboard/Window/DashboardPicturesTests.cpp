@@ -70,6 +70,13 @@ const std::vector<Scene>& scenes()
          Face::content},
         // Under an hour of readings: the statistics say why they are not shown yet.
         {"first-hour", [](Harness& h) { live(h, corla::DemoScenario::steady, 0.03); }, Face::content},
+        // Sign-ins paused over an old reading: the hero's own connection chip.
+        {"paused",
+         [](Harness& h) {
+             live(h, corla::DemoScenario::steady, 1, 600);
+             h.store->recordFailure(CorlaError::rateLimited(1800));
+         },
+         Face::content},
         {"welcome", [](Harness& h) { h.store->setDataSource(nullptr); }, Face::welcome},
         {"connecting", [](Harness&) {}, Face::connecting},
         {"failure", [](Harness& h) { h.store->recordFailure(CorlaError::invalidCredentials()); }, Face::failure},

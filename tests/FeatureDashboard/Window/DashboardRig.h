@@ -48,12 +48,12 @@ struct Rig {
     DashboardView& make(DashboardView::Options options = {}, bool dark = false)
     {
         options.schedulesRedraws = false;
-        view = std::make_unique<DashboardView>(*h.store, defaults, actions(), std::move(options));
         corla::RenderContext context;
         context.colorScheme = dark ? corla::ColorScheme::dark : corla::ColorScheme::light;
         context.timeZone = QTimeZone::utc();
         context.isSnapshotRendering = true;
-        view->theme().setContext(context);
+        options.context = context;
+        view = std::make_unique<DashboardView>(*h.store, defaults, actions(), std::move(options));
         settle();
         return *view;
     }
