@@ -6,7 +6,7 @@
 #include "FeatureDashboard/Model/HeroModel.h"
 #include "FeatureDashboard/Statistics/DashboardStatistics.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 
@@ -76,7 +76,8 @@ BENCHMARK(BM_StatisticsTiles)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Widgets: the window's paint is measured too.
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,12 +1,14 @@
 #include "QuarnelBrenlowe/AppModel.h"
 #include "FeatureBranding/AppIcon/AppIconRenderer.h"
 #include "FeatureBranding/DockTileController.h"
-#include "FeatureMenuBar/Popover/MenuBarPopoverFactory.h"
+#include "FeatureDashboard/DashboardView.h"
 #include "FeatureMenuBar/MenuBarController.h"
+#include "FeatureMenuBar/Popover/MenuBarPopoverFactory.h"
 #include "Platform/PortalAppearance.h"
 #include "Platform/Settings/DesktopSettings.h"
 #include "Platform/SystemChanges/SystemChangeWatcher.h"
 #include "QuarnelBrenlowe/AlertDelivery/Alarm/AlarmAttention.h"
+#include "QuarnelBrenlowe/AlertDelivery/Notices/DashboardNoticesView.h"
 #include "QuarnelBrenlowe/AlertDelivery/Notifications/DesktopNotificationCenter.h"
 #include "QuarnelBrenlowe/AlertDelivery/Notifier/AlertNotifier.h"
 #include "QuarnelBrenlowe/AlertDelivery/Notifier/GlucoseStoreAlerts.h"
@@ -114,6 +116,27 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
 
     // The windows that are part of the build; the others open once their features arrive.
     router_->registerScene(SceneRouter::onboarding, [this] { return new OnboardingWindow(*this); });
+    router_->registerScene(SceneRouter::dashboard, [this] {
+        const QPointer<AppModel> self(this);
+        FeatureDashboard::DashboardActions actions{
+            [self] { if (self) { self->openSettings(); } },
+            [self] { if (self) { self->showSignIn(); } },
+            [self] { if (self) { self->startDemo(); } },
+            [self](bool visible) { if (self) { self->setWidgetVisible(visible); } },
+        };
+        FeatureDashboard::DashboardView::Options options;
+        options.appearance = appearance_.get();
+        auto* window = new FeatureDashboard::DashboardWindow(*store_, *defaults_, std::move(actions), std::move(options));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        // Alert delivery's notices (alerts awaiting an answer, notifications off, alarms
+        // inaudible, open at login) stand above every face of the dashboard.
+        auto* notices = new DashboardNoticesView(
+            [self] { return self ? self->noticeInputs() : DashboardNoticeInputs{}; }, noticeActions());
+        notices->setAppearanceSource(appearance_.get());
+        connect(this, &AppModel::noticesChanged, notices, &DashboardNoticesView::inputsChanged);
+        window->view().setNoticesWidget(notices);
+        return window;
+    });
 }
 
 AppModel::~AppModel()

@@ -50,8 +50,7 @@ class SoundOutputMonitor;
 // session and starts the monitors. Main thread only.
 //
 // Where a subsystem is still to come, it plugs in at one marked place:
-// - the dashboard's notices view: reads `noticeInputs`, `noticeActions` and `noticesChanged`;
-// - the desktop widget, the dashboard and settings windows: `start` and their scenes.
+// - the desktop widget and the settings window: `start` and their scenes.
 class AppModel final : public QObject {
     Q_OBJECT
 public:

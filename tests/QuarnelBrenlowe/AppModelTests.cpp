@@ -186,8 +186,11 @@ TEST_F(ModelFixture, AQuietStartOpensNoWindowAndANormalOneOpensOnboardingFirst)
     AppModel returning(onboarded.make());
     returning.settings().setHasCompletedOnboarding(false);
     returning.start(false);
-    EXPECT_EQ(returning.router().pendingWindow(), std::optional(SceneRouter::dashboard))
-        << "the choice is made from the state at launch";
+    QWidget* dashboard = returning.router().window(SceneRouter::dashboard);
+    ASSERT_NE(dashboard, nullptr) << "the choice is made from the state at launch";
+    EXPECT_TRUE(dashboard->isVisible());
+    EXPECT_EQ(dashboard->windowTitle(), QStringLiteral("Quarnel Brenlowe"));
+    EXPECT_EQ(returning.router().window(SceneRouter::onboarding), nullptr);
     returning.finishPendingWork();
 }
 

@@ -15,12 +15,15 @@ namespace corla::ChartSymbols {
 namespace {
 
 // Glyphs of the Material Icons font for the names the design system's table lacks.
-constexpr std::array<std::pair<std::string_view, char16_t>, 5> glyphs{{
+constexpr std::array<std::pair<std::string_view, char16_t>, 8> glyphs{{
     {"info.circle", 0xE88F},                      // info_outline
     {"drop", 0xE798},                             // water_drop
     {"target", 0xE39E},                           // adjust
     {"waveform.path", 0xE1B8},                    // graphic_eq
     {"gauge.with.dots.needle.50percent", 0xE9E4}, // speed
+    {"arrow.down.to.line", 0xE258},               // vertical_align_bottom
+    {"arrow.up.to.line", 0xE25A},                 // vertical_align_top
+    {"dot.radiowaves.left.and.right", 0xE1E2},    // wifi_tethering
 }};
 
 const char16_t* glyphFor(std::string_view name)

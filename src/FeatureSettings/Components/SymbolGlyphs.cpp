@@ -58,13 +58,19 @@ bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, co
     if (glyph == nullptr) {
         return false;
     }
+    paintIconGlyph(painter, *glyph, box, color);
+    return true;
+}
+
+void paintIconGlyph(QPainter& painter, char16_t glyph, const QRectF& box, const QColor& color)
+{
     const double side = std::min(box.width(), box.height());
     QFont font(corla::Symbols::iconFamily());
     font.setPixelSize(512);
     font.setHintingPreference(QFont::PreferNoHinting);
     QPainterPath path;
     // The icon font's em square spans its ascent: a baseline at 512 puts it on 0…512.
-    path.addText(QPointF(0, 512), font, QString(QChar(*glyph)));
+    path.addText(QPointF(0, 512), font, QString(QChar(glyph)));
     path.setFillRule(Qt::WindingFill);
     const double scale = side / 512.0;
     const QPointF origin(box.center().x() - side / 2, box.center().y() - side / 2);
@@ -76,7 +82,6 @@ bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, co
     painter.scale(scale, scale);
     painter.drawPath(path);
     painter.restore();
-    return true;
 }
 
 } // namespace FeatureSettings

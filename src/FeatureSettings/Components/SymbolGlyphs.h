@@ -15,5 +15,8 @@ namespace FeatureSettings {
 bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, const QColor& color);
 /// Whether `paintSymbol` knows the name.
 bool hasSymbol(std::string_view name);
+/// Draws one glyph of the icon font filling the square centred in `box` (for features
+/// that keep a few stand-ins of their own).
+void paintIconGlyph(QPainter& painter, char16_t glyph, const QRectF& box, const QColor& color);
 
 } // namespace FeatureSettings

@@ -49,7 +49,7 @@ TEST(ApplicationProcess, StartsInDemoModeAsksForOnboardingAndQuitsCleanlyOnSIGTE
     quickAction.start();
     ASSERT_TRUE(quickAction.waitForFinished(startLimitMs));
     EXPECT_EQ(quickAction.exitCode(), 0);
-    EXPECT_TRUE(readUntil(app, log, "The dashboard window is not available yet", startLimitMs)) << log.toStdString();
+    EXPECT_TRUE(readUntil(app, log, "Opened the dashboard window", startLimitMs)) << log.toStdString();
     ASSERT_TRUE(waitUntil([&] { return QuarnelBrenlowe::SessionFile::readPID(sandbox.sessionPath()).has_value(); }));
     EXPECT_EQ(*QuarnelBrenlowe::SessionFile::readPID(sandbox.sessionPath()), app.processId());
 

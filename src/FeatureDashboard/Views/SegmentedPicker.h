@@ -1,0 +1,54 @@
+#pragma once
+
+#include "FeatureSettings/Components/Theme.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+namespace FeatureDashboard {
+
+/// A row of segments of which one is chosen: the chart span and the statistics period. It
+/// keeps its ideal size; clicks and the arrow keys choose, and a choice is reported at once.
+/// Assistive technologies read the control's name and each segment's own label.
+class SegmentedPicker final : public QWidget {
+    Q_OBJECT
+public:
+    struct Segment {
+        QString title;
+        /// What a screen reader says for the segment (the title when empty).
+        QString accessibleLabel;
+    };
+
+    static constexpr double height = 24;
+    static constexpr double segmentPadding = 10;
+
+    SegmentedPicker(FeatureSettings::Theme& theme, const QString& accessibleName, QWidget* parent = nullptr);
+
+    void setSegments(std::vector<Segment> segments, int selected);
+    const std::vector<Segment>& segments() const { return segments_; }
+    int selected() const { return selected_; }
+    /// Chooses a segment as a click would (the picker reports it even when already chosen).
+    void choose(int index);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+signals:
+    void picked(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::vector<QRectF> segmentRects() const;
+
+    FeatureSettings::Theme& theme_;
+    std::vector<Segment> segments_;
+    int selected_ = -1;
+};
+
+} // namespace FeatureDashboard

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "CorlaDesign/Rendering/ForegroundStyle.h"
+#include "CorlaDesign/Rendering/ReadingView.h"
+
+#include <QMarginsF>
+
+#include <vector>
+
+namespace FeatureDashboard {
+
+/// Drawn views side by side, centred on each other vertically, the row centred in its rect.
+struct HRow {
+    double spacing = 8;
+    std::vector<corla::AnyView> items;
+
+    QSizeF sizeThatFits(const corla::RenderContext& context) const;
+    void paint(QPainter& painter, const QRectF& rect, const corla::RenderContext& context) const;
+    corla::AccessibleText accessibility(const corla::RenderContext& context) const;
+    std::vector<corla::AnimationChannel> animationChannels(const corla::RenderContext& context) const;
+};
+
+/// Drawn views one above the other, each centred horizontally, with padding around them.
+struct VColumn {
+    double spacing = 8;
+    QMarginsF padding;
+    std::vector<corla::AnyView> items;
+
+    QSizeF sizeThatFits(const corla::RenderContext& context) const;
+    void paint(QPainter& painter, const QRectF& rect, const corla::RenderContext& context) const;
+    corla::AccessibleText accessibility(const corla::RenderContext& context) const;
+    std::vector<corla::AnimationChannel> animationChannels(const corla::RenderContext& context) const;
+};
+
+/// One line of text in a font and a foreground style (never wrapped).
+struct TextLineView {
+    QString text;
+    corla::CorlaFont font;
+    corla::ForegroundStyle style = corla::ForegroundStyle::primary;
+
+    QSizeF sizeThatFits(const corla::RenderContext& context) const;
+    void paint(QPainter& painter, const QRectF& rect, const corla::RenderContext& context) const;
+    corla::AccessibleText accessibility(const corla::RenderContext& context) const;
+};
+
+/// A text that wraps onto as many lines as `maximumWidth` asks, centred.
+struct WrappedTextView {
+    QString text;
+    corla::CorlaFont font;
+    corla::ForegroundStyle style = corla::ForegroundStyle::primary;
+    double maximumWidth = 380;
+
+    QSizeF sizeThatFits(const corla::RenderContext& context) const;
+    void paint(QPainter& painter, const QRectF& rect, const corla::RenderContext& context) const;
+    corla::AccessibleText accessibility(const corla::RenderContext& context) const;
+};
+
+} // namespace FeatureDashboard
