@@ -126,6 +126,7 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
         };
         FeatureDashboard::DashboardView::Options options;
         options.appearance = appearance_.get();
+        options.applicationIcon = FeatureBranding::AppIconRenderer::image(208);
         auto* window = new FeatureDashboard::DashboardWindow(*store_, *defaults_, std::move(actions), std::move(options));
         window->setAttribute(Qt::WA_DeleteOnClose);
         // Alert delivery's notices (alerts awaiting an answer, notifications off, alarms

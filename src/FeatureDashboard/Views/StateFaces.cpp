@@ -323,11 +323,13 @@ const QString WelcomeView::subtitle = QStringLiteral("Your FreeStyle Libre gluco
 
 namespace {
 
-/// The emblem drawn in code: a cube on the accent fill, lit from above, raised.
+/// The application's icon, or without one an emblem drawn in code: a cube on the accent fill,
+/// lit from above, raised.
 class WelcomeEmblem final : public QWidget {
 public:
-    explicit WelcomeEmblem(Theme& theme)
+    WelcomeEmblem(Theme& theme, QImage icon)
         : theme_(theme)
+        , icon_(std::move(icon))
     {
         // Room for the raised shadow around the 88-point tile.
         setFixedSize(104, 104);
@@ -339,6 +341,11 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        if (!icon_.isNull()) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(rect()), icon_);
+            return;
+        }
         const QRectF tile(8, 8, 88, 88);
         const QPainterPath shape = corla::continuousRoundedRect(tile, 19.8);
         corla::paintShadows(painter, shape,
@@ -354,6 +361,7 @@ protected:
 
 private:
     Theme& theme_;
+    QImage icon_;
 };
 
 /// A symbol in the accent colour beside a title and a message; read as one element.
@@ -375,7 +383,7 @@ QWidget* featureRow(Theme& theme, std::string symbol, const QString& title, cons
 
 } // namespace
 
-WelcomeView::WelcomeView(Theme& theme, DashboardActions actions, QWidget* parent)
+WelcomeView::WelcomeView(Theme& theme, DashboardActions actions, QImage applicationIcon, QWidget* parent)
     : QWidget(parent)
 {
     auto* content = new QWidget;
@@ -386,7 +394,7 @@ WelcomeView::WelcomeView(Theme& theme, DashboardActions actions, QWidget* parent
 
     auto* header = new QVBoxLayout;
     header->setSpacing(16);
-    header->addWidget(new WelcomeEmblem(theme), 0, Qt::AlignHCenter);
+    header->addWidget(new WelcomeEmblem(theme, std::move(applicationIcon)), 0, Qt::AlignHCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(8);
     auto* titleLabel = wrappingLabel(theme, title, corla::TextStyle::largeTitle, Ink::primary, Qt::AlignHCenter,

@@ -6,6 +6,7 @@
 #include "FeatureDashboard/Model/DashboardActions.h"
 #include "FeatureSettings/Components/Widgets.h"
 
+#include <QImage>
 #include <QScrollArea>
 #include <QWidget>
 
@@ -105,7 +106,8 @@ public:
     static const QString title;
     static const QString subtitle;
 
-    WelcomeView(FeatureSettings::Theme& theme, DashboardActions actions, QWidget* parent = nullptr);
+    WelcomeView(FeatureSettings::Theme& theme, DashboardActions actions, QImage applicationIcon = {},
+                QWidget* parent = nullptr);
 
     FeatureSettings::ChromeButton& signInButton() const { return *signIn_; }
     FeatureSettings::ChromeButton& demoButton() const { return *demo_; }

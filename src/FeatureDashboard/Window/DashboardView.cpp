@@ -242,7 +242,7 @@ void DashboardView::showFace(Face face, const CorlaEngine::GlucoseDisplayState& 
         faceWidget_ = nullptr;
         switch (face) {
         case Face::welcome:
-            faceWidget_ = new WelcomeView(theme_, actions_);
+            faceWidget_ = new WelcomeView(theme_, actions_, options_.applicationIcon);
             break;
         case Face::connecting:
             faceWidget_ = new ConnectingView(theme_);

@@ -57,6 +57,9 @@ public:
         /// Whether redraws are planned on the wall clock (off for still pictures and tests,
         /// which call `render` themselves).
         bool schedulesRedraws = true;
+        /// The application's icon for the welcome face; without one (a program run outside
+        /// the installed application, a test) the face draws its own emblem.
+        QImage applicationIcon;
     };
 
     /// `defaults` keeps the statistics period the user chose last.

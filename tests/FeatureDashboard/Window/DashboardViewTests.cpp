@@ -341,3 +341,34 @@ TEST(DashboardView, TheApplicationsNoticesStandAboveEveryFace)
     rig.settle();
     EXPECT_TRUE(guard.isNull()) << "the view owned it";
 }
+
+// The installed application shows its own icon on the welcome face; a program without one
+// (these tests) draws the cube emblem on the accent fill.
+TEST(DashboardView, TheWelcomeFaceShowsTheApplicationIconWhenGivenOne)
+{
+    const auto countOf = [](const QImage& image, QRgb colour) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                count += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF) ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const QRgb marker = qRgb(1, 254, 3);
+    QImage icon(208, 208, QImage::Format_ARGB32);
+    icon.fill(marker);
+
+    Rig withIcon;
+    withIcon.h.store->setDataSource(nullptr);
+    DashboardView::Options options;
+    options.applicationIcon = icon;
+    withIcon.make(options);
+    ASSERT_EQ(withIcon.view->face(), Face::welcome);
+    EXPECT_GT(countOf(withIcon.picture(QSize(700, 760)).convertToFormat(QImage::Format_ARGB32), marker), 100 * 100);
+
+    Rig without;
+    without.h.store->setDataSource(nullptr);
+    without.make();
+    EXPECT_EQ(countOf(without.picture(QSize(700, 760)).convertToFormat(QImage::Format_ARGB32), marker), 0);
+}
