@@ -71,8 +71,11 @@ GlucoseChartBody::Layout GlucoseChartBody::layout(const QRectF& rect, const Rend
     }
     const double trailing = widest > 0 ? labelGap + std::ceil(widest) + 2 : 0;
     const double bottom = axisLabelTop + std::ceil(TextLine::ascent(f) + TextLine::descent(f));
-    l.plot = QRectF(l.chart.left(), l.chart.top(), std::max(l.chart.width() - trailing, 0.0),
-                    std::max(l.chart.height() - bottom, 0.0));
+    // A guide at the top of the plot has its label centred on it: leave room for the upper
+    // half of that label, which would otherwise be cut off by the chart's own bounds.
+    const double top = widest > 0 ? std::ceil((TextLine::ascent(f) + TextLine::descent(f)) / 2) : 0;
+    l.plot = QRectF(l.chart.left(), l.chart.top() + top, std::max(l.chart.width() - trailing, 0.0),
+                    std::max(l.chart.height() - bottom - top, 0.0));
     return l;
 }
 
