@@ -13,7 +13,7 @@ class DashboardCommands;
 class DashboardWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr QSize defaultSize{960, 780};
+    static constexpr QSize defaultSize{720, 860};
 
     DashboardWindow(CorlaEngine::GlucoseStore& store, CorlaEngine::SettingsStorage& defaults, DashboardActions actions,
                     DashboardView::Options options, QWidget* parent = nullptr);
