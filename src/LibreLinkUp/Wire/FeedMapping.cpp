@@ -68,11 +68,19 @@ std::vector<std::optional<corla::Date>> readingDates(
     const TimestampReader& localFormatters)
 {
     const std::size_t n = entries.size();
-    std::vector<std::optional<corla::Date>> factory(n), localAsUTC(n);
+    std::vector<std::optional<corla::Date>> factory(n);
+    bool allFactory = true;
     for (std::size_t i = 0; i < n; ++i) {
         factory[i] = parseServiceDate(entries[i]->factoryTimestamp, utcFormatters);
-        localAsUTC[i] = parseServiceDate(entries[i]->timestamp, utcFormatters);
+        allFactory = allFactory && factory[i].has_value();
     }
+    // The usual answer dates every entry in UTC: the local times only matter for entries
+    // without one, so they are not read at all then.
+    if (allFactory)
+        return factory;
+    std::vector<std::optional<corla::Date>> localAsUTC(n);
+    for (std::size_t i = 0; i < n; ++i)
+        localAsUTC[i] = parseServiceDate(entries[i]->timestamp, utcFormatters);
     const std::vector<std::optional<double>> offsets = zoneOffsets(factory, localAsUTC);
 
     // The nearest entry with an offset on either side, found in one pass each way, so a
@@ -237,9 +245,13 @@ std::vector<corla::Patient> people(const std::vector<Wire::ConnectionDTO>& conne
 std::vector<corla::GlucoseReading> normalizedHistory(std::vector<corla::GlucoseReading> readings)
 {
     // A stable sort keeps readings of one date in list order, so the last of each run is the
-    // one that came latest in the list.
-    std::stable_sort(readings.begin(), readings.end(),
-        [](const corla::GlucoseReading& a, const corla::GlucoseReading& b) { return a.date < b.date; });
+    // one that came latest in the list. The service lists a graph oldest first, so the sort
+    // (and its buffer) is usually not needed at all.
+    const auto earlier = [](const corla::GlucoseReading& a, const corla::GlucoseReading& b) {
+        return a.date < b.date;
+    };
+    if (!std::is_sorted(readings.begin(), readings.end(), earlier))
+        std::stable_sort(readings.begin(), readings.end(), earlier);
     std::vector<corla::GlucoseReading> result;
     result.reserve(readings.size());
     for (std::size_t i = 0; i < readings.size(); ++i) {

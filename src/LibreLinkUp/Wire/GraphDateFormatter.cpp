@@ -15,70 +15,65 @@ struct CivilTime {
     unsigned month, day, hour, minute, second;
 };
 
-// Reads 1 or 2 digits (a field like "M", "d", "h" or "H") at `pos`, advancing it.
-bool readShortNumber(std::string_view text, std::size_t& pos, unsigned& value)
-{
-    std::size_t length = 0;
-    while (length < 2 && pos + length < text.size() && text[pos + length] >= '0'
-        && text[pos + length] <= '9')
-        ++length;
-    if (length == 0)
-        return false;
-    Civil::readDigits(text.substr(pos, length), value);
-    pos += length;
-    // A third digit in a row does not match a one-or-two-digit field.
-    return !(pos < text.size() && text[pos] >= '0' && text[pos] <= '9');
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool readFixed(std::string_view text, std::size_t& pos, std::size_t width, unsigned& value)
-{
-    if (pos + width > text.size() || !Civil::readDigits(text.substr(pos, width), value))
-        return false;
-    pos += width;
-    return true;
-}
+unsigned digit(char c) { return static_cast<unsigned>(c - '0'); }
 
-bool expect(std::string_view text, std::size_t& pos, char c)
+// Reads a field of one or two digits (like "M", "d", "h" or "H") that must be followed by
+// `separator`, advancing `pos` past the separator. A third digit in a row is no match.
+bool readShortField(std::string_view text, std::size_t& pos, char separator, unsigned& value)
 {
-    if (pos >= text.size() || text[pos] != c)
+    if (pos >= text.size() || !isDigit(text[pos]))
+        return false;
+    value = digit(text[pos++]);
+    if (pos < text.size() && isDigit(text[pos]))
+        value = value * 10 + digit(text[pos++]);
+    if (pos >= text.size() || text[pos] != separator)
         return false;
     ++pos;
     return true;
 }
 
-bool equalsIgnoringASCIICase(std::string_view a, std::string_view b)
+// Reads exactly `width` digits at `pos`, advancing it.
+bool readFixed(std::string_view text, std::size_t& pos, std::size_t width, unsigned& value)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
+    if (text.size() - pos < width)
+        return false;
+    unsigned result = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+        const char c = text[pos + i];
+        if (!isDigit(c))
+            return false;
+        result = result * 10 + digit(c);
+    }
+    value = result;
+    pos += width;
+    return true;
 }
 
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Reads the text in one pass, by hand: this runs for every entry of a day's graph, so it
+// takes no locale, no allocation and no general formatter.
 std::optional<CivilTime> parseCivil(std::string_view text, ServiceDateFormat format)
 {
     std::size_t pos = 0;
     unsigned month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
-    if (!readShortNumber(text, pos, month) || !expect(text, pos, '/')
-        || !readShortNumber(text, pos, day) || !expect(text, pos, '/')
-        || !readFixed(text, pos, 4, year) || !expect(text, pos, ' ')
-        || !readShortNumber(text, pos, hour) || !expect(text, pos, ':')
-        || !readFixed(text, pos, 2, minute) || !expect(text, pos, ':')
-        || !readFixed(text, pos, 2, second))
-        return std::nullopt;
-    // A fifth digit after the year or a third after minutes or seconds is no match either.
-    if (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
+    if (!readShortField(text, pos, '/', month) || !readShortField(text, pos, '/', day)
+        || !readFixed(text, pos, 4, year) || pos >= text.size() || text[pos++] != ' '
+        || !readShortField(text, pos, ':', hour) || !readFixed(text, pos, 2, minute)
+        || pos >= text.size() || text[pos++] != ':' || !readFixed(text, pos, 2, second))
         return std::nullopt;
     if (format == ServiceDateFormat::twelveHour) {
-        if (!expect(text, pos, ' ') || text.size() - pos != 2)
+        // Exactly " AM" or " PM" (any letter case) must follow.
+        if (text.size() - pos != 3 || text[pos] != ' ' || asciiLower(text[pos + 2]) != 'm')
             return std::nullopt;
-        const std::string_view marker = text.substr(pos);
-        const bool pm = equalsIgnoringASCIICase(marker, "PM");
-        if (!pm && !equalsIgnoringASCIICase(marker, "AM"))
+        const char marker = asciiLower(text[pos + 1]);
+        if (marker != 'a' && marker != 'p')
             return std::nullopt;
         if (hour < 1 || hour > 12)
             return std::nullopt;
-        hour = hour % 12 + (pm ? 12 : 0);
+        hour = hour % 12 + (marker == 'p' ? 12 : 0);
     } else {
         if (pos != text.size() || hour > 23)
             return std::nullopt;
