@@ -48,6 +48,7 @@ std::string number(double value)
 }
 
 std::string text(const std::optional<std::string>& value) { return value ? quoted(*value) : "-"; }
+std::string text(const std::optional<WireText>& value) { return value ? quoted(value->str()) : "-"; }
 std::string text(const std::optional<double>& value) { return value ? number(*value) : "-"; }
 std::string text(const std::optional<std::int64_t>& value) { return value ? std::to_string(*value) : "-"; }
 

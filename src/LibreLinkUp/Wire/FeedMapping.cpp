@@ -30,7 +30,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
 } // namespace
 
 std::optional<corla::Date> parseServiceDate(
-    const std::optional<std::string>& text, const TimestampReader& formatters)
+    std::optional<std::string_view> text, const TimestampReader& formatters)
 {
     if (!text)
         return std::nullopt;

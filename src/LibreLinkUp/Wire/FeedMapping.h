@@ -44,7 +44,7 @@ inline constexpr double longestWarmupMinutes = 120.0;
 
 /// Trimmed text read with the formatters in order; a date before 2014 is absent.
 std::optional<corla::Date> parseServiceDate(
-    const std::optional<std::string>& text, const TimestampReader& formatters);
+    std::optional<std::string_view> text, const TimestampReader& formatters);
 
 /// For each index: local minus factory, rounded to 900 s (halves away from zero), when
 /// both are present and its magnitude is at most 14 hours.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LibreLinkUp/TextTrimming.h"
+#include "LibreLinkUp/Wire/WireText.h"
 
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
@@ -187,6 +188,19 @@ std::optional<std::string> lenientString(const std::optional<V>& member)
         return std::string(member->string());
     if (const auto integer = member->exactInt64())
         return std::to_string(*integer);
+    return std::nullopt;
+}
+
+/// lenientString into a WireText, which keeps a short text without allocating.
+template <typename V>
+std::optional<WireText> lenientText(const std::optional<V>& member)
+{
+    if (!member)
+        return std::nullopt;
+    if (member->isString())
+        return WireText(member->string());
+    if (const auto integer = member->exactInt64())
+        return WireText(std::to_string(*integer));
     return std::nullopt;
 }
 

@@ -134,8 +134,8 @@ std::optional<MeasurementDTO> readMeasurement(const V& value)
     const auto m = members(value, std::array{K::factoryTimestamp, K::timestamp, K::valueInMgPerDl, K::trendArrow,
                                              K::glucoseUnits});
     return MeasurementDTO{
-        .factoryTimestamp = lenientString(m[0]),
-        .timestamp = lenientString(m[1]),
+        .factoryTimestamp = Json::lenientText(m[0]),
+        .timestamp = Json::lenientText(m[1]),
         .valueInMgPerDl = lenientDouble(m[2]),
         .trendArrow = lenientInt(m[3]),
         .glucoseUnits = lenientInt(m[4]),

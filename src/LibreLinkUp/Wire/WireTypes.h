@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LibreLinkUp/Protocol/LibreLinkUpAccountAction.h"
+#include "LibreLinkUp/Wire/WireText.h"
 
 #include <cstdint>
 #include <expected>
@@ -79,9 +80,9 @@ struct MeasurementDTO {
                                           glucoseUnits = "GlucoseUnits";
     };
     /// The reading's time in UTC, "M/d/yyyy h:mm:ss AM" or "M/d/yyyy H:mm:ss".
-    std::optional<std::string> factoryTimestamp = std::nullopt;
+    std::optional<WireText> factoryTimestamp = std::nullopt;
     /// The same moment as local wall-clock time without a zone.
-    std::optional<std::string> timestamp = std::nullopt;
+    std::optional<WireText> timestamp = std::nullopt;
     std::optional<double> valueInMgPerDl = std::nullopt;
     std::optional<std::int64_t> trendArrow = std::nullopt;
     std::optional<std::int64_t> glucoseUnits = std::nullopt;
