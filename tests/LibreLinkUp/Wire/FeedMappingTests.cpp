@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace LibreLinkUp;
@@ -106,6 +107,81 @@ TEST(LibreLinkUpServiceDates, LocalTimesAcrossDaylightSavingChanges)
     EXPECT_EQ(berlinReader()[1].date("3/31/2024 3:00:00"), utc(2024, 3, 31, 1, 0));
     EXPECT_EQ(berlinReader()[1].date("10/27/2024 1:59:59"), utc(2024, 10, 26, 23, 59, 59));
     EXPECT_EQ(berlinReader()[1].date("10/27/2024 3:00:00"), utc(2024, 10, 27, 2, 0));
+}
+
+TEST(LibreLinkUpServiceDates, EachFormReadInItsZone)
+{
+    const auto zone = [](const char* id) { return graphDateFormatters(QTimeZone(id)); };
+    const TimestampReader utc12 = zone("UTC"), berlin = zone("Europe/Berlin"),
+                          newYork = zone("America/New_York"), lordHowe = zone("Australia/Lord_Howe");
+    constexpr std::size_t twelve = 0, twentyFour = 1;
+    const struct {
+        const TimestampReader* reader;
+        std::size_t form;
+        std::string_view text;
+        OptDate expected;
+    } cases[] = {
+        // Midnight and noon on both clocks.
+        {&utc12, twelve, "1/1/2024 12:00:00 AM", utc(2024, 1, 1, 0)},
+        {&utc12, twelve, "1/1/2024 12:59:59 am", utc(2024, 1, 1, 0, 59, 59)},
+        {&utc12, twelve, "1/1/2024 12:00:00 PM", utc(2024, 1, 1, 12)},
+        {&utc12, twelve, "1/1/2024 11:59:59 PM", utc(2024, 1, 1, 23, 59, 59)},
+        {&utc12, twelve, "12/31/2024 1:00:00 Pm", utc(2024, 12, 31, 13)},
+        {&utc12, twentyFour, "1/1/2024 0:00:00", utc(2024, 1, 1, 0)},
+        {&utc12, twentyFour, "1/1/2024 00:00:00", utc(2024, 1, 1, 0)},
+        {&utc12, twentyFour, "1/1/2024 12:00:00", utc(2024, 1, 1, 12)},
+        {&utc12, twentyFour, "01/01/2024 23:59:59", utc(2024, 1, 1, 23, 59, 59)},
+        {&utc12, twentyFour, "2/29/2000 1:00:00", utc(2000, 2, 29, 1)},
+        // Each formatter takes its own form only.
+        {&utc12, twelve, "1/1/2024 13:00:00", std::nullopt},
+        {&utc12, twentyFour, "1/1/2024 1:00:00 PM", std::nullopt},
+        {&utc12, twelve, "1/1/2024 0:00:00 AM", std::nullopt},
+        {&utc12, twelve, "1/1/2024 13:00:00 PM", std::nullopt},
+        {&utc12, twentyFour, "1/1/2024 24:00:00", std::nullopt},
+        // Malformed stamps.
+        {&utc12, twelve, "1/1/2024 1:00:00AM", std::nullopt},
+        {&utc12, twelve, "1/1/2024 1:00:00 A", std::nullopt},
+        {&utc12, twelve, "1/1/2024 1:00:00 AMM", std::nullopt},
+        {&utc12, twelve, "1/1/2024 1:00:00 AM ", std::nullopt},
+        {&utc12, twelve, "1/1/2024 1:00:00 \xC3\x85M", std::nullopt},
+        {&utc12, twentyFour, "1//2024 1:00:00", std::nullopt},
+        {&utc12, twentyFour, "/1/2024 1:00:00", std::nullopt},
+        {&utc12, twentyFour, "1/1/2024 1:00:0", std::nullopt},
+        {&utc12, twentyFour, "1/1/2024 1:000:00", std::nullopt},
+        {&utc12, twentyFour, "1/1/2024 1:00:000", std::nullopt},
+        {&utc12, twentyFour, "1/1/20245 1:00:00", std::nullopt},
+        {&utc12, twentyFour, "1/1/2024 100:00:00", std::nullopt},
+        {&utc12, twentyFour, "1/1/2024 1:00", std::nullopt},
+        {&utc12, twentyFour, "1/1/2024", std::nullopt},
+        {&utc12, twentyFour, "0/1/2024 1:00:00", std::nullopt},
+        {&utc12, twentyFour, "1/0/2024 1:00:00", std::nullopt},
+        {&utc12, twentyFour, "2/29/2023 1:00:00", std::nullopt},
+        {&utc12, twentyFour, "2/29/1900 1:00:00", std::nullopt},
+        {&utc12, twentyFour, "4/31/2024 1:00:00", std::nullopt},
+        {&utc12, twentyFour, "1/1/2024 1:60:00", std::nullopt},
+        {&utc12, twentyFour, std::string_view("1/1/2024 1:00:00\0", 17), std::nullopt},
+        {&utc12, twentyFour, "1/1/2024 +1:00:00", std::nullopt},
+        {&utc12, twentyFour, "\xEF\xBC\x91/1/2024 1:00:00", std::nullopt},
+        // Berlin: the hour skipped in spring is read with winter time (landing an hour
+        // later); of the hour that repeats in autumn, the later pass is taken.
+        {&berlin, twentyFour, "3/31/2024 2:00:00", utc(2024, 3, 31, 1)},
+        {&berlin, twelve, "3/31/2024 2:59:59 AM", utc(2024, 3, 31, 1, 59, 59)},
+        {&berlin, twentyFour, "10/27/2024 2:00:00", utc(2024, 10, 27, 1)},
+        {&berlin, twelve, "10/27/2024 2:59:59 AM", utc(2024, 10, 27, 1, 59, 59)},
+        {&berlin, twelve, "10/27/2024 12:00:00 AM", utc(2024, 10, 26, 22)},
+        {&berlin, twelve, "10/27/2024 12:00:00 PM", utc(2024, 10, 27, 11)},
+        // New York changes at 2:00 in spring and at 2:00 daylight time in autumn.
+        {&newYork, twelve, "3/10/2024 2:30:00 AM", utc(2024, 3, 10, 7, 30)},
+        {&newYork, twentyFour, "11/3/2024 1:30:00", utc(2024, 11, 3, 6, 30)},
+        {&newYork, twelve, "11/3/2024 12:00:00 AM", utc(2024, 11, 3, 4)},
+        // Lord Howe Island shifts by half an hour.
+        {&lordHowe, twentyFour, "10/6/2024 2:15:00", utc(2024, 10, 5, 15, 45)},
+        {&lordHowe, twentyFour, "4/7/2024 1:45:00", utc(2024, 4, 6, 15, 15)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ((*c.reader)[c.form].date(c.text), c.expected);
+    }
 }
 
 TEST(LibreLinkUpServiceDates, ZoneOffsetsRoundToQuarterHoursWithinFourteenHours)

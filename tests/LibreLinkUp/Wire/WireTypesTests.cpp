@@ -344,6 +344,34 @@ TEST(LibreLinkUpEnvelope, GraphListsAreLenient)
     EXPECT_EQ(fixture->data.connection->targetHigh, 180.0);
 }
 
+// Time stamps are kept inside the value up to a length and on the heap beyond it; a text
+// on either side of that edge, copied or moved, must come out whole.
+TEST(LibreLinkUpEnvelope, TimeStampsOfAnyLengthAreKeptWhole)
+{
+    for (const std::size_t length : {std::size_t{0}, std::size_t{22}, WireText::inlineCapacity,
+             WireText::inlineCapacity + 1, std::size_t{300}}) {
+        SCOPED_TRACE(length);
+        std::string stamp;
+        for (std::size_t i = 0; i < length; ++i)
+            stamp.push_back(static_cast<char>('a' + i % 26));
+        const auto graph = readEnvelope<GraphPayload>(
+            R"({"data":{"graphData":[{"FactoryTimestamp":")" + stamp + R"(","Timestamp":12345678901234567}]}})");
+        ASSERT_TRUE(graph);
+        ASSERT_EQ(graph->data.graphData.size(), 1u);
+        const MeasurementDTO& read = graph->data.graphData[0];
+        EXPECT_EQ(read.factoryTimestamp, stamp);
+        EXPECT_EQ(read.timestamp, "12345678901234567");
+
+        MeasurementDTO copy = read;
+        EXPECT_EQ(copy, read);
+        const MeasurementDTO moved = std::move(copy);
+        EXPECT_EQ(moved.factoryTimestamp, stamp);
+        copy = moved;
+        EXPECT_EQ(copy.factoryTimestamp->view(), stamp);
+        EXPECT_EQ(WireText(std::string(stamp)), stamp);
+    }
+}
+
 TEST(LibreLinkUpLoginBody, WritesExactlyEmailThenPassword)
 {
     const LoginBody body{.email = "carer@example.org", .password = "p\"w\\ \xC3\xBC"};
@@ -381,6 +409,10 @@ TEST(LibreLinkUpWireBody, ReadsEveryBodyAsTheStandardParserDoes)
         EXPECT_EQ(envelope->data.connection->patientID, lenientString(member, "v"));
         EXPECT_EQ(envelope->data.connection->targetLow, lenientDouble(member, "v"));
         EXPECT_EQ(envelope->data.connection->uom, lenientInt(member, "v"));
+        const auto entries = readEnvelope<GraphPayload>(R"({"data":{"graphData":[{"Timestamp":)" + value + "}]}}");
+        ASSERT_TRUE(entries);
+        ASSERT_EQ(entries->data.graphData.size(), 1u);
+        EXPECT_EQ(entries->data.graphData[0].timestamp, lenientString(member, "v"));
         const auto login = readEnvelope<LoginPayload>(R"({"data":{"redirect":)" + value + "}}");
         ASSERT_TRUE(login);
         EXPECT_EQ(login->data.redirect, lenientBool(member, "v").value_or(false));
