@@ -12,7 +12,8 @@ namespace LibreLinkUp::Wire {
 /// A text member of the service's JSON that is short almost always: kept inside the value
 /// up to `inlineCapacity` bytes, on the heap beyond. A day's graph carries 2,880 time
 /// stamps of about 22 bytes, each one allocation too many for std::string's own short
-/// buffer; with this they cost none. Behaves as an immutable string otherwise.
+/// buffer; with this they cost none, and the value is no larger than a std::string.
+/// Behaves as an immutable string otherwise.
 class WireText {
 public:
     static constexpr std::size_t inlineCapacity = 31;
@@ -21,19 +22,33 @@ public:
     WireText(std::string_view text) { assign(text); }
     WireText(const char* text) : WireText(std::string_view(text)) {}
     WireText(const std::string& text) : WireText(std::string_view(text)) {}
-    WireText(std::string&& text)
+    WireText(const WireText& other) { assign(other.view()); }
+    WireText(WireText&& other) noexcept { take(other); }
+    WireText& operator=(const WireText& other)
     {
-        if (text.size() <= inlineCapacity)
-            assign(text);
-        else {
-            long_ = std::move(text);
-            shortSize_ = onHeap;
+        if (this != &other) {
+            WireText copy(other);
+            release();
+            take(copy);
         }
+        return *this;
     }
+    WireText& operator=(WireText&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            take(other);
+        }
+        return *this;
+    }
+    ~WireText() { release(); }
 
     std::string_view view() const
     {
-        return isInline() ? std::string_view(short_, shortSize_) : std::string_view(long_);
+        if (size_ != onHeap)
+            return std::string_view(bytes_, size_);
+        const Heap h = heap();
+        return std::string_view(h.data, h.size);
     }
     operator std::string_view() const { return view(); }
     std::string str() const { return std::string(view()); }
@@ -47,24 +62,49 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const WireText& text) { return out << text.view(); }
 
 private:
+    /// A longer text: kept in `bytes_` (copied in and out, so no alignment is needed).
+    struct Heap {
+        char* data;
+        std::size_t size;
+    };
+    static_assert(sizeof(Heap) <= inlineCapacity);
     static constexpr std::uint8_t onHeap = 0xFF;
 
-    bool isInline() const { return shortSize_ != onHeap; }
+    Heap heap() const
+    {
+        Heap h;
+        std::memcpy(&h, bytes_, sizeof h);
+        return h;
+    }
     void assign(std::string_view text)
     {
         if (text.size() <= inlineCapacity) {
             if (!text.empty())
-                std::memcpy(short_, text.data(), text.size());
-            shortSize_ = static_cast<std::uint8_t>(text.size());
-        } else {
-            long_.assign(text);
-            shortSize_ = onHeap;
+                std::memcpy(bytes_, text.data(), text.size());
+            size_ = static_cast<std::uint8_t>(text.size());
+            return;
         }
+        const Heap h{new char[text.size()], text.size()};
+        std::memcpy(h.data, text.data(), text.size());
+        std::memcpy(bytes_, &h, sizeof h);
+        size_ = onHeap;
+    }
+    /// Takes over `other`'s text (the heap block included) and leaves it empty.
+    void take(WireText& other) noexcept
+    {
+        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+        size_ = other.size_;
+        other.size_ = 0;
+    }
+    void release() noexcept
+    {
+        if (size_ == onHeap)
+            delete[] heap().data;
+        size_ = 0;
     }
 
-    std::string long_;
-    char short_[inlineCapacity] = {};
-    std::uint8_t shortSize_ = 0;
+    char bytes_[inlineCapacity] = {};
+    std::uint8_t size_ = 0;
 };
 
 } // namespace LibreLinkUp::Wire
