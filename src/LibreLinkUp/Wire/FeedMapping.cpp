@@ -34,7 +34,14 @@ std::optional<corla::Date> parseServiceDate(
 {
     if (!text)
         return std::nullopt;
-    const std::string_view trimmed = Text::trimWhitespaceAndNewlines(*text);
+    // A stamp as the service writes it starts with a digit and ends with a digit or "M":
+    // nothing to trim, and the Unicode-aware trimming is skipped.
+    const auto plainEnd = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
+    const std::string_view trimmed = !text->empty() && plainEnd(text->front()) && plainEnd(text->back())
+        ? *text
+        : Text::trimWhitespaceAndNewlines(*text);
     if (trimmed.empty())
         return std::nullopt;
     for (const GraphDateFormatter& formatter : formatters) {
