@@ -22,6 +22,8 @@
 #include "QuarnelBrenlowe/Shell/OnboardingWindow.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QTimeZone>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -126,6 +128,7 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
         };
         FeatureDashboard::DashboardView::Options options;
         options.appearance = appearance_.get();
+        options.context = systemSurroundings();
         options.applicationIcon = FeatureBranding::AppIconRenderer::image(208);
         auto* window = new FeatureDashboard::DashboardWindow(*store_, *defaults_, std::move(actions), std::move(options));
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -186,6 +189,7 @@ void AppModel::start(bool quietly)
     connect(systemChanges_.get(), &Platform::SystemChangeWatcher::woke, this, &AppModel::systemDidChange);
     connect(systemChanges_.get(), &Platform::SystemChangeWatcher::timeSettingsChanged, this,
             &AppModel::systemDidChange);
+    QCoreApplication::instance()->installEventFilter(this);
     connect(router_, &SceneRouter::windowOpened, this, &AppModel::windowOpened);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -797,7 +801,7 @@ void AppModel::startTrayItem()
                                                                    std::move(makeItem));
 
     // The popover opens from the item; it hands itself to the controller, and outlives it.
-    popover_ = FeatureMenuBar::makeMenuBarPopover(*store_, *settings_, *menuBar_, appearance_.get());
+    popover_ = FeatureMenuBar::makeMenuBarPopover(*store_, *settings_, *menuBar_, appearance_.get(), systemSurroundings());
     menuBar_->setAlarmAttention(attention_->holdsCriticalRequest());
 
     const auto followAppearance = [this](const Platform::AppearanceSettings& appearance) {
@@ -868,6 +872,37 @@ void AppModel::systemDidChange()
     if (dockTile_) {
         dockTile_->systemDidChange();
     }
+    // Clock times in the popover and the dashboard follow a new time zone or locale at once.
+    const corla::RenderContext surroundings = systemSurroundings();
+    if (popover_) {
+        if (auto* popover = FeatureMenuBar::popoverOf(*popover_)) {
+            popover->setContext(surroundings);
+        }
+    }
+    if (auto* window = qobject_cast<FeatureDashboard::DashboardWindow*>(router_->window(SceneRouter::dashboard))) {
+        window->view().theme().setContext(surroundings);
+    }
+}
+
+corla::RenderContext AppModel::systemSurroundings()
+{
+    corla::RenderContext context;
+    context.locale = QLocale();
+    context.timeZone = QTimeZone::systemTimeZone();
+    return context;
+}
+
+FeatureMenuBar::PopoverPresenter* AppModel::popover() const
+{
+    return popover_.get();
+}
+
+bool AppModel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange && watched == QCoreApplication::instance()) {
+        systemDidChange();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 // --- quick menu ---

@@ -2,6 +2,7 @@
 
 #include "CorlaCore/DemoData.h"
 #include "CorlaCore/GlucoseDataSource.h"
+#include "CorlaDesign/Rendering/RenderContext.h"
 #include "CorlaEngine/GlucoseStore.h"
 #include "CorlaEngine/History/HistoryPersistence.h"
 #include "CorlaEngine/Settings/AppSettings.h"
@@ -29,6 +30,7 @@ class DockTileController;
 }
 namespace FeatureMenuBar {
 class MenuBarController;
+class MenuBarPanel;
 class PopoverPresenter;
 } // namespace FeatureMenuBar
 namespace Platform {
@@ -167,11 +169,14 @@ public:
     // The tray's controller; none before the start.
     FeatureMenuBar::MenuBarController* menuBar() const { return menuBar_.get(); }
     // The tray item's popover, from the start.
-    FeatureMenuBar::PopoverPresenter* popover() const { return popover_.get(); }
+    FeatureMenuBar::PopoverPresenter* popover() const;
     FeatureBranding::DockTileController* dockTile() const { return dockTile_.get(); }
     void setWidgetVisible(bool visible);
     // The computer woke, or the clock or time zone changed: the tray and the icon draw again.
     void systemDidChange();
+    // The locale and time zone the popover and the dashboard draw in: the system's, read
+    // again after a wake, a change of the clock settings or of the locale.
+    static corla::RenderContext systemSurroundings();
     // The application became active (one of its windows was activated).
     void didBecomeActive();
     // How long a tray item may go unshown after start before a window is kept visible.
@@ -209,6 +214,9 @@ public:
     // The desktop entry's quick actions by name ("open-dashboard", "refresh"); other names
     // are ignored.
     void performQuickAction(const QString& name);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void warnsBeforeQuittingChanged();
@@ -283,7 +291,7 @@ private:
     // The tray item, from the start.
     std::function<std::unique_ptr<Platform::StatusItem>()> makeStatusItem_;
     QPointer<DockMenuStatusItem> trayItem_;
-    std::unique_ptr<FeatureMenuBar::PopoverPresenter> popover_;
+    std::unique_ptr<FeatureMenuBar::MenuBarPanel> popover_;
     std::unique_ptr<FeatureMenuBar::MenuBarController> menuBar_;
     std::unique_ptr<Platform::SystemChangeWatcher> systemChanges_;
     int trayHostGraceMs_ = defaultTrayHostGraceMs;

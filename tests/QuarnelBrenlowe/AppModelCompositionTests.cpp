@@ -1,7 +1,9 @@
 #include "QuarnelBrenlowe/AppModel.h"
 
 #include "CorlaCore/GlucoseDataSource.h"
+#include "FeatureDashboard/DashboardView.h"
 #include "FeatureMenuBar/MenuBarController.h"
+#include "FeatureMenuBar/Popover/MenuBarPopoverFactory.h"
 #include "QuarnelBrenlowe/AlertNotifier.h"
 #include "QuarnelBrenlowe/AlertDelivery/SoundOutput/SoundOutputMonitor.h"
 #include "QuarnelBrenlowe/Shell/DockMenuStatusItem.h"
@@ -257,4 +259,40 @@ TEST_F(CompositionFixture, TheTrayMenuCarriesTheSnoozeForTheMostPressingAlertAnd
     EXPECT_TRUE(model->store().alertState().isSnoozed(GlucoseAlertKind::high, env.clock->now() + 60)
                 || model->store().alertState().isSnoozed(GlucoseAlertKind::high, model->store().now() + 60));
     EXPECT_FALSE(titles().join(QLatin1Char('|')).contains(QStringLiteral("Snooze")));
+}
+
+// The popover and an open dashboard draw clock times in the system's zone and locale, and
+// follow a change of either at once (a caregiver travelling with the computer).
+TEST(Composition, ThePopoverAndTheDashboardFollowTheSystemsTimeZone)
+{
+    const QByteArray savedTZ = qgetenv("TZ");
+    const bool hadTZ = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    ModelEnvironment env;
+    env.storage->set(CorlaEngine::SettingsValue(true), "hasCompletedOnboarding");
+    auto model = std::make_unique<AppModel>(env.make());
+    model->start(true);
+    model->showDashboard();
+    TestSupport::processEvents();
+    auto* dashboard = qobject_cast<FeatureDashboard::DashboardWindow*>(model->router().window(SceneRouter::dashboard));
+    ASSERT_NE(dashboard, nullptr);
+    auto* panel = dynamic_cast<FeatureMenuBar::MenuBarPanel*>(model->popover());
+    ASSERT_NE(panel, nullptr);
+    auto* popover = FeatureMenuBar::popoverOf(*panel);
+    ASSERT_NE(popover, nullptr);
+    EXPECT_EQ(dashboard->view().theme().context().timeZone.id(), "Europe/Berlin");
+    EXPECT_EQ(popover->context().timeZone.id(), "Europe/Berlin");
+
+    qputenv("TZ", "Asia/Tokyo");
+    model->systemDidChange();
+    EXPECT_EQ(dashboard->view().theme().context().timeZone.id(), "Asia/Tokyo");
+    EXPECT_EQ(popover->context().timeZone.id(), "Asia/Tokyo");
+
+    model->finishPendingWork();
+    model.reset();
+    if (hadTZ) {
+        qputenv("TZ", savedTZ);
+    } else {
+        qunsetenv("TZ");
+    }
 }

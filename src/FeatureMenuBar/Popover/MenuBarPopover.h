@@ -54,6 +54,8 @@ public:
 
     /// The surroundings (appearance, locale, time zone); the popover sets the moment itself.
     void setContext(const corla::RenderContext& context);
+    /// The surroundings it draws in.
+    const corla::RenderContext& context() const { return context_; }
     /// Follows the desktop's appearance from now on.
     void setAppearanceSource(Platform::AppearanceSource* source);
 
