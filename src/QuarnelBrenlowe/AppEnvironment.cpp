@@ -11,7 +11,7 @@
 #include "Platform/Systemd/SystemdUserUnitManager.h"
 #include "QuarnelBrenlowe/AlertDelivery/Alarm/LiveAlarmOutput.h"
 #include "QuarnelBrenlowe/AlertDelivery/Notifications/DesktopNotificationCenter.h"
-#include "QuarnelBrenlowe/Watchdog/ProcessInspector.h"
+#include "QuarnelBrenlowe/Watchdog/ProcessExecutable.h"
 #include "QuarnelBrenlowe/Watchdog/SessionFile.h"
 
 #include <QDBusConnection>
@@ -32,7 +32,7 @@ AppEnvironment AppEnvironment::live()
     environment.notifications = FeatureSettings::desktopNotificationPermission(QDBusConnection::sessionBus());
     environment.crashRecovery = CrashRecovery::live(
         SessionFile::defaultPath(), std::make_shared<Platform::SystemdUserUnitManager>(QDBusConnection::sessionBus()),
-        Platform::SystemdUserUnitManager::userUnitFolder(), ProcessInspector::ownExecutablePath());
+        Platform::SystemdUserUnitManager::userUnitFolder(), ProcessExecutable::ownExecutablePath());
 
     // Alert delivery. Without a session bus there is no notification service to reach.
     if (QDBusConnection::sessionBus().isConnected()) {

@@ -1,7 +1,7 @@
 #include "QuarnelBrenlowe/Watchdog/CrashRecovery.h"
 
 #include "Platform/ContinuousClock.h"
-#include "QuarnelBrenlowe/Watchdog/ProcessInspector.h"
+#include "QuarnelBrenlowe/Watchdog/ProcessExecutable.h"
 #include "QuarnelBrenlowe/Watchdog/SessionFile.h"
 #include "QuarnelBrenlowe/Watchdog/Watchdog.h"
 #include "QuarnelBrenlowe/Watchdog/WatchdogAgent.h"
@@ -38,7 +38,7 @@ CrashRecovery CrashRecovery::live(QString sessionPath, std::shared_ptr<Platform:
 
 int runWatchdog(std::shared_ptr<Platform::UserUnitManager> units)
 {
-    const QString executable = ProcessInspector::ownExecutablePath();
+    const QString executable = ProcessExecutable::ownExecutablePath();
     if (executable.isEmpty()) {
         return 1;
     }
@@ -46,7 +46,7 @@ int runWatchdog(std::shared_ptr<Platform::UserUnitManager> units)
     Watchdog watchdog({
         .applicationExists = [executable] { return QFileInfo::exists(executable); },
         .sessionPID = [sessionPath] { return SessionFile::readPID(sessionPath); },
-        .runsApplication = [executable](pid_t pid) { return ProcessInspector::runsExecutable(pid, executable); },
+        .runsApplication = [executable](pid_t pid) { return ProcessExecutable::runsExecutable(pid, executable); },
         .reopen = [units, executable] { WatchdogAgent::reopenApplication(*units, executable); },
         .now = [] { return Platform::continuousNow(); },
     });

@@ -1,6 +1,6 @@
 #include "QuarnelBrenlowe/Watchdog/SessionFile.h"
 
-#include "QuarnelBrenlowe/Watchdog/ProcessInspector.h"
+#include "QuarnelBrenlowe/Watchdog/ProcessExecutable.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QFile>
@@ -57,13 +57,13 @@ TEST(SessionFile, WritesThisProcessReadsItBackAndRemovesIt)
     SessionFile::remove(path); // a missing file is no error
 }
 
-TEST(ProcessInspector, TellsWhichExecutableAProcessRuns)
+TEST(ProcessExecutable, TellsWhichExecutableAProcessRuns)
 {
-    const QString self = ProcessInspector::ownExecutablePath();
+    const QString self = ProcessExecutable::ownExecutablePath();
     ASSERT_FALSE(self.isEmpty());
-    EXPECT_TRUE(ProcessInspector::runsExecutable(::getpid(), self));
-    EXPECT_FALSE(ProcessInspector::runsExecutable(::getpid(), QStringLiteral("/usr/bin/true")))
+    EXPECT_TRUE(ProcessExecutable::runsExecutable(::getpid(), self));
+    EXPECT_FALSE(ProcessExecutable::runsExecutable(::getpid(), QStringLiteral("/usr/bin/true")))
         << "a reused id of another program does not count";
-    EXPECT_FALSE(ProcessInspector::runsExecutable(0, self));
-    EXPECT_FALSE(ProcessInspector::runsExecutable(-1, self));
+    EXPECT_FALSE(ProcessExecutable::runsExecutable(0, self));
+    EXPECT_FALSE(ProcessExecutable::runsExecutable(-1, self));
 }

@@ -1,7 +1,7 @@
 #include "QuarnelBrenlowe/Watchdog/Watchdog.h"
 
 #include "QuarnelBrenlowe/Shell/LaunchArguments.h"
-#include "QuarnelBrenlowe/Watchdog/ProcessInspector.h"
+#include "QuarnelBrenlowe/Watchdog/ProcessExecutable.h"
 #include "QuarnelBrenlowe/Watchdog/SessionFile.h"
 #include "QuarnelBrenlowe/Watchdog/WatchdogAgent.h"
 #include "QuarnelBrenlowe/Support/AppSandbox.h"
@@ -149,7 +149,7 @@ TEST(Watchdog, RealApplicationKilledIsReopenedQuietlyUntilTheLimitAndAQuitIsLetG
     Watchdog dog({
         .applicationExists = [exe] { return QFileInfo::exists(exe); },
         .sessionPID = [&sandbox] { return SessionFile::readPID(sandbox.sessionPath()); },
-        .runsApplication = [exe](pid_t pid) { return ProcessInspector::runsExecutable(pid, exe); },
+        .runsApplication = [exe](pid_t pid) { return ProcessExecutable::runsExecutable(pid, exe); },
         .reopen = [&units, exe] { WatchdogAgent::reopenApplication(units, exe); },
         .now = [&clock] { return clock; },
     });
@@ -168,7 +168,7 @@ TEST(Watchdog, RealApplicationKilledIsReopenedQuietlyUntilTheLimitAndAQuitIsLetG
         return waitUntil([&] { return SessionFile::readPID(sandbox.sessionPath()) == pid; }, 60000);
     };
     const auto isGone = [&](pid_t pid) {
-        return waitUntil([&] { return !ProcessInspector::runsExecutable(pid, exe); }, 20000);
+        return waitUntil([&] { return !ProcessExecutable::runsExecutable(pid, exe); }, 20000);
     };
 
     pid_t current = openByHand();

@@ -4,10 +4,10 @@
 
 #include <sys/types.h>
 
-namespace QuarnelBrenlowe::ProcessInspector {
+namespace QuarnelBrenlowe::ProcessExecutable {
 
 // The executable a process runs, from /proc/<pid>/exe; empty when the process is gone or not
-// ours to inspect. A replaced executable (an upgrade while it runs) keeps its path: the
+// ours to read. A replaced executable (an upgrade while it runs) keeps its path: the
 // kernel's " (deleted)" mark is dropped.
 QString executablePath(pid_t pid);
 
@@ -18,4 +18,4 @@ QString ownExecutablePath();
 // reused process id of another program never counts.
 bool runsExecutable(pid_t pid, const QString& executable);
 
-} // namespace QuarnelBrenlowe::ProcessInspector
+} // namespace QuarnelBrenlowe::ProcessExecutable

@@ -1,11 +1,11 @@
-#include "QuarnelBrenlowe/Watchdog/ProcessInspector.h"
+#include "QuarnelBrenlowe/Watchdog/ProcessExecutable.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <unistd.h>
 
-namespace QuarnelBrenlowe::ProcessInspector {
+namespace QuarnelBrenlowe::ProcessExecutable {
 
 namespace {
 
@@ -54,4 +54,4 @@ bool runsExecutable(pid_t pid, const QString& executable)
     return path == executable || resolved(path) == resolved(executable);
 }
 
-} // namespace QuarnelBrenlowe::ProcessInspector
+} // namespace QuarnelBrenlowe::ProcessExecutable
