@@ -2,6 +2,9 @@
 
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
+#include <unicode/measfmt.h>
+#include <unicode/measunit.h>
+#include <unicode/measure.h>
 #include <unicode/numberformatter.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
@@ -12,12 +15,14 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corla {
 
@@ -298,6 +303,34 @@ QString age(TimeInterval ageSeconds, [[maybe_unused]] Date since, const QLocale&
     // The reading's date relative to that date plus the age: only the span between the two
     // dates matters, which is the age itself.
     return pastSpan(ageSeconds, locale, false);
+}
+
+QString hoursAndMinutes(TimeInterval seconds, const QLocale& locale, bool wide, MinuteRounding rounding)
+{
+    const double clamped = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 1.0e7) : 0.0;
+    const double minutesExact = clamped / 60.0;
+    const auto totalMinutes = static_cast<std::int64_t>(
+        rounding == MinuteRounding::down ? std::floor(minutesExact) : std::round(minutesExact));
+    const std::int64_t hours = totalMinutes / 60;
+    const std::int64_t minutes = totalMinutes % 60;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::MeasureFormat format(icuLocale(locale), wide ? UMEASFMT_WIDTH_WIDE : UMEASFMT_WIDTH_SHORT, status);
+    std::vector<icu::Measure> measures;
+    if (hours > 0) {
+        measures.emplace_back(icu::Formattable(static_cast<int64_t>(hours)), icu::MeasureUnit::createHour(status),
+                              status);
+    }
+    if (minutes > 0 || hours == 0) {
+        measures.emplace_back(icu::Formattable(static_cast<int64_t>(minutes)), icu::MeasureUnit::createMinute(status),
+                              status);
+    }
+    icu::UnicodeString text;
+    icu::FieldPosition position;
+    format.formatMeasures(measures.data(), static_cast<int32_t>(measures.size()), text, position, status);
+    if (U_FAILURE(status)) {
+        return QStringLiteral("%1 min").arg(totalMinutes);
+    }
+    return q(text);
 }
 
 QString pastSpan(TimeInterval seconds, const QLocale& locale, bool wide)

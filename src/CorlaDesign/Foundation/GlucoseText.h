@@ -51,6 +51,12 @@ QString age(TimeInterval age, Date since, const QLocale& locale);
 /// A past span of at least a day in the locale's words, in its largest whole unit:
 /// "yesterday", "3 days ago", "last week" (`wide`) or "last wk.".
 QString pastSpan(TimeInterval seconds, const QLocale& locale, bool wide = false);
+/// How a duration's seconds become whole minutes.
+enum class MinuteRounding { down, nearest };
+/// A duration in the locale's hours and minutes, zero units left out ("1 hr, 30 min";
+/// `wide`: "1 hour, 30 minutes"); no time at all reads "0 min". Negative and not-a-number
+/// durations count as none.
+QString hoursAndMinutes(TimeInterval seconds, const QLocale& locale, bool wide, MinuteRounding rounding);
 
 /// The clock time of a date in `timeZone`: "9:41 AM", "21:41".
 QString time(Date date, const QLocale& locale, const QTimeZone& timeZone = QTimeZone::systemTimeZone());

@@ -3,9 +3,6 @@
 #include "CorlaDesign/Foundation/GlucoseText.h"
 
 #include <unicode/listformatter.h>
-#include <unicode/measfmt.h>
-#include <unicode/measunit.h>
-#include <unicode/measure.h>
 #include <unicode/unistr.h>
 
 #include <cmath>
@@ -60,28 +57,7 @@ QString listAnd(const QStringList& items, const QLocale& locale)
 
 QString hoursAndMinutes(double seconds, const QLocale& locale)
 {
-    const double clamped = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 1.0e7) : 0.0;
-    const auto totalMinutes = static_cast<std::int64_t>(std::floor(clamped / 60.0));
-    const std::int64_t hours = totalMinutes / 60;
-    const std::int64_t minutes = totalMinutes % 60;
-    UErrorCode status = U_ZERO_ERROR;
-    icu::MeasureFormat format(icuLocale(locale), UMEASFMT_WIDTH_WIDE, status);
-    std::vector<icu::Measure> measures;
-    if (hours > 0) {
-        measures.emplace_back(icu::Formattable(static_cast<int64_t>(hours)), icu::MeasureUnit::createHour(status),
-                              status);
-    }
-    if (minutes > 0 || hours == 0) {
-        measures.emplace_back(icu::Formattable(static_cast<int64_t>(minutes)), icu::MeasureUnit::createMinute(status),
-                              status);
-    }
-    icu::UnicodeString text;
-    icu::FieldPosition position;
-    format.formatMeasures(measures.data(), static_cast<int32_t>(measures.size()), text, position, status);
-    if (U_FAILURE(status)) {
-        return QStringLiteral("%1 min").arg(totalMinutes);
-    }
-    return fromUnicode(text);
+    return corla::GlucoseText::hoursAndMinutes(seconds, locale, true, corla::GlucoseText::MinuteRounding::down);
 }
 
 std::optional<corla::Patient> followedPerson(const std::optional<std::string>& selectedID,

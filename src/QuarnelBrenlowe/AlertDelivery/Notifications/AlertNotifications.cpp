@@ -1,9 +1,8 @@
 #include "QuarnelBrenlowe/AlertDelivery/Notifications/AlertNotifications.h"
 
+#include "CorlaDesign/Foundation/GlucoseText.h"
+
 #include <nlohmann/json.hpp>
-#include <unicode/measfmt.h>
-#include <unicode/measunit.h>
-#include <unicode/measure.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,32 +14,6 @@ using Kind = GlucoseAlertKind;
 using Level = GlucoseAlert::InterruptionLevel;
 
 namespace {
-
-QString durationText(double seconds, const QLocale& locale, UMeasureFormatWidth width)
-{
-    const double clamped = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 1.0e7) : 0.0;
-    const auto totalMinutes = static_cast<std::int64_t>(std::round(clamped / 60.0));
-    const std::int64_t hours = totalMinutes / 60;
-    const std::int64_t minutes = totalMinutes % 60;
-    UErrorCode status = U_ZERO_ERROR;
-    icu::MeasureFormat format(icu::Locale(locale.name().toStdString().c_str()), width, status);
-    std::vector<icu::Measure> measures;
-    if (hours > 0) {
-        measures.emplace_back(icu::Formattable(static_cast<int64_t>(hours)), icu::MeasureUnit::createHour(status),
-                              status);
-    }
-    if (minutes > 0 || hours == 0) {
-        measures.emplace_back(icu::Formattable(static_cast<int64_t>(minutes)), icu::MeasureUnit::createMinute(status),
-                              status);
-    }
-    icu::UnicodeString text;
-    icu::FieldPosition position;
-    format.formatMeasures(measures.data(), static_cast<int32_t>(measures.size()), text, position, status);
-    if (U_FAILURE(status)) {
-        return QStringLiteral("%1 min").arg(totalMinutes);
-    }
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
 
 double atLeastTwiceRepeat(double base, const std::optional<double>& repeat)
 {
@@ -79,12 +52,12 @@ std::optional<double> snoozeLength(Kind kind, const AlertConfiguration& alerts)
 
 QString snoozeLengthText(double seconds, const QLocale& locale)
 {
-    return durationText(seconds, locale, UMEASFMT_WIDTH_SHORT);
+    return corla::GlucoseText::hoursAndMinutes(seconds, locale, false, corla::GlucoseText::MinuteRounding::nearest);
 }
 
 QString snoozeLengthWideText(double seconds, const QLocale& locale)
 {
-    return durationText(seconds, locale, UMEASFMT_WIDTH_WIDE);
+    return corla::GlucoseText::hoursAndMinutes(seconds, locale, true, corla::GlucoseText::MinuteRounding::nearest);
 }
 
 NotificationCategory category(Kind kind, const AlertConfiguration& alerts, const QLocale& locale)
