@@ -1,12 +1,11 @@
 #include "Platform/PortalAppearance.h"
+#include "TestSupport/PrivateBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QElapsedTimer>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -23,52 +22,8 @@ const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearance = QStringLiteral("org.freedesktop.appearance");
 
-/// Spins the event loop until `done` holds or five seconds pass (real IPC, no sleeping).
-bool waitFor(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 5000) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-/// A session bus of our own, ended with the test.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (daemon_.waitForStarted(5000) && waitFor([this] { return daemon_.canReadLine(); })) {
-            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-        }
-    }
-    ~PrivateBus()
-    {
-        for (const QString& name : names_) {
-            QDBusConnection::disconnectFromBus(name);
-        }
-        daemon_.terminate();
-        daemon_.waitForFinished(5000);
-    }
-    bool isUp() const { return !address_.isEmpty(); }
-
-    QDBusConnection connect(const QString& name)
-    {
-        names_ << name;
-        return QDBusConnection::connectToBus(address_, name);
-    }
-
-private:
-    QProcess daemon_;
-    QString address_;
-    QStringList names_;
-};
+using TestSupport::PrivateBus;
+using TestSupport::waitUntil;
 
 /// The desktop portal's Settings interface: ReadOne (version 2) or only the older Read,
 /// which wraps each value in one more variant.
@@ -142,7 +97,7 @@ TEST_F(PortalAppearance, ReadsTheSchemeAndContrastAtStart)
                      {QStringLiteral("contrast"), QVariant::fromValue(1u)}};
     startPortal();
     PortalAppearanceSource source(clientBus);
-    ASSERT_TRUE(waitFor([&] { return source.current().contrast == ColorSchemeContrast::increased; }));
+    ASSERT_TRUE(waitUntil([&] { return source.current().contrast == ColorSchemeContrast::increased; }));
     EXPECT_EQ(source.current().colorScheme, ColorScheme::dark);
 }
 
@@ -152,7 +107,7 @@ TEST_F(PortalAppearance, FallsBackToTheOlderReadOfOldPortals)
     portal.values = {{QStringLiteral("color-scheme"), QVariant::fromValue(1u)}};
     startPortal();
     PortalAppearanceSource source(clientBus);
-    ASSERT_TRUE(waitFor([&] { return source.current().colorScheme == ColorScheme::dark; }));
+    ASSERT_TRUE(waitUntil([&] { return source.current().colorScheme == ColorScheme::dark; }));
     EXPECT_EQ(source.current().contrast, ColorSchemeContrast::standard) << "a missing setting keeps its default";
 }
 
@@ -164,10 +119,10 @@ TEST_F(PortalAppearance, FollowsChangesFromThePortalOnly)
     int changes = 0;
     QObject::connect(&source, &AppearanceSource::changed, [&changes] { ++changes; });
     // Once the start-up reads are answered, the source also follows the portal's signals.
-    ASSERT_TRUE(waitFor([&] { return source.hasReadSettings(); }));
+    ASSERT_TRUE(waitUntil([&] { return source.hasReadSettings(); }));
 
     portalBus.send(settingChanged(appearance, QStringLiteral("color-scheme"), QVariant::fromValue(1u)));
-    ASSERT_TRUE(waitFor([&] { return source.current().colorScheme == ColorScheme::dark; }));
+    ASSERT_TRUE(waitUntil([&] { return source.current().colorScheme == ColorScheme::dark; }));
     EXPECT_EQ(changes, 1);
 
     // Another client on the bus cannot change the appearance by sending the same signal.
@@ -179,12 +134,12 @@ TEST_F(PortalAppearance, FollowsChangesFromThePortalOnly)
     portalBus.send(settingChanged(appearance, QStringLiteral("color-scheme"), QStringLiteral("prefer-light")));
     // A last, valid change proves the ones before it were delivered and dropped.
     portalBus.send(settingChanged(appearance, QStringLiteral("contrast"), QVariant::fromValue(1u)));
-    ASSERT_TRUE(waitFor([&] { return source.current().contrast == ColorSchemeContrast::increased; }));
+    ASSERT_TRUE(waitUntil([&] { return source.current().contrast == ColorSchemeContrast::increased; }));
     EXPECT_EQ(source.current().colorScheme, ColorScheme::dark);
     EXPECT_EQ(changes, 2);
 
     portalBus.send(settingChanged(appearance, QStringLiteral("color-scheme"), QVariant::fromValue(0u)));
-    ASSERT_TRUE(waitFor([&] { return source.current().colorScheme == ColorScheme::light; })) << "no preference is light";
+    ASSERT_TRUE(waitUntil([&] { return source.current().colorScheme == ColorScheme::light; })) << "no preference is light";
 }
 
 TEST_F(PortalAppearance, WithoutAPortalTheAppearanceStaysLight)
@@ -193,7 +148,7 @@ TEST_F(PortalAppearance, WithoutAPortalTheAppearanceStaysLight)
     int read = 0;
     QObject::connect(&source, &PortalAppearanceSource::settingsRead, [&read] { ++read; });
     EXPECT_FALSE(source.hasReadSettings());
-    ASSERT_TRUE(waitFor([&] { return source.hasReadSettings(); })) << "failed reads count as answered";
+    ASSERT_TRUE(waitUntil([&] { return source.hasReadSettings(); })) << "failed reads count as answered";
     EXPECT_EQ(read, 1);
     EXPECT_EQ(source.current(), AppearanceSettings{});
 

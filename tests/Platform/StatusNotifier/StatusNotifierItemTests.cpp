@@ -1,4 +1,5 @@
 #include "Platform/StatusNotifier/StatusNotifierItem.h"
+#include "TestSupport/PrivateBus.h"
 #include "TestSupport/FakeStatusNotifierWatcher.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QElapsedTimer>
-#include <QProcess>
 
 #include <functional>
 
@@ -23,54 +22,8 @@ using Platform::StatusNotifierItem;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (daemon_.waitForStarted(5000) && waitFor([this] { return daemon_.canReadLine(); })) {
-            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-        }
-    }
-    ~PrivateBus()
-    {
-        for (const QString& name : names_) {
-            QDBusConnection::disconnectFromBus(name);
-        }
-        daemon_.terminate();
-        daemon_.waitForFinished(5000);
-    }
-    bool isUp() const { return !address_.isEmpty(); }
-    QDBusConnection connect(const QString& name)
-    {
-        names_ << name;
-        return QDBusConnection::connectToBus(address_, name);
-    }
-    void disconnect(const QString& name)
-    {
-        QDBusConnection::disconnectFromBus(name);
-        names_.removeAll(name);
-    }
-
-private:
-    QProcess daemon_;
-    QString address_;
-    QStringList names_;
-};
+using TestSupport::PrivateBus;
+using TestSupport::waitUntil;
 
 const QString watcherService = TestSupport::FakeStatusNotifierWatcher::service;
 const QString watcherPath = TestSupport::FakeStatusNotifierWatcher::path;
@@ -162,7 +115,7 @@ protected:
         m.setArguments(args);
         // Both ends live on this thread: wait while the event loop serves the item.
         QDBusPendingCall pending = panelBus.asyncCall(m, 5000);
-        waitFor([&] { return pending.isFinished(); });
+        waitUntil([&] { return pending.isFinished(); });
         return pending.reply();
     }
     QVariant property(const QString& name)
@@ -194,7 +147,7 @@ TEST_F(StatusNotifierItemTest, PanelReadsTheItem)
     startWatcher();
     StatusNotifierItem item(appBus, QStringLiteral("app.quarnel.brenlowe"), QStringLiteral("Quarnel Brenlowe"));
     ASSERT_TRUE(item.isServing());
-    ASSERT_TRUE(waitFor([&] { return item.isShownByPanel(); }));
+    ASSERT_TRUE(waitUntil([&] { return item.isShownByPanel(); }));
     EXPECT_EQ(watcher.registered, QStringList{appBus.baseService()});
 
     QByteArray wide(44 * 18 * 4, '\0');
@@ -256,7 +209,7 @@ TEST_F(StatusNotifierItemTest, AnnouncesChanges)
     item.setToolTip(QStringLiteral("t"), QStringLiteral("x"));
     item.setIcon({StatusIconPixmap{1, 1, QByteArray(4, '\xff')}});
     item.setIcon({StatusIconPixmap{1, 1, QByteArray(4, '\xff')}});
-    ASSERT_TRUE(waitFor([&] { return sink.members.size() >= 4; }));
+    ASSERT_TRUE(waitUntil([&] { return sink.members.size() >= 4; }));
     for (int i = 0; i < 10; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
@@ -344,23 +297,23 @@ TEST_F(StatusNotifierItemTest, FollowsTheWatcherComingAndGoing)
     EXPECT_FALSE(item.isShownByPanel()) << "no watcher yet";
 
     startWatcher();
-    ASSERT_TRUE(waitFor([&] { return item.isShownByPanel(); }));
+    ASSERT_TRUE(waitUntil([&] { return item.isShownByPanel(); }));
     EXPECT_EQ(watcher.registered.size(), 1);
 
     stopWatcher();
-    ASSERT_TRUE(waitFor([&] { return !item.isShownByPanel(); }));
+    ASSERT_TRUE(waitUntil([&] { return !item.isShownByPanel(); }));
 
     startWatcher();
-    ASSERT_TRUE(waitFor([&] { return item.isShownByPanel(); }));
+    ASSERT_TRUE(waitUntil([&] { return item.isShownByPanel(); }));
     EXPECT_EQ(watcher.registered.size(), 2) << "registered again with the new watcher";
     EXPECT_EQ(shown, 3);
 
     // A watcher without a host (no panel draws items) does not count as showing the item.
     stopWatcher();
-    ASSERT_TRUE(waitFor([&] { return !item.isShownByPanel(); }));
+    ASSERT_TRUE(waitUntil([&] { return !item.isShownByPanel(); }));
     watcher.hostRegistered = false;
     startWatcher();
-    ASSERT_TRUE(waitFor([&] { return watcher.registered.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return watcher.registered.size() == 3; }));
     for (int i = 0; i < 10; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
