@@ -1,6 +1,6 @@
-#include "FeatureSettings/Components/Theme.h"
+#include "CorlaDesign/Widgets/Theme.h"
 
-namespace FeatureSettings {
+namespace corla::widgets {
 
 Theme::Theme(corla::RenderContext context, QObject* parent) : QObject(parent), context_(std::move(context)) {}
 
@@ -37,4 +37,4 @@ QFont Theme::font(const corla::CorlaFont& corlaFont)
     return f;
 }
 
-} // namespace FeatureSettings
+} // namespace corla::widgets

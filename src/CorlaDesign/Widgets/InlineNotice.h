@@ -1,10 +1,10 @@
 #pragma once
 
-#include "FeatureSettings/Components/Widgets.h"
+#include "CorlaDesign/Widgets/Widgets.h"
 
 #include <QVBoxLayout>
 
-namespace FeatureSettings {
+namespace corla::widgets {
 
 /// A notice row: a symbol beside a title, a message and an optional accessory (a button),
 /// aligned at the top. Every text is the caller's, shown as plain text.
@@ -40,4 +40,4 @@ private:
     TextLabel* subtitle_ = nullptr;
 };
 
-} // namespace FeatureSettings
+} // namespace corla::widgets

@@ -1,8 +1,8 @@
-#include "FeatureSettings/Components/Widgets.h"
+#include "CorlaDesign/Widgets/Widgets.h"
 
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 #include "CorlaDesign/Foundation/Surfaces.h"
-#include "FeatureSettings/Components/SymbolGlyphs.h"
+#include "CorlaDesign/Widgets/SymbolGlyphs.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-namespace FeatureSettings {
+namespace corla::widgets {
 
 namespace {
 
@@ -426,4 +426,4 @@ void Divider::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), theme_.chrome(corla::CorlaColor::hairline));
 }
 
-} // namespace FeatureSettings
+} // namespace corla::widgets

@@ -7,7 +7,7 @@
 
 class QPainter;
 
-namespace FeatureSettings {
+namespace corla::widgets {
 
 /// Draws a named symbol: the design system's own when it has the name, otherwise one of
 /// the few symbols only the sign-in and onboarding windows use, from the same icon font.
@@ -19,4 +19,4 @@ bool hasSymbol(std::string_view name);
 /// that keep a few stand-ins of their own).
 void paintIconGlyph(QPainter& painter, char16_t glyph, const QRectF& box, const QColor& color);
 
-} // namespace FeatureSettings
+} // namespace corla::widgets

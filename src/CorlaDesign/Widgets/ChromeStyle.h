@@ -2,7 +2,7 @@
 
 #include <QProxyStyle>
 
-namespace FeatureSettings {
+namespace corla::widgets {
 
 /// Draws check boxes and radio buttons as the design does, from the widget's palette: a
 /// rounded box or circle with a visible edge in both appearances, filled with the
@@ -22,4 +22,4 @@ private:
     ChromeStyle();
 };
 
-} // namespace FeatureSettings
+} // namespace corla::widgets

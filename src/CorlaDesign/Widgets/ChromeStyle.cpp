@@ -1,4 +1,4 @@
-#include "FeatureSettings/Components/ChromeStyle.h"
+#include "CorlaDesign/Widgets/ChromeStyle.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -6,7 +6,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
-namespace FeatureSettings {
+namespace corla::widgets {
 
 ChromeStyle::ChromeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
@@ -95,4 +95,4 @@ void ChromeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
     painter->restore();
 }
 
-} // namespace FeatureSettings
+} // namespace corla::widgets

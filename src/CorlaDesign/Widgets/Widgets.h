@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FeatureSettings/Components/Theme.h"
+#include "CorlaDesign/Widgets/Theme.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -16,7 +16,7 @@
 // The small widgets the sign-in form and the onboarding window are built from. Each one
 // follows the window's Theme and repaints when it changes. Every text they show is plain
 // text: names, addresses and server words never become markup or keyboard mnemonics.
-namespace FeatureSettings {
+namespace corla::widgets {
 
 /// `text` for a button or check box label, with '&' kept as a character, not a mnemonic.
 QString literalButtonText(const QString& text);
@@ -183,4 +183,4 @@ private:
     Theme& theme_;
 };
 
-} // namespace FeatureSettings
+} // namespace corla::widgets

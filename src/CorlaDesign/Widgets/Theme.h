@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
-namespace FeatureSettings {
+namespace corla::widgets {
 
 /// The surroundings every widget of a window draws in (appearance, locale, the time drawn
 /// for in a snapshot), shared by the window's widgets. Follows an appearance source when
@@ -41,4 +41,4 @@ private:
     QMetaObject::Connection connection_;
 };
 
-} // namespace FeatureSettings
+} // namespace corla::widgets

@@ -1,4 +1,4 @@
-#include "FeatureSettings/Components/SymbolGlyphs.h"
+#include "CorlaDesign/Widgets/SymbolGlyphs.h"
 
 #include "CorlaDesign/Foundation/Symbols.h"
 
@@ -9,7 +9,7 @@
 #include <array>
 #include <utility>
 
-namespace FeatureSettings {
+namespace corla::widgets {
 
 namespace {
 
@@ -84,4 +84,4 @@ void paintIconGlyph(QPainter& painter, char16_t glyph, const QRectF& box, const 
     painter.restore();
 }
 
-} // namespace FeatureSettings
+} // namespace corla::widgets

@@ -1,8 +1,8 @@
-#include "FeatureSettings/Components/InlineNotice.h"
+#include "CorlaDesign/Widgets/InlineNotice.h"
 
 #include <QHBoxLayout>
 
-namespace FeatureSettings {
+namespace corla::widgets {
 
 InlineNotice::InlineNotice(Theme& theme, std::string symbol, const QString& title, const QString& message,
                            QWidget* accessory, QWidget* parent)
@@ -59,4 +59,4 @@ std::optional<QString> RowLabel::subtitle() const
     return subtitle_->text();
 }
 
-} // namespace FeatureSettings
+} // namespace corla::widgets
