@@ -1,4 +1,4 @@
-#include "CorlaDesign/Chart/BandGradient.h"
+#include "CorlaDesign/Chart/Model/BandGradient.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CorlaCore/TargetRange.h"
-#include "CorlaDesign/Chart/SeriesGeometry.h"
+#include "CorlaDesign/Chart/Model/SeriesGeometry.h"
 
 #include <QRectF>
 

@@ -1,4 +1,4 @@
-#include "CorlaDesign/Chart/BarLayout.h"
+#include "CorlaDesign/Chart/Model/BarLayout.h"
 
 #include <algorithm>
 #include <cmath>

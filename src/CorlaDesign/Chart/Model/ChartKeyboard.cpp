@@ -1,4 +1,4 @@
-#include "CorlaDesign/Chart/ChartKeyboard.h"
+#include "CorlaDesign/Chart/Model/ChartKeyboard.h"
 
 namespace corla::ChartKeyboard {
 

@@ -1,4 +1,4 @@
-#include "CorlaDesign/Chart/ChartProxy.h"
+#include "CorlaDesign/Chart/Model/ChartProxy.h"
 
 #include <cmath>
 

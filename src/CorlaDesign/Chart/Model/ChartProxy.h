@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CorlaCore/Date.h"
-#include "CorlaDesign/Chart/GlucoseChartModel.h"
+#include "CorlaDesign/Chart/Model/GlucoseChartModel.h"
 
 #include <QRectF>
 

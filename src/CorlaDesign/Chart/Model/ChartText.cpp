@@ -1,4 +1,4 @@
-#include "CorlaDesign/Chart/ChartText.h"
+#include "CorlaDesign/Chart/Model/ChartText.h"
 
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>

@@ -1,6 +1,6 @@
-#include "CorlaDesign/Chart/ConsensusGoal.h"
+#include "CorlaDesign/Chart/Model/ConsensusGoal.h"
 
-#include "CorlaDesign/Chart/ChartText.h"
+#include "CorlaDesign/Chart/Model/ChartText.h"
 #include "CorlaDesign/Foundation/GlucoseText.h"
 
 #include <cmath>

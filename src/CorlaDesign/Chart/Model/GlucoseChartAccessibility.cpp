@@ -1,4 +1,4 @@
-#include "CorlaDesign/Chart/GlucoseChartAccessibility.h"
+#include "CorlaDesign/Chart/Model/GlucoseChartAccessibility.h"
 
 #include "CorlaDesign/Foundation/GlucoseText.h"
 

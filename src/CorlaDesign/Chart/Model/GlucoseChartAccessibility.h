@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorlaDesign/Chart/GlucoseChartModel.h"
+#include "CorlaDesign/Chart/Model/GlucoseChartModel.h"
 
 #include <QLocale>
 #include <QString>

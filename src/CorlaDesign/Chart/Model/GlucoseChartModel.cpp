@@ -1,4 +1,4 @@
-#include "CorlaDesign/Chart/GlucoseChartModel.h"
+#include "CorlaDesign/Chart/Model/GlucoseChartModel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "CorlaCore/GlucoseUnit.h"
 #include "CorlaCore/LocalCalendar.h"
 #include "CorlaCore/TargetRange.h"
-#include "CorlaDesign/Chart/ChartStyle.h"
+#include "CorlaDesign/Chart/Model/ChartStyle.h"
 
 #include <functional>
 #include <optional>

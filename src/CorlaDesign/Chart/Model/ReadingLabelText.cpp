@@ -1,4 +1,4 @@
-#include "CorlaDesign/Chart/ReadingLabelText.h"
+#include "CorlaDesign/Chart/Model/ReadingLabelText.h"
 
 #include "CorlaDesign/Foundation/GlucoseText.h"
 

@@ -1,4 +1,4 @@
-#include "CorlaDesign/Chart/SeriesGeometry.h"
+#include "CorlaDesign/Chart/Model/SeriesGeometry.h"
 
 #include <algorithm>
 #include <cmath>

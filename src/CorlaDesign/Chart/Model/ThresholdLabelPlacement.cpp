@@ -1,4 +1,4 @@
-#include "CorlaDesign/Chart/ThresholdLabelPlacement.h"
+#include "CorlaDesign/Chart/Model/ThresholdLabelPlacement.h"
 
 #include "CorlaDesign/Foundation/GlucoseText.h"
 

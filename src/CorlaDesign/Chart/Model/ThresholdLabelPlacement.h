@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorlaDesign/Chart/GlucoseChartModel.h"
-#include "CorlaDesign/Chart/SeriesGeometry.h"
+#include "CorlaDesign/Chart/Model/GlucoseChartModel.h"
+#include "CorlaDesign/Chart/Model/SeriesGeometry.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "CorlaDesign/Chart/TimeInRangeSummary.h"
+#include "CorlaDesign/Chart/Model/TimeInRangeSummary.h"
 
 #include "CorlaCore/TargetRange.h"
 #include "CorlaDesign/Foundation/ChromeColors.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CorlaCore/GlucoseStatistics.h"
-#include "CorlaDesign/Chart/ConsensusGoal.h"
+#include "CorlaDesign/Chart/Model/ConsensusGoal.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "CorlaDesign/Chart/ChartLayer.h"
+#include "CorlaDesign/Chart/Views/ChartLayer.h"
 
 #include <QPaintDevice>
 

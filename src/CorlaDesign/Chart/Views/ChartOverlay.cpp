@@ -1,4 +1,4 @@
-#include "CorlaDesign/Chart/ChartOverlay.h"
+#include "CorlaDesign/Chart/Views/ChartOverlay.h"
 
 #include "CorlaDesign/Foundation/ChromeColors.h"
 #include "CorlaDesign/Foundation/ContinuousCorners.h"

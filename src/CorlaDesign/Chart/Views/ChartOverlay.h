@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CorlaDesign/Chart/GlucoseChartModel.h"
-#include "CorlaDesign/Chart/ReadingLabel.h"
-#include "CorlaDesign/Chart/SeriesGeometry.h"
-#include "CorlaDesign/Chart/ThresholdLabelPlacement.h"
+#include "CorlaDesign/Chart/Model/GlucoseChartModel.h"
+#include "CorlaDesign/Chart/Views/ReadingLabel.h"
+#include "CorlaDesign/Chart/Model/SeriesGeometry.h"
+#include "CorlaDesign/Chart/Model/ThresholdLabelPlacement.h"
 #include "CorlaDesign/Foundation/PaletteVariant.h"
 #include "CorlaDesign/Foundation/Typography.h"
 #include "CorlaDesign/Rendering/ReadingView.h"

@@ -1,4 +1,4 @@
-#include "CorlaDesign/Chart/ChartSymbols.h"
+#include "CorlaDesign/Chart/Views/ChartSymbols.h"
 
 #include "CorlaDesign/Foundation/Symbols.h"
 

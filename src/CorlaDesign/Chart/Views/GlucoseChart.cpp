@@ -1,6 +1,6 @@
-#include "CorlaDesign/Chart/GlucoseChart.h"
+#include "CorlaDesign/Chart/Views/GlucoseChart.h"
 
-#include "CorlaDesign/Chart/ChartText.h"
+#include "CorlaDesign/Chart/Model/ChartText.h"
 #include "CorlaDesign/Foundation/ReadingClock.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CorlaCore/GlucoseReading.h"
-#include "CorlaDesign/Chart/ChartStyle.h"
-#include "CorlaDesign/Chart/GlucoseChartBody.h"
-#include "CorlaDesign/Chart/GlucoseChartModel.h"
+#include "CorlaDesign/Chart/Model/ChartStyle.h"
+#include "CorlaDesign/Chart/Views/GlucoseChartBody.h"
+#include "CorlaDesign/Chart/Model/GlucoseChartModel.h"
 #include "CorlaDesign/Rendering/ReadingView.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorlaDesign/Chart/ChartProxy.h"
-#include "CorlaDesign/Chart/GlucoseChartModel.h"
+#include "CorlaDesign/Chart/Model/ChartProxy.h"
+#include "CorlaDesign/Chart/Model/GlucoseChartModel.h"
 #include "CorlaDesign/Rendering/ReadingView.h"
 
 #include <QRectF>

@@ -1,4 +1,4 @@
-#include "CorlaDesign/Chart/GlucoseChartHost.h"
+#include "CorlaDesign/Chart/Views/GlucoseChartHost.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

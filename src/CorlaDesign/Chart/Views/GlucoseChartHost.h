@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorlaDesign/Chart/ChartKeyboard.h"
-#include "CorlaDesign/Chart/GlucoseChart.h"
+#include "CorlaDesign/Chart/Model/ChartKeyboard.h"
+#include "CorlaDesign/Chart/Views/GlucoseChart.h"
 #include "CorlaDesign/Rendering/ViewHost.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
-#include "CorlaDesign/Chart/GlucoseSeriesCanvas.h"
+#include "CorlaDesign/Chart/Views/GlucoseSeriesCanvas.h"
 
-#include "CorlaDesign/Chart/BandGradient.h"
-#include "CorlaDesign/Chart/ChartLayer.h"
+#include "CorlaDesign/Chart/Model/BandGradient.h"
+#include "CorlaDesign/Chart/Views/ChartLayer.h"
 #include "CorlaDesign/Foundation/GlucosePalette.h"
 
 #include <QLinearGradient>

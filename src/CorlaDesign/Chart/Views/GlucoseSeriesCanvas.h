@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorlaDesign/Chart/SeriesGeometry.h"
+#include "CorlaDesign/Chart/Model/SeriesGeometry.h"
 #include "CorlaDesign/Foundation/PaletteVariant.h"
 
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "CorlaDesign/Chart/ReadingLabel.h"
+#include "CorlaDesign/Chart/Views/ReadingLabel.h"
 
 #include "CorlaDesign/Foundation/ChromeColors.h"
 #include "CorlaDesign/Foundation/ContinuousCorners.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CorlaCore/GlucoseReading.h"
-#include "CorlaDesign/Chart/GlucoseChartModel.h"
-#include "CorlaDesign/Chart/ReadingLabelText.h"
+#include "CorlaDesign/Chart/Model/GlucoseChartModel.h"
+#include "CorlaDesign/Chart/Model/ReadingLabelText.h"
 #include "CorlaDesign/Rendering/ReadingView.h"
 
 #include <QRectF>

@@ -1,7 +1,7 @@
-#include "CorlaDesign/Chart/StatTile.h"
+#include "CorlaDesign/Chart/Views/StatTile.h"
 
-#include "CorlaDesign/Chart/ChartSymbols.h"
-#include "CorlaDesign/Chart/ChartText.h"
+#include "CorlaDesign/Chart/Views/ChartSymbols.h"
+#include "CorlaDesign/Chart/Model/ChartText.h"
 #include "CorlaDesign/Foundation/GlucoseText.h"
 #include "CorlaDesign/Foundation/Surfaces.h"
 #include "CorlaDesign/Foundation/Typography.h"

@@ -1,7 +1,7 @@
-#include "CorlaDesign/Chart/TimeInRangeBar.h"
+#include "CorlaDesign/Chart/Views/TimeInRangeBar.h"
 
-#include "CorlaDesign/Chart/ChartSymbols.h"
-#include "CorlaDesign/Chart/TimeInRangeLegend.h"
+#include "CorlaDesign/Chart/Views/ChartSymbols.h"
+#include "CorlaDesign/Chart/Views/TimeInRangeLegend.h"
 #include "CorlaDesign/Foundation/ChromeColors.h"
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 #include "CorlaDesign/Foundation/GlucosePalette.h"

@@ -2,8 +2,8 @@
 
 #include "CorlaCore/GlucoseStatistics.h"
 #include "CorlaCore/GlucoseUnit.h"
-#include "CorlaDesign/Chart/BarLayout.h"
-#include "CorlaDesign/Chart/TimeInRangeSummary.h"
+#include "CorlaDesign/Chart/Model/BarLayout.h"
+#include "CorlaDesign/Chart/Model/TimeInRangeSummary.h"
 #include "CorlaDesign/Rendering/ReadingView.h"
 
 #include <QLocale>

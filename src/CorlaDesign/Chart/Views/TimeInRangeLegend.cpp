@@ -1,6 +1,6 @@
-#include "CorlaDesign/Chart/TimeInRangeLegend.h"
+#include "CorlaDesign/Chart/Views/TimeInRangeLegend.h"
 
-#include "CorlaDesign/Chart/ChartSymbols.h"
+#include "CorlaDesign/Chart/Views/ChartSymbols.h"
 #include "CorlaDesign/Foundation/ChromeColors.h"
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 #include "CorlaDesign/Foundation/GlucosePalette.h"

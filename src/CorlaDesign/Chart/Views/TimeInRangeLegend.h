@@ -2,7 +2,7 @@
 
 #include "CorlaCore/GlucoseStatistics.h"
 #include "CorlaCore/GlucoseUnit.h"
-#include "CorlaDesign/Chart/ConsensusGoal.h"
+#include "CorlaDesign/Chart/Model/ConsensusGoal.h"
 #include "CorlaDesign/Rendering/ReadingView.h"
 
 #include <QRectF>

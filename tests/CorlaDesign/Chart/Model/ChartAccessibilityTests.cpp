@@ -1,7 +1,7 @@
-#include "CorlaDesign/Chart/ChartKeyboard.h"
-#include "CorlaDesign/Chart/GlucoseChartAccessibility.h"
+#include "CorlaDesign/Chart/Model/ChartKeyboard.h"
+#include "CorlaDesign/Chart/Model/GlucoseChartAccessibility.h"
 
-#include "ChartTestSupport.h"
+#include "../ChartTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "CorlaDesign/Chart/GlucoseChartModel.h"
+#include "CorlaDesign/Chart/Model/GlucoseChartModel.h"
 
-#include "ChartTestSupport.h"
+#include "../ChartTestSupport.h"
 
 #include <gtest/gtest.h>
 

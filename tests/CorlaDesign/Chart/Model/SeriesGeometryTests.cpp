@@ -1,7 +1,7 @@
-#include "CorlaDesign/Chart/BandGradient.h"
-#include "CorlaDesign/Chart/SeriesGeometry.h"
+#include "CorlaDesign/Chart/Model/BandGradient.h"
+#include "CorlaDesign/Chart/Model/SeriesGeometry.h"
 
-#include "ChartTestSupport.h"
+#include "../ChartTestSupport.h"
 
 #include <QPainterPath>
 

@@ -1,8 +1,8 @@
-#include "CorlaDesign/Chart/ChartOverlay.h"
-#include "CorlaDesign/Chart/ReadingLabel.h"
-#include "CorlaDesign/Chart/ThresholdLabelPlacement.h"
+#include "CorlaDesign/Chart/Views/ChartOverlay.h"
+#include "CorlaDesign/Chart/Views/ReadingLabel.h"
+#include "CorlaDesign/Chart/Model/ThresholdLabelPlacement.h"
 
-#include "ChartTestSupport.h"
+#include "../ChartTestSupport.h"
 
 #include <gtest/gtest.h>
 

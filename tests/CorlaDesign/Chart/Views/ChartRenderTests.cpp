@@ -1,11 +1,11 @@
-#include "CorlaDesign/Chart/GlucoseChartBody.h"
-#include "CorlaDesign/Chart/GlucoseChartHost.h"
-#include "CorlaDesign/Chart/SeriesGeometry.h"
+#include "CorlaDesign/Chart/Views/GlucoseChartBody.h"
+#include "CorlaDesign/Chart/Views/GlucoseChartHost.h"
+#include "CorlaDesign/Chart/Model/SeriesGeometry.h"
 #include "CorlaDesign/Foundation/ChromeColors.h"
 #include "CorlaDesign/Foundation/GlucosePalette.h"
 #include "CorlaDesign/Rendering/OffscreenRenderer.h"
 
-#include "ChartScenes.h"
+#include "../ChartScenes.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
-#include "CorlaDesign/Chart/ChartText.h"
-#include "CorlaDesign/Chart/GlucoseChart.h"
-#include "CorlaDesign/Chart/StatTile.h"
-#include "CorlaDesign/Chart/TimeInRangeBar.h"
+#include "CorlaDesign/Chart/Model/ChartText.h"
+#include "CorlaDesign/Chart/Views/GlucoseChart.h"
+#include "CorlaDesign/Chart/Views/StatTile.h"
+#include "CorlaDesign/Chart/Views/TimeInRangeBar.h"
 #include "CorlaDesign/Rendering/OffscreenRenderer.h"
 
-#include "ChartScenes.h"
+#include "../ChartScenes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "CorlaDesign/Chart/StatTile.h"
+#include "CorlaDesign/Chart/Views/StatTile.h"
 
-#include "ChartTestSupport.h"
+#include "../ChartTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "CorlaDesign/Chart/BarLayout.h"
-#include "CorlaDesign/Chart/ConsensusGoal.h"
-#include "CorlaDesign/Chart/TimeInRangeBar.h"
-#include "CorlaDesign/Chart/TimeInRangeLegend.h"
-#include "CorlaDesign/Chart/TimeInRangeSummary.h"
+#include "CorlaDesign/Chart/Model/BarLayout.h"
+#include "CorlaDesign/Chart/Model/ConsensusGoal.h"
+#include "CorlaDesign/Chart/Views/TimeInRangeBar.h"
+#include "CorlaDesign/Chart/Views/TimeInRangeLegend.h"
+#include "CorlaDesign/Chart/Model/TimeInRangeSummary.h"
 
-#include "ChartTestSupport.h"
+#include "../ChartTestSupport.h"
 
 #include <gtest/gtest.h>
 
