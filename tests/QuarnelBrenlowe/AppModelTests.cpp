@@ -2,7 +2,9 @@
 #include "QuarnelBrenlowe/Shell/AppCommands.h"
 
 #include <QAction>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 
 #include "CorlaCore/DemoDataSource.h"
@@ -233,4 +235,54 @@ TEST_F(ModelFixture, TheApplicationMenuBindsWarnBeforeQuitting)
     QMenu view;
     commands.addFollowing(&view);
     EXPECT_TRUE(view.actions().isEmpty()) << "one or no person: no Following submenu and no divider";
+}
+
+TEST_F(ModelFixture, TheDashboardCarriesTheApplicationMenusAndASecondLaunchOpensIt)
+{
+    // Onboarding never finished, readings live in demo mode, no window shown: a second
+    // launch opens the dashboard, as a click on the application would.
+    env.storage->set(CorlaEngine::SettingsValue(true), "isDemoModeEnabled");
+    build();
+    model->start(true);
+    model->comeForward();
+    auto* dashboard = qobject_cast<QMainWindow*>(model->router().window(SceneRouter::dashboard));
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_EQ(model->router().window(SceneRouter::onboarding), nullptr);
+
+    // The application menu first, the View menu with the dashboard's commands, Help last.
+    QStringList titles;
+    for (QAction* menu : dashboard->menuBar()->actions()) {
+        titles << menu->text();
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Quarnel Brenlowe"), QStringLiteral("&View"), QStringLiteral("Help")}));
+    QMenu* application = dashboard->menuBar()->actions().front()->menu();
+    ASSERT_NE(application, nullptr);
+    QStringList items;
+    for (QAction* action : application->actions()) {
+        if (!action->isSeparator()) {
+            items << action->text() + QLatin1Char('|') + action->shortcut().toString();
+        }
+    }
+    EXPECT_EQ(items, (QStringList{QStringLiteral("About Quarnel Brenlowe|"), QStringLiteral("Settings…|Ctrl+,"),
+                                  QStringLiteral("Warn Before Quitting|"), QStringLiteral("Quit Quarnel Brenlowe|Ctrl+Q")}));
+    // Once the quit warning was turned off it can be turned on again from here.
+    model->setWarnsBeforeQuitting(false);
+    emit application->aboutToShow();
+    QAction* warn = nullptr;
+    for (QAction* action : application->actions()) {
+        if (action->text() == QStringLiteral("Warn Before Quitting")) {
+            warn = action;
+        }
+    }
+    ASSERT_NE(warn, nullptr);
+    EXPECT_FALSE(warn->isChecked());
+    warn->trigger();
+    EXPECT_TRUE(model->warnsBeforeQuitting());
+
+    QMenu* help = dashboard->menuBar()->actions().back()->menu();
+    ASSERT_NE(help, nullptr);
+    ASSERT_EQ(help->actions().size(), 2);
+    EXPECT_EQ(help->actions().at(1)->text(), QStringLiteral("Notification Settings…"));
+    EXPECT_EQ(help->actions().at(1)->isEnabled(), model->notifications().canOpenSystemSettings());
+    dashboard->close();
 }

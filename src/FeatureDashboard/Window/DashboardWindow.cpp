@@ -14,8 +14,8 @@ DashboardWindow::DashboardWindow(CorlaEngine::GlucoseStore& store, CorlaEngine::
 {
     setCentralWidget(view_);
     setWindowTitle(dashboardWindowTitle());
-    QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
-    commands_ = new DashboardCommands(*viewMenu, [this]() -> std::optional<DashboardCommandTarget> {
+    viewMenu_ = menuBar()->addMenu(QStringLiteral("&View"));
+    commands_ = new DashboardCommands(*viewMenu_, [this]() -> std::optional<DashboardCommandTarget> {
         return view_->commandTarget();
     }, this);
     connect(view_, &DashboardView::commandTargetChanged, commands_, &DashboardCommands::update);

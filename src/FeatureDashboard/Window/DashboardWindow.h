@@ -23,10 +23,13 @@ public:
 
     DashboardView& view() const { return *view_; }
     DashboardCommands& commands() const { return *commands_; }
+    /// The window's View menu (its dashboard commands first); the application adds its own.
+    QMenu* viewMenu() const { return viewMenu_; }
 
 private:
     DashboardView* view_;
     DashboardCommands* commands_;
+    QMenu* viewMenu_;
 };
 
 } // namespace FeatureDashboard

@@ -361,7 +361,7 @@ std::vector<Platform::StatusMenuItem> MenuBarController::menuItems() const
     const Date now = store_.now();
     const MenuBarInputs inputs = MenuBarInputs::read(store_, now);
     const auto description = MenuBarDescription::make(inputs, MenuBarLabelContent::make(inputs), locale_);
-    return {
+    std::vector<StatusMenuItem> items{
         StatusMenuItem::action(descriptionId, description.written, false),
         StatusMenuItem::separator(2),
         StatusMenuItem::action(dashboardId, QStringLiteral("Open Dashboard")),
@@ -373,9 +373,13 @@ std::vector<Platform::StatusMenuItem> MenuBarController::menuItems() const
         StatusMenuItem::action(settingsId, QStringLiteral("Settings\u2026"), true,
                                {QStringLiteral("Control"), QStringLiteral("comma")}),
         StatusMenuItem::separator(8),
-        StatusMenuItem::action(quitId, QStringLiteral("Quit Quarnel Brenlowe"), true,
-                               {QStringLiteral("Control"), QStringLiteral("Q")}),
     };
+    if (actions_.showAbout) {
+        items.push_back(StatusMenuItem::action(aboutId, QStringLiteral("About Quarnel Brenlowe")));
+    }
+    items.push_back(StatusMenuItem::action(quitId, QStringLiteral("Quit Quarnel Brenlowe"), true,
+                                           {QStringLiteral("Control"), QStringLiteral("Q")}));
+    return items;
 }
 
 void MenuBarController::menuTriggered(int id)
@@ -391,6 +395,11 @@ void MenuBarController::menuTriggered(int id)
     case settingsId:
         if (actions_.openSettings) {
             actions_.openSettings();
+        }
+        break;
+    case aboutId:
+        if (actions_.showAbout) {
+            actions_.showAbout();
         }
         break;
     case quitId:

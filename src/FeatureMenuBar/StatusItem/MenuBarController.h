@@ -33,6 +33,8 @@ struct MenuBarActions {
     /// Shows or hides the desktop widget (and writes the setting); when empty the controller
     /// toggles the setting itself.
     std::function<void(bool)> setWidgetVisible;
+    /// The application's About panel; the menu offers it only when given.
+    std::function<void()> showAbout;
     std::function<void()> quit;
 };
 
@@ -75,6 +77,7 @@ public:
         refreshId = 5,
         settingsId = 7,
         quitId = 9,
+        aboutId = 10,
     };
 
     /// A click this soon after the popover was dismissed by an outside click is the same

@@ -121,8 +121,10 @@ Notice alertNotice(const CorlaEngine::AlertConfiguration& alerts, bool isDemoMod
     if (!phrases.isEmpty()) {
         QString joined = listAnd(phrases, locale);
         joined[0] = joined[0].toUpper();
-        sentences << joined + QLatin1Char(' ')
-                + (unit == corla::GlucoseUnit::mmolL ? QStringLiteral("mmol/L") : QStringLiteral("mg/dL"))
+        // The unit never stands alone on a line: a no-break space ties it to its value and a
+        // word joiner keeps "mg/dL" from breaking at its slash.
+        sentences << joined + QChar(0x00A0)
+                + (unit == corla::GlucoseUnit::mmolL ? QStringLiteral("mmol/\u2060L") : QStringLiteral("mg/\u2060dL"))
                 + QLatin1Char('.');
     }
     if (alerts.signalLoss.isEnabled) {

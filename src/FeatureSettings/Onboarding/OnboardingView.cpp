@@ -217,6 +217,24 @@ void OnboardingView::updateFooter()
     footer_->updateGeometry();
 }
 
+bool OnboardingView::focusNextPrevChild(bool next)
+{
+    // After a step change the keyboard rests on the window itself (its default button may be
+    // disabled); the step's controls joined the focus chain after the footer, so Tab would
+    // reach Back first, and Tab, Space would go back a step. From the window, Tab goes into
+    // the step first.
+    if (next && stepView_ != nullptr && (focusWidget() == nullptr || focusWidget() == this)) {
+        for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+            if (stepView_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()
+                && w->isVisibleTo(this)) {
+                w->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
 void OnboardingView::setPrimaryEnabled(bool enabled)
 {
     // A button losing the keyboard as it is disabled would hand it on to the next one as

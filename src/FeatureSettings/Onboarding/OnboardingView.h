@@ -65,6 +65,7 @@ public:
     QSize sizeHint() const override { return {width, idealHeight}; }
 
 protected:
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -8,6 +8,8 @@
 #include <QLoggingCategory>
 #include <QThread>
 
+#include <algorithm>
+
 namespace Platform {
 
 namespace {
@@ -47,7 +49,7 @@ SingleInstance::Outcome SingleInstance::claim(const QString& action)
         }
     }
 
-    const double deadline = continuousNow() + std::chrono::duration<double>(handOverLimit).count();
+    double deadline = continuousNow() + std::chrono::duration<double>(handOverLimit).count();
     while (true) {
         const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus_.interface()->registerService(
             name_, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
@@ -71,6 +73,11 @@ SingleInstance::Outcome SingleInstance::claim(const QString& action)
             }
             return Outcome::forwarded;
         }
+        // An owner that is quitting lets the name go shortly: wait for it a while longer.
+        if (answer.type() == QDBusMessage::ErrorMessage && answer.errorName() == quittingError) {
+            deadline = std::max(deadline,
+                                continuousNow() + std::chrono::duration<double>(quittingOwnerLimit).count());
+        }
         // The owner went away between our claim and our call (it was quitting), or it did
         // not answer: try the name again until the hand-over time is up.
         if (continuousNow() >= deadline) {
@@ -82,6 +89,17 @@ SingleInstance::Outcome SingleInstance::claim(const QString& action)
     }
 }
 
+void SingleInstance::beginQuitting()
+{
+    if (quitting_) {
+        return;
+    }
+    quitting_ = true;
+    if (bus_.isConnected() && bus_.interface() != nullptr) {
+        bus_.interface()->unregisterService(name_);
+    }
+}
+
 namespace detail {
 
 ApplicationAdaptor::ApplicationAdaptor(SingleInstance* owner)
@@ -90,19 +108,38 @@ ApplicationAdaptor::ApplicationAdaptor(SingleInstance* owner)
 {
 }
 
+bool ApplicationAdaptor::refuseWhileQuitting()
+{
+    if (!owner_->isQuitting()) {
+        return false;
+    }
+    // Reached through our unique name (or before the name was gone): the caller must start
+    // on its own rather than hand over to us.
+    if (owner_->calledFromDBus()) {
+        owner_->sendErrorReply(SingleInstance::quittingError, QStringLiteral("The application is quitting"));
+    }
+    return true;
+}
+
 void ApplicationAdaptor::Activate(const QVariantMap&)
 {
-    emit owner_->activateRequested();
+    if (!refuseWhileQuitting()) {
+        emit owner_->activateRequested();
+    }
 }
 
 void ApplicationAdaptor::Open(const QStringList&, const QVariantMap&)
 {
-    emit owner_->activateRequested();
+    if (!refuseWhileQuitting()) {
+        emit owner_->activateRequested();
+    }
 }
 
 void ApplicationAdaptor::ActivateAction(const QString& action, const QVariantList&, const QVariantMap&)
 {
-    emit owner_->actionRequested(action);
+    if (!refuseWhileQuitting()) {
+        emit owner_->actionRequested(action);
+    }
 }
 
 } // namespace detail

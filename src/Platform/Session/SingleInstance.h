@@ -2,6 +2,7 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -19,7 +20,11 @@ namespace Platform {
 /// has answered, gives up. When the owner vanishes while the loser asks (it was quitting), the
 /// loser tries to claim the name again for a short while, and becomes the instance if the
 /// name is free within that time.
-class SingleInstance final : public QObject {
+namespace detail {
+class ApplicationAdaptor;
+}
+
+class SingleInstance final : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
     enum class Outcome {
@@ -37,6 +42,10 @@ public:
     static constexpr std::chrono::milliseconds answerLimit{5000};
     /// How long a loser keeps trying when the owner vanished while it asked.
     static constexpr std::chrono::milliseconds handOverLimit{1000};
+    /// How long a loser waits for an owner that said it is quitting to let the name go.
+    static constexpr std::chrono::milliseconds quittingOwnerLimit{10000};
+    /// The error an owner answers with once it is quitting: it will not come forward.
+    inline static const QString quittingError = QStringLiteral("app.quarnel.brenlowe.Error.Quitting");
 
     SingleInstance(QDBusConnection bus, QString name, QString objectPath, QObject* parent = nullptr);
 
@@ -46,6 +55,12 @@ public:
     Outcome claim(const QString& action = {});
 
     const QString& name() const { return name_; }
+
+    /// The owner is quitting: from now on it answers requests with `quittingError` instead of
+    /// coming forward, and lets the name go, so that a launch meanwhile becomes the next
+    /// instance instead of handing over to a process about to exit.
+    void beginQuitting();
+    bool isQuitting() const { return quitting_; }
 
 signals:
     /// Another launch asked this instance to come forward.
@@ -59,6 +74,9 @@ private:
     QString name_;
     QString objectPath_;
     bool exported_ = false;
+    bool quitting_ = false;
+    // Calls to the adaptor run in this object's D-Bus context: it answers them.
+    friend class detail::ApplicationAdaptor;
 };
 
 namespace detail {
@@ -75,6 +93,7 @@ public slots:
     void ActivateAction(const QString& action, const QVariantList& parameter, const QVariantMap& platformData);
 
 private:
+    bool refuseWhileQuitting();
     SingleInstance* owner_;
 };
 } // namespace detail

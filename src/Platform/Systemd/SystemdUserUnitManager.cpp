@@ -175,7 +175,8 @@ std::expected<void, QString> SystemdUserUnitManager::enableAndStart(const QStrin
     if (auto enabled = send(bus_, enable); !enabled) {
         return std::unexpected(enabled.error());
     }
-    QDBusMessage start = managerCall(QStringLiteral("StartUnit"));
+    // A restart starts a stopped unit too, and makes a running one use its rewritten file.
+    QDBusMessage start = managerCall(QStringLiteral("RestartUnit"));
     start << unit << QStringLiteral("replace");
     if (auto started = send(bus_, start); !started) {
         return std::unexpected(started.error());
@@ -202,7 +203,8 @@ std::expected<void, QString> SystemdUserUnitManager::disableAndStop(const QStrin
 }
 
 std::expected<void, QString> SystemdUserUnitManager::startTransient(const QString& unit, const QStringList& argv,
-                                                                    const QString& description)
+                                                                    const QString& description,
+                                                                    const QStringList& environment)
 {
     if (!isAvailable()) {
         return std::unexpected(QStringLiteral("no user service manager"));
@@ -217,6 +219,9 @@ std::expected<void, QString> SystemdUserUnitManager::startTransient(const QStrin
         {QStringLiteral("CollectMode"), QDBusVariant(QStringLiteral("inactive-or-failed"))},
         {QStringLiteral("ExecStart"), QDBusVariant(QVariant::fromValue(exec))},
     };
+    if (!environment.isEmpty()) {
+        properties.push_back({QStringLiteral("Environment"), QDBusVariant(environment)});
+    }
     QDBusMessage call = managerCall(QStringLiteral("StartTransientUnit"));
     call << unit << QStringLiteral("fail") << QVariant::fromValue(properties) << QVariant::fromValue(AuxUnits{});
     if (auto started = send(bus_, call); !started) {

@@ -18,7 +18,7 @@ public:
     std::expected<void, QString> enableAndStart(const QString& unit) override;
     std::expected<void, QString> disableAndStop(const QString& unit) override;
     std::expected<void, QString> startTransient(const QString& unit, const QStringList& argv,
-                                                const QString& description) override;
+                                                const QString& description, const QStringList& environment = {}) override;
 
     /// `$XDG_CONFIG_HOME/systemd/user`, where the user's own unit files live.
     static QString userUnitFolder();

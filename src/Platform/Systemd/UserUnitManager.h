@@ -20,14 +20,17 @@ public:
     /// False when no user service manager runs in this session.
     virtual bool isAvailable() const = 0;
     virtual UnitFileState unitFileState(const QString& unit) = 0;
-    /// Reloads the unit files, enables `unit` and starts it.
+    /// Reloads the unit files, enables `unit` and (re)starts it, so that a running unit
+    /// picks up a rewritten unit file.
     virtual std::expected<void, QString> enableAndStart(const QString& unit) = 0;
     /// Disables `unit` and stops it.
     virtual std::expected<void, QString> disableAndStop(const QString& unit) = 0;
     /// Starts `argv` (the program first) in a new transient service `unit`, outside the
-    /// caller's own unit, so that stopping either never stops the other.
+    /// caller's own unit, so that stopping either never stops the other. `environment`
+    /// ("NAME=value" entries) is set for that unit alone.
     virtual std::expected<void, QString> startTransient(const QString& unit, const QStringList& argv,
-                                                        const QString& description) = 0;
+                                                        const QString& description,
+                                                        const QStringList& environment = {}) = 0;
 };
 
 } // namespace Platform

@@ -120,9 +120,9 @@ void LibreLinkUpAccount::finishLookup(std::int64_t revision, const SavedSignIn& 
     send(Change::savedSignInRead);
 }
 
-void LibreLinkUpAccount::storeWentLive(bool isDemo)
+void LibreLinkUpAccount::storeDidChange(bool isLive, bool isDemo)
 {
-    if (!savedEmail_ && mayHaveSavedSignIn_ && !isDemo) {
+    if (isLive && !savedEmail_ && mayHaveSavedSignIn_ && !isDemo) {
         startSavedSignInLookup();
     }
     setRequiredAction(source_->requiredAccountAction());

@@ -77,9 +77,10 @@ public:
 
     // Reads the saved sign-in again unless a look-up runs.
     void startSavedSignInLookup();
-    // The store went live outside demo mode: fills in the e-mail if the first look-up could
-    // not read the keyring. (Called by the store watch once the glucose store exists.)
-    void storeWentLive(bool isDemo);
+    // The store's phase or last error changed: takes what LibreLinkUp now asks of the account
+    // holder, and, once the store is live outside demo mode, fills in the e-mail if the first
+    // look-up could not read the keyring. (Called by the store watch.)
+    void storeDidChange(bool isLive, bool isDemo);
 
 signals:
     void mayHaveSavedSignInChanged();

@@ -15,6 +15,7 @@
 #include "QuarnelBrenlowe/AlertDelivery/Notifier/AlertNotifier.h"
 #include "QuarnelBrenlowe/AlertDelivery/Notifier/GlucoseStoreAlerts.h"
 #include "QuarnelBrenlowe/AlertDelivery/SoundOutput/SoundOutputMonitor.h"
+#include "QuarnelBrenlowe/Shell/AppCommands.h"
 #include "QuarnelBrenlowe/Shell/DockMenuStatusItem.h"
 #include "QuarnelBrenlowe/Shell/LaunchArguments.h"
 
@@ -24,6 +25,7 @@
 #include "QuarnelBrenlowe/Shell/OnboardingWindow.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QEvent>
 #include <QTimeZone>
 #include <QCheckBox>
@@ -87,12 +89,17 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
         rememberFollowedPerson();
         askForPeopleWhenNeeded();
     });
-    connect(store_, &CorlaEngine::GlucoseStore::phaseChanged, this, [this] {
+    // The account follows every change of phase and of the last error, so what LibreLinkUp
+    // asks of the account holder (new terms, say) is known while polling fails too.
+    const auto tellAccount = [this] {
+        account_->storeDidChange(std::holds_alternative<CorlaEngine::ConnectionPhase::Live>(store_->phase().value),
+                                 store_->isDemo());
+    };
+    connect(store_, &CorlaEngine::GlucoseStore::phaseChanged, this, [this, tellAccount] {
         askForPeopleWhenNeeded();
-        if (std::holds_alternative<CorlaEngine::ConnectionPhase::Live>(store_->phase().value)) {
-            account_->storeWentLive(store_->isDemo());
-        }
+        tellAccount();
     });
+    connect(store_, &CorlaEngine::GlucoseStore::lastErrorChanged, this, tellAccount);
 
     buildAlertDelivery(environment);
 
@@ -112,6 +119,14 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
         options.applicationIcon = FeatureBranding::AppIconRenderer::image(208);
         auto* window = new FeatureDashboard::DashboardWindow(*store_, *defaults_, std::move(actions), std::move(options));
         window->setAttribute(Qt::WA_DeleteOnClose);
+        // The application's own menus (About, Settings, Warn Before Quitting, Quit, Following,
+        // Help) live in the dashboard's menu bar, where a Linux user looks for them.
+        auto* commands = new AppCommands(*this, QApplication::windowIcon(), [self] {
+            if (self && self->requestQuit) {
+                self->requestQuit();
+            }
+        }, window);
+        commands->install(window->menuBar(), window->viewMenu());
         // Alert delivery's notices (alerts awaiting an answer, notifications off, alarms
         // inaudible, open at login) stand above every face of the dashboard.
         auto* notices = new DashboardNoticesView(
@@ -249,7 +264,9 @@ void AppModel::comeForward()
             return;
         }
     }
-    router_->open(settings_->hasCompletedOnboarding() ? SceneRouter::dashboard : SceneRouter::onboarding);
+    // With none visible, a launch (like a click on the application in a dock) opens the
+    // dashboard, whose faces lead to sign-in or demo when nothing is followed yet.
+    router_->open(SceneRouter::dashboard);
 }
 
 void AppModel::wake()

@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QTimeZone>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -77,13 +78,25 @@ void AppModel::endSession()
 void AppModel::finishPendingWork()
 {
     store_->stop();
-    // A fetch that was under way ends with its cancellation once its answer comes back to
-    // this thread; give it that chance, briefly.
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < finishLimitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Cancelled waits resume through calls queued to this thread: let those run, without
+    // waiting for anything new.
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // A fetch that was under way ends with its cancellation once its answer comes back to
+    // this thread; give it that chance, briefly. With nothing under way there is no wait.
+    if (!store_->isRefreshing()) {
+        return;
+    }
+    QEventLoop loop;
+    connect(store_, &CorlaEngine::GlucoseStore::isRefreshingChanged, &loop, [this, &loop] {
+        if (!store_->isRefreshing()) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(finishLimitMs, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 AppModel::QuitAnswer AppModel::askToQuit()

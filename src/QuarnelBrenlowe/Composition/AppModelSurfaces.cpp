@@ -15,6 +15,7 @@
 #include "QuarnelBrenlowe/AlertDelivery/Notifier/AlertNotifier.h"
 #include "QuarnelBrenlowe/AlertDelivery/Notifier/GlucoseStoreAlerts.h"
 #include "QuarnelBrenlowe/AlertDelivery/SoundOutput/SoundOutputMonitor.h"
+#include "QuarnelBrenlowe/Shell/AboutPanel.h"
 #include "QuarnelBrenlowe/Shell/DockMenuStatusItem.h"
 #include "QuarnelBrenlowe/Shell/LaunchArguments.h"
 
@@ -46,6 +47,7 @@ void AppModel::startTrayItem()
         .openDashboard = [self] { if (self) self->showDashboard(); },
         .openSettings = [self] { if (self) self->openSettings(); },
         .setWidgetVisible = [self](bool visible) { if (self) self->setWidgetVisible(visible); },
+        .showAbout = [] { showAboutPanel(QApplication::windowIcon()); },
         // The one quit path: the quit rule may ask first.
         .quit = [self] { if (self && self->requestQuit) self->requestQuit(); },
     };

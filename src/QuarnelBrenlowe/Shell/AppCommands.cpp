@@ -17,17 +17,44 @@ QString menuText(const std::string& text)
 }
 } // namespace
 
-AppCommands::AppCommands(AppModel& model, QIcon icon, std::function<void()> quit)
-    : model_(model)
+AppCommands::AppCommands(AppModel& model, QIcon icon, std::function<void()> quit, QObject* parent)
+    : QObject(parent)
+    , model_(model)
     , icon_(std::move(icon))
     , quit_(std::move(quit))
 {
 }
 
-void AppCommands::install(QMenuBar* bar)
+void AppCommands::install(QMenuBar* bar, QMenu* viewMenu)
 {
-    bar->addMenu(applicationMenu(bar));
+    QMenu* application = applicationMenu(bar);
+    const QList<QAction*> existing = bar->actions();
+    bar->insertMenu(existing.isEmpty() ? nullptr : existing.first(), application);
+    if (viewMenu != nullptr) {
+        refreshFollowing(viewMenu);
+        QObject::connect(viewMenu, &QMenu::aboutToShow, this, [this, viewMenu] { refreshFollowing(viewMenu); });
+    }
     bar->addMenu(helpMenu(bar));
+}
+
+void AppCommands::refreshFollowing(QMenu* viewMenu)
+{
+    for (QAction* action : std::as_const(followingActions_)) {
+        viewMenu->removeAction(action);
+        if (QMenu* submenu = action->menu()) {
+            submenu->deleteLater();
+        } else {
+            action->deleteLater();
+        }
+    }
+    followingActions_.clear();
+    const QList<QAction*> before = viewMenu->actions();
+    addFollowing(viewMenu);
+    for (QAction* action : viewMenu->actions()) {
+        if (!before.contains(action)) {
+            followingActions_ << action;
+        }
+    }
 }
 
 QMenu* AppCommands::applicationMenu(QWidget* parent)
@@ -38,12 +65,16 @@ QMenu* AppCommands::applicationMenu(QWidget* parent)
         QObject::connect(menu->addAction(QStringLiteral("About Quarnel Brenlowe")), &QAction::triggered, menu,
                          [this] { showAboutPanel(icon_); });
         menu->addSeparator();
+        QAction* settings = menu->addAction(QStringLiteral("Settings…"));
+        settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        QObject::connect(settings, &QAction::triggered, menu, [this] { model_.openSettings(); });
+        menu->addSeparator();
         QAction* warn = menu->addAction(QStringLiteral("Warn Before Quitting"));
         warn->setCheckable(true);
         warn->setChecked(model_.warnsBeforeQuitting());
         QObject::connect(warn, &QAction::toggled, menu, [this](bool on) { model_.setWarnsBeforeQuitting(on); });
         QAction* quit = menu->addAction(QStringLiteral("Quit Quarnel Brenlowe"));
-        quit->setShortcut(QKeySequence::Quit);
+        quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
         QObject::connect(quit, &QAction::triggered, menu, [this] {
             if (quit_) {
                 quit_();
@@ -87,9 +118,10 @@ QMenu* AppCommands::helpMenu(QWidget* parent)
     auto* menu = new QMenu(QStringLiteral("Help"), parent);
     QObject::connect(menu->addAction(QStringLiteral("Quarnel Brenlowe Safety Information")), &QAction::triggered, menu,
                      [this] { showAboutPanel(icon_); });
-    // Opens the desktop's notification settings once alert delivery is part of the build.
     QAction* notifications = menu->addAction(QStringLiteral("Notification Settings…"));
-    notifications->setEnabled(false);
+    // Where no settings program of the desktop is installed there is nothing to open.
+    notifications->setEnabled(model_.notifications().canOpenSystemSettings());
+    QObject::connect(notifications, &QAction::triggered, menu, [this] { model_.notifications().openSystemSettings(); });
     return menu;
 }
 

@@ -21,6 +21,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSessionManager>
 #include <QTimer>
 
 namespace QuarnelBrenlowe {
@@ -80,11 +81,20 @@ int runApplication(int argc, char** argv, const QStringList& arguments)
         .endSession = [&model] { model.endSession(); },
         .quitEventLoop = {},
     });
+    // A launch during the quit becomes the next instance instead of handing over to this one.
+    QObject::connect(&quit, &QuitController::quitting, &instance, &Platform::SingleInstance::beginQuitting);
     // The tray's Quit takes the same path as every other quit.
     model.requestQuit = [&quit] { quit.requestQuit(false); };
     QObject::connect(&termination, &Platform::TerminationSignals::terminationRequested, &quit,
                      [&quit](int) { quit.requestQuit(true); });
     QObject::connect(&power, &Platform::PowerEvents::aboutToShutDown, &quit, [&quit] { quit.requestQuit(true); });
+    // Every other way out of the event loop takes the same steps: an X11 session manager asks
+    // to save first (the log-out may still be cancelled, so the session stays), then ends the
+    // loop; so may a quit from anywhere else.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &model, [&model](QSessionManager&) {
+        model.persistNow();
+    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &quit, [&quit] { quit.eventLoopEnding(); });
     QObject::connect(&instance, &Platform::SingleInstance::activateRequested, &model, [&model] {
         qCInfo(lcEntry) << "Asked to come forward by another launch";
         model.comeForward();

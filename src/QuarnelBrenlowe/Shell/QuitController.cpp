@@ -38,8 +38,24 @@ void QuitController::requestQuit(bool systemInitiated)
         // The rule always lets a system quit through; it is asked for its side effects only.
         steps_.shouldQuit(true);
     }
-    quitting_ = true;
     qCInfo(lcQuit) << "Quitting" << (systemInitiated ? "at the system’s request" : "at the user’s request");
+    runTerminationSteps();
+    steps_.quitEventLoop();
+}
+
+void QuitController::eventLoopEnding()
+{
+    if (quitting_) {
+        return;
+    }
+    qCInfo(lcQuit) << "Quitting: the event loop ends";
+    runTerminationSteps();
+}
+
+void QuitController::runTerminationSteps()
+{
+    quitting_ = true;
+    emit quitting();
     if (steps_.persist) {
         steps_.persist();
     }
@@ -47,7 +63,6 @@ void QuitController::requestQuit(bool systemInitiated)
         steps_.endSession();
     }
     emit terminated();
-    steps_.quitEventLoop();
 }
 
 } // namespace QuarnelBrenlowe

@@ -28,13 +28,20 @@ public:
 
     // A quit request; ignored while a quit is already under way.
     void requestQuit(bool systemInitiated);
+    // The event loop is ending by another way (a session manager's log-out, a quit from
+    // elsewhere): runs the termination steps unless a quit already ran them.
+    void eventLoopEnding();
     bool isQuitting() const { return quitting_; }
 
 signals:
+    // A quit is under way: its termination steps run next.
+    void quitting();
     // The termination steps have run; the event loop ends next.
     void terminated();
 
 private:
+    void runTerminationSteps();
+
     Steps steps_;
     bool quitting_ = false;
     bool asking_ = false;

@@ -1,4 +1,5 @@
 #include "QuarnelBrenlowe/Shell/SceneRouter.h"
+#include "QuarnelBrenlowe/Shell/WindowPlacement.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -62,6 +63,7 @@ void SceneRouter::open(const QString& id)
     }
     created->setObjectName(id);
     windows_[id] = created;
+    WindowPlacement::placeNewWindow(*created);
     show(created, id);
 }
 

@@ -30,19 +30,59 @@ QString quotedUnitArgument(const QString& argument)
     return quoted;
 }
 
-QString unitFileText(const QString& executable)
+QStringList graphicalEnvironment(const QProcessEnvironment& from)
 {
+    static const char* const names[] = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
+                                        "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"};
+    QStringList entries;
+    for (const char* name : names) {
+        const QString key = QString::fromLatin1(name);
+        if (from.contains(key) && !from.value(key).isEmpty()) {
+            entries << key + QLatin1Char('=') + from.value(key);
+        }
+    }
+    return entries;
+}
+
+namespace {
+// One Environment= assignment: inside double quotes with \ and " escaped and systemd's
+// specifier character doubled ($ is not expanded there); a line break would end the line.
+QString quotedAssignment(const QString& entry)
+{
+    QString quoted = QStringLiteral("\"");
+    for (QChar c : entry) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"')) {
+            quoted += QLatin1Char('\\');
+        } else if (c == QLatin1Char('%')) {
+            quoted += c;
+        } else if (c == QLatin1Char('\n')) {
+            quoted += QStringLiteral("\\n");
+            continue;
+        }
+        quoted += c;
+    }
+    return quoted + QLatin1Char('"');
+}
+} // namespace
+
+QString unitFileText(const QString& executable, const QStringList& environment)
+{
+    QString assignments;
+    for (const QString& entry : environment) {
+        assignments += QStringLiteral("Environment=") + quotedAssignment(entry) + QLatin1Char('\n');
+    }
     return QStringLiteral("[Unit]\n"
                           "Description=Quarnel Brenlowe crash watchdog\n"
                           "\n"
                           "[Service]\n"
                           "Type=exec\n"
+                          "%3"
                           "ExecStart=%1 %2\n"
                           "Restart=on-failure\n"
                           "\n"
                           "[Install]\n"
                           "WantedBy=default.target\n")
-        .arg(quotedUnitArgument(executable), LaunchArguments::watchdog);
+        .arg(quotedUnitArgument(executable), LaunchArguments::watchdog, assignments);
 }
 
 Action action(bool enable, State state)
@@ -61,7 +101,8 @@ Action action(bool enable, State state)
     return Action::none;
 }
 
-void setEnabled(bool enable, Platform::UserUnitManager& units, const QString& unitFolder, const QString& executable)
+void setEnabled(bool enable, Platform::UserUnitManager& units, const QString& unitFolder, const QString& executable,
+                const QStringList& environment)
 {
     if (!units.isAvailable()) {
         qCInfo(lcWatchdog) << "No user service manager: the watchdog is not" << (enable ? "registered" : "removed");
@@ -69,10 +110,12 @@ void setEnabled(bool enable, Platform::UserUnitManager& units, const QString& un
     }
     const QString path = unitFolder + QLatin1Char('/') + unitName;
     State state = units.unitFileState(unitName);
-    // An enabled unit that starts another executable (the application moved) is written anew.
+    // An enabled unit that starts another executable (the application moved) or in another
+    // session's environment is written anew, and the running watchdog restarted.
+    const QByteArray text = unitFileText(executable, environment).toUtf8();
     if (enable && state == State::enabled) {
         QFile existing(path);
-        if (!existing.open(QIODevice::ReadOnly) || existing.readAll() != unitFileText(executable).toUtf8()) {
+        if (!existing.open(QIODevice::ReadOnly) || existing.readAll() != text) {
             state = State::other;
         }
     }
@@ -84,7 +127,7 @@ void setEnabled(bool enable, Platform::UserUnitManager& units, const QString& un
             qCWarning(lcWatchdog).noquote() << QStringLiteral("Couldn’t register the watchdog: %1").arg(made.error());
             return;
         }
-        if (auto written = CorlaEngine::AtomicFile::write(path, unitFileText(executable).toUtf8()); !written) {
+        if (auto written = CorlaEngine::AtomicFile::write(path, text); !written) {
             qCWarning(lcWatchdog).noquote() << QStringLiteral("Couldn’t register the watchdog: %1").arg(written.error());
             return;
         }
@@ -101,13 +144,13 @@ void setEnabled(bool enable, Platform::UserUnitManager& units, const QString& un
     }
 }
 
-void reopenApplication(Platform::UserUnitManager& units, const QString& executable)
+void reopenApplication(Platform::UserUnitManager& units, const QString& executable, const QStringList& environment)
 {
     const QStringList argv{executable, LaunchArguments::reopenedAfterCrash};
     if (units.isAvailable()) {
         const QString unit = QStringLiteral("app.quarnel.brenlowe.reopened-%1.service")
                                  .arg(QDateTime::currentMSecsSinceEpoch());
-        if (auto started = units.startTransient(unit, argv, QStringLiteral("Quarnel Brenlowe")); !started) {
+        if (auto started = units.startTransient(unit, argv, QStringLiteral("Quarnel Brenlowe"), environment); !started) {
             qCWarning(lcWatchdog).noquote() << QStringLiteral("Couldn’t reopen Quarnel Brenlowe: %1").arg(started.error());
         }
         return;

@@ -2,7 +2,9 @@
 
 #include "Platform/Systemd/UserUnitManager.h"
 
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 namespace QuarnelBrenlowe::WatchdogAgent {
 
@@ -12,8 +14,14 @@ namespace QuarnelBrenlowe::WatchdogAgent {
 
 inline const QString unitName = QStringLiteral("app.quarnel.brenlowe.watchdog.service");
 
-// The unit file: `executable --watchdog` as a service of the user's default target.
-QString unitFileText(const QString& executable);
+// The unit file: `executable --watchdog` as a service of the user's default target, with
+// the graphical session's `environment` ("NAME=value" entries) set for that unit alone.
+QString unitFileText(const QString& executable, const QStringList& environment = {});
+
+// What a reopened application needs to reach the display and the session bus, taken from
+// `from`: the user service manager passes its own environment to its units, and not every
+// session imports these into it. Only the variables that are set, in a fixed order.
+QStringList graphicalEnvironment(const QProcessEnvironment& from);
 
 // One argument of a unit file's command line: inside double quotes with \ and " escaped,
 // and with systemd's specifier and variable characters (% and $) doubled.
@@ -27,11 +35,16 @@ Action action(bool enable, Platform::UserUnitManager::UnitFileState state);
 
 // Applies the wish: writes the unit file into `unitFolder` (when enabling) and asks the
 // manager. Without a user service manager nothing happens. Failures are logged, not retried.
-void setEnabled(bool enable, Platform::UserUnitManager& units, const QString& unitFolder, const QString& executable);
+// The unit carries `environment`; a unit file written for another executable or environment is
+// written anew and the running watchdog restarted.
+void setEnabled(bool enable, Platform::UserUnitManager& units, const QString& unitFolder, const QString& executable,
+                const QStringList& environment = graphicalEnvironment(QProcessEnvironment::systemEnvironment()));
 
 // Starts the application again after a crash, quietly, in a transient unit of its own (so
 // stopping the watchdog never stops it); without a user service manager, as a detached
 // process of its own session.
-void reopenApplication(Platform::UserUnitManager& units, const QString& executable);
+// The transient unit carries the graphical `environment` (the watchdog's own, from its unit).
+void reopenApplication(Platform::UserUnitManager& units, const QString& executable,
+                       const QStringList& environment = graphicalEnvironment(QProcessEnvironment::systemEnvironment()));
 
 } // namespace QuarnelBrenlowe::WatchdogAgent

@@ -63,17 +63,17 @@ TEST(DoneStepAlertNotice, WordsTheLimitsInTheUnitAndTheSignalLossDelay)
     const std::vector<Case> cases{
         {alerts(true, true, true, true), false, corla::GlucoseUnit::mgdL,
          {"bell", "Alerts are on",
-          "Urgent low at 55, low below 70, and high above 250 mg/dL. Also when readings stop for 20 minutes. Change "
+          "Urgent low at 55, low below 70, and high above 250\u00A0mg/\u2060dL. Also when readings stop for 20 minutes. Change "
           "them in Settings › Alerts."}},
         {alerts(true, true, true, false), true, corla::GlucoseUnit::mmolL,
          {"bell", "Alerts start when you sign in",
-          "Urgent low at 3.1, low below 3.9, and high above 13.9 mmol/L. Change them in Settings › Alerts."}},
+          "Urgent low at 3.1, low below 3.9, and high above 13.9\u00A0mmol/\u2060L. Change them in Settings › Alerts."}},
         {loss45, false, corla::GlucoseUnit::mgdL,
          {"bell", "Alerts are on",
-          "Low below 70 mg/dL. Also when readings stop for 45 minutes. Change them in Settings › Alerts."}},
+          "Low below 70\u00A0mg/\u2060dL. Also when readings stop for 45 minutes. Change them in Settings › Alerts."}},
         {loss65, false, corla::GlucoseUnit::mgdL,
          {"bell", "Alerts are on",
-          "Urgent low at 55 mg/dL. Also when readings stop for 1 hour, 5 minutes. Change them in Settings › Alerts."}},
+          "Urgent low at 55\u00A0mg/\u2060dL. Also when readings stop for 1 hour, 5 minutes. Change them in Settings › Alerts."}},
         {alerts(false, false, false, true), false, corla::GlucoseUnit::mgdL,
          {"bell.slash", "Glucose alerts are off",
           "Also when readings stop for 20 minutes. Change them in Settings › Alerts."}},

@@ -330,3 +330,23 @@ TEST_F(OnboardingTest, WithoutASettingsProgramTheOffNoticeOffersNoButton)
     EXPECT_EQ(done->notificationButton(), nullptr) << "nothing to open, no button";
     EXPECT_EQ(done->alertNotice().title(), "Alerts start when you sign in");
 }
+
+TEST_F(OnboardingTest, OnTheNoticeStepTheFirstTabReachesTheCheckBoxNotBack)
+{
+    view->activateWindow();
+    clickPrimary();
+    ASSERT_EQ(view->step(), Step::notice);
+    QCheckBox& box = stepView<NoticeStep>()->checkBox();
+    // Tab, Space must tick the box; it once went back a step.
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QWidget* focused = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : view.get();
+    QApplication::sendEvent(focused, &tab);
+    TestSupport::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), &box);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(&box, &space);
+    QApplication::sendEvent(&box, &spaceUp);
+    EXPECT_EQ(view->step(), Step::notice);
+    EXPECT_TRUE(box.isChecked());
+}

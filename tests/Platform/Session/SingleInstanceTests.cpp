@@ -94,3 +94,37 @@ TEST(SingleInstance, TheOwnerHearsComeForwardAndActionsByName)
     EXPECT_EQ(activations, 1);
     EXPECT_EQ(actions, QStringList{QStringLiteral("refresh")});
 }
+
+// A launch while the owner quits must never hand over to a process about to exit: the
+// quitting owner refuses to come forward and lets the name go, and the launch takes it.
+TEST(SingleInstance, AnOwnerThatIsQuittingRefusesToComeForwardAndTheLaunchTakesOver)
+{
+    TestSupport::PrivateBus bus;
+    ASSERT_TRUE(bus.isUp());
+    QDBusConnection ownerBus = bus.connect(QStringLiteral("owner"));
+    SingleInstance owner(ownerBus, name, objectPathForName(name));
+    ASSERT_EQ(owner.claim(), SingleInstance::Outcome::primary);
+    int activations = 0;
+    QObject::connect(&owner, &SingleInstance::activateRequested, &owner, [&] { ++activations; });
+
+    owner.beginQuitting();
+    EXPECT_TRUE(owner.isQuitting());
+
+    // A request that still reaches the owner (through its unique name, or queued before the
+    // name went) is refused with the quitting error.
+    QDBusConnection other = bus.connect(QStringLiteral("other"));
+    QDBusMessage call = QDBusMessage::createMethodCall(ownerBus.baseService(), objectPathForName(name),
+                                                       QStringLiteral("org.freedesktop.Application"),
+                                                       QStringLiteral("Activate"));
+    call << QVariantMap{};
+    QDBusPendingCall pending = other.asyncCall(call);
+    while (!pending.isFinished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_TRUE(pending.isError());
+    EXPECT_EQ(pending.error().name(), SingleInstance::quittingError);
+    EXPECT_EQ(activations, 0) << "a quitting owner never comes forward";
+
+    SingleInstance launch(bus.connect(QStringLiteral("launch")), name, objectPathForName(name));
+    EXPECT_EQ(launch.claim(), SingleInstance::Outcome::primary) << "the name was let go";
+}

@@ -23,6 +23,7 @@ class FakeManager final : public QDBusVirtualObject {
 public:
     QStringList calls;
     QStringList execStart;
+    QStringList environment;
     QString unitFileState = QStringLiteral("disabled");
 
     QString introspect(const QString&) const override { return {}; }
@@ -61,6 +62,8 @@ public:
                     commands.endStructure();
                     commands.endArray();
                     execStart = QStringList{path} + argv;
+                } else if (name == QLatin1String("Environment")) {
+                    environment = value.variant().toStringList();
                 }
             }
             properties.endArray();
@@ -106,16 +109,17 @@ TEST(SystemdUserUnitManager, SpeaksTheManagersAPIAndIsUnavailableWithoutIt)
     const QStringList argv{QStringLiteral("/opt/Quarnel Brenlowe/quarnel-brenlowe"),
                            QStringLiteral("--reopened-after-crash")};
     EXPECT_TRUE(units.startTransient(QStringLiteral("app.quarnel.brenlowe.reopened-1.service"), argv,
-                                     QStringLiteral("Quarnel Brenlowe")));
+                                     QStringLiteral("Quarnel Brenlowe"), {QStringLiteral("DISPLAY=:1")}));
     EXPECT_EQ(manager->calls, (QStringList{
                                   QStringLiteral("Reload "),
                                   QStringLiteral("EnableUnitFiles asbb"),
-                                  QStringLiteral("StartUnit ss"),
+                                  QStringLiteral("RestartUnit ss"),
                                   QStringLiteral("DisableUnitFiles asb"),
                                   QStringLiteral("StopUnit ss"),
                                   QStringLiteral("StartTransientUnit ssa(sv)a(sa(sv))"),
                               }));
     EXPECT_EQ(manager->execStart, QStringList{argv.first()} + argv) << "ExecStart is (path, argv with argv[0], false)";
+    EXPECT_EQ(manager->environment, QStringList{QStringLiteral("DISPLAY=:1")}) << "Environment as, for this unit only";
 
     managerConnection.unregisterObject(managerPath);
     thread.quit();

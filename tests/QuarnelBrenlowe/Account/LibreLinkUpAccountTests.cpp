@@ -68,9 +68,11 @@ TEST_F(AccountFixture, AnUnsettledKeyringChangesNothingAndIsAskedAgainWhenTheSto
     EXPECT_TRUE(account->mayHaveSavedSignIn());
     EXPECT_EQ(changes, (std::vector<Change>{Change::savedSignInRead}));
 
-    account->storeWentLive(true);
+    account->storeDidChange(/*isLive=*/false, /*isDemo=*/false);
+    EXPECT_FALSE(account->isLookingUp()) << "only once the store is live";
+    account->storeDidChange(/*isLive=*/true, /*isDemo=*/true);
     EXPECT_FALSE(account->isLookingUp()) << "not in demo mode";
-    account->storeWentLive(false);
+    account->storeDidChange(/*isLive=*/true, /*isDemo=*/false);
     EXPECT_TRUE(account->isLookingUp());
     ASSERT_TRUE(waitUntil([&] { return !account->isLookingUp(); }));
     EXPECT_EQ(changes.size(), 2u);

@@ -127,3 +127,23 @@ TEST(QuitController, TheUsersQuitAsksTheRuleAndACancelKeepsRunning)
     quit.requestQuit(true);
     EXPECT_EQ(persisted, 1) << "the termination steps run once";
 }
+
+TEST_F(QuitFixture, AnEventLoopEndedElsewhereStillWritesTheHistoryAndEndsTheSession)
+{
+    // A session manager's log-out or a QApplication::quit() from anywhere ends the loop
+    // without a quit request: the application's aboutToQuit hands it here.
+    persistence.save(archiveOf("person-1", 7), true);
+    quit.eventLoopEnding();
+    EXPECT_EQ(order, (std::vector<std::string>{"persist while the session is open", "end session"}));
+    EXPECT_FALSE(QFile::exists(session)) << "the next start must not count as a crash";
+    EXPECT_FALSE(eventLoopEnded) << "the loop is ending already";
+    CorlaEngine::FileHistoryPersistence restarted(folder.file("History"), 120.0);
+    const auto loaded = restarted.load(std::string("person-1"));
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->readings.size(), 7u);
+
+    // The quit path that follows (a signal during the log-out) runs nothing twice.
+    quit.requestQuit(true);
+    quit.eventLoopEnding();
+    EXPECT_EQ(order.size(), 2u);
+}

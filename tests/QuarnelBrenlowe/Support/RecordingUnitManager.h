@@ -18,6 +18,7 @@ public:
     struct Transient {
         QString unit;
         QStringList argv;
+        QStringList environment;
         qint64 pid = 0;
     };
 
@@ -56,7 +57,8 @@ public:
         return {};
     }
 
-    std::expected<void, QString> startTransient(const QString& unit, const QStringList& argv, const QString&) override
+    std::expected<void, QString> startTransient(const QString& unit, const QStringList& argv, const QString&,
+                                                const QStringList& unitEnvironment) override
     {
         calls.push_back(QStringLiteral("transient ") + unit);
         if (failWith) {
@@ -72,7 +74,7 @@ public:
         if (!process.startDetached(&pid)) {
             return std::unexpected(QStringLiteral("spawn failed"));
         }
-        transients.push_back({unit, argv, pid});
+        transients.push_back({unit, argv, unitEnvironment, pid});
         return {};
     }
 };

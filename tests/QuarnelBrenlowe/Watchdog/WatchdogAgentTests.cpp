@@ -48,18 +48,27 @@ TEST(WatchdogAgent, RegistersWritesTheUnitAndRemovesIt)
     const QString exe = QStringLiteral("/usr/bin/quarnel-brenlowe");
     QuarnelBrenloweTests::RecordingUnitManager manager;
 
-    WatchdogAgent::setEnabled(true, manager, units, exe);
+    const QStringList session{QStringLiteral("DISPLAY=:0")};
+
+    WatchdogAgent::setEnabled(true, manager, units, exe, session);
     ASSERT_EQ(manager.calls, (std::vector<QString>{QStringLiteral("enable ") + WatchdogAgent::unitName}));
     QFile unit(units + QLatin1Char('/') + WatchdogAgent::unitName);
     ASSERT_TRUE(unit.open(QIODevice::ReadOnly));
-    EXPECT_EQ(unit.readAll(), WatchdogAgent::unitFileText(exe).toUtf8());
+    EXPECT_EQ(unit.readAll(), WatchdogAgent::unitFileText(exe, session).toUtf8());
+    unit.close();
 
-    WatchdogAgent::setEnabled(true, manager, units, exe);
+    WatchdogAgent::setEnabled(true, manager, units, exe, session);
     EXPECT_EQ(manager.calls.size(), 1u) << "already registered for this executable";
 
-    // The application moved: the unit is written anew and registered again.
-    WatchdogAgent::setEnabled(true, manager, units, QStringLiteral("/opt/quarnel-brenlowe"));
+    // The application moved, or runs in another display's session: the unit is written anew
+    // and registered (and so restarted) again.
+    WatchdogAgent::setEnabled(true, manager, units, QStringLiteral("/opt/quarnel-brenlowe"), session);
     EXPECT_EQ(manager.calls.size(), 2u);
+    WatchdogAgent::setEnabled(true, manager, units, QStringLiteral("/opt/quarnel-brenlowe"), {QStringLiteral("DISPLAY=:1")});
+    EXPECT_EQ(manager.calls.size(), 3u);
+    ASSERT_TRUE(unit.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(unit.readAll().contains("Environment=\"DISPLAY=:1\"\n"));
+    manager.calls.pop_back();
 
     WatchdogAgent::setEnabled(false, manager, units, exe);
     EXPECT_EQ(manager.calls.back(), QStringLiteral("disable ") + WatchdogAgent::unitName);
@@ -78,4 +87,31 @@ TEST(WatchdogAgent, RegistersWritesTheUnitAndRemovesIt)
     none.available = false;
     WatchdogAgent::setEnabled(true, none, units, exe);
     EXPECT_TRUE(none.calls.empty());
+}
+
+TEST(WatchdogAgent, TheReopenedApplicationGetsTheGraphicalSessionsEnvironment)
+{
+    QProcessEnvironment from;
+    from.insert(QStringLiteral("DISPLAY"), QStringLiteral(":1"));
+    from.insert(QStringLiteral("XAUTHORITY"), QStringLiteral("/run/user/1000/gdm/Xauthority"));
+    from.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/run/user/1000/bus"));
+    from.insert(QStringLiteral("WAYLAND_DISPLAY"), QString()); // set but empty: left out
+    from.insert(QStringLiteral("HOME"), QStringLiteral("/home/carer"));
+    const QStringList environment = WatchdogAgent::graphicalEnvironment(from);
+    EXPECT_EQ(environment, (QStringList{QStringLiteral("DISPLAY=:1"),
+                                        QStringLiteral("XAUTHORITY=/run/user/1000/gdm/Xauthority"),
+                                        QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1000/bus")}));
+
+    // In the unit file, each as an assignment of its own, quoted, with % doubled.
+    const QString text = WatchdogAgent::unitFileText(QStringLiteral("/usr/bin/quarnel-brenlowe"),
+                                                     {QStringLiteral("DISPLAY=:1"), QStringLiteral("XAUTHORITY=/a \"b\"%c")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Environment=\"DISPLAY=:1\"\nEnvironment=\"XAUTHORITY=/a \\\"b\\\"%%c\"\n")))
+        << text.toStdString();
+
+    // The transient unit that reopens the application carries them (per unit: the user
+    // manager's own environment is left alone).
+    QuarnelBrenloweTests::RecordingUnitManager manager;
+    WatchdogAgent::reopenApplication(manager, QStringLiteral("/bin/true"), environment);
+    ASSERT_EQ(manager.transients.size(), 1u);
+    EXPECT_EQ(manager.transients.front().environment, environment);
 }
