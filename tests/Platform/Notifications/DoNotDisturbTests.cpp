@@ -1,7 +1,7 @@
 #include "Platform/Notifications/DoNotDisturb.h"
 #include "TestSupport/RunTask.h"
 
-#include <QStandardPaths>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -29,22 +29,36 @@ TEST(ApplicationNotificationSwitches, ReadFromTheSettingsListing)
               std::nullopt);
 }
 
+/// Whether gsettings runs and knows GNOME's per-application notification schema (it comes with
+/// gsettings-desktop-schemas, not with gsettings itself).
+bool gnomeApplicationSchemaInstalled()
+{
+    QProcess process;
+    process.start(QStringLiteral("gsettings"), {QStringLiteral("list-relocatable-schemas")});
+    if (!process.waitForFinished(10'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        return false;
+    }
+    return process.readAllStandardOutput().split('\n').contains("org.gnome.desktop.notifications.application");
+}
+
 // Through the real gsettings, on its in-memory backend: the switches are on until changed,
 // and only GNOME is asked.
 TEST(ApplicationNotificationSwitches, ReadThroughGsettingsOnGnomeOnly)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty()) {
-        GTEST_SKIP() << "gsettings is not installed";
-    }
     qputenv("GSETTINGS_BACKEND", "memory");
-    const auto gnome = TestSupport::runTask(
-        applicationNotificationSwitches(QStringLiteral("ubuntu:GNOME"), QStringLiteral("app.quarnel.brenlowe")));
-    ASSERT_TRUE(gnome);
-    EXPECT_EQ(*gnome, (ApplicationNotificationSwitches{true, true}));
     const auto kde = TestSupport::runTask(
         applicationNotificationSwitches(QStringLiteral("KDE"), QStringLiteral("app.quarnel.brenlowe")));
     ASSERT_TRUE(kde);
     EXPECT_EQ(*kde, std::nullopt);
+
+    if (!gnomeApplicationSchemaInstalled()) {
+        GTEST_SKIP() << "gsettings or its schema org.gnome.desktop.notifications.application "
+                        "(package gsettings-desktop-schemas) is not installed";
+    }
+    const auto gnome = TestSupport::runTask(
+        applicationNotificationSwitches(QStringLiteral("ubuntu:GNOME"), QStringLiteral("app.quarnel.brenlowe")));
+    ASSERT_TRUE(gnome);
+    EXPECT_EQ(*gnome, (ApplicationNotificationSwitches{true, true}));
 }
 
 } // namespace
