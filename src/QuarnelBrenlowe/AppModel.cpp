@@ -90,6 +90,8 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
     // The store does not poll until the start.
     store_ = new CorlaEngine::GlucoseStore(dataSource_, *settings_, persistence_, CorlaEngine::EngineClock::system(),
                                            CorlaEngine::PollingPolicy::standard(), this);
+    const corla::RenderContext surroundings = systemSurroundings();
+    store_->setAlertWording(surroundings.locale, surroundings.timeZone);
     onboardingStore_ = new ShellOnboardingStore(settings_, store_, this);
 
     account_ = new LibreLinkUpAccount(libreLinkUp_, std::move(environment.lookUpSavedSignIn), this);
@@ -872,8 +874,10 @@ void AppModel::systemDidChange()
     if (dockTile_) {
         dockTile_->systemDidChange();
     }
-    // Clock times in the popover and the dashboard follow a new time zone or locale at once.
+    // Clock times in the popover, the dashboard and alert texts follow a new time zone or
+    // locale at once.
     const corla::RenderContext surroundings = systemSurroundings();
+    store_->setAlertWording(surroundings.locale, surroundings.timeZone);
     if (popover_) {
         if (auto* popover = FeatureMenuBar::popoverOf(*popover_)) {
             popover->setContext(surroundings);

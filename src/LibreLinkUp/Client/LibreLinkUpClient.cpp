@@ -27,7 +27,7 @@ namespace LibreLinkUp {
 
 namespace {
 
-constexpr double longestReportedWait = 86'400.0;
+constexpr double longestReportedWait = corla::CorlaError::RateLimited::longestWait;
 constexpr double defaultPause = 60.0;
 constexpr double longestUnavailability = 300.0;
 constexpr double believableDateDistance = 43'200.0;
