@@ -455,8 +455,8 @@ TEST(GlucoseStoreAlerts, SensorEndingTextsFollowAChangeOfTimeZone)
         }
         return "no notice";
     };
-    EXPECT_EQ(noticeAt(t0), "The sensor ends in 20 hr (tomorrow at 05:00). Have a new one ready.");
+    EXPECT_EQ(noticeAt(t0), "The sensor ends in 20 hrs (tomorrow at 05:00). Have a new one ready.");
     // The caregiver flies to New York; the six-hour notice names the new zone's hour and day.
     h.store->setAlertWording(british, QTimeZone("America/New_York"));
-    EXPECT_EQ(noticeAt(end - 21'600), "The sensor ends in 6 hr (today at 23:00). Have a new one ready.");
+    EXPECT_EQ(noticeAt(end - 21'600), "The sensor ends in 6 hrs (today at 23:00). Have a new one ready.");
 }
