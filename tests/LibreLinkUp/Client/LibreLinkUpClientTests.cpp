@@ -553,7 +553,7 @@ TEST_F(ClientTest, A429CountsFromItsHeadersEvenWhenItsBodyNeverComes)
     const auto leave = leaveWhenTheAnswerBegins(harness.session()->manager(), leaving);
     EXPECT_TRUE(isCancelled(run(client->signIn(leaving.get_token()))));
     QObject::disconnect(leave);
-    EXPECT_EQ(guard->lockedUntil(clock.continuous()), clock.continuous() + 120) << "paused from the headers on";
+    EXPECT_EQ(guard->lockedUntil(clock.continuous()), clock.now() + 120) << "paused from the headers on";
 
     // The body never comes: the connection breaks. The pause stays.
     peer.dropConnections();

@@ -377,8 +377,8 @@ TEST_F(ResponseRules, AnEndlessAnswerWithoutALengthIsRefusedAtTheBodyLimit)
     // socket buffers held.
     EXPECT_LT(peer.bytesStreamed(), 8 * largestBody) << "bytes streamed";
     EXPECT_LT(growth, 80 * 1024) << "peak growth in KiB";
-    std::printf("endless chunked answer: %lld bytes streamed, peak growth %ld KiB\n",
-                static_cast<long long>(peer.bytesStreamed()), growth);
+    RecordProperty("bytesStreamed", std::to_string(peer.bytesStreamed()));
+    RecordProperty("peakGrowthKiB", std::to_string(growth));
     EXPECT_TRUE(run(client->connections()).has_value()) << "the next answer is read as usual";
 }
 
