@@ -23,6 +23,9 @@ struct CorlaError {
     };
     /// Sign-ins are paused; the wait in seconds when known.
     struct RateLimited {
+        /// The longest wait taken from the service, by the client and the store alike: a
+        /// larger one is cut to this, so that a garbled header cannot pause for days.
+        static constexpr double longestWait = 86'400;
         std::optional<double> retryAfter;
         friend bool operator==(const RateLimited&, const RateLimited&) = default;
     };

@@ -117,6 +117,43 @@ std::expected<void, QString> write(const QString& path, const QByteArray& bytes)
     return {};
 }
 
+bool isTemporaryName(const QString& name)
+{
+    // "." + target + "." + 16 hex digits + ".tmp", the target at least one character long.
+    constexpr qsizetype suffix = 1 + 16 + 4;
+    if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".tmp")) || name.size() < 2 + suffix)
+        return false;
+    const qsizetype dot = name.size() - suffix;
+    if (name[dot] != QLatin1Char('.'))
+        return false;
+    for (qsizetype i = dot + 1; i < dot + 17; ++i) {
+        const QChar c = name[i];
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+            return false;
+    }
+    return true;
+}
+
+int removeLeftoverTemporaries(const QString& folder)
+{
+    const QDir dir(folder);
+    int removed = 0;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+        if (!isTemporaryName(name))
+            continue;
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+        // Only a plain file: a link or folder of that name is not ours to remove.
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (::unlink(path.constData()) == 0)
+            ++removed;
+    }
+    if (removed > 0)
+        syncFolder(folder);
+    return removed;
+}
+
 std::expected<QByteArray, ReadError> read(const QString& path, qint64 limit)
 {
     const QByteArray native = QFile::encodeName(path);

@@ -27,6 +27,15 @@ struct ReadError {
     QString reason; // never holds the path
 };
 
+// Whether `name` (a file name, no folder) has the form of the temporary files `write` makes:
+// ".<target name>.<16 hexadecimal digits>.tmp". One left in a folder belongs to a write that
+// was killed half-way (a crash, SIGKILL, a power cut).
+bool isTemporaryName(const QString& name);
+
+// Removes the leftover temporary files of `write` in `folder` (names of that form only, never
+// through a symbolic link, no other file); returns how many went.
+int removeLeftoverTemporaries(const QString& folder);
+
 // Reads a whole file without following a symbolic link at `path`, giving up once it holds
 // more than `limit` bytes.
 std::expected<QByteArray, ReadError> read(const QString& path, qint64 limit);

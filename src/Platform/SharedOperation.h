@@ -27,9 +27,10 @@ namespace Platform {
 /// while it runs join it; every waiter receives the same outcome, value or error. Each
 /// waiter may be cancelled alone through its own stop token: it stops waiting with
 /// `Cancelled`, and only when no waiter is left is the work itself cancelled (its stop
-/// token is requested). An operation so abandoned restarts its work, as a new run, for the
-/// next caller; whatever the abandoned run still produces is discarded. A finished
-/// operation hands its stored outcome to every later caller at once, even a cancelled one.
+/// token is requested), unless the work holds its run (`holdRun`). An operation so
+/// abandoned restarts its work, as a new run, for the next caller; whatever the abandoned
+/// run still produces is discarded. A finished operation hands its stored outcome to every
+/// later caller at once, even a cancelled one.
 ///
 /// Use it from the thread that made it (which runs a Qt event loop); stop tokens may be
 /// requested from any thread. Waiters are resumed from the event loop, never from inside a
@@ -81,6 +82,16 @@ public:
         co_return std::move(*slot->result);
     }
 
+    /// Lets the current run finish even when every waiter leaves: each still stops waiting
+    /// with `Cancelled`, but the work is not stopped, the operation stays pending, later
+    /// callers join it and its outcome is kept. For work past the point where stopping would
+    /// throw away what it learned (an answer already coming in). Call from the work's thread.
+    void holdRun()
+    {
+        std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+
     /// No outcome yet and not abandoned: what owners consult before joining.
     bool isPending() const
     {
@@ -121,6 +132,7 @@ private:
     {
         ++run_;
         abandoned_ = false;
+        held_ = false;
         runStop_ = std::stop_source();
         token = runStop_.get_token();
         return run_;
@@ -156,7 +168,7 @@ private:
             }
             if (cancelledEarly_.erase(id) > 0) {
                 slot->result = std::unexpected(E(Cancelled{}));
-                if (waiters_.empty()) {
+                if (waiters_.empty() && !held_) {
                     abandoned_ = true;
                     cancelRun = true;
                 }
@@ -199,7 +211,7 @@ private:
             }
             removed = it->second;
             waiters_.erase(it);
-            if (waiters_.empty()) {
+            if (waiters_.empty() && !held_) {
                 abandoned_ = true;
                 cancelRun = true;
             }
@@ -266,6 +278,8 @@ private:
     std::set<std::int64_t> cancelledEarly_;
     std::optional<Outcome> outcome_;
     bool abandoned_ = false;
+    // The current run finishes whoever waits (`holdRun`).
+    bool held_ = false;
 };
 
 } // namespace Platform

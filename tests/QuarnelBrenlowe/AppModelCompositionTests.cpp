@@ -261,9 +261,9 @@ TEST_F(CompositionFixture, TheTrayMenuCarriesTheSnoozeForTheMostPressingAlertAnd
     EXPECT_FALSE(titles().join(QLatin1Char('|')).contains(QStringLiteral("Snooze")));
 }
 
-// The popover and an open dashboard draw clock times in the system's zone and locale, and
+// The popover, an open dashboard and alert texts word clock times in the system’s zone and locale, and
 // follow a change of either at once (a caregiver travelling with the computer).
-TEST(Composition, ThePopoverAndTheDashboardFollowTheSystemsTimeZone)
+TEST(Composition, ThePopoverTheDashboardAndAlertTextsFollowTheSystemsTimeZone)
 {
     const QByteArray savedTZ = qgetenv("TZ");
     const bool hadTZ = qEnvironmentVariableIsSet("TZ");
@@ -282,11 +282,13 @@ TEST(Composition, ThePopoverAndTheDashboardFollowTheSystemsTimeZone)
     ASSERT_NE(popover, nullptr);
     EXPECT_EQ(dashboard->view().theme().context().timeZone.id(), "Europe/Berlin");
     EXPECT_EQ(popover->context().timeZone.id(), "Europe/Berlin");
+    EXPECT_EQ(model->store().alertEngine().timeZone.id(), "Europe/Berlin");
 
     qputenv("TZ", "Asia/Tokyo");
     model->systemDidChange();
     EXPECT_EQ(dashboard->view().theme().context().timeZone.id(), "Asia/Tokyo");
     EXPECT_EQ(popover->context().timeZone.id(), "Asia/Tokyo");
+    EXPECT_EQ(model->store().alertEngine().timeZone.id(), "Asia/Tokyo") << "alert texts name the new zone's hours";
 
     model->finishPendingWork();
     model.reset();

@@ -474,6 +474,15 @@ bool FileHistoryPersistence::setAsideForeignFolder(const std::string& name, cons
     return false;
 }
 
+void FileHistoryPersistence::sweepOnce(const QString& folder) const
+{
+    if (!sweptFolders_.insert(folder).second)
+        return;
+    if (const int removed = AtomicFile::removeLeftoverTemporaries(folder); removed > 0)
+        qCInfo(lcHistory, "Removed %d temporary files left by an interrupted write in the folder of %s", removed,
+               qUtf8Printable(historyLogHash(QFileInfo(folder).fileName().toStdString())));
+}
+
 bool FileHistoryPersistence::writeFolder(const HistoryArchive& archive, const QString& folder, OnDisk& onDisk)
 {
     if (!onDisk.hasFolders) {
@@ -485,6 +494,7 @@ bool FileHistoryPersistence::writeFolder(const HistoryArchive& archive, const QS
         }
         onDisk.hasFolders = true;
     }
+    sweepOnce(folder);
 
     bool result = true;
     for (auto& [day, dayReadings] : groupedByDay(archive.readings)) {
@@ -583,6 +593,7 @@ void FileHistoryPersistence::removeDirectory()
         std::lock_guard lock(onDiskMutex_);
         onDisk_.clear();
     }
+    sweptFolders_.clear();
     QDir root(directory_);
     if (!root.exists())
         return;
@@ -694,6 +705,8 @@ std::optional<HistoryArchive> FileHistoryPersistence::readPerson(const std::stri
 
 std::optional<FileHistoryPersistence::PersonHistory> FileHistoryPersistence::readFolder(const QString& folder) const
 {
+    if (isFolder(folder))
+        sweepOnce(folder);
     auto state = readFile<HistoryStateFile>(folder + QStringLiteral("/state.json"));
     if (!state)
         return std::nullopt;

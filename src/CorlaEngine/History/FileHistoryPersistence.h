@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string_view>
 
 class QObject;
@@ -33,7 +34,9 @@ namespace CorlaEngine {
 // ahead cannot empty the history. After a failed write the writer backs off, doubling its
 // wait, and takes every save along at the next attempt. Files are never read or written
 // through a symbolic link, and files too large or nested too deeply are set aside. Folders
-// are created owner-only. Log lines name a person only by a keyed hash.
+// are created owner-only. The temporary files of writes killed half-way are removed from a
+// person folder when this run first reads or writes it. Log lines name a person only by a
+// keyed hash.
 class FileHistoryPersistence final : public HistoryPersistence {
 public:
     // Arms a one-shot timer: `fire` is to be called once, `seconds` later, from any thread,
@@ -131,6 +134,8 @@ private:
     static HistoryArchive merged(HistoryArchive current, HistoryArchive former);
 
     QString layoutFolder(std::string_view layout) const;
+    // Removes the leftover temporary files of killed writes, once per folder and run.
+    void sweepOnce(const QString& folder) const;
 
     const QString directory_;
     const double debounceInterval_;
@@ -140,6 +145,8 @@ private:
     Pending pending_;
     std::mutex onDiskMutex_;
     std::map<std::string, OnDisk> onDisk_;
+    // Folders swept this run; touched on the writer thread only, as every file is.
+    mutable std::set<QString> sweptFolders_;
 
     QThread thread_;
     QObject* worker_ = nullptr;

@@ -336,10 +336,10 @@ void GlucoseStore::cancelSnooze(GlucoseAlertKind kind)
     }
 }
 
-bool GlucoseStore::persistNow()
+void GlucoseStore::setAlertWording(QLocale locale, QTimeZone timeZone)
 {
-    persist(true);
-    return persistence_ ? persistence_->flush() : true;
+    alertEngine_.locale = std::move(locale);
+    alertEngine_.timeZone = std::move(timeZone);
 }
 
 void GlucoseStore::cancelFetch()

@@ -15,9 +15,12 @@
 #include "CorlaEngine/Store/PollingPolicy.h"
 #include "CorlaEngine/Store/RefreshOutcome.h"
 
+#include <QLocale>
 #include <QObject>
+#include <QTimeZone>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -82,6 +85,10 @@ public:
     static constexpr std::size_t arrivalAgeCount = 10;
     // The window of the rate the alert engine gets.
     static constexpr double alertRateWindow = 900;
+    // How long the loop waits for the saved history before it fetches and alerts without it
+    // (a hung network home folder must not silence every alert); the history is merged when
+    // it comes.
+    static constexpr double restoreDeadline = 10;
 
     GlucoseStore(std::shared_ptr<corla::GlucoseDataSource> dataSource, AppSettings& settings,
                  std::shared_ptr<HistoryPersistence> persistence, EngineClock clock, PollingPolicy policy,
@@ -134,9 +141,14 @@ public:
     void removeAllData();
     void snooze(GlucoseAlertKind kind, double duration);
     void cancelSnooze(GlucoseAlertKind kind);
-    // Saves at once and waits for pending writes (before sleep and at quit); true when every
-    // write was done in time.
-    bool persistNow();
+    // Saves at once and waits for pending writes (before sleep and at quit); true when the
+    // state held at the call is on disk when it returns. During a restore it first waits, up
+    // to `timeLimit`, for the saved history to be read (a save before that would replace it);
+    // if the history does not come in time, the save stays pending and the answer is false.
+    bool persistNow(std::chrono::milliseconds timeLimit = HistoryPersistence::defaultFlushLimit);
+    // The locale and time zone alert texts are worded in ("tomorrow at 9:00"); the
+    // application passes the system's at start and again whenever either changes.
+    void setAlertWording(QLocale locale, QTimeZone timeZone);
     // Loads and merges the saved history when one is due; true when one was applied.
     QCoro::Task<bool> restoreIfNeeded(std::stop_token stop = {});
 
@@ -191,6 +203,8 @@ public:
     int consecutiveFailures() const { return consecutiveFailures_; }
     bool needsRestore() const { return needsRestore_; }
     bool isRestoring() const { return restoreTask_ != nullptr; }
+    // A restore still running past its deadline: the loop fetches and alerts without it.
+    bool isRestoreOverdue() const { return restoreTask_ && restoreTask_->overdue; }
     bool clockOffsetIsRestored() const { return clockOffsetIsRestored_; }
     bool hasPollLoop() const { return pollingTask_ != nullptr; }
     std::int64_t generation() const { return generation_; }
@@ -259,9 +273,21 @@ private:
         std::stop_source stop;
         std::optional<Date> startedAt;
     };
+    using LoadedArchive = std::optional<HistoryArchive>;
+    // The load's answer, readable from the main thread before its queued delivery arrives:
+    // `persistNow` may not wait for the event loop.
+    struct LoadSlot;
     struct RestoreTask {
         std::shared_ptr<Completion<bool>> done = std::make_shared<Completion<bool>>();
         std::stop_source stop;
+        std::shared_ptr<LoadSlot> slot;
+        std::int64_t epoch = 0;
+        Date startedAt = 0;
+        // Past the deadline: alerts no longer wait for it.
+        bool overdue = false;
+        // Applied (or dropped) already; `applied` says which.
+        bool finished = false;
+        bool applied = false;
     };
     struct PollTask {
         std::stop_source stop;
@@ -313,6 +339,8 @@ private:
     void writePendingSave();
     bool applyRestored(const HistoryArchive& archive, std::int64_t epoch);
     void restoreEnded(const std::shared_ptr<RestoreTask>& task);
+    void finishRestore(const std::shared_ptr<RestoreTask>& task, const LoadedArchive& archive);
+    QCoro::Task<bool> awaitRestore(std::shared_ptr<RestoreTask> task, std::stop_token stop);
     bool sensorHasEnded(Date at) const;
     struct DisplayFrame;
     DisplayFrame displayFrame(Date at) const;
@@ -328,7 +356,7 @@ private:
                                                                   std::int64_t generation);
     static QCoro::Task<void> runRestore(std::shared_ptr<Life> life, std::shared_ptr<RestoreTask> task,
                                         std::shared_ptr<HistoryPersistence> persistence,
-                                        std::optional<std::string> patientID, std::int64_t epoch);
+                                        std::optional<std::string> patientID);
 
     std::shared_ptr<Life> life_ = std::make_shared<Life>();
     AppSettings& settings_;
@@ -387,6 +415,8 @@ private:
     std::optional<Date> alertSettingsSettle_;
     // A save asked for while a restore runs, written when it ends (true: at once).
     std::optional<bool> pendingSave_;
+    // An alert step skipped while the saved alert state was still being read.
+    bool alertsHeldForRestore_ = false;
     bool displayInputsPending_ = false;
 };
 

@@ -1,6 +1,7 @@
 // The poll loop of the glucose store: planning, fetching and applying what comes back.
 #include "CorlaEngine/Store/GlucoseStore.h"
 
+#include "CorlaEngine/History/HistoryLog.h"
 #include "CorlaEngine/History/HistoryMerging.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 namespace CorlaEngine {
 
@@ -296,7 +299,8 @@ QCoro::Task<RefreshOutcome> GlucoseStore::refresh(std::stop_token stop)
     auto restoring = restoreIfNeeded(stop);
     co_await restoring;
     GlucoseStore* store = life->store;
-    if (store == nullptr) {
+    // A caller that stopped waiting during the restore asked for nothing any more.
+    if (store == nullptr || stop.stop_requested()) {
         co_return RefreshOutcome::unavailable();
     }
     auto task = store->startFetch(store->phase_.needsUserAction());
@@ -501,6 +505,12 @@ void GlucoseStore::evaluateAlerts()
     if (!dataSource_) {
         return;
     }
+    // The saved alert state says which alerts were delivered already; evaluating before it is
+    // applied would deliver them again. A restore past its deadline no longer holds alerts.
+    if (restoreTask_ && !restoreTask_->overdue) {
+        alertsHeldForRestore_ = true;
+        return;
+    }
     const Date now = clock_.now();
     const AlertState before = alertEngine_.state();
     alertEngine_.configuration = settledAlertConfiguration(now);
@@ -553,11 +563,46 @@ void GlucoseStore::writePendingSave()
     }
 }
 
+struct GlucoseStore::LoadSlot {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::optional<LoadedArchive> archive;
+
+    void set(LoadedArchive value)
+    {
+        std::lock_guard lock(mutex);
+        archive.emplace(std::move(value));
+        arrived.notify_all();
+    }
+    std::optional<LoadedArchive> waitFor(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(mutex);
+        arrived.wait_for(lock, limit, [this] { return archive.has_value(); });
+        return archive;
+    }
+};
+
+bool GlucoseStore::persistNow(std::chrono::milliseconds timeLimit)
+{
+    if (auto task = restoreTask_) {
+        // Saving before the history is read would replace it: take the load's answer here if
+        // it comes in time, apply it, and save the merged state.
+        const std::optional<LoadedArchive> loaded = task->slot->waitFor(timeLimit);
+        if (!loaded) {
+            persist(true);
+            qCWarning(lcHistory, "The saved history is still loading; the current state isn’t on disk yet");
+            return false;
+        }
+        finishRestore(task, *loaded);
+    }
+    persist(true);
+    return persistence_ ? persistence_->flush(timeLimit) : true;
+}
+
 QCoro::Task<bool> GlucoseStore::restoreIfNeeded(std::stop_token stop)
 {
     if (restoreTask_) {
-        auto done = restoreTask_->done;
-        auto waiting = done->value(std::move(stop), [] { return false; });
+        auto waiting = awaitRestore(restoreTask_, std::move(stop));
         const bool applied = co_await waiting;
         co_return applied;
     }
@@ -572,38 +617,79 @@ QCoro::Task<bool> GlucoseStore::restoreIfNeeded(std::stop_token stop)
     }
     needsRestore_ = false;
     auto task = std::make_shared<RestoreTask>();
+    task->slot = std::make_shared<LoadSlot>();
+    task->epoch = dataEpoch_;
+    task->startedAt = clock_.now();
     restoreTask_ = task;
-    auto done = task->done;
-    runRestore(life_, task, persistence_, std::move(patientID), dataEpoch_);
-    auto waiting = done->value(std::move(stop), [] { return false; });
+    runRestore(life_, task, persistence_, std::move(patientID));
+    auto waiting = awaitRestore(task, std::move(stop));
     const bool applied = co_await waiting;
+    co_return applied;
+}
+
+QCoro::Task<bool> GlucoseStore::awaitRestore(std::shared_ptr<RestoreTask> task, std::stop_token stop)
+{
+    if (task->overdue) {
+        co_return false;
+    }
+    const double left = std::max(0.0, task->startedAt + restoreDeadline - clock_.now());
+    std::weak_ptr<RestoreTask> weak = task;
+    std::function<bool()> timedOut = [weak] {
+        if (auto overdue = weak.lock(); overdue && !overdue->overdue && !overdue->finished) {
+            overdue->overdue = true;
+            qCWarning(lcHistory, "The saved history didn’t load within %.0f s; following the live readings without it",
+                      restoreDeadline);
+        }
+        return false;
+    };
+    std::function<bool()> cancelled = [] { return false; };
+    auto done = task->done;
+    std::function<QCoro::Task<bool>(std::stop_token)> operation = [done](std::stop_token operationStop) {
+        return valueOf<bool>(done, [] { return false; }, std::move(operationStop));
+    };
+    auto racing = withDeadline<bool>(left, clock_.sleep, std::move(timedOut), std::move(cancelled),
+                                     std::move(operation), std::move(stop));
+    const bool applied = co_await racing;
     co_return applied;
 }
 
 QCoro::Task<void> GlucoseStore::runRestore(std::shared_ptr<Life> life, std::shared_ptr<RestoreTask> task,
                                            std::shared_ptr<HistoryPersistence> persistence,
-                                           std::optional<std::string> patientID, std::int64_t epoch)
+                                           std::optional<std::string> patientID)
 {
-    using Loaded = std::optional<HistoryArchive>;
-    auto loaded = std::make_shared<Completion<Loaded>>();
+    auto loaded = std::make_shared<Completion<LoadedArchive>>();
+    auto slot = task->slot;
     // The files are read off the main thread; the result comes back through the event loop.
     QThreadPool::globalInstance()->start(
-        [persistence, patientID, loaded] {
-            Loaded archive = persistence->load(patientID);
+        [persistence, patientID, loaded, slot] {
+            LoadedArchive archive = persistence->load(patientID);
+            slot->set(archive);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [loaded, archive] { loaded->set(archive); }, Qt::QueuedConnection);
         },
         1); // ahead of other queued background work: the user waits for it
-    auto waiting = loaded->value({}, [] { return Loaded(); });
-    const Loaded archive = co_await waiting;
-    bool applied = false;
+    auto waiting = loaded->value({}, [] { return LoadedArchive(); });
+    const LoadedArchive archive = co_await waiting;
     if (GlucoseStore* store = life->store) {
-        if (!task->stop.stop_requested() && archive) {
-            applied = store->applyRestored(*archive, epoch);
-        }
-        store->restoreEnded(task);
+        store->finishRestore(task, archive);
     }
-    task->done->set(applied);
+    task->done->set(task->applied);
+}
+
+void GlucoseStore::finishRestore(const std::shared_ptr<RestoreTask>& task, const LoadedArchive& archive)
+{
+    if (task->finished) {
+        return;
+    }
+    task->finished = true;
+    if (!task->stop.stop_requested() && archive) {
+        task->applied = applyRestored(*archive, task->epoch);
+    }
+    if (task->overdue) {
+        qCInfo(lcHistory, "The saved history arrived after %.0f s%s", std::max(0.0, clock_.now() - task->startedAt),
+               task->applied ? " and was merged" : "");
+    }
+    restoreEnded(task);
 }
 
 void GlucoseStore::restoreEnded(const std::shared_ptr<RestoreTask>& task)
@@ -611,6 +697,18 @@ void GlucoseStore::restoreEnded(const std::shared_ptr<RestoreTask>& task)
     if (restoreTask_ == task) {
         restoreTask_.reset();
         writePendingSave();
+        // An alert step held back for the saved state runs now, from the event loop (this may
+        // be inside persistNow).
+        if (std::exchange(alertsHeldForRestore_, false)) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (isRunning_) {
+                        replan();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
     }
 }
 

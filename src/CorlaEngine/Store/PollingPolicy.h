@@ -45,9 +45,9 @@ struct PollingPolicy {
     double jitter = 0.2;
     // Wait after a rate limit without a usable retry-after.
     double rateLimitFallback = 300;
-    // The longest retry-after taken from the service: a larger one is cut to this, so that a
-    // garbled header cannot silence the application for days.
-    double maximumRetryAfter = 3600;
+    // The longest retry-after taken from the service, the same as the client's: a larger one
+    // is cut to this, so that a garbled header cannot silence the application for days.
+    double maximumRetryAfter = corla::CorlaError::RateLimited::longestWait;
     // Retry spacing while the service waits for the account holder.
     double attentionRetryInterval = 900;
     // Uniform numbers in [0, 1) for the jitter.

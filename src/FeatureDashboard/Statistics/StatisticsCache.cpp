@@ -25,8 +25,11 @@ StatisticsCache::~StatisticsCache()
 
 StatisticsCache::Key StatisticsCache::keyFor(StatisticsWindow chosen, Date now) const
 {
-    return Key{chosen, DashboardStatistics::wholeMinute(now), store_ ? store_->serverClockOffset() : std::nullopt,
-               revision_};
+    if (!store_) {
+        return Key{chosen, DashboardStatistics::wholeMinute(now), std::nullopt, revision_};
+    }
+    return Key{chosen, DashboardStatistics::wholeMinute(now), store_->serverClockOffset(), revision_, store_->unit(),
+               store_->targetRange()};
 }
 
 StatisticsCache::History StatisticsCache::snapshot()

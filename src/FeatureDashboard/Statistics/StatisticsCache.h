@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CorlaCore/GlucoseReading.h"
+#include "CorlaCore/GlucoseUnit.h"
+#include "CorlaCore/TargetRange.h"
 #include "FeatureDashboard/Statistics/DashboardStatistics.h"
 
 #include <QObject>
@@ -19,7 +21,8 @@ class GlucoseStore;
 namespace FeatureDashboard {
 
 /// Keeps the dashboard's statistics from being computed more than once a minute: a result
-/// is kept per (chosen period, whole minute, clock offset, history revision), and the
+/// is kept per (chosen period, whole minute, clock offset, history revision, unit, target
+/// range: the section's texts and its consensus note change with the last two), and the
 /// asynchronous form computes on the thread pool so that 14 days of readings never hold up a
 /// frame, while the caller shows the previous result. Main thread only, like the store.
 class StatisticsCache final : public QObject {
@@ -31,6 +34,8 @@ public:
         Date minute = 0;
         std::optional<double> serverClockOffset;
         std::uint64_t revision = 0;
+        corla::GlucoseUnit unit = corla::GlucoseUnit::mgdL;
+        corla::TargetRange targetRange = corla::TargetRange::standard;
         friend bool operator==(const Key&, const Key&) = default;
     };
 

@@ -24,7 +24,7 @@ std::optional<QByteArray> inflateGzip(const QByteArray& compressed)
             break;
         }
         out.append(chunk, static_cast<qsizetype>(sizeof chunk - stream.avail_out));
-        if (out.size() > largestInflatedBody) {
+        if (out.size() > largestBody) {
             result = Z_MEM_ERROR;
             break;
         }

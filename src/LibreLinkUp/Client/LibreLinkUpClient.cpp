@@ -27,7 +27,7 @@ namespace LibreLinkUp {
 
 namespace {
 
-constexpr double longestReportedWait = 86'400.0;
+constexpr double longestReportedWait = corla::CorlaError::RateLimited::longestWait;
 constexpr double defaultPause = 60.0;
 constexpr double longestUnavailability = 300.0;
 constexpr double believableDateDistance = 43'200.0;
@@ -316,17 +316,38 @@ LibreLinkUpClient::perform(QNetworkRequest request, Endpoint endpoint, std::stop
     // A body beyond the limit is not taken in at all, compressed or not: refused as soon as
     // its announced length or the bytes received pass the limit.
     const auto refuseIfTooLarge = [watch](qint64 bytes) {
-        if (bytes > largestInflatedBody && !watch->tooLarge && watch->reply && !watch->reply->isFinished()) {
+        if (bytes > largestBody && !watch->tooLarge && watch->reply && !watch->reply->isFinished()) {
             watch->tooLarge = true;
             watch->reply->abort();
         }
     };
     QObject::connect(raw, &QNetworkReply::uploadProgress, raw, moved);
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [watch, moved, refuseIfTooLarge] {
+    std::weak_ptr<LibreLinkUpClient> weakSelf = weak_from_this();
+    auto began = std::make_shared<bool>(false);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw,
+                     [watch, moved, refuseIfTooLarge, weakSelf, began, answerBegan = endpoint.answerBegan] {
         moved();
-        if (watch->reply) {
-            refuseIfTooLarge(watch->reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        if (!watch->reply) {
+            return;
         }
+        const QVariant status = watch->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && !std::exchange(*began, true)) {
+            // The service has begun to answer: a 429 pauses at once, whatever becomes of the
+            // body, and a sign-in's verdict is awaited from here on.
+            if (status.toInt() == 429) {
+                if (auto client = weakSelf.lock()) {
+                    HeaderList headers;
+                    for (const auto& pair : watch->reply->rawHeaderPairs()) {
+                        headers.append({pair.first, pair.second});
+                    }
+                    client->noteRateLimitHead(headers);
+                }
+            }
+            if (answerBegan) {
+                answerBegan();
+            }
+        }
+        refuseIfTooLarge(watch->reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [moved, refuseIfTooLarge](qint64 received, qint64 total) {
         moved();
@@ -387,6 +408,16 @@ LibreLinkUpClient::perform(QNetworkRequest request, Endpoint endpoint, std::stop
         }
     }
     co_return answer;
+}
+
+void LibreLinkUpClient::noteRateLimitHead(const HeaderList& headers)
+{
+    const double receivedAt = clock_.now();
+    const double reference = serverDateOf(headers, receivedAt).value_or(receivedAt);
+    const double wait = std::min(retryAfterDelay(headers, reference).value_or(defaultPause), longestReportedWait);
+    const double now = clock_.instant();
+    throttle_.pause(wait, now);
+    signInGuard_->lock(wait, receivedAt, now);
 }
 
 std::optional<double> LibreLinkUpClient::serverDateOf(const HeaderList& headers, double receivedAt)
@@ -572,15 +603,26 @@ QCoro::Task<ClientResult<AuthSession>> LibreLinkUpClient::login(bool automatic, 
             co_return std::unexpected(ClientError(allowed.error()));
         }
         std::weak_ptr<LibreLinkUpClient> weak = self;
-        operation = LoginOperation::start([weak](std::stop_token runStop) -> QCoro::Task<ClientResult<AuthSession>> {
+        // Once the service has begun to answer, the sign-in runs to its end even when every
+        // caller gives up, so that its verdict (a refused password, a lockout) reaches the
+        // guard and the throttle; a caller that comes meanwhile joins it instead of sending
+        // the same password again.
+        auto running = std::make_shared<std::weak_ptr<LoginOperation>>();
+        operation = LoginOperation::start([weak, running](std::stop_token runStop) -> QCoro::Task<ClientResult<AuthSession>> {
             auto client = weak.lock();
             if (!client) {
                 co_return std::unexpected(ClientError(Platform::Cancelled{}));
             }
-            auto performing = client->performLogin(runStop);
+            std::function<void()> answerBegan = [held = running] {
+                if (auto started = held->lock()) {
+                    started->holdRun();
+                }
+            };
+            auto performing = client->performLogin(runStop, std::move(answerBegan));
             auto result = co_await performing;
             co_return result;
         });
+        *running = operation;
         pendingLogin_ = operation;
     }
     auto waiting = operation->value(stop);
@@ -591,10 +633,11 @@ QCoro::Task<ClientResult<AuthSession>> LibreLinkUpClient::login(bool automatic, 
     co_return result;
 }
 
-QCoro::Task<ClientResult<AuthSession>> LibreLinkUpClient::performLogin(std::stop_token stop)
+QCoro::Task<ClientResult<AuthSession>> LibreLinkUpClient::performLogin(std::stop_token stop,
+                                                                      std::function<void()> answerBegan)
 {
     auto self = shared_from_this();
-    auto requesting = requestTicket(stop);
+    auto requesting = requestTicket(stop, std::move(answerBegan));
     auto result = co_await requesting;
     if (result) {
         auth_ = *result;
@@ -626,7 +669,8 @@ QCoro::Task<ClientResult<AuthSession>> LibreLinkUpClient::performLogin(std::stop
     co_return result;
 }
 
-QCoro::Task<ClientResult<AuthSession>> LibreLinkUpClient::requestTicket(std::stop_token stop)
+QCoro::Task<ClientResult<AuthSession>> LibreLinkUpClient::requestTicket(std::stop_token stop,
+                                                                       std::function<void()> answerBegan)
 {
     auto self = shared_from_this();
     const QByteArray body =
@@ -640,7 +684,8 @@ QCoro::Task<ClientResult<AuthSession>> LibreLinkUpClient::requestTicket(std::sto
         return std::unexpected(ClientError(error));
     };
     for (;;) {
-        auto sending = send(Endpoint{"POST", std::string(loginPath), regionToUse, body}, std::nullopt, stop);
+        auto sending =
+            send(Endpoint{"POST", std::string(loginPath), regionToUse, body, answerBegan}, std::nullopt, stop);
         auto sent = co_await sending;
         if (!sent) {
             if (const auto* interruption = std::get_if<Interruption>(&sent.error());

@@ -147,6 +147,8 @@ private:
         std::string path;
         std::optional<std::string> region;
         std::optional<QByteArray> body;
+        // Called once when the answer's status and headers have arrived.
+        std::function<void()> answerBegan = {};
     };
     struct HTTPAnswer {
         int status = 0;
@@ -174,8 +176,12 @@ private:
     std::string versionToSend() const;
 
     QCoro::Task<ClientResult<std::pair<AuthSession, bool>>> currentAuth(std::stop_token stop);
-    QCoro::Task<ClientResult<AuthSession>> performLogin(std::stop_token stop);
-    QCoro::Task<ClientResult<AuthSession>> requestTicket(std::stop_token stop);
+    // `answerBegan` is called when the service has begun to answer a sign-in: from then on
+    // its verdict is awaited even when every caller stops waiting.
+    QCoro::Task<ClientResult<AuthSession>> performLogin(std::stop_token stop, std::function<void()> answerBegan);
+    QCoro::Task<ClientResult<AuthSession>> requestTicket(std::stop_token stop, std::function<void()> answerBegan);
+    // A 429's status and Retry-After, counted as soon as the headers arrive.
+    void noteRateLimitHead(const HeaderList& headers);
     std::optional<double> renewAfter(const Wire::TicketDTO& ticket, double receivedAt) const;
     bool discardTicket(const AuthSession& session);
     void noteRefusedNewTicket(bool discarded);

@@ -11,7 +11,7 @@ namespace {
 std::string waitText(double seconds)
 {
     // The client caps waits at a day; anything beyond that (or not a number) is not printed.
-    constexpr double longest = 86'400.0;
+    constexpr double longest = corla::CorlaError::RateLimited::longestWait;
     if (!std::isfinite(seconds) || seconds > longest)
         return "more than 86400";
     const double rounded = std::ceil(std::max(seconds, 0.0));

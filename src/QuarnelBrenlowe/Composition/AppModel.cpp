@@ -72,6 +72,8 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
     // The store does not poll until the start.
     store_ = new CorlaEngine::GlucoseStore(dataSource_, *settings_, persistence_, CorlaEngine::EngineClock::system(),
                                            CorlaEngine::PollingPolicy::standard(), this);
+    const corla::RenderContext surroundings = systemSurroundings();
+    store_->setAlertWording(surroundings.locale, surroundings.timeZone);
     onboardingStore_ = new ShellOnboardingStore(settings_, store_, this);
 
     account_ = new LibreLinkUpAccount(libreLinkUp_, std::move(environment.lookUpSavedSignIn), this);

@@ -140,8 +140,10 @@ void AppModel::systemDidChange()
     if (dockTile_) {
         dockTile_->systemDidChange();
     }
-    // Clock times in the popover and the dashboard follow a new time zone or locale at once.
+    // Clock times in the popover, the dashboard and alert texts follow a new time zone or
+    // locale at once.
     const corla::RenderContext surroundings = systemSurroundings();
+    store_->setAlertWording(surroundings.locale, surroundings.timeZone);
     if (popover_) {
         if (auto* popover = FeatureMenuBar::popoverOf(*popover_)) {
             popover->setContext(surroundings);

@@ -25,7 +25,8 @@ public:
     AlertConfiguration configuration()
     {
         AlertConfiguration c;
-        c.urgentLow = {chance(0.9), double(between(40, 70)), double(between(300, 1800))};
+        constexpr auto urgent = AlertConfiguration::urgentLowRepeatRange;
+        c.urgentLow = {chance(0.9), double(between(40, 70)), double(between(int(urgent.lower), int(urgent.upper)))};
         c.urgentLowSoon = {chance(0.8), double(between(600, 1800)), repeat()};
         c.low = {chance(0.9), double(between(55, 100)), repeat()};
         c.high = {chance(0.8), double(between(120, 400)), repeat()};
@@ -127,12 +128,19 @@ private:
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
     bool chance(double p) { return std::bernoulli_distribution(p)(m_random); }
     double seconds(int low, int high) { return m_fractional ? between(10 * low, 10 * high) / 10.0 : between(low, high); }
+    // None, or anywhere in the allowed range: minutes, hours (reminders that fall due in the
+    // middle of the night, long after the episode began), up to the day at most.
     std::optional<double> repeat()
     {
+        constexpr auto range = AlertConfiguration::repeatIntervalRange;
         const int pick = between(0, 9);
         if (pick == 0)
             return std::nullopt;
-        return pick == 1 ? between(7200, 86400) : between(300, 7200);
+        if (pick <= 3)
+            return between(int(range.lower), 1800);
+        if (pick <= 7)
+            return between(1800, 4 * 3600);
+        return between(4 * 3600, int(range.upper));
     }
 
     std::mt19937 m_random;

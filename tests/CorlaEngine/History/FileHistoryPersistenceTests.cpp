@@ -175,6 +175,61 @@ TEST(FileHistoryPersistence, OldDaysAreDeletedAtTheCutOff)
     EXPECT_TRUE(QFileInfo::exists(folder + "/" + QString::fromStdString(before) + ".json.corrupt"));
 }
 
+// A write killed half-way leaves its temporary file beside the day file; nothing else ever
+// removes it, and it would keep a person's readings past the retention. The next run sweeps
+// what it made itself, on the first load or save of the folder, and nothing else.
+TEST(FileHistoryPersistence, LeftoverTemporaryFilesOfKilledWritesAreSwept)
+{
+    const std::string today = dayName(t0);
+    const std::string old = dayName(t0 - 20 * day);
+    const QStringList leftovers{"." + QString::fromStdString(today) + ".json.0123456789abcdef.tmp",
+                                "." + QString::fromStdString(old) + ".json.fedcba9876543210.tmp",
+                                ".state.json.00000000deadbeef.tmp"};
+    const QStringList kept{"notes.tmp", ".state.json.tmp", "." + QString::fromStdString(today) + ".json.0123.tmp",
+                           "." + QString::fromStdString(today) + ".json.0123456789ABCDEF.tmp",
+                           QString::fromStdString(today) + ".json.0123456789abcdef.tmp"};
+    const QString linked = "." + QString::fromStdString(today) + ".json.1111111111111111.tmp";
+    const auto plant = [&](const QString& folder, const QString& outside) {
+        for (const QString& name : leftovers + kept)
+            writeBytes(folder + "/" + name, sentinel);
+        writeBytes(outside, sentinel);
+        ASSERT_TRUE(QFile::link(outside, folder + "/" + linked));
+    };
+    const auto expectSwept = [&](const QString& folder, const QString& outside, const char* when) {
+        for (const QString& name : leftovers)
+            EXPECT_FALSE(QFileInfo::exists(folder + "/" + name)) << when << ": " << name.toStdString();
+        for (const QString& name : kept)
+            EXPECT_TRUE(QFileInfo::exists(folder + "/" + name)) << when << ": " << name.toStdString();
+        EXPECT_TRUE(QFileInfo(folder + "/" + linked).isSymLink()) << when << ": a link is not ours";
+        EXPECT_EQ(readBytes(outside), sentinel) << when;
+    };
+    {
+        // Beside an intact history: gone after the next load, which still reads every day.
+        TestSupport::TemporaryFolder root;
+        FileHistoryPersistence writer(root.path(), 120);
+        writer.save(archive(readings(t0, 3), t0), false);
+        ASSERT_TRUE(writer.flush());
+        const QString folder = personFolder(writer);
+        plant(folder, root.file("outside"));
+        const auto loaded = FileHistoryPersistence(root.path(), 120).load(patient().id);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->readings.size(), 3u);
+        expectSwept(folder, root.file("outside"), "load");
+    }
+    {
+        // A run that only saves (its first touch of the folder is a write): none survives the
+        // retention, the old day's copy included.
+        TestSupport::TemporaryFolder root;
+        FileHistoryPersistence p(root.path(), 120);
+        const QString folder = personFolder(p);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        plant(folder, root.file("outside"));
+        p.save(archive(readings(t0, 3), t0), false);
+        ASSERT_TRUE(p.flush());
+        expectSwept(folder, root.file("outside"), "save");
+    }
+}
+
 TEST(FileHistoryPersistence, AFolderRemovedWhileRunningIsWrittenAgainWhole)
 {
     TestSupport::TemporaryFolder root;

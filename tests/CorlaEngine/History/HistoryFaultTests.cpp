@@ -2,6 +2,7 @@
 // next to intact day files, a writer killed while it writes, writes that fail, a flush behind
 // a slow disk, and log lines that must not name the person.
 
+#include "CorlaEngine/AtomicFile.h"
 #include "CorlaEngine/History/FileHistoryPersistence.h"
 #include "CorlaEngine/History/HistoryDayFile.h"
 #include "CorlaEngine/History/HistoryStateFile.h"
@@ -10,6 +11,7 @@
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -222,8 +224,12 @@ TEST(HistoryFaults, KilledWriterLosesNothingFlushed)
     ASSERT_GE(flushed, 400) << child->readAllStandardError().right(2000).toStdString();
 
     EXPECT_GE(expectEveryFileDecodes(root.path()), 3) << "a state file and at least two days";
-    const auto loaded = FileHistoryPersistence(root.path(), 120).load(patient().id);
+    FileHistoryPersistence next(root.path(), 120);
+    const auto loaded = next.load(patient().id);
     ASSERT_TRUE(loaded);
+    // Whatever the kill interrupted left no temporary file behind once the next run read it.
+    for (const QString& name : QDir(next.folderURL(patient().id)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(CorlaEngine::AtomicFile::isTemporaryName(name)) << name.toStdString();
     ASSERT_GT(loaded->readings.size(), static_cast<std::size_t>(flushed));
     for (int i = 0; i <= flushed; ++i)
         ASSERT_EQ(loaded->readings[static_cast<std::size_t>(i)], reading(t0 + i * 300.0, 80 + i % 200, corla::TrendArrow::stable)) << i;

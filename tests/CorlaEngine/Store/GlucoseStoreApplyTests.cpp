@@ -159,6 +159,13 @@ TEST(GlucoseStoreApply, RecordingFailures)
     EXPECT_EQ(h.store->rateLimitedUntil(), t0 + 400);
     EXPECT_EQ(h.store->refreshAvailability(t0 + 100), t0 + 400);
 
+    // A two-hour pause is a two-hour pause here too, in the dates and in the words.
+    h.store->recordFailure(CorlaError::rateLimited(7200), t0 + 100);
+    EXPECT_EQ(h.store->rateLimitedUntil(), t0 + 7300);
+    EXPECT_EQ(h.store->refreshAvailability(t0 + 100), t0 + 7300);
+    EXPECT_EQ(h.store->lastError()->recoverySuggestion(),
+              "Too many sign-in attempts. Quarnel Brenlowe will try again automatically in 120 min.");
+
     h.store->applyFeed(feed(t0, 1));
     EXPECT_EQ(h.store->refreshAvailability(t0 + 30), t0 + 50);
 }

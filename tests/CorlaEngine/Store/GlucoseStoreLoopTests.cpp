@@ -132,7 +132,8 @@ TEST(GlucoseStoreLoop, RetryAfterIsCleanedOnceAndHonouredEverywhere)
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<Case> cases{
-        {120, 120, 120}, {std::nullopt, 300, 300}, {nan, 300, 300}, {1e15, 3600, 3600}, {-40, 0, 15}};
+        {120, 120, 120}, {7200, 7200, 7200}, {std::nullopt, 300, 300}, {nan, 300, 300}, {1e15, 86'400, 86'400},
+        {-40, 0, 15}};
     for (const auto& c : cases) {
         Harness h;
         h.source->then(failure(CorlaError::rateLimited(c.retryAfter)));

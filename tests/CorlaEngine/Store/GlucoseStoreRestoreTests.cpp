@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QThreadPool>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -44,6 +45,12 @@ public:
         open_ = true;
         opened_.notify_all();
     }
+    // Later loads wait again (one already past the gate goes on).
+    void close()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = false;
+    }
     int loads() const
     {
         std::lock_guard lock(mutex_);
@@ -70,13 +77,35 @@ struct RestoreHarness {
     std::shared_ptr<GatedPersistence> persistence = std::make_shared<GatedPersistence>();
     std::unique_ptr<GlucoseStore> store;
 
+    std::vector<GlucoseAlert> alerts;
+
     explicit RestoreHarness(std::vector<HistoryArchive> saved = {})
     {
         for (auto& archive : saved) {
             persistence->inner.save(std::move(archive), false);
         }
         source->now = [this] { return clock.now(); };
+        remake();
+    }
+    // A new store over the same saved history: the application started again.
+    void remake()
+    {
         store = std::make_unique<GlucoseStore>(source, *settings, persistence, engineClock(clock), fixedPolicy());
+        store->onAlert = [this](const GlucoseAlert& alert) { alerts.push_back(alert); };
+    }
+    // The service publishes a reading of `mgdL` every minute, 30 s late.
+    void publishLow(double mgdL = 45)
+    {
+        source->answer = [this, mgdL] {
+            const double newest = t0 - 600 + 60 * std::floor((clock.now() - 30 - (t0 - 600)) / 60);
+            return FeedResult(feed(newest, 12, person(), std::nullopt, mgdL));
+        };
+    }
+    int urgentLows() const
+    {
+        return static_cast<int>(std::count_if(alerts.begin(), alerts.end(), [](const GlucoseAlert& a) {
+            return a.kind == GlucoseAlertKind::urgentLow;
+        }));
     }
     ~RestoreHarness()
     {
@@ -281,4 +310,153 @@ TEST(GlucoseStoreRestore, PersistNowWritesAPendingDebouncedSave)
     const auto again = std::make_shared<FileHistoryPersistence>(folder.path(), 120.0)->load(std::string("person-a"));
     EXPECT_TRUE(again) << "the history is written again";
     h.store.reset();
+}
+
+// A history load that never returns (a hung network home folder, a stuck disk) holds the
+// first request and the alerts only until the restore's deadline; the history is merged
+// when it comes at last.
+TEST(GlucoseStoreRestore, AHungLoadHoldsRequestsAndAlertsOnlyUntilItsDeadline)
+{
+    RestoreHarness h({saved(minutes(t0 - 7200, 60))});
+    h.settings->setSelectedPatientID("person-a");
+    h.publishLow();
+    h.store->start();
+    h.store->wake();
+    std::optional<double> firstRequest;
+    std::optional<double> firstAlert;
+    for (int second = 1; second <= 31 * 60; ++second) {
+        h.clock.advance(1);
+        if (!firstRequest && !h.source->calls.empty()) {
+            firstRequest = h.clock.now() - t0;
+        }
+        if (!firstAlert && h.urgentLows() > 0) {
+            firstAlert = h.clock.now() - t0;
+        }
+    }
+    ASSERT_TRUE(firstRequest) << "no request in 31 minutes";
+    ASSERT_TRUE(firstAlert) << "no urgent-low alert in 31 minutes";
+    EXPECT_LE(*firstRequest, GlucoseStore::restoreDeadline + 1);
+    EXPECT_LE(*firstAlert, GlucoseStore::restoreDeadline + 1);
+    EXPECT_GE(h.source->fetchCount(), 25) << "fetching goes on from the live feed";
+    EXPECT_TRUE(h.store->phase().isLive());
+    EXPECT_TRUE(h.store->isRestoreOverdue()) << "the load still hangs";
+
+    // The load ends at last: its readings are merged, and the save held meanwhile is written.
+    h.persistence->open();
+    waitUntil([&h] { return !h.store->isRestoring(); });
+    EXPECT_GE(h.store->history().size(), 60u + 31u);
+    EXPECT_EQ(h.store->history().front().date, t0 - 7200);
+    const auto written = h.persistence->inner.load(std::string("person-a"));
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->alertState.episodes.count(GlucoseAlertKind::urgentLow)) << "the alert state was saved";
+}
+
+// A snooze made while the saved history loads, then sleep or quit: `persistNow` says whether
+// the snooze is on disk, and once it says so the next launch does not ring again.
+TEST(GlucoseStoreRestore, ASnoozeSavedByPersistNowDuringARestoreOutlivesARestart)
+{
+    RestoreHarness h({saved(minutes(t0 - 7200, 60))});
+    h.settings->setSelectedPatientID("person-a");
+    h.publishLow();
+    h.store->start();
+    h.clock.advance(GlucoseStore::restoreDeadline + 5);
+    ASSERT_EQ(h.urgentLows(), 1);
+    h.store->snooze(GlucoseAlertKind::urgentLow, 1800);
+    ASSERT_TRUE(h.store->isRestoring());
+
+    // The load still hangs: nothing current can be on disk, and `persistNow` says so.
+    EXPECT_FALSE(h.store->persistNow(std::chrono::milliseconds(20)));
+    EXPECT_FALSE(h.persistence->inner.load(std::string("person-a"))->alertState.snoozedUntil.count(
+        GlucoseAlertKind::urgentLow));
+    // The load ends before the next try, whose answer has not reached the event loop yet.
+    h.persistence->open();
+    EXPECT_TRUE(h.store->persistNow());
+    EXPECT_FALSE(h.store->isRestoring());
+    EXPECT_EQ(h.store->history().front().date, t0 - 7200) << "the saved readings were merged first";
+    const auto written = h.persistence->inner.load(std::string("person-a"));
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->alertState.snoozedUntil.count(GlucoseAlertKind::urgentLow));
+    EXPECT_EQ(written->readings.front().date, t0 - 7200) << "nothing of the saved history lost";
+
+    // Quit and start again within the snooze: no second ring.
+    QThreadPool::globalInstance()->waitForDone();
+    h.remake();
+    h.store->start();
+    waitUntil([&h] { return !h.store->isRestoring(); });
+    for (int second = 0; second < 20 * 60; ++second) {
+        h.clock.advance(1);
+    }
+    TestSupport::processEvents();
+    EXPECT_EQ(h.urgentLows(), 1) << "the snoozed alarm rang again after the restart";
+    EXPECT_TRUE(h.store->alertState().isSnoozed(GlucoseAlertKind::urgentLow, h.clock.now()));
+}
+
+// The saved alert state says what was delivered already: nothing is evaluated before it is
+// applied, and a refresh whose caller gave up during the restore sends nothing.
+TEST(GlucoseStoreRestore, NothingIsSentOrRungAgainBeforeTheSavedAlertStateIsApplied)
+{
+    RestoreHarness h({saved(minutes(t0 - 7200, 60))});
+    h.settings->setSelectedPatientID("person-a");
+    h.publishLow();
+    h.persistence->open();
+    h.store->start();
+    waitUntil([&h] { return !h.store->isRestoring() && h.urgentLows() > 0; });
+    ASSERT_EQ(h.urgentLows(), 1);
+    ASSERT_TRUE(h.store->persistNow());
+
+    // Next launch, with a slow load.
+    QThreadPool::globalInstance()->waitForDone();
+    h.persistence->close();
+    h.remake();
+    const std::size_t requests = h.source->calls.size();
+    std::stop_source giveUp;
+    std::optional<RefreshOutcome> outcome;
+    auto refreshing = [&]() -> QCoro::Task<void> {
+        auto r = h.store->refresh(giveUp.get_token());
+        outcome = co_await r;
+    };
+    auto task = refreshing();
+    ASSERT_TRUE(h.store->isRestoring());
+    giveUp.request_stop();
+    TestSupport::processEvents();
+    EXPECT_EQ(outcome, RefreshOutcome::unavailable());
+    EXPECT_EQ(h.source->calls.size(), requests) << "a refresh given up during the restore sent a request";
+
+    // A feed and an alert step during the restore deliver nothing.
+    h.store->applyFeed(feed(h.clock.now() - 30, 12, person(), std::nullopt, 45));
+    h.store->evaluateAlerts();
+    EXPECT_EQ(h.urgentLows(), 1) << "delivered again before the saved state was applied";
+
+    h.persistence->open();
+    waitUntil([&h] { return !h.store->isRestoring(); });
+    h.store->evaluateAlerts();
+    EXPECT_EQ(h.urgentLows(), 1) << "the saved state knows it was delivered";
+}
+
+// Alert texts name hours and days in the zone the application was last told of.
+TEST(GlucoseStoreAlerts, SensorEndingTextsFollowAChangeOfTimeZone)
+{
+    Harness h;
+    const QLocale british(QLocale::English, QLocale::UnitedKingdom);
+    h.store->setAlertWording(british, QTimeZone("Europe/Berlin"));
+    corla::Patient wearer = person();
+    // Ends 2027-01-16 04:00 UTC: 05:00 the next day in Berlin, 23:00 today in New York.
+    const double end = t0 + 20 * 3600;
+    wearer.sensor = corla::SensorInfo{"3MH0", end - 14 * 86'400, 14 * 86'400, 3600};
+    const auto noticeAt = [&](double now) -> std::string {
+        h.clock.advance(now - h.clock.now());
+        h.store->applyFeed(feed(now - 60, 1, wearer));
+        const std::size_t before = h.alerts.size();
+        h.store->evaluateAlerts();
+        for (std::size_t i = before; i < h.alerts.size(); ++i) {
+            if (h.alerts[i].kind == GlucoseAlertKind::sensorEnding) {
+                return h.alerts[i].body;
+            }
+        }
+        return "no notice";
+    };
+    EXPECT_EQ(noticeAt(t0), "The sensor ends in 20 hrs (tomorrow at 05:00). Have a new one ready.");
+    // The caregiver flies to New York; the six-hour notice names the new zone's hour and day.
+    h.store->setAlertWording(british, QTimeZone("America/New_York"));
+    EXPECT_EQ(noticeAt(end - 21'600), "The sensor ends in 6 hrs (today at 23:00). Have a new one ready.");
 }

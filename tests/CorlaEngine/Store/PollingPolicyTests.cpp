@@ -88,8 +88,10 @@ TEST(PollingPolicy, DelayAfterFailureHonoursACleanRetryAfterOnly)
         // Not a number: as if absent, so the fallback.
         {CorlaError::rateLimited(notANumber), 300},
         {CorlaError::rateLimited(infinite), 300},
-        // A huge wait is cut to the stated maximum.
-        {CorlaError::rateLimited(1e12), 3600},
+        // A two-hour pause is kept whole (the client reports up to a day); a huge wait is cut
+        // to that day.
+        {CorlaError::rateLimited(7200), 7200},
+        {CorlaError::rateLimited(1e12), 86'400},
         {CorlaError::rateLimited(-50), 15},
     };
     for (const auto& c : cases) {
@@ -101,11 +103,13 @@ TEST(PollingPolicy, CleanedRetryAfterIsWhatTheTextShows)
 {
     const PollingPolicy p;
     EXPECT_EQ(p.cleaned(CorlaError::rateLimited(notANumber)), CorlaError::rateLimited(std::nullopt));
-    EXPECT_EQ(p.cleaned(CorlaError::rateLimited(1e12)), CorlaError::rateLimited(3600));
+    EXPECT_EQ(p.cleaned(CorlaError::rateLimited(1e12)), CorlaError::rateLimited(86'400));
     EXPECT_EQ(p.cleaned(CorlaError::rateLimited(-1)), CorlaError::rateLimited(0));
     EXPECT_EQ(p.cleaned(CorlaError::server(503, "x")), CorlaError::server(503, "x"));
     EXPECT_EQ(p.cleaned(CorlaError::rateLimited(1e12)).recoverySuggestion(),
-              "Too many sign-in attempts. Quarnel Brenlowe will try again automatically in 60 min.");
+              "Too many sign-in attempts. Quarnel Brenlowe will try again automatically in 1440 min.");
+    EXPECT_EQ(p.cleaned(CorlaError::rateLimited(7200)).recoverySuggestion(),
+              "Too many sign-in attempts. Quarnel Brenlowe will try again automatically in 120 min.");
 }
 
 TEST(RequestBudget, RefillsOneTokenPerIntervalUpToTheBurst)

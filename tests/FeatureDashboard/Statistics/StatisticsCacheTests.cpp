@@ -45,6 +45,29 @@ TEST(StatisticsCache, OnceAMinutePerPeriodAndHistory)
     EXPECT_EQ(cache.computationCount(), 4) << "and a changed history";
 }
 
+// The section words its tiles in the unit and notes the person's range: a change of either
+// within the minute is a new key, so the section asks again and shows it at once.
+TEST(StatisticsCache, AChangeOfUnitOrRangeIsANewKeyWithinTheMinute)
+{
+    Harness h;
+    h.store->stage(person(), fortnightOfReadings(t0 - 60), t0);
+    StatisticsCache cache(*h.store);
+    const auto before = cache.keyFor(W::week, t0 + 5);
+    EXPECT_EQ(before.unit, corla::GlucoseUnit::mgdL);
+
+    h.settings->setUnitPreference(corla::GlucoseUnitPreference::mmolL);
+    const auto inMmol = cache.keyFor(W::week, t0 + 6);
+    EXPECT_NE(inMmol, before) << "unit";
+    EXPECT_EQ(inMmol.unit, corla::GlucoseUnit::mmolL);
+
+    corla::Patient narrower = person();
+    narrower.targetRange = corla::TargetRange{80, 160};
+    h.store->stage(narrower, {}, t0);
+    const auto ranged = cache.keyFor(W::week, t0 + 7);
+    EXPECT_NE(ranged, inMmol) << "target range";
+    EXPECT_EQ(ranged.targetRange, narrower.targetRange);
+}
+
 TEST(StatisticsCache, AsynchronousRequestsComputeOnceAndShowThePreviousResultMeanwhile)
 {
     Harness h;

@@ -496,6 +496,73 @@ TEST_F(ClientTest, AnAnswerThatArrivedBeforeEveryWaiterLeftIsStillJudged)
     }
 }
 
+// Requests `leaving` the moment a reply of `manager` made on a new connection has its status
+// and headers, right after the client itself has seen them, while the body still comes.
+QMetaObject::Connection leaveWhenTheAnswerBegins(QNetworkAccessManager& manager, std::stop_source& leaving)
+{
+    return QObject::connect(&manager, &QNetworkAccessManager::encrypted, [&leaving](QNetworkReply* reply) {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, [&leaving] { leaving.request_stop(); });
+    });
+}
+
+TEST_F(ClientTest, ASignInWhoseAnswerHasBegunFinishesAfterEveryCallerLeft)
+{
+    struct Case {
+        const char* name;
+        PeerResponse response;
+        CorlaError verdict;
+    };
+    const auto dripped = [](PeerResponse response) {
+        response.dripBytes = 4;
+        response.dripIntervalMs = 40;
+        return response;
+    };
+    const Case cases[] = {
+        {"a refused password", dripped(answer(R"({"status":2,"error":{"message":"wrong"}})")),
+         CorlaError::invalidCredentials()},
+        {"a lockout of 300 s", dripped(answer(R"({"status":429,"data":{"data":{"lockout":300}}})", 429)),
+         CorlaError::rateLimited(300.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.dropConnections();
+        auto accountGuard = std::make_shared<SignInGuard>();
+        auto client = LibreLinkUpClient::make(harness.credentials(), {}, harness.session(), clockFunctions(), accountGuard);
+        peer.enqueue("/llu/auth/login", c.response);
+        const int before = peer.signInCount();
+        std::stop_source leaving;
+        const auto leave = leaveWhenTheAnswerBegins(harness.session()->manager(), leaving);
+        EXPECT_TRUE(isCancelled(run(client->signIn(leaving.get_token()))));
+        QObject::disconnect(leave);
+        // A sign-in at once meets the verdict of the answer still coming in, not the service.
+        EXPECT_EQ(errorOf(run(client->signIn())), c.verdict);
+        EXPECT_EQ(errorOf(run(client->signIn())), c.verdict) << "the guard and the throttle know it";
+        EXPECT_EQ(peer.signInCount(), before + 1) << "the same password was sent again";
+    }
+}
+
+TEST_F(ClientTest, A429CountsFromItsHeadersEvenWhenItsBodyNeverComes)
+{
+    PeerResponse limited = answer(R"({"status":429})", 429);
+    limited.headers.append(std::pair<QByteArray, QByteArray>("Retry-After", "120"));
+    limited.dripBytes = 1;
+    limited.dripIntervalMs = 600'000;
+    peer.enqueue("/llu/auth/login", limited);
+    auto client = makeClient();
+    std::stop_source leaving;
+    const auto leave = leaveWhenTheAnswerBegins(harness.session()->manager(), leaving);
+    EXPECT_TRUE(isCancelled(run(client->signIn(leaving.get_token()))));
+    QObject::disconnect(leave);
+    EXPECT_EQ(guard->lockedUntil(clock.continuous()), clock.now() + 120) << "paused from the headers on";
+
+    // The body never comes: the connection breaks. The pause stays.
+    peer.dropConnections();
+    const auto joined = run(client->signIn()); // the sign-in under way, or already its pause
+    EXPECT_FALSE(joined.has_value());
+    EXPECT_EQ(errorOf(run(client->signIn())), CorlaError::rateLimited(120.0));
+    EXPECT_EQ(peer.signInCount(), 1);
+}
+
 TEST_F(ClientTest, SignInsGivenUpBeforeAnyAnswerCountAsAttempts)
 {
     auto client = makeClient();

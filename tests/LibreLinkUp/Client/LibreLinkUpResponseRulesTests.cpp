@@ -2,6 +2,7 @@
 #include "LibreLinkUp/Client/GzipBody.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,28 @@ QByteArray httpDate(double seconds)
 {
     const auto when = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds), Qt::UTC);
     return QLocale::c().toString(when, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1();
+}
+
+// The process's peak resident size in KiB (VmHWM); `reset` first lowers the peak to the
+// present size, so that a later reading shows the growth since.
+long peakResidentKiB(bool reset)
+{
+    if (reset) {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly)) {
+            clear.write("5");
+        }
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return 0;
 }
 
 class ResponseRules : public ClientTest {
@@ -324,18 +347,38 @@ TEST_F(ResponseRules, AnUncompressedBodyBeyondTheLimitIsNotTakenIn)
 {
     auto client = signedIn();
     // The answer announces a body one byte beyond the limit and sends its first bytes: the
-    // client gives up on it at once instead of taking in 64 MiB.
+    // client gives up on it at once instead of taking it in.
     PeerResponse huge = answer(R"({"status":0,"data":[)");
-    huge.declaredLength = largestInflatedBody + 1;
+    huge.declaredLength = largestBody + 1;
     peer.enqueue("/llu/connections", huge);
     EXPECT_EQ(errorOf(run(client->connections())), CorlaError::decoding("LibreLinkUp’s response isn’t valid JSON."));
 
     PeerResponse huge429 = answer(R"({"status":429})", 429);
-    huge429.declaredLength = largestInflatedBody + 1;
+    huge429.declaredLength = largestBody + 1;
     huge429.headers.append(std::pair<QByteArray, QByteArray>("Retry-After", "30"));
     peer.enqueue("/llu/connections", huge429);
     EXPECT_EQ(errorOf(run(client->connections())), CorlaError::rateLimited(30.0)) << "judged by status and headers";
     clock.advance(30);
+    EXPECT_TRUE(run(client->connections()).has_value()) << "the next answer is read as usual";
+}
+
+// An uncompressed answer without a length (chunked) that never ends is refused as soon as it
+// passes the body limit, not after tens of MiB have been buffered.
+TEST_F(ResponseRules, AnEndlessAnswerWithoutALengthIsRefusedAtTheBodyLimit)
+{
+    auto client = signedIn();
+    PeerResponse endless = answer(R"({"status":0,"data":[)");
+    endless.endlessChunks = true;
+    peer.enqueue("/llu/connections", endless);
+    const long before = peakResidentKiB(true);
+    EXPECT_EQ(errorOf(run(client->connections())), CorlaError::decoding("LibreLinkUp’s response isn’t valid JSON."));
+    const long growth = peakResidentKiB(false) - before;
+    // What the peer got out before the client hung up: the limit, plus what the loopback's
+    // socket buffers held.
+    EXPECT_LT(peer.bytesStreamed(), 8 * largestBody) << "bytes streamed";
+    EXPECT_LT(growth, 80 * 1024) << "peak growth in KiB";
+    RecordProperty("bytesStreamed", std::to_string(peer.bytesStreamed()));
+    RecordProperty("peakGrowthKiB", std::to_string(growth));
     EXPECT_TRUE(run(client->connections()).has_value()) << "the next answer is read as usual";
 }
 

@@ -447,7 +447,11 @@ void TestPeer::write(Connection& connection, const PeerResponse& response)
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " " + reason(response.status) + "\r\n";
     head += "Content-Type: application/json\r\n";
-    head += "Content-Length: " + QByteArray::number(response.declaredLength.value_or(body.size())) + "\r\n";
+    if (response.endlessChunks) {
+        head += "Transfer-Encoding: chunked\r\n";
+    } else {
+        head += "Content-Length: " + QByteArray::number(response.declaredLength.value_or(body.size())) + "\r\n";
+    }
     if (gzip) {
         head += "Content-Encoding: gzip\r\n";
     }
@@ -459,6 +463,24 @@ void TestPeer::write(Connection& connection, const PeerResponse& response)
     }
     head += "\r\n";
     QSslSocket* socket = connection.socket;
+    if (response.endlessChunks) {
+        const auto frame = [](const QByteArray& bytes) {
+            return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+        };
+        socket->write(head + frame(body));
+        // Topped up as the client reads, a quarter of a MiB at most in flight.
+        const QByteArray filler = frame(QByteArray(64 * 1024, '0').replace(QByteArray("00"), QByteArray("0,")));
+        const auto topUp = [socket, filler, streamed = streamed_] {
+            while (socket->state() == QAbstractSocket::ConnectedState
+                   && socket->bytesToWrite() + socket->encryptedBytesToWrite() < 256 * 1024) {
+                socket->write(filler);
+                *streamed += filler.size();
+            }
+        };
+        QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket, topUp);
+        topUp();
+        return;
+    }
     if (response.dripBytes <= 0) {
         socket->write(head + body);
         return;

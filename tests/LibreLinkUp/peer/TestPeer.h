@@ -58,6 +58,9 @@ struct PeerResponse {
     bool hold = false;
     /// The Content-Length announced, when it is to differ from the body sent.
     std::optional<qint64> declaredLength;
+    /// Sent chunked, without a length: the body and then filler chunks for as long as the
+    /// client reads (a broken or hostile answer that never ends).
+    bool endlessChunks = false;
 
     /// HTTP 200 (or `status`) with a JSON body.
     static PeerResponse json(const std::string& body, int status = 200);
@@ -131,6 +134,8 @@ public:
     int countOf(const QByteArray& pathPrefix) const;
     /// Tokens handed out so far, newest last.
     const std::vector<std::string>& issuedTokens() const { return issued_; }
+    /// Body bytes sent so far in endless chunked answers.
+    qint64 bytesStreamed() const { return *streamed_; }
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -149,6 +154,7 @@ private:
     std::vector<std::string> validTokens_;
     std::map<qintptr, std::unique_ptr<Connection>> connections_;
     qintptr nextConnectionID_ = 0;
+    std::shared_ptr<qint64> streamed_ = std::make_shared<qint64>(0);
 };
 
 /// A session as the product makes one, sent through the proxy on 127.0.0.1:`port` and
