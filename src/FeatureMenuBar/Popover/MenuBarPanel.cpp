@@ -223,7 +223,7 @@ void MenuBarPanel::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     corla::paintShadows(p, corla::continuousRoundedRect(QRectF(contentRect()), cornerRadius_),
-                        Corla::ElevationModifier{Corla::Elevation::floating, false}.shadows());
+                        corla::Corla::ElevationModifier{corla::Corla::Elevation::floating, false}.shadows());
 }
 
 } // namespace FeatureMenuBar

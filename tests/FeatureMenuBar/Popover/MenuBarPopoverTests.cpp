@@ -501,7 +501,7 @@ TEST(MenuBarPopover, FactoryHandsThePanelToTheController)
     EXPECT_EQ(controller.popoverModel().presentation(), 1);
     TestSupport::processEvents();
     const QRect shown = panel->geometry();
-    EXPECT_EQ(shown.width(), MenuBarPopover::panelWidth);
+    EXPECT_EQ(panel->contentRect().width(), MenuBarPopover::panelWidth);
 
     // A notice appears while shown: the panel grows downwards.
     h.clock.advance(400);

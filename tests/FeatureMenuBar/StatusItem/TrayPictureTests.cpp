@@ -125,7 +125,8 @@ struct Measured {
         const QRgb c = image.pixel(x, y);
         const QRgb i = strongest_;
         double best = 0;
-        for (auto channel : {qRed, qGreen, qBlue}) {
+        for (int shift : {16, 8, 0}) {
+            const auto channel = [shift](QRgb v) { return int((v >> shift) & 0xFF); };
             const int span = channel(i) - channel(background);
             if (std::abs(span) >= 24) {
                 best = std::max(best, std::clamp(double(channel(c) - channel(background)) / span, 0.0, 1.0));

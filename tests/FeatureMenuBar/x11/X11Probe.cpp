@@ -32,7 +32,7 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
     Reply<xcb_intern_atom_reply_t> r(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
         &std::free);
-    return r ? r->atom : XCB_ATOM_NONE;
+    return r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 // The opacity the server holds for `window`; none when the property is absent (opaque).
