@@ -193,7 +193,7 @@ QImage square(const C& content, MenuBarStyle style, MenuBarTint tint, corla::Pal
     if (l.hasValue) {
         const corla::InkRun run(
             MenuBarLabel::valueText(current ? current->mgdL : content.as<C::Stale>()->mgdL, content.unit, locale),
-            LabelParts::valueFont());
+            LabelParts::valueFont(), digitGap);
         QRectF target = run.fitted(QRectF(l.valueBox), minimumSqueeze);
         // Whole pixels top and bottom; the mark, if any, hangs under the digits' box.
         const double height = std::floor(target.height() + 1e-6);
@@ -214,7 +214,7 @@ QImage square(const C& content, MenuBarStyle style, MenuBarTint tint, corla::Pal
         const corla::InkRun change(corla::GlucoseText::delta(*current->deltaMgdL, content.unit, locale),
                                    LabelParts::deltaFont());
         const QRectF box = change.fitted(markBox.adjusted(0, markBox.height() * 0.1, 0, -markBox.height() * 0.1));
-        change.paint(p, box, corla::withOpacity(ink, changeOpacity));
+        change.paint(p, box, ink);
         break;
     }
     case Layout::Mark::arrow: {

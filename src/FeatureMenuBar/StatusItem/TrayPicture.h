@@ -22,9 +22,11 @@ inline constexpr std::array<int, 4> squareSides{22, 32, 44, 64};
 inline constexpr int minimumSideForChange = 32;
 /// How far the digits may be narrowed to stay tall in a small square.
 inline constexpr double minimumSqueeze = 0.8;
-/// An out-of-date value, and a change, are drawn in the ink at these opacities.
+/// An out-of-date value is drawn in the ink at this opacity.
 inline constexpr double staleOpacity = 0.7;
-inline constexpr double changeOpacity = 0.8;
+/// The ink between neighbouring digits, as a share of their height: a pixel and a half at
+/// 22 px, so that narrowed digits never touch.
+inline constexpr double digitGap = 0.15;
 
 /// The reading drawn to fill a square, on a plate of its own so that it reads on any panel:
 /// the value as large as the square allows, the trend arrow (or the state's mark) under it; an

@@ -273,7 +273,9 @@ TEST(MenuBarLabelRenderer, GreyPartsReadOnALightPanel)
             QImage composed(bitmap.size(), QImage::Format_RGB32);
             composed.fill(panel);
             QPainter p(&composed);
-            p.drawImage(0, 0, bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied).copy());
+            QImage pixels = bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            pixels.setDevicePixelRatio(1); // pixel for pixel
+            p.drawImage(0, 0, pixels);
             p.end();
             const double scale = double(bitmap.width()) / image.points.width();
             const double w = image.points.width();

@@ -91,11 +91,24 @@ struct Band {
 // plate, or the panel if it had none), sampled at the top edge's middle.
 struct Measured {
     QImage image;
+    QImage picture;
     QRgb background;
 
-    explicit Measured(const QImage& composed) : image(composed), background(composed.pixel(composed.width() / 2, 0)) {}
+    Measured(const QImage& composed, const QImage& own)
+        : image(composed), picture(own.convertToFormat(QImage::Format_ARGB32)),
+          background(composed.pixel(composed.width() / 2, 0))
+    {
+    }
 
-    double contrastAt(int x, int y) const { return corla::WCAG::contrast(rgb(image.pixel(x, y)), rgb(background)); }
+    // Only what the picture covers counts: where it leaves the panel bare (a rounded corner),
+    // there is nothing of it to read.
+    double contrastAt(int x, int y) const
+    {
+        if (qAlpha(picture.pixel(x, y)) < 255) {
+            return 1;
+        }
+        return corla::WCAG::contrast(rgb(image.pixel(x, y)), rgb(background));
+    }
     bool isInk(int x, int y) const { return contrastAt(x, y) >= 1.5; }
 
     // Bands of rows with ink, split by rows with none.
@@ -122,6 +135,9 @@ struct Measured {
     // How much of a pixel the ink covers: 0 the background, 1 the band's strongest ink.
     double coverage(int x, int y) const
     {
+        if (qAlpha(picture.pixel(x, y)) < 255) {
+            return 0;
+        }
         const QRgb c = image.pixel(x, y);
         const QRgb i = strongest_;
         double best = 0;
@@ -207,7 +223,7 @@ std::vector<double> gaps(const Measured& m, int top, int bottom, int& firstColum
 
 Measured measure(const QImage& picture, const QColor& panel)
 {
-    Measured m(over(picture, panel));
+    Measured m(over(picture, panel), picture);
     m.findStrongest();
     return m;
 }
