@@ -1,6 +1,7 @@
 #include "FeatureBranding/Tile/DockTileView.h"
 
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
+#include "CorlaDesign/Foundation/InkRun.h"
 #include "CorlaDesign/Foundation/Symbols.h"
 #include "CorlaDesign/Foundation/Typography.h"
 #include "CorlaDesign/Views/TrendArrow.h"
@@ -63,21 +64,14 @@ void drawValueText(QPainter& painter, const QString& text, const QRectF& area, d
     font.pointSize = F;
     font.weight = corla::FontWeight::bold;
     font.design = corla::FontDesign::rounded;
-    font.monospacedDigits = true;
-    font.tracking = -0.03 * F;
+    // Set by the digits' ink, evenly apart and centred on it: with advances, a "1" stands off
+    // its neighbours ("1 12") and pulls the number off centre.
+    const corla::InkRun run(text, font, 0.1);
     const double available = area.width() - 2 * 0.05 * W;
-    const double width = corla::TextLine::width(text, font);
+    QSizeF size = run.size();
     // Too wide: shrink, but never below half size.
-    const double factor = width > available && width > 0 ? std::max(0.5, available / width) : 1.0;
-    painter.save();
-    const QPointF centre = area.center() - QPointF(0, 0.02 * F);
-    painter.translate(centre);
-    painter.scale(factor, factor);
-    const double ascent = corla::TextLine::ascent(font);
-    const double descent = corla::TextLine::descent(font);
-    painter.setPen(colour);
-    corla::TextLine::draw(painter, QPointF(-width / 2, (ascent - descent) / 2), text, font);
-    painter.restore();
+    size *= size.width() > available && size.width() > 0 ? std::max(0.5, available / size.width()) : 1.0;
+    run.paint(painter, QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size), colour);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ namespace TextLine = corla::TextLine;
 QColor Ink::secondary() const
 {
     // The panel's secondary level: the ink at a lighter opacity, as secondary label text is.
-    return corla::withOpacity(primary, 0.6);
+    return corla::withOpacity(primary, 0.7);
 }
 
 const CorlaFont& valueFont()

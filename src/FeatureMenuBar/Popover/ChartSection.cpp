@@ -43,7 +43,9 @@ void ChartSection::update(corla::Date now, bool latestIsCurrent, const corla::Re
 {
     context_ = context;
     const CorlaEngine::ChartSpan span = model_.span();
-    const auto found = store_.readings(CorlaEngine::duration(span) + leadIn, now);
+    // Readings are stamped on the service's clock: the chart ends at its "now", and the chart
+    // itself turns their dates back into ours with the context's offset.
+    const auto found = store_.readings(CorlaEngine::duration(span) + leadIn, now + context.serviceClockOffset);
     readings_.assign(found.begin(), found.end());
 
     corla::GlucoseChart chart;

@@ -150,6 +150,14 @@ void MenuBarPopover::setContext(const corla::RenderContext& context)
     redrawNow();
 }
 
+void MenuBarPopover::setOpaqueBackground(bool opaque)
+{
+    if (opaqueBackground_ != opaque) {
+        opaqueBackground_ = opaque;
+        update();
+    }
+}
+
 void MenuBarPopover::setAppearanceSource(Platform::AppearanceSource* source)
 {
     disconnect(appearanceConnection_);
@@ -240,7 +248,7 @@ void MenuBarPopover::redrawNow()
         hero_->setView(hero);
         notice_->setNotice(PopoverNotice::make(NoticeInputs::read(store_, display, now)), c, contentWidth);
         chart_->update(now, display.isLive(), c);
-        TodaySection today = TodaySection::make(store_, now, c.timeZone);
+        TodaySection today = TodaySection::make(store_, now, c.timeZone, c.serviceClockOffset);
         today.width = contentWidth;
         today_->setContext(c);
         today_->setView(today);
@@ -275,10 +283,12 @@ void MenuBarPopover::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     corla::GlassSurface glass = corla::GlassSurface::withCornerRadius(cornerRadius);
-    // The panel is the window: its shadow is the window manager's.
+    // The panel around it casts the shadow (into a margin of its window).
     glass.castsShadow = false;
-    glass.paintBackground(p, QRectF(rect()), context_);
-    glass.paintBorder(p, QRectF(rect()), context_);
+    corla::RenderContext c = context_;
+    c.reduceTransparency = c.reduceTransparency || opaqueBackground_;
+    glass.paintBackground(p, QRectF(rect()), c);
+    glass.paintBorder(p, QRectF(rect()), c);
 }
 
 void MenuBarPopover::keyPressEvent(QKeyEvent* event)

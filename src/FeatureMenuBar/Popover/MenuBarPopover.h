@@ -76,6 +76,9 @@ public:
     NoticeView& noticeView() const { return *notice_; }
     ActionRows& actionRows() const { return *rows_; }
     const PopoverHero& hero() const { return hero_->view(); }
+    /// Paints the glass opaque (no compositing manager shows through a translucent window).
+    void setOpaqueBackground(bool opaque);
+    const TodaySection& today() const { return today_->view(); }
     const PopoverMessage& message() const;
     /// The message's button, when the body shows one.
     QPushButton* messageButton() const;
@@ -106,6 +109,7 @@ private:
     corla::ViewHost<PopoverHero>* hero_;
     NoticeView* notice_;
     ChartSection* chart_;
+    bool opaqueBackground_ = false;
     corla::ViewHost<TodaySection>* today_;
     QWidget* divider_;
     ActionRows* rows_;

@@ -27,6 +27,8 @@ std::unique_ptr<MenuBarPanel> makeMenuBarPopover(const CorlaEngine::GlucoseStore
         popover->setAppearanceSource(appearance);
     }
     auto panel = std::make_unique<MenuBarPanel>(popover);
+    panel->setContentCornerRadius(MenuBarPopover::cornerRadius);
+    panel->onOpaqueChanged = [popover](bool opaque) { popover->setOpaqueBackground(opaque); };
     controller.setPopover(panel.get());
     return panel;
 }

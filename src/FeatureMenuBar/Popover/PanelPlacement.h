@@ -5,18 +5,34 @@
 #include <QSize>
 
 #include <optional>
+#include <vector>
 
 namespace FeatureMenuBar {
 
-/// Where the popover panel goes: 5 points under the tray item (above it when the item sits in
-/// the lower half of the screen, as on a bottom panel), its left edge at the item's, kept 8
-/// points inside the screen's available area. Without item geometry (most panels give none)
-/// the pointer stands for the item.
+/// Where the popover panel goes. It hangs 5 points off the panel the tray item sits on, at
+/// whichever screen edge that panel is, its leading edge at the item's, kept 8 points inside
+/// the screen's available area. The item is known by its geometry where the host gives one;
+/// otherwise by the point the host's `Activate` names, when that point lies on a panel at a
+/// screen edge; otherwise (hosts send (0, 0), or nothing useful) by the pointer, with the
+/// popover at the panel edge nearest to it.
 struct PanelPlacement {
     static constexpr int gap = 5;
     static constexpr int screenMargin = 8;
+    /// How near a screen edge a point counts as lying on a panel that reserves no space.
+    static constexpr int panelReach = 48;
 
-    static QPoint topLeft(std::optional<QRect> item, QPoint pointer, QSize panel, QRect available);
+    struct Screen {
+        QRect geometry;
+        /// The geometry less what panels reserve.
+        QRect available;
+    };
+    enum class Edge { top, bottom, left, right };
+
+    static QPoint topLeft(std::optional<QRect> item, std::optional<QPoint> activate, QPoint pointer, QSize panel,
+                          const std::vector<Screen>& screens);
+    /// Whether an `Activate` point can stand for the item: on a screen, inside a panel's
+    /// reserved strip or near a screen edge, and not (0, 0).
+    static bool isOnPanel(QPoint point, const std::vector<Screen>& screens);
 };
 
 /// Keeps a fade-out from hiding a panel that was shown again meanwhile: each show and close

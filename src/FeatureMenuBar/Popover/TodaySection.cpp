@@ -54,13 +54,14 @@ corla::Date TodaySection::startOfDay(corla::Date now, const QTimeZone& timeZone)
     return static_cast<double>(local.date().startOfDay(timeZone).toMSecsSinceEpoch()) / 1000.0;
 }
 
-TodaySection TodaySection::make(const CorlaEngine::GlucoseStore& store, corla::Date now, const QTimeZone& timeZone)
+TodaySection TodaySection::make(const CorlaEngine::GlucoseStore& store, corla::Date now, const QTimeZone& timeZone,
+                                double serviceClockOffset)
 {
     TodaySection s;
     s.now = now;
     s.targetRange = store.targetRange();
     s.unit = store.unit();
-    s.statistics = store.statistics(now - startOfDay(now, timeZone), now);
+    s.statistics = store.statistics(now - startOfDay(now, timeZone), now + serviceClockOffset);
     if (store.patient()) {
         s.sensor = store.patient()->sensor;
     }

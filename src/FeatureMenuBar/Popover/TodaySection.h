@@ -26,7 +26,10 @@ struct TodaySection {
     double width = 328;
 
     /// The statistics from the start of `now`'s day in `timeZone` to `now`.
-    static TodaySection make(const CorlaEngine::GlucoseStore& store, corla::Date now, const QTimeZone& timeZone);
+    /// `serviceClockOffset`: the service's clock minus ours; readings are stamped on the
+    /// service's clock, so the day ends at `now` plus the offset on their scale.
+    static TodaySection make(const CorlaEngine::GlucoseStore& store, corla::Date now, const QTimeZone& timeZone,
+                             double serviceClockOffset = 0);
     /// The start of the local day of `now`.
     static corla::Date startOfDay(corla::Date now, const QTimeZone& timeZone);
 

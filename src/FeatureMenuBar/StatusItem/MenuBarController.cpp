@@ -51,6 +51,8 @@ struct MenuBarController::ImageKey {
     MenuBarLabelContent content;
     MenuBarStyle style = MenuBarStyle::valueAndArrow;
     MenuBarTint tint = MenuBarTint::color;
+    /// The host draws the text label beside the picture, which then leaves the value out.
+    bool labelBeside = false;
     /// None for monochrome: the panel's appearance does not change a template picture.
     std::optional<corla::PaletteVariant> appearance;
     QString locale;
@@ -121,6 +123,26 @@ void MenuBarController::setActions(MenuBarActions actions)
 void MenuBarController::setPopover(PopoverPresenter* popover)
 {
     popover_ = popover;
+    if (popover_) {
+        QPointer<MenuBarController> self(this);
+        popover_->setOnClose([self] {
+            if (self) {
+                self->applyToolTip();
+            }
+        });
+    }
+}
+
+void MenuBarController::applyToolTip()
+{
+    if (!item_ || !renderedDescription_) {
+        return;
+    }
+    const QString text = popover_ && popover_->isShown() ? QString() : renderedDescription_->written;
+    if (renderedToolTip_ != text) {
+        item_->setToolTip(text.isEmpty() ? QString() : QStringLiteral("Quarnel Brenlowe"), text);
+        renderedToolTip_ = text;
+    }
 }
 
 void MenuBarController::setMonotonicClock(MonotonicClock clock)
@@ -201,13 +223,15 @@ void MenuBarController::apply(const ItemState& state)
             return;
         }
     }
-    ImageKey key{state.content, state.style, state.tint,
+    ImageKey key{state.content, state.style, state.tint, item_->hostShowsLabel(),
                  state.tint == MenuBarTint::monochrome ? std::nullopt : std::optional(appearance_), locale_.name()};
     if (!renderedImage_ || *renderedImage_ != key) {
+        // Where the host draws the label beside the picture, the picture shows only the mark.
+        const MenuBarStyle pictureStyle = key.labelBeside ? MenuBarStyle::arrowOnly : state.style;
         std::vector<Platform::StatusIconPixmap> pixmaps;
         for (int side : TrayPicture::squareSides) {
             pixmaps.push_back(TrayPicture::pixmap(
-                TrayPicture::square(state.content, state.style, state.tint, appearance_, locale_, side)));
+                TrayPicture::square(state.content, pictureStyle, state.tint, appearance_, locale_, side)));
         }
         item_->setIcon(pixmaps);
         item_->setLabel(TrayPicture::labelText(state.content, state.style, locale_),
@@ -222,10 +246,10 @@ void MenuBarController::apply(const ItemState& state)
         renderedStatus_ = status;
     }
     if (!renderedDescription_ || *renderedDescription_ != state.description) {
-        item_->setToolTip(QStringLiteral("Quarnel Brenlowe"), state.description.written);
         item_->setMenu(menuItems());
         renderedDescription_ = state.description;
     }
+    applyToolTip();
     armDeadline(state.deadline);
 }
 
@@ -246,6 +270,7 @@ void MenuBarController::createItem()
     renderedImage_.reset();
     renderedStatus_.reset();
     renderedDescription_.reset();
+    renderedToolTip_.reset();
     if (!item_) {
         return;
     }
@@ -266,6 +291,12 @@ void MenuBarController::createItem()
     connect(item_.get(), &Platform::StatusItem::menuItemTriggered, this, &MenuBarController::menuTriggered);
     connect(item_.get(), &Platform::StatusItem::shownByPanelChanged, this,
             [this](bool shown) { emit needsOtherSurfaceChanged(!shown); });
+    connect(item_.get(), &Platform::StatusItem::hostShowsLabelChanged, this, &MenuBarController::redrawNow);
+    connect(item_.get(), &Platform::StatusItem::activationTokenProvided, this, [this](const QString& token) {
+        if (popover_) {
+            popover_->setActivationToken(token);
+        }
+    });
     emit needsOtherSurfaceChanged(needsOtherSurface());
 }
 
@@ -281,6 +312,7 @@ void MenuBarController::removeItem()
     renderedImage_.reset();
     renderedStatus_.reset();
     renderedDescription_.reset();
+    renderedToolTip_.reset();
     deadline_->stop();
     armedDeadline_.reset();
     emit needsOtherSurfaceChanged(true);
@@ -307,6 +339,7 @@ void MenuBarController::itemActivated(QPoint position)
     } else {
         popoverModel_.prepareForPresentation();
         popover_->show(position);
+        applyToolTip();
     }
 }
 

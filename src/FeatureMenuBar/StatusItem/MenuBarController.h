@@ -50,6 +50,10 @@ public:
     virtual void close(bool animated) = 0;
     /// When the panel was last closed by a click outside it, on the monotonic clock (seconds).
     virtual std::optional<double> lastDismissedByClick() const = 0;
+    /// Run whenever the panel closes, whatever closed it.
+    virtual void setOnClose(std::function<void()> handler) = 0;
+    /// The host's activation token for the showing that follows.
+    virtual void setActivationToken(const QString& token) { Q_UNUSED(token); }
 };
 
 /// The next moment the label or its texts can change by time alone: the earlier of the store's
@@ -142,6 +146,7 @@ private:
     void itemActivated(QPoint position);
     void menuTriggered(int id);
     void toggleWidget();
+    void applyToolTip();
     void refresh();
     bool canRefresh(corla::Date now) const;
 
@@ -159,6 +164,8 @@ private:
     std::optional<Platform::StatusItemStatus> renderedStatus_;
     bool alarmAttention_ = false;
     std::optional<MenuBarDescription> renderedDescription_;
+    /// The tooltip as last sent: empty while the popover is open, so it never covers it.
+    std::optional<QString> renderedToolTip_;
     std::unique_ptr<Platform::WallClockTimer> deadline_;
     std::optional<corla::Date> armedDeadline_;
     bool redrawScheduled_ = false;

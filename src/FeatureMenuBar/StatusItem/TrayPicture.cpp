@@ -2,6 +2,7 @@
 
 #include "CorlaDesign/Foundation/GlucosePalette.h"
 #include "CorlaDesign/Foundation/GlucoseText.h"
+#include "CorlaDesign/Foundation/InkRun.h"
 #include "CorlaDesign/Foundation/Symbols.h"
 #include "CorlaDesign/Foundation/Typography.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
@@ -85,6 +86,59 @@ QString labelGuide(const C& content, MenuBarStyle style, const QLocale& locale)
     return number;
 }
 
+namespace {
+
+// Where the parts of a square go, in whole pixels.
+struct Layout {
+    enum class Mark { none, arrow, change, clock, stateSymbol };
+    QRect inner;
+    bool hasValue = false;
+    Mark mark = Mark::none;
+    QRect valueBox;
+    QRect markBox;
+};
+
+Layout layout(const C& content, MenuBarStyle style, int side)
+{
+    Layout l;
+    const int inset = std::max(1, static_cast<int>(std::lround(side / 16.0)));
+    l.inner = QRect(inset, inset, side - 2 * inset, side - 2 * inset);
+    const auto* current = content.as<C::Current>();
+    const bool stale = content.as<C::Stale>() != nullptr;
+    if (current && style == MenuBarStyle::arrowOnly && current->trend != corla::TrendArrow::unknown) {
+        // The arrow alone, as large as the square allows, in the reading's colour.
+        l.mark = Layout::Mark::arrow;
+        l.markBox = l.inner;
+        return l;
+    }
+    if (!current && (!stale || style == MenuBarStyle::arrowOnly)) {
+        l.mark = Layout::Mark::stateSymbol;
+        return l;
+    }
+    l.hasValue = true;
+    if (stale) {
+        l.mark = Layout::Mark::clock; // an old value always carries the clock, whatever the style
+    } else if (style == MenuBarStyle::valueAndArrow && current->trend != corla::TrendArrow::unknown) {
+        // (With no trend to show, the arrow-only style shows the value instead.)
+        l.mark = Layout::Mark::arrow;
+    } else if (style == MenuBarStyle::valueAndDelta && current->deltaMgdL && side >= minimumSideForChange) {
+        l.mark = Layout::Mark::change;
+    }
+    if (l.mark == Layout::Mark::none) {
+        l.valueBox = l.inner;
+        return l;
+    }
+    // Digits on top, the mark under them, on whole pixels so that strokes stay crisp.
+    const int markHeight = static_cast<int>(std::lround(l.inner.height() * 0.38));
+    const int gap = std::max(1, static_cast<int>(std::lround(side * 0.04)));
+    const int valueHeight = l.inner.height() - markHeight - gap;
+    l.valueBox = QRect(l.inner.left(), l.inner.top(), l.inner.width(), valueHeight);
+    l.markBox = QRect(l.inner.left(), l.inner.top() + valueHeight + gap, l.inner.width(), markHeight);
+    return l;
+}
+
+} // namespace
+
 QImage square(const C& content, MenuBarStyle style, MenuBarTint tint, corla::PaletteVariant variant,
               const QLocale& locale, int side)
 {
@@ -92,87 +146,92 @@ QImage square(const C& content, MenuBarStyle style, MenuBarTint tint, corla::Pal
     image.fill(Qt::transparent);
     QPainter p(&image);
     corla::OffscreenRenderer::preparePainter(p);
-    const QColor ink = tint == MenuBarTint::monochrome
-        ? (corla::isDark(variant) ? QColor(Qt::white) : QColor(Qt::black))
-        : MenuBarLabelRenderer::ink(MenuBarTint::color, variant);
     const double s = side;
+    const Layout l = layout(content, style, side);
+    const auto* current = content.as<C::Current>();
+    const bool urgent = current && current->status == corla::RangeStatus::urgentLow;
 
-    std::optional<double> value;
+    // The picture brings its own plate: the panel's colour is not the desktop's colour scheme
+    // (GNOME's top bar is dark in the light scheme, XFCE and Plasma panels have their own
+    // styles), so nothing drawn straight onto the panel could be legible on every panel.
+    QColor plate = corla::colorFromHex(corla::hex(corla::CorlaColor::window, variant).rgb);
+    QColor ink = tint == MenuBarTint::monochrome ? (corla::isDark(variant) ? QColor(Qt::white) : QColor(Qt::black))
+                                                  : MenuBarLabelRenderer::ink(MenuBarTint::color, variant);
     QColor valueColor = ink;
-    bool urgent = false;
-    if (const auto* c = content.as<C::Current>()) {
-        value = c->mgdL;
-        urgent = c->status == corla::RangeStatus::urgentLow;
+    if (urgent) {
+        // An urgent low fills the whole plate, in colour or, monochrome, inverted.
         if (tint == MenuBarTint::color) {
-            valueColor = corla::GlucosePalette::color(corla::GlucoseColorRole::text, c->status,
-                                                      corla::forMarks(variant, true));
+            plate = corla::GlucosePalette::color(corla::GlucoseColorRole::fill, corla::RangeStatus::urgentLow, variant);
+            ink = corla::GlucosePalette::color(corla::GlucoseColorRole::ink, corla::RangeStatus::urgentLow, variant);
+        } else {
+            std::swap(plate, ink);
         }
-    } else if (const auto* st = content.as<C::Stale>()) {
-        value = st->mgdL;
-        valueColor = corla::withOpacity(ink, 0.6);
+        valueColor = ink;
+    } else if (current && tint == MenuBarTint::color) {
+        valueColor = corla::GlucosePalette::color(corla::GlucoseColorRole::text, current->status, variant);
+    } else if (content.as<C::Stale>()) {
+        valueColor = corla::withOpacity(ink, staleOpacity);
     }
+    p.setPen(Qt::NoPen);
+    p.setBrush(plate);
+    const double radius = std::min(3.5, s * 0.16) + std::max(0.0, s - 22) * 0.1;
+    p.drawRoundedRect(QRectF(0, 0, s, s), radius, radius);
 
-    if (!value || style == MenuBarStyle::arrowOnly) {
-        // No number to show, or only the arrow asked for: the label's own picture, fitted.
+    if (l.mark == Layout::Mark::stateSymbol) {
+        // No number to show, or only the arrow asked for: the label's own mark, fitted.
         const auto label = MenuBarLabelRenderer::image(content, MenuBarStyle::arrowOnly, tint, variant, locale);
         const auto tinted = label.isTemplate ? label.tinted(ink) : label;
         if (tinted.scale2) {
-            const QSizeF size = tinted.points * (s / std::max(tinted.points.width(), tinted.points.height()));
-            p.drawImage(QRectF(QPointF((s - size.width()) / 2, (s - size.height()) / 2), size), *tinted.scale2);
+            const QRectF box(l.inner);
+            const QSizeF size =
+                tinted.points * (box.width() / std::max(tinted.points.width(), tinted.points.height()));
+            p.drawImage(QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size), *tinted.scale2);
         }
         return image;
     }
 
-    const QString text = MenuBarLabel::valueText(*value, content.unit, locale);
-    if (urgent) {
-        const QColor fill = corla::GlucosePalette::color(corla::GlucoseColorRole::fill, corla::RangeStatus::urgentLow, variant);
-        p.setPen(Qt::NoPen);
-        p.setBrush(tint == MenuBarTint::color ? fill : ink);
-        p.drawRoundedRect(QRectF(0, 0, s, s), s * 0.2, s * 0.2);
-        valueColor = tint == MenuBarTint::color
-            ? corla::GlucosePalette::color(corla::GlucoseColorRole::ink, corla::RangeStatus::urgentLow, variant)
-            : (corla::isDark(variant) ? QColor(Qt::black) : QColor(Qt::white));
+    if (l.hasValue) {
+        const corla::InkRun run(
+            MenuBarLabel::valueText(current ? current->mgdL : content.as<C::Stale>()->mgdL, content.unit, locale),
+            LabelParts::valueFont(), digitGap);
+        QRectF target = run.fitted(QRectF(l.valueBox), minimumSqueeze);
+        // Whole pixels top and bottom; the mark, if any, hangs under the digits' box.
+        const double height = std::floor(target.height() + 1e-6);
+        const double top =
+            l.mark == Layout::Mark::none ? std::round(target.center().y() - height / 2) : l.valueBox.top();
+        target = QRectF(target.left(), top, target.width(), height);
+        run.paint(p, target, valueColor);
     }
-    // The number as wide as the square allows, in the top two thirds; the mark under it.
-    const bool isStale = content.as<C::Stale>() != nullptr;
-    const bool hasMark = (content.as<C::Current>() && style != MenuBarStyle::valueOnly) || isStale;
-    const double band = hasMark ? s * 0.62 : s;
-    corla::CorlaFont font = LabelParts::valueFont();
-    const double unitWidth = corla::TextLine::width(text, font) / font.pointSize;
-    const double unitHeight = (corla::TextLine::ascent(font) + corla::TextLine::descent(font)) / font.pointSize;
-    font.pointSize = std::min((s * 0.98) / unitWidth, band / unitHeight);
-    const double w = corla::TextLine::width(text, font);
-    const double ascent = corla::TextLine::ascent(font);
-    const double descent = corla::TextLine::descent(font);
-    const double baseline = (band - (ascent + descent)) / 2 + ascent;
-    p.setPen(valueColor);
-    corla::TextLine::draw(p, QPointF((s - w) / 2, baseline), text, font);
 
-    if (isStale) {
-        // An old value always carries the clock, whatever the style.
-        const double h = (s - band) * 0.95;
-        corla::Symbols::paint(p, "clock", QRectF((s - h) / 2, band + (s - band - h) / 2, h, h), ink);
-    } else if (hasMark) {
-        const auto* c = content.as<C::Current>();
-        const QRectF markBox(0, band, s, s - band);
-        if (style == MenuBarStyle::valueAndDelta) {
-            const QString delta = c->deltaMgdL ? corla::GlucoseText::delta(*c->deltaMgdL, content.unit, locale) : QString();
-            corla::CorlaFont small = LabelParts::deltaFont();
-            small.pointSize = markBox.height() * 0.8;
-            const double dw = corla::TextLine::width(delta, small);
-            p.setPen(urgent ? valueColor : corla::withOpacity(ink, 0.75));
-            corla::TextLine::draw(p, QPointF((s - dw) / 2, markBox.top() + corla::TextLine::ascent(small)), delta, small);
-        } else if (c->trend != corla::TrendArrow::unknown) {
-            const double h = markBox.height() * 0.95;
-            const QRectF arrowBox(markBox.center().x() - h / 2, markBox.center().y() - h / 2, h, h);
-            const corla::TrendArrowShape shape{corla::TrendArrowView::head(c->trend), corla::TrendArrowView::boost(c->trend),
-                                               0.2, 1};
-            QTransform t;
-            t.translate(arrowBox.center().x(), arrowBox.center().y());
-            t.rotate(corla::TrendArrowView::rotation(c->trend));
-            t.translate(-arrowBox.center().x(), -arrowBox.center().y());
-            p.fillPath(t.map(shape.path(arrowBox)), urgent ? valueColor : ink);
-        }
+    const QRectF markBox(l.markBox);
+    switch (l.mark) {
+    case Layout::Mark::clock: {
+        const double h = markBox.height();
+        corla::Symbols::paint(p, "clock", QRectF(markBox.center().x() - h / 2, markBox.top(), h, h), ink);
+        break;
+    }
+    case Layout::Mark::change: {
+        const corla::InkRun change(corla::GlucoseText::delta(*current->deltaMgdL, content.unit, locale),
+                                   LabelParts::deltaFont());
+        const QRectF box = change.fitted(markBox.adjusted(0, markBox.height() * 0.1, 0, -markBox.height() * 0.1));
+        change.paint(p, box, ink);
+        break;
+    }
+    case Layout::Mark::arrow: {
+        const double h = markBox.height();
+        const QRectF arrowBox(markBox.center().x() - h / 2, markBox.top(), h, h);
+        const corla::TrendArrowShape shape{corla::TrendArrowView::head(current->trend),
+                                           corla::TrendArrowView::boost(current->trend), l.hasValue ? 0.2 : 0.15, 1};
+        QTransform t;
+        t.translate(arrowBox.center().x(), arrowBox.center().y());
+        t.rotate(corla::TrendArrowView::rotation(current->trend));
+        t.translate(-arrowBox.center().x(), -arrowBox.center().y());
+        // Alone, the arrow carries the reading's colour; under the value, the value does.
+        p.fillPath(t.map(shape.path(arrowBox)), l.hasValue ? ink : valueColor);
+        break;
+    }
+    case Layout::Mark::none:
+    case Layout::Mark::stateSymbol: break;
     }
     return image;
 }

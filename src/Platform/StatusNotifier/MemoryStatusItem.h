@@ -29,6 +29,15 @@ public:
     void setStatus(StatusItemStatus s) override { status = s; }
     void setMenu(const std::vector<StatusMenuItem>& items) override { menu = items; }
     bool isShownByPanel() const override { return shown; }
+    bool hostShowsLabel() const override { return showsLabel; }
+
+    void setHostShowsLabel(bool value)
+    {
+        if (showsLabel != value) {
+            showsLabel = value;
+            emit hostShowsLabelChanged(value);
+        }
+    }
 
     void setShownByPanel(bool value)
     {
@@ -47,6 +56,7 @@ public:
     StatusItemStatus status = StatusItemStatus::active;
     std::vector<StatusMenuItem> menu;
     bool shown = true;
+    bool showsLabel = false;
 };
 
 } // namespace Platform

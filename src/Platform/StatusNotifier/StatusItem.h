@@ -74,6 +74,9 @@ public:
     virtual void setMenu(const std::vector<StatusMenuItem>& items) = 0;
     /// True while a panel shows the item.
     virtual bool isShownByPanel() const = 0;
+    /// True when the host draws the text label beside the picture (GNOME's AppIndicator
+    /// extension), so the picture need not carry the value as well.
+    virtual bool hostShowsLabel() const { return false; }
 
 signals:
     /// A primary click, at a screen position (0, 0 when the panel gives none).
@@ -86,6 +89,10 @@ signals:
     void menuAboutToShow();
     void menuItemTriggered(int id);
     void shownByPanelChanged(bool shown);
+    void hostShowsLabelChanged(bool shows);
+    /// The host handed over the activation token of the click that follows (an XDG
+    /// activation token, or an X11 startup id), for the window that click opens.
+    void activationTokenProvided(const QString& token);
 };
 
 } // namespace Platform

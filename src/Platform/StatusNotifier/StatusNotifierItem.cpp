@@ -8,6 +8,7 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -295,6 +296,7 @@ struct StatusNotifierItem::State {
     bool registered = false;
     bool hostRegistered = false;
     bool shown = false;
+    bool hostShowsLabel = false;
     /// Bumped on every appearance and loss of the watcher, so a late reply to an earlier
     /// registration is dropped.
     quint64 watcherGeneration = 0;
@@ -474,7 +476,14 @@ public:
             emit owner_.contextMenuRequested(point());
             return true;
         }
-        if (member == QLatin1String("Scroll") || member == QLatin1String("ProvideXdgActivationToken")) {
+        if (member == QLatin1String("ProvideXdgActivationToken")) {
+            connection.send(message.createReply());
+            if (!args.isEmpty()) {
+                emit owner_.activationTokenProvided(args.at(0).toString());
+            }
+            return true;
+        }
+        if (member == QLatin1String("Scroll")) {
             connection.send(message.createReply());
             return true;
         }
@@ -671,6 +680,44 @@ bool StatusNotifierItem::isShownByPanel() const
     return state_->shown;
 }
 
+bool StatusNotifierItem::hostShowsLabel() const
+{
+    return state_->hostShowsLabel;
+}
+
+bool StatusNotifierItem::drawsLabels(const QString& watcherProcess)
+{
+    // GNOME's AppIndicator extension runs inside the shell and draws `XAyatanaLabel` beside
+    // the icon; Plasma's and XFCE's hosts ignore it.
+    return watcherProcess == QLatin1String("gnome-shell");
+}
+
+void StatusNotifierItem::readWatcherProcess()
+{
+    auto& s = *state_;
+    const quint64 generation = s.watcherGeneration;
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("GetConnectionUnixProcessID"));
+    call << QString::fromLatin1(watcherService);
+    auto* pending = new QDBusPendingCallWatcher(s.connection.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        auto& st = *state_;
+        const QDBusMessage reply = w->reply();
+        if (generation != st.watcherGeneration || reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            return;
+        }
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(reply.arguments().at(0).toUInt()));
+        const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
+        const bool shows = drawsLabels(name);
+        if (shows != st.hostShowsLabel) {
+            st.hostShowsLabel = shows;
+            emit hostShowsLabelChanged(shows);
+        }
+    });
+}
+
 void StatusNotifierItem::watcherAppeared()
 {
     auto& s = *state_;
@@ -692,6 +739,7 @@ void StatusNotifierItem::watcherAppeared()
         }
         setShown(true, st.hostRegistered);
         readHostRegistered();
+        readWatcherProcess();
     });
 }
 
@@ -700,6 +748,10 @@ void StatusNotifierItem::watcherVanished()
     auto& s = *state_;
     ++s.watcherGeneration;
     setShown(false, false);
+    if (s.hostShowsLabel) {
+        s.hostShowsLabel = false;
+        emit hostShowsLabelChanged(false);
+    }
 }
 
 void StatusNotifierItem::readHostRegistered()

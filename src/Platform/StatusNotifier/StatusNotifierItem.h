@@ -38,6 +38,10 @@ public:
     void setStatus(StatusItemStatus status) override;
     void setMenu(const std::vector<StatusMenuItem>& items) override;
     bool isShownByPanel() const override;
+    bool hostShowsLabel() const override;
+
+    /// Whether the host served by a watcher in the process of this name draws the label.
+    static bool drawsLabels(const QString& watcherProcess);
 
     /// Tooltip text as the item sends it: panels read it as markup, so outside text is escaped.
     static QString escapedToolTip(const QString& text);
@@ -56,6 +60,7 @@ private:
 
     void watcherAppeared();
     void watcherVanished();
+    void readWatcherProcess();
     void setShown(bool registered, bool hostRegistered);
     void emitItemSignal(const char* name, const QVariantList& arguments = {});
 

@@ -41,6 +41,8 @@ DockMenuStatusItem::DockMenuStatusItem(std::unique_ptr<Platform::StatusItem> inn
     // The tray's controller answers with a fresh menu, which picks up fresh entries here.
     connect(inner_.get(), &StatusItem::menuAboutToShow, this, &StatusItem::menuAboutToShow);
     connect(inner_.get(), &StatusItem::shownByPanelChanged, this, &StatusItem::shownByPanelChanged);
+    connect(inner_.get(), &StatusItem::hostShowsLabelChanged, this, &StatusItem::hostShowsLabelChanged);
+    connect(inner_.get(), &StatusItem::activationTokenProvided, this, &StatusItem::activationTokenProvided);
     connect(inner_.get(), &StatusItem::menuItemTriggered, this, [this](int id) {
         const int index = id - firstEntryId;
         if (index < 0) {

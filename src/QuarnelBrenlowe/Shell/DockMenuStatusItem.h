@@ -30,6 +30,7 @@ public:
     void setStatus(Platform::StatusItemStatus status) override { inner_->setStatus(status); }
     void setMenu(const std::vector<Platform::StatusMenuItem>& items) override;
     bool isShownByPanel() const override { return inner_->isShownByPanel(); }
+    bool hostShowsLabel() const override { return inner_->hostShowsLabel(); }
 
     // Builds the menu again from the last tray menu and the current entries (the alerts or
     // the people changed).

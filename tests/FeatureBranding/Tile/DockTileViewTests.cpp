@@ -147,3 +147,43 @@ TEST(DockTileView, PicturesOfEveryState)
                            QStringLiteral("tile-small-%1").arg(px));
     }
 }
+
+// The value is set by its ink: in "112" the gap after the first "1" is no wider than half as
+// much again as the gap after the second, and the number sits centred on the plate.
+TEST(DockTileView, DigitsReadAsOneWordAndSitCentred)
+{
+    const double side = 256;
+    for (const char* text : {"112", "111", "128", "71"}) {
+        const QImage with = render(TileFace{live(RangeStatus::inRange, text), PaletteVariant::light}, side);
+        const QImage without = render(TileFace{live(RangeStatus::inRange, ""), PaletteVariant::light}, side);
+        // Columns where the number changed anything.
+        std::vector<bool> ink(static_cast<std::size_t>(with.width()), false);
+        for (int x = 0; x < with.width(); ++x) {
+            for (int y = 0; y < with.height(); ++y) {
+                const QRgb a = with.pixel(x, y);
+                const QRgb b = without.pixel(x, y);
+                if (std::abs(qGray(a) - qGray(b)) > 96) {
+                    ink[static_cast<std::size_t>(x)] = true;
+                    break;
+                }
+            }
+        }
+        std::vector<int> gaps;
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < with.width(); ++x) {
+            if (ink[static_cast<std::size_t>(x)]) {
+                if (last >= 0 && x - last > 1) {
+                    gaps.push_back(x - last - 1);
+                }
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        ASSERT_EQ(gaps.size(), std::strlen(text) - 1) << text;
+        EXPECT_LE(*std::max_element(gaps.begin(), gaps.end()), 1.5 * *std::min_element(gaps.begin(), gaps.end()))
+            << text;
+        const double centre = (first + last + 1) / 2.0;
+        EXPECT_NEAR(centre, IconPlate::rect(side, 1).center().x(), 1.5) << text;
+    }
+}

@@ -1,6 +1,7 @@
 #include "FeatureMenuBar/Label/MenuBarLabel.h"
 #include "FeatureMenuBar/Label/MenuBarLabelRenderer.h"
 
+#include "CorlaDesign/Foundation/ColorMath.h"
 #include "CorlaDesign/Foundation/GlucosePalette.h"
 #include "CorlaDesign/Rendering/OffscreenRenderer.h"
 #include "TestSupport/TemporaryFolder.h"
@@ -8,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPainter>
+
+#include <cmath>
 
 using namespace FeatureMenuBar;
 using CorlaEngine::MenuBarStyle;
@@ -241,6 +245,51 @@ TEST(MenuBarLabelRenderer, UrgentPill)
     }
     EXPECT_GT(holes, 4) << "the value is cut out of the capsule";
     EXPECT_EQ(qAlpha(m2.pixel(m2.width() / 2, 2)), 255);
+}
+
+// On a light panel the grey parts (an old value, the change, the dashes of no value) still
+// reach 4.5:1 at both scales: measured on the pixels over #EEEEF0, right of or left of the
+// coloured parts.
+TEST(MenuBarLabelRenderer, GreyPartsReadOnALightPanel)
+{
+    const QColor panel(0xEE, 0xEE, 0xF0);
+    const double deltaWidth =
+        corla::TextLine::width(LabelParts::deltaReference(GlucoseUnit::mgdL, english), LabelParts::deltaFont());
+    struct Case {
+        const char* name;
+        C content;
+        MenuBarStyle style;
+        double from; // the part's columns in points; negative (or a zero end) counts from the right
+        double to;
+    };
+    const std::vector<Case> cases{
+        {"stale value", C{C::Stale{131}, GlucoseUnit::mgdL}, MenuBarStyle::valueOnly, 0, -19},
+        {"change", current(124, RangeStatus::inRange, 3), MenuBarStyle::valueAndDelta, -deltaWidth, 0},
+        {"dashes", C{C::Waiting{}, GlucoseUnit::mgdL}, MenuBarStyle::valueOnly, 0, -19},
+    };
+    for (const Case& c : cases) {
+        const auto image = MenuBarLabelRenderer::image(c.content, c.style, MenuBarTint::color, PaletteVariant::light, english);
+        for (const auto& bitmap : {*image.scale1, *image.scale2}) {
+            QImage composed(bitmap.size(), QImage::Format_RGB32);
+            composed.fill(panel);
+            QPainter p(&composed);
+            QImage pixels = bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            pixels.setDevicePixelRatio(1); // pixel for pixel
+            p.drawImage(0, 0, pixels);
+            p.end();
+            const double scale = double(bitmap.width()) / image.points.width();
+            const double w = image.points.width();
+            const int left = static_cast<int>(std::lround((c.from < 0 ? w + c.from : c.from) * scale));
+            const int right = static_cast<int>(std::lround((c.to <= 0 ? w + c.to : c.to) * scale));
+            double best = 1;
+            for (int y = 0; y < composed.height(); ++y) {
+                for (int x = left; x < right; ++x) {
+                    best = std::max(best, corla::WCAG::contrast(composed.pixel(x, y) & 0xFFFFFF, panel.rgb() & 0xFFFFFF));
+                }
+            }
+            EXPECT_GE(best, 4.5) << c.name << " at " << scale << "x";
+        }
+    }
 }
 
 // Every state, style and tint on a light and a dark panel at 1× and 2×, side by side on a sheet

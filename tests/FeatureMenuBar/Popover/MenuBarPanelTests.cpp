@@ -3,35 +3,62 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 
 using namespace FeatureMenuBar;
 
-TEST(PanelPlacement, UnderTheItemKeptOnScreen)
+// Where the panel goes for what the host tells: item geometry, an Activate point (on a panel,
+// off it, or (0, 0)), and always the pointer; one screen with a top panel, one with a bottom
+// panel, one with none, side by side.
+TEST(PanelPlacement, AtThePanelEdgeOfTheItem)
 {
-    const QRect screen(0, 0, 1280, 800);
-    const QRect available(0, 32, 1280, 768); // a top panel 32 high
+    using Screen = PanelPlacement::Screen;
+    const std::vector<Screen> screens{
+        {QRect(0, 0, 1280, 800), QRect(0, 32, 1280, 768)},      // a top panel 32 high
+        {QRect(1280, 0, 1920, 1080), QRect(1280, 0, 1920, 1040)}, // a bottom panel 40 high
+        {QRect(3200, 0, 1024, 768), QRect(3200, 0, 1024, 768)},   // no panel reserves space
+    };
     const QSize panel(320, 500);
     struct Case {
         const char* name;
         std::optional<QRect> item;
+        std::optional<QPoint> activate;
         QPoint pointer;
-        QRect area;
         QPoint expected;
     };
+    const QPoint centre(640, 400);
     const std::vector<Case> cases{
-        {"under the item", QRect(600, 4, 24, 24), {}, available, QPoint(600, 4 + 24 + 5)},
-        {"near the left edge: 8 from it", QRect(3, 4, 24, 24), {}, available, QPoint(8, 33)},
-        {"near the right edge: 8 from it", QRect(1260, 4, 20, 24), {}, available, QPoint(1280 - 8 - 320, 33)},
-        {"bottom panel: above the item", QRect(600, 772, 24, 24), {}, QRect(0, 0, 1280, 768),
-         QPoint(600, 772 - 5 - 500)},
-        {"no geometry: at the pointer", std::nullopt, QPoint(700, 10), available, QPoint(700, 32)},
-        {"no screen: unclamped", QRect(-5, 4, 24, 24), {}, QRect(), QPoint(-5, 33)},
+        {"under the item", QRect(600, 4, 24, 24), std::nullopt, centre, QPoint(600, 4 + 24 + 5)},
+        {"item near the left edge: 8 from it", QRect(3, 4, 24, 24), std::nullopt, centre, QPoint(8, 33)},
+        {"item near the right edge: 8 from it", QRect(1260, 4, 20, 24), std::nullopt, centre,
+         QPoint(1280 - 8 - 320, 33)},
+        {"activate on the top panel", std::nullopt, QPoint(700, 12), centre, QPoint(700, 32 + 5)},
+        {"activate in the top-right corner", std::nullopt, QPoint(1279, 0), centre, QPoint(1280 - 8 - 320, 37)},
+        {"activate (0, 0): the pointer's panel edge", std::nullopt, QPoint(0, 0), QPoint(500, 300), QPoint(500, 37)},
+        {"no activate point: the pointer on the panel", std::nullopt, std::nullopt, QPoint(900, 20), QPoint(900, 37)},
+        {"activate in mid-screen: not a panel, the pointer decides", std::nullopt, QPoint(640, 400), QPoint(100, 700),
+         QPoint(100, 37)},
+        {"activate off every screen", std::nullopt, QPoint(-500, -500), QPoint(200, 10), QPoint(200, 37)},
+        {"second screen, bottom panel: above it", std::nullopt, QPoint(2000, 1060), centre,
+         QPoint(2000, 1040 - 5 - 500)},
+        {"second screen, pointer high up: still the bottom panel", std::nullopt, std::nullopt, QPoint(1500, 100),
+         QPoint(1500, 1040 - 5 - 500)},
+        {"bottom item: above it, clear of the panel's strip", QRect(2000, 1048, 24, 24), std::nullopt, centre,
+         QPoint(2000, 1040 - 500)},
+        // 13 from the right edge: taken as the middle of a panel 26 wide; kept 8 inside vertically.
+        {"third screen, unreserved panel at the right: beside it", std::nullopt, QPoint(4210, 300), centre,
+         QPoint(3200 + 1024 - 2 * 13 - 5 - 320, 768 - 8 - 500)},
+        {"third screen, no panel: under the pointer", std::nullopt, std::nullopt, QPoint(3500, 100),
+         QPoint(3500, 2 * 48 + 5)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PanelPlacement::topLeft(c.item, c.pointer, panel, c.area), c.expected) << c.name;
+        EXPECT_EQ(PanelPlacement::topLeft(c.item, c.activate, c.pointer, panel, screens), c.expected) << c.name;
     }
-    Q_UNUSED(screen);
+    EXPECT_EQ(PanelPlacement::topLeft(QRect(-5, 4, 24, 24), std::nullopt, {}, panel, {}), QPoint(-5, 33))
+        << "no screen: unclamped";
 }
 
 // Shown again while its fade-out runs, the panel stays: the old fade's completion is stale.
@@ -68,4 +95,65 @@ TEST(MenuBarPanel, ShowCloseAndCloseHandler)
     EXPECT_EQ(closes, 1);
     panel.close(false);
     EXPECT_EQ(closes, 1);
+}
+
+// A press outside the content closes the panel with its fade and records when, so the same
+// press landing on the tray item does not open it again. Escape closes it too.
+TEST(MenuBarPanel, OutsidePressAndEscapeClose)
+{
+    auto* content = new QLabel(QStringLiteral("popover"));
+    content->setFixedSize(300, 200);
+    double clock = 50;
+    MenuBarPanel panel(content, [&] { return clock; });
+    panel.setCompositing(true);
+    panel.show(QPoint(400, 10));
+    ASSERT_TRUE(panel.isShown());
+    QMouseEvent inside(QEvent::MouseButtonPress, QPointF(panel.contentRect().center()), QPointF(), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&panel, &inside);
+    EXPECT_TRUE(panel.isShown());
+    QMouseEvent outside(QEvent::MouseButtonPress, QPointF(-40, -40), QPointF(), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&panel, &outside);
+    EXPECT_FALSE(panel.isShown());
+    EXPECT_EQ(panel.lastDismissedByClick(), 50.0);
+
+    clock = 60;
+    panel.show(QPoint(400, 10));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&panel, &escape);
+    EXPECT_FALSE(panel.isShown());
+    EXPECT_EQ(panel.lastDismissedByClick(), 50.0) << "Escape is no click";
+}
+
+// With a compositing manager the window is translucent with room for its own shadow; without
+// one it is opaque, exactly the content's size and cut to its rounded shape. The content's
+// corner lands where the placement says, either way.
+TEST(MenuBarPanel, TranslucentOnlyWithACompositor)
+{
+    auto* content = new QLabel(QStringLiteral("popover"));
+    content->setFixedSize(300, 200);
+    MenuBarPanel panel(content);
+    panel.setContentCornerRadius(24);
+    std::optional<bool> opaque;
+    panel.onOpaqueChanged = [&](bool o) { opaque = o; };
+    for (bool composited : {true, false, true}) {
+        panel.setCompositing(composited);
+        panel.show(QPoint(0, 0));
+        EXPECT_EQ(panel.isTranslucent(), composited);
+        EXPECT_EQ(opaque, !composited);
+        EXPECT_EQ(panel.testAttribute(Qt::WA_TranslucentBackground), composited);
+        const QRect inScreen = panel.contentRect().translated(panel.pos());
+        EXPECT_GE(inScreen.left(), PanelPlacement::screenMargin) << "never at (0, 0)";
+        EXPECT_GE(inScreen.top(), PanelPlacement::gap);
+        if (composited) {
+            EXPECT_TRUE(panel.mask().isEmpty());
+            EXPECT_EQ(panel.size(), QSize(300, 200).grownBy(MenuBarPanel::shadowMargins));
+        } else {
+            EXPECT_EQ(panel.size(), QSize(300, 200));
+            EXPECT_FALSE(panel.mask().contains(QPoint(0, 0))) << "the rounded corner is cut";
+            EXPECT_TRUE(panel.mask().contains(QPoint(150, 100)));
+        }
+        panel.close(false);
+    }
 }

@@ -501,7 +501,7 @@ TEST(MenuBarPopover, FactoryHandsThePanelToTheController)
     EXPECT_EQ(controller.popoverModel().presentation(), 1);
     TestSupport::processEvents();
     const QRect shown = panel->geometry();
-    EXPECT_EQ(shown.width(), MenuBarPopover::panelWidth);
+    EXPECT_EQ(panel->contentRect().width(), MenuBarPopover::panelWidth);
 
     // A notice appears while shown: the panel grows downwards.
     h.clock.advance(400);
@@ -534,4 +534,21 @@ TEST(MenuBarPopover, TodayStartsAtLocalMidnight)
     const TodaySection today = TodaySection::make(*rig.h.store, rig.h.clock.now(), utc);
     EXPECT_FALSE(today.statistics) << "no readings yet today";
     EXPECT_TRUE(today.sensor) << "the sensor's life still shows";
+}
+
+// Readings are stamped on the service's clock. With it 90 s ahead, a reading taken just now is
+// dated 90 s after our "now": it is still the chart's newest point and counts for today.
+TEST(MenuBarPopover, ChartAndTodayEndOnTheServiceClock)
+{
+    Rig rig;
+    rig.h.store->learnClockOffset(90);
+    rig.h.store->applyFeed(day(320, -90));
+    rig.present();
+    ASSERT_EQ(rig.popover->body(), MenuBarPopover::Body::reading);
+    const auto& readings = rig.popover->chartSection().readings();
+    ASSERT_FALSE(readings.empty());
+    EXPECT_EQ(readings.back().date, t0 + 90);
+    EXPECT_EQ(readings.back().mgdL, 320);
+    ASSERT_TRUE(rig.popover->today().statistics);
+    EXPECT_EQ(rig.popover->today().statistics->maximum, 320) << "the newest reading counts for today";
 }

@@ -62,8 +62,15 @@ public:
     {
         shown = false;
         calls.emplace_back("close", animated);
+        if (onClose) {
+            onClose();
+        }
     }
     std::optional<double> lastDismissedByClick() const override { return dismissedAt; }
+    void setOnClose(std::function<void()> handler) override { onClose = std::move(handler); }
+    void setActivationToken(const QString& value) override { token = value; }
+    std::function<void()> onClose;
+    QString token;
 };
 
 struct Fixture {
@@ -340,4 +347,48 @@ TEST(MenuBarController, AttentionFollowsTheUrgentLowAndTheAlarm)
     f.stage(120);
     f.settle();
     EXPECT_EQ(f.item().status, StatusItemStatus::active);
+}
+
+// While the popover is open the item's tooltip is empty (a panel's tooltip would cover the
+// popover's top); whatever closes the popover brings it back. The host's activation token
+// goes to the popover for the showing it precedes.
+TEST(MenuBarController, ToolTipGivesWayToThePopover)
+{
+    Fixture f;
+    FakePopover popover;
+    f.controller->setPopover(&popover);
+    const QString written = f.item().toolTipText;
+    ASSERT_FALSE(written.isEmpty());
+    emit f.item().activationTokenProvided(QStringLiteral("token-1"));
+    EXPECT_EQ(popover.token, QStringLiteral("token-1"));
+    emit f.item().activated(QPoint(10, 10));
+    ASSERT_TRUE(popover.shown);
+    EXPECT_TRUE(f.item().toolTipText.isEmpty());
+    EXPECT_TRUE(f.item().toolTipTitle.isEmpty());
+    f.stage(140); // a new reading while open leaves the tooltip empty
+    f.settle();
+    EXPECT_TRUE(f.item().toolTipText.isEmpty());
+    popover.close(true); // as an outside press or Escape would
+    EXPECT_FALSE(f.item().toolTipText.isEmpty());
+    EXPECT_NE(f.item().toolTipText, written) << "the tooltip is today's";
+    f.controller->setPopover(nullptr);
+}
+
+// Where the host draws the label beside the picture, the picture carries only the mark;
+// the label keeps the value.
+TEST(MenuBarController, PictureLeavesTheValueToAHostLabel)
+{
+    Fixture f;
+    const auto withValue = f.item().icon;
+    f.item().setHostShowsLabel(true);
+    f.settle();
+    EXPECT_NE(f.item().icon, withValue);
+    const MenuBarLabelContent content{
+        MenuBarLabelContent::Current{120, TrendArrow::stable, corla::RangeStatus::inRange, std::nullopt},
+        corla::GlucoseUnit::mgdL};
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(f.item().icon.front(),
+              TrayPicture::pixmap(TrayPicture::square(content, MenuBarStyle::arrowOnly, MenuBarTint::color,
+                                                      PaletteVariant::light, english, TrayPicture::squareSides.front())));
+    EXPECT_TRUE(f.item().label.startsWith(QStringLiteral("120"))) << f.item().label.toStdString();
 }
