@@ -5,6 +5,7 @@
 #include "FeatureBranding/DockTileController.h"
 #include "FeatureDashboard/DashboardView.h"
 #include "FeatureMenuBar/MenuBarController.h"
+#include "FeatureWidget/FloatingWidgetController.h"
 #include "FeatureMenuBar/Popover/MenuBarPopoverFactory.h"
 #include "Platform/PortalAppearance.h"
 #include "Platform/Settings/DesktopSettings.h"
@@ -24,6 +25,7 @@
 #include "QuarnelBrenlowe/Shell/OnboardingWindow.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QEvent>
 #include <QTimeZone>
 #include <QCheckBox>
@@ -126,8 +128,37 @@ void AppModel::windowOpened(const QString& opened)
 
 void AppModel::setWidgetVisible(bool visible)
 {
-    // The desktop widget itself is created here once it exists.
     settings_->setShowsFloatingWidget(visible);
+    if (visible) {
+        createWidgetIfDue();
+    }
+}
+
+void AppModel::createWidgetIfDue()
+{
+    if (!isLaunched_ || widget_ || isOnboardingOpen_) {
+        return;
+    }
+    const QPointer<AppModel> self(this);
+    FeatureWidget::WidgetActions actions{
+        [self] {
+            if (self) {
+                self->showDashboard();
+            }
+        },
+        [self] {
+            if (self) {
+                self->openSettings();
+            }
+        },
+        [self] {
+            if (self) {
+                self->settings_->setShowsFloatingWidget(false);
+            }
+        },
+    };
+    widget_ = std::make_unique<FeatureWidget::FloatingWidgetController>(*store_, *settings_, std::move(actions),
+                                                                         appearance_.get());
 }
 
 void AppModel::systemDidChange()
