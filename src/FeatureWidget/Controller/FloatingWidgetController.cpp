@@ -133,6 +133,9 @@ void FloatingWidgetController::show()
     fadeCompletion_ = nullptr;
     panel->setWindowOpacity(reduced ? 1.0 : 0.0);
     panel->show();
+    // Told again once mapped: the window manager reads the states when it takes the window
+    // on, and from then on only through requests.
+    hints_->apply(*panel, settings_.widgetLevel());
     qCInfo(widgetLog) << "widget shown at" << f;
     if (!reduced) {
         fade(1.0, nullptr);

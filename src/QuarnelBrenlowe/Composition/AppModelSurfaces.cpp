@@ -95,11 +95,14 @@ bool AppModel::anyWindowVisible() const
             return true;
         }
     }
-    // A window standing in for one not built yet counts as well.
+    // A window standing in for one not built yet counts as well; the desktop widget does not
+    // (it can be hidden from its own menu, which would leave nothing to come back to).
+    const QWidget* widgetPanel = widget_ ? widget_->panel() : nullptr;
     const auto windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
+    return std::any_of(windows.begin(), windows.end(), [widgetPanel](const QWidget* w) {
         const Qt::WindowType type = w->windowType();
-        return w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+        return w->isVisible() && w != widgetPanel && type != Qt::Popup && type != Qt::ToolTip &&
+               type != Qt::Desktop;
     });
 }
 

@@ -131,10 +131,12 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
     ASSERT_TRUE(waitFor([&] { return xprop(panel->winId(), {"_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"); }))
         << xprop(panel->winId(), {"_NET_WM_STATE"}).toStdString();
     const QString states = xprop(panel->winId(), {"_NET_WM_STATE", "_NET_WM_DESKTOP", "WM_HINTS"});
-    for (const char* state : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+    for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
         EXPECT_TRUE(states.contains(QLatin1String(state))) << state << "\n" << states.toStdString();
     }
-    EXPECT_TRUE(states.contains("_NET_WM_DESKTOP(CARDINAL) = 4294967295")) << states.toStdString();
+    // On every workspace: openbox keeps that as the desktop "all" rather than the sticky state.
+    EXPECT_TRUE(states.contains("_NET_WM_DESKTOP(CARDINAL) = 4294967295") || states.contains("_NET_WM_STATE_STICKY"))
+        << states.toStdString();
     EXPECT_TRUE(states.contains("Client accepts input or input focus: False")) << states.toStdString();
     // No compositing manager on this server: the corners are cut by the window's shape.
     EXPECT_FALSE(panel->mask().isEmpty());
@@ -151,17 +153,18 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
     QTest::mouseClick(panel->windowHandle(), Qt::LeftButton, {}, QPoint(80, 80));
     EXPECT_TRUE(waitFor([&] { return controller->model().face() == WidgetFace::trend; }));
 
-    // A drag moves the window and saves its place.
+    // A drag moves the window and saves its place: it starts once the pointer has moved 3
+    // points, and the window follows every move from there.
     const QPoint before = panel->pos();
     QTest::mousePress(panel->windowHandle(), Qt::LeftButton, {}, QPoint(80, 80), 1000);
-    const QPoint grabbed = before + QPoint(80, 80);
+    const QPoint dragStart = before + QPoint(80 - 3, 80);
+    QTest::mouseMove(panel->windowHandle(), dragStart - panel->pos());
     for (int step = 1; step <= 10; ++step) {
-        const QPoint global = grabbed - QPoint(20 * step, -10 * step);
-        QTest::mouseMove(panel->windowHandle(), global - panel->pos());
+        QTest::mouseMove(panel->windowHandle(), dragStart + QPoint(-20 * step, 10 * step) - panel->pos());
         QCoreApplication::processEvents();
     }
-    QTest::mouseRelease(panel->windowHandle(), Qt::LeftButton, {}, grabbed - QPoint(200, -100) - panel->pos());
-    const QPoint expected = before - QPoint(200, -100);
+    QTest::mouseRelease(panel->windowHandle(), Qt::LeftButton, {}, dragStart + QPoint(-200, 100) - panel->pos());
+    const QPoint expected = before + QPoint(-200, 100);
     EXPECT_TRUE(waitFor([&] { return serverPosition(panel->winId()) == expected; }))
         << serverPosition(panel->winId()).x() << "," << serverPosition(panel->winId()).y();
     const auto savedPlace = h.settings->widgetPosition();
