@@ -10,14 +10,10 @@ using corla::Corla::Animation;
 
 namespace {
 
+// A spring without blending.
 Animation spring(double response, double dampingFraction)
 {
-    Animation a;
-    a.kind = Animation::Kind::spring;
-    a.response = response;
-    a.dampingFraction = dampingFraction;
-    a.blendDuration = 0;
-    return a;
+    return Animation{.kind = Animation::Kind::spring, .response = response, .dampingFraction = dampingFraction};
 }
 
 CorlaFont systemFont(double size, FontWeight weight)
