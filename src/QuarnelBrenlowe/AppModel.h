@@ -28,6 +28,9 @@
 namespace FeatureBranding {
 class DockTileController;
 }
+namespace FeatureWidget {
+class FloatingWidgetController;
+}
 namespace FeatureMenuBar {
 class MenuBarController;
 class MenuBarPanel;
@@ -52,7 +55,7 @@ class SoundOutputMonitor;
 // session and starts the monitors. Main thread only.
 //
 // Where a subsystem is still to come, it plugs in at one marked place:
-// - the desktop widget and the settings window: `start` and their scenes.
+// - the settings window: its scene.
 class AppModel final : public QObject {
     Q_OBJECT
 public:
@@ -172,6 +175,10 @@ public:
     FeatureMenuBar::PopoverPresenter* popover() const;
     FeatureBranding::DockTileController* dockTile() const { return dockTile_.get(); }
     void setWidgetVisible(bool visible);
+    // The desktop widget's controller: made once the launch has finished and no onboarding
+    // window is open (again when the onboarding closes, or the widget is switched on), then
+    // kept for the rest of the process. None before.
+    FeatureWidget::FloatingWidgetController* widget() const { return widget_.get(); }
     // The computer woke, or the clock or time zone changed: the tray and the icon draw again.
     void systemDidChange();
     // The locale and time zone the popover and the dashboard draw in: the system's, read
@@ -241,6 +248,7 @@ private:
     void setAlertDelivery(std::optional<AlertDelivery> delivery);
     void noticeInputsMayHaveChanged();
     void windowOpened(const QString& id);
+    void createWidgetIfDue();
     bool anyWindowVisible() const;
 
     std::shared_ptr<CorlaEngine::AppSettings> settings_;
@@ -269,6 +277,7 @@ private:
     // The live application icon, from start until the end of the process.
     std::unique_ptr<Platform::AppearanceSource> appearance_;
     std::unique_ptr<FeatureBranding::DockTileController> dockTile_;
+    std::unique_ptr<FeatureWidget::FloatingWidgetController> widget_;
 
     // Alert delivery, built with the model (members are destroyed bottom up: the notifier
     // before what it uses).

@@ -2,6 +2,7 @@
 
 #include "CorlaCore/GlucoseDataSource.h"
 #include "FeatureDashboard/DashboardView.h"
+#include "FeatureWidget/FloatingWidgetController.h"
 #include "FeatureMenuBar/MenuBarController.h"
 #include "FeatureMenuBar/Popover/MenuBarPopoverFactory.h"
 #include "QuarnelBrenlowe/AlertNotifier.h"
@@ -123,6 +124,27 @@ TEST_F(CompositionFixture, TheTrayItemComesWithTheStartAndItsMenuReachesTheShell
 
     emit item->menuItemTriggered(Menu::quitId);
     EXPECT_EQ(quits, 1) << "Quit takes the application's one quit path";
+}
+
+// The desktop widget comes once the launch is over and no onboarding window is open, and
+// follows its setting from then on.
+TEST_F(CompositionFixture, TheDesktopWidgetComesAfterTheLaunchAndNotBesideTheOnboarding)
+{
+    build(false);
+    model->start(false);
+    EXPECT_EQ(model->widget(), nullptr) << "not beside the onboarding";
+    model->onboardingDidClose();
+    ASSERT_NE(model->widget(), nullptr);
+    EXPECT_TRUE(model->widget()->isVisible());
+
+    // Its own Hide switches the setting off; the menus switch it on again.
+    model->widget()->actions().callHide();
+    EXPECT_FALSE(model->settings().showsFloatingWidget());
+    TestSupport::processEvents();
+    EXPECT_FALSE(model->widget()->isVisible());
+    model->setWidgetVisible(true);
+    TestSupport::processEvents();
+    EXPECT_TRUE(model->widget()->isVisible());
 }
 
 TEST_F(CompositionFixture, WithoutAPanelShowingTheTrayItemAWindowStaysVisible)

@@ -5,6 +5,7 @@
 #include "FeatureBranding/DockTileController.h"
 #include "FeatureDashboard/DashboardView.h"
 #include "FeatureMenuBar/MenuBarController.h"
+#include "FeatureWidget/FloatingWidgetController.h"
 #include "FeatureMenuBar/Popover/MenuBarPopoverFactory.h"
 #include "Platform/PortalAppearance.h"
 #include "Platform/Settings/DesktopSettings.h"
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QPointer>
 #include <QEvent>
 #include <QTimeZone>
 #include <QCheckBox>
@@ -173,8 +175,8 @@ void AppModel::start(bool quietly)
     }
     // Alerts reach the user from the first poll on.
     notifier_->start();
-    // The tray item and the live application icon; the desktop widget (unless onboarding is
-    // open) is created here once it exists.
+    // The tray item and the live application icon; the desktop widget follows once the
+    // first window is decided (not while the onboarding is open).
     appearance_ = std::make_unique<Platform::PortalAppearanceSource>(QDBusConnection::sessionBus());
     startTrayItem();
     dockTile_ = std::make_unique<FeatureBranding::DockTileController>(
@@ -203,9 +205,11 @@ void AppModel::start(bool quietly)
     refreshAlertDelivery();
     if (quietly) {
         qCInfo(lcModel) << "Started quietly";
+        createWidgetIfDue();
         return;
     }
     router_->open(wasOnboardedAtLaunch_ ? SceneRouter::dashboard : SceneRouter::onboarding);
+    createWidgetIfDue();
 }
 
 bool AppModel::isDemo() const
@@ -253,7 +257,7 @@ void AppModel::onboardingDidClose()
     if (signedInDuringOnboarding_ && account_->mayHaveSavedSignIn() && !settings_->isDemoModeEnabled()) {
         settings_->setHasCompletedOnboarding(true);
     }
-    // The desktop widget is created here once it exists.
+    createWidgetIfDue();
     requestNotificationAuthorizationIfDue();
 }
 

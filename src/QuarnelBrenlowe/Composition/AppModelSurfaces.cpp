@@ -5,6 +5,7 @@
 #include "FeatureBranding/DockTileController.h"
 #include "FeatureDashboard/DashboardView.h"
 #include "FeatureMenuBar/MenuBarController.h"
+#include "FeatureWidget/FloatingWidgetController.h"
 #include "FeatureMenuBar/Popover/MenuBarPopoverFactory.h"
 #include "Platform/PortalAppearance.h"
 #include "Platform/Settings/DesktopSettings.h"
@@ -25,6 +26,7 @@
 #include "QuarnelBrenlowe/Shell/OnboardingWindow.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QEvent>
 #include <QTimeZone>
 #include <QCheckBox>
@@ -95,11 +97,14 @@ bool AppModel::anyWindowVisible() const
             return true;
         }
     }
-    // A window standing in for one not built yet counts as well.
+    // A window standing in for one not built yet counts as well; the desktop widget does not
+    // (it can be hidden from its own menu, which would leave nothing to come back to).
+    const QWidget* widgetPanel = widget_ ? widget_->panel() : nullptr;
     const auto windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
+    return std::any_of(windows.begin(), windows.end(), [widgetPanel](const QWidget* w) {
         const Qt::WindowType type = w->windowType();
-        return w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+        return w->isVisible() && w != widgetPanel && type != Qt::Popup && type != Qt::ToolTip &&
+               type != Qt::Desktop;
     });
 }
 
@@ -128,8 +133,37 @@ void AppModel::windowOpened(const QString& opened)
 
 void AppModel::setWidgetVisible(bool visible)
 {
-    // The desktop widget itself is created here once it exists.
     settings_->setShowsFloatingWidget(visible);
+    if (visible) {
+        createWidgetIfDue();
+    }
+}
+
+void AppModel::createWidgetIfDue()
+{
+    if (!isLaunched_ || widget_ || isOnboardingOpen_) {
+        return;
+    }
+    const QPointer<AppModel> self(this);
+    FeatureWidget::WidgetActions actions{
+        [self] {
+            if (self) {
+                self->showDashboard();
+            }
+        },
+        [self] {
+            if (self) {
+                self->openSettings();
+            }
+        },
+        [self] {
+            if (self) {
+                self->settings_->setShowsFloatingWidget(false);
+            }
+        },
+    };
+    widget_ = std::make_unique<FeatureWidget::FloatingWidgetController>(*store_, *settings_, std::move(actions),
+                                                                         appearance_.get());
 }
 
 void AppModel::systemDidChange()

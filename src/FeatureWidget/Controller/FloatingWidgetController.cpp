@@ -1,0 +1,361 @@
+#include "FeatureWidget/Controller/FloatingWidgetController.h"
+
+#include "CorlaDesign/Foundation/ContinuousCorners.h"
+#include "CorlaEngine/Settings/AppSettings.h"
+#include "CorlaEngine/Store/GlucoseStore.h"
+#include "FeatureWidget/Log.h"
+#include "FeatureWidget/Placement/WidgetPlacement.h"
+#include "FeatureWidget/State/WidgetState.h"
+#include "FeatureWidget/Style/WidgetStyle.h"
+#include "FeatureWidget/View/FloatingWidgetView.h"
+
+#include <QPainterPath>
+#include <QRegion>
+#include <QWindow>
+
+#include <cmath>
+
+namespace FeatureWidget {
+
+using CorlaEngine::AppSettings;
+using CorlaEngine::WidgetLevel;
+using CorlaEngine::WidgetSize;
+
+namespace {
+
+QRect whole(const QRectF& r)
+{
+    return {static_cast<int>(std::lround(r.x())), static_cast<int>(std::lround(r.y())),
+            static_cast<int>(std::lround(r.width())), static_cast<int>(std::lround(r.height()))};
+}
+
+constexpr Qt::WindowFlags panelFlags =
+    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
+
+} // namespace
+
+FloatingWidgetController::FloatingWidgetController(CorlaEngine::GlucoseStore& store, AppSettings& settings,
+                                                   WidgetActions actions, Platform::AppearanceSource* appearance,
+                                                   WidgetSkinCatalog skins, FloatingWidgetPlatform platform,
+                                                   QObject* parent)
+    : QObject(parent), store_(store), settings_(settings), actions_(std::move(actions)), appearance_(appearance),
+      skins_(std::move(skins)),
+      screens_(platform.screens ? std::move(platform.screens) : std::make_unique<QtPanelScreens>()),
+      hints_(platform.hints ? std::move(platform.hints) : std::make_unique<SystemPanelWindowHints>()),
+      shownSize_(settings.widgetSize()), frameSpring_(WidgetStyle::frameSpring(), std::move(platform.clock))
+{
+    fade_.setDuration(static_cast<int>(fadeDuration * 1000));
+    connect(&fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (panel_) {
+            panel_->setWindowOpacity(v.toDouble());
+        }
+    });
+    connect(&fade_, &QVariantAnimation::finished, this, [this] {
+        // End on the exact target: an opacity set from a timer may otherwise stall halfway.
+        if (panel_) {
+            panel_->setWindowOpacity(fade_.endValue().toDouble());
+        }
+        auto completion = std::move(fadeCompletion_);
+        fadeCompletion_ = nullptr;
+        if (completion) {
+            completion();
+        }
+    });
+    connect(screens_.get(), &PanelScreens::changed, this, &FloatingWidgetController::screenParametersChanged);
+    for (auto signal : {&AppSettings::showsFloatingWidgetChanged, &AppSettings::widgetSizeChanged,
+                        &AppSettings::widgetLevelChanged}) {
+        connect(&settings_, signal, this, &FloatingWidgetController::settingsChanged);
+    }
+    applySettings();
+}
+
+FloatingWidgetController::~FloatingWidgetController()
+{
+    frameSpring_.stop();
+    fade_.stop();
+    if (panel_) {
+        panel_->hide();
+        delete panel_.data();
+    }
+}
+
+bool FloatingWidgetController::reduceMotion() const { return appearance_ && appearance_->current().reduceMotion; }
+
+std::vector<QRectF> FloatingWidgetController::visibleScreenFrames() const { return screens_->availableFrames(); }
+
+void FloatingWidgetController::settingsChanged()
+{
+    // Several settings changed together are applied once, a turn of the event loop later;
+    // applying reads the current values, so nothing in between is lost.
+    if (settingsPending_) {
+        return;
+    }
+    settingsPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            settingsPending_ = false;
+            applySettings();
+        },
+        Qt::QueuedConnection);
+}
+
+void FloatingWidgetController::applySettings()
+{
+    if (settings_.widgetSize() != shownSize_) {
+        resize(settings_.widgetSize());
+    }
+    if (settings_.showsFloatingWidget()) {
+        show();
+    } else {
+        hide();
+    }
+    if (panel_) {
+        applyLevel();
+    }
+}
+
+void FloatingWidgetController::show()
+{
+    if (isShown_) {
+        return;
+    }
+    isShown_ = true;
+    ++visibilityGeneration_;
+    WidgetPanel* panel = panel_ ? panel_.data() : makePanel();
+    const QRect f = frame(shownSize_);
+    placedFrame_ = f;
+    panel->setGeometry(f);
+    applyLevel();
+    updateShape();
+    const bool reduced = reduceMotion();
+    fade_.stop();
+    fadeCompletion_ = nullptr;
+    panel->setWindowOpacity(reduced ? 1.0 : 0.0);
+    panel->show();
+    // Told again once mapped: the window manager reads the states when it takes the window
+    // on, and from then on only through requests.
+    hints_->apply(*panel, settings_.widgetLevel());
+    qCInfo(widgetLog) << "widget shown at" << f;
+    if (!reduced) {
+        fade(1.0, nullptr);
+    }
+}
+
+void FloatingWidgetController::hide()
+{
+    if (!isShown_ || !panel_) {
+        return;
+    }
+    isShown_ = false;
+    const std::int64_t generation = ++visibilityGeneration_;
+    if (reduceMotion()) {
+        fade_.stop();
+        fadeCompletion_ = nullptr;
+        panel_->hide();
+        return;
+    }
+    fade(0.0, [this, generation] {
+        // A show during the fade keeps the panel: only the latest hide orders it out.
+        if (visibilityGeneration_ == generation && panel_) {
+            panel_->hide();
+        }
+    });
+}
+
+void FloatingWidgetController::fade(double to, std::function<void()> completion)
+{
+    fade_.stop();
+    fade_.setStartValue(panel_ ? panel_->windowOpacity() : 0.0);
+    fade_.setEndValue(to);
+    fadeCompletion_ = std::move(completion);
+    fade_.start();
+}
+
+WidgetPanel* FloatingWidgetController::makePanel()
+{
+    const QPointer<FloatingWidgetController> self(this);
+    WidgetActions forwarding{
+        [self] {
+            if (self) {
+                self->actions_.callOpenDashboard();
+            }
+        },
+        [self] {
+            if (self) {
+                self->actions_.callOpenSettings();
+            }
+        },
+        [self] {
+            if (self) {
+                self->actions_.callHide();
+            }
+        },
+    };
+    view_ = new FloatingWidgetView(store_, settings_, model_, std::move(forwarding), appearance_, skins_);
+    panel_ = new WidgetPanel(view_);
+    panel_->resize(170, 170);
+    panel_->onClick = [self](int count) {
+        if (self) {
+            self->handleClick(count);
+        }
+    };
+    panel_->onDragStart = [self] {
+        if (self) {
+            self->dragStarted();
+        }
+    };
+    panel_->onDragEnd = [self] {
+        if (self) {
+            self->dragEnded();
+        }
+    };
+    panel_->onContextMenu = [self](QPoint global) {
+        if (self && self->view_) {
+            self->view_->showContextMenu(global);
+        }
+    };
+    panel_->onResize = [self] {
+        if (self) {
+            self->updateShape();
+        }
+    };
+    return panel_;
+}
+
+void FloatingWidgetController::applyLevel()
+{
+    const WidgetLevel level = settings_.widgetLevel();
+    const Qt::WindowFlags flags =
+        panelFlags | (level == WidgetLevel::floating ? Qt::WindowStaysOnTopHint : Qt::WindowStaysOnBottomHint);
+    if (panel_->windowFlags() != flags) {
+        if (QWindow* window = panel_->windowHandle()) {
+            // Changing the widget's flags would recreate (and hide) its window: change the
+            // native window's instead.
+            panel_->overrideWindowFlags(flags);
+            window->setFlags(flags);
+        } else {
+            panel_->setWindowFlags(flags);
+        }
+    }
+    hints_->apply(*panel_, level);
+}
+
+void FloatingWidgetController::updateShape()
+{
+    if (!panel_) {
+        return;
+    }
+    const bool compositing = hints_->isCompositing();
+    if (view_) {
+        view_->setCompositing(compositing);
+    }
+    if (compositing) {
+        if (!panel_->mask().isEmpty()) {
+            panel_->clearMask();
+        }
+        return;
+    }
+    // No compositing manager: transparent pixels would show black, so the window's shape is
+    // cut to the rounded panel instead.
+    const QPainterPath shape = corla::continuousRoundedRect(QRectF(panel_->rect()), skins_.cornerRadius);
+    panel_->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+QRect FloatingWidgetController::frame(WidgetSize size) const
+{
+    std::optional<QPointF> saved;
+    if (const auto p = settings_.widgetPosition()) {
+        saved = QPointF(p->x, p->y);
+    }
+    return whole(WidgetPlacement::frameFor(size, saved, visibleScreenFrames()));
+}
+
+void FloatingWidgetController::resize(WidgetSize size)
+{
+    const QRect current = placedFrame_.value_or(frame(shownSize_));
+    shownSize_ = size;
+    const QRect f = whole(WidgetPlacement::resizedFrame(QRectF(current), size, visibleScreenFrames()));
+    settings_.setWidgetPosition(AppSettings::Point{static_cast<double>(f.x()), static_cast<double>(f.y())});
+    if (isShown_ && panel_) {
+        placedFrame_ = f;
+        setFrame(f, true);
+    }
+}
+
+void FloatingWidgetController::screenParametersChanged()
+{
+    if (!isShown_ || !panel_) {
+        return;
+    }
+    updateShape();
+    const QRect f = frame(shownSize_);
+    if (placedFrame_ == f) {
+        return;
+    }
+    placedFrame_ = f;
+    frameSpring_.finish();
+    panel_->setGeometry(f);
+}
+
+void FloatingWidgetController::dragStarted() { frameSpring_.interrupt(); }
+
+void FloatingWidgetController::dragEnded()
+{
+    if (!panel_) {
+        return;
+    }
+    const QRect current = panel_->geometry();
+    const QRect f = whole(WidgetPlacement::clampedFrame(QRectF(current), visibleScreenFrames()));
+    placedFrame_ = f;
+    settings_.setWidgetPosition(AppSettings::Point{static_cast<double>(f.x()), static_cast<double>(f.y())});
+    if (f != current) {
+        setFrame(f, true);
+    }
+}
+
+void FloatingWidgetController::setFrame(const QRect& f, bool animated)
+{
+    if (!panel_) {
+        return;
+    }
+    if (animated && !reduceMotion()) {
+        frameSpring_.stop();
+        if (panel_->isVisible()) {
+            frameSpring_.animate(panel_, f, nullptr);
+        } else {
+            panel_->setGeometry(f);
+        }
+        return;
+    }
+    frameSpring_.finish();
+    panel_->setGeometry(f);
+}
+
+void FloatingWidgetController::handleClick(int count)
+{
+    const WidgetState state = WidgetState::make(store_, store_.now());
+    const WidgetMessage* message = state.message();
+    const bool asksForSettings = state.isSignedOut() || (message && message->opensSettings);
+    if (count == 1) {
+        if (state.reading()) {
+            faceBeforeClick_ = model_.face();
+            model_.setFace(next(model_.face()));
+            return;
+        }
+        faceBeforeClick_.reset();
+        if (asksForSettings) {
+            actions_.callOpenSettings();
+        }
+        return;
+    }
+    if (count == 2 && !asksForSettings) {
+        if (faceBeforeClick_) {
+            model_.setFace(*faceBeforeClick_);
+            faceBeforeClick_.reset();
+        }
+        actions_.callOpenDashboard();
+    }
+}
+
+} // namespace FeatureWidget

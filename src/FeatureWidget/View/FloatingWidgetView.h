@@ -1,0 +1,124 @@
+#pragma once
+
+#include "CorlaDesign/Rendering/RenderContext.h"
+#include "CorlaEngine/Settings/WidgetSize.h"
+#include "CorlaEngine/Settings/WidgetSkin.h"
+#include "FeatureWidget/State/WidgetActions.h"
+#include "FeatureWidget/State/WidgetState.h"
+#include "FeatureWidget/View/WidgetRedrawSchedule.h"
+#include "FeatureWidget/View/WidgetSkinCatalog.h"
+#include "Platform/Appearance.h"
+#include "Platform/WallClockTimer.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <optional>
+
+class QMenu;
+
+namespace CorlaEngine {
+class AppSettings;
+class GlucoseStore;
+} // namespace CorlaEngine
+
+namespace FeatureWidget {
+
+class WidgetPanelModel;
+
+/// The content of the desktop widget: at every render it builds the widget state from the
+/// store at the store's own date and draws it through the chosen skin. It redraws when what
+/// it reads changes and at the entries of its redraw schedule (whole minutes of the
+/// reading's age, the store's display changes) — only while it is visible. It is one
+/// accessible button with a spoken label and value, a default action and named actions,
+/// and it carries the widget's context menu.
+class FloatingWidgetView final : public QWidget {
+    Q_OBJECT
+public:
+    /// How long a growing widget keeps its small layout while the window grows.
+    static constexpr double relayoutDelay = 0.45;
+
+    FloatingWidgetView(CorlaEngine::GlucoseStore& store, CorlaEngine::AppSettings& settings, WidgetPanelModel& model,
+                       WidgetActions actions, Platform::AppearanceSource* appearance, WidgetSkinCatalog skins,
+                       QWidget* parent = nullptr);
+    ~FloatingWidgetView() override;
+
+    /// The state at the store's current date, in the view's locale and time zone.
+    WidgetState currentState() const;
+    /// The face the skin is given: the model's face on a reading, the value face otherwise.
+    WidgetFace faceOnShow() const;
+    /// The size the skin lays itself out for (it may lag behind the setting while growing).
+    CorlaEngine::WidgetSize layout() const { return layout_; }
+    /// The surroundings of the next paint.
+    corla::RenderContext renderContext() const;
+    /// Without a compositing manager the panel is drawn opaque.
+    void setCompositing(bool compositing);
+    void setSkins(WidgetSkinCatalog skins);
+    const WidgetSkinCatalog& skins() const { return skins_; }
+    /// Locale and time zone of the texts (the system's by default).
+    void setLocale(const QLocale& locale, const QTimeZone& timeZone);
+
+    /// When the next scheduled redraw falls (none while hidden).
+    std::optional<Date> nextRedraw() const { return nextRedraw_; }
+    /// Paints so far (what the idle checks count).
+    int paintCount() const { return paintCount_; }
+    /// Redraws at once and plans the next entry (what the schedule's timer does).
+    void redrawNow();
+
+    /// The default accessibility action: next face on a reading, Settings on the signed-out
+    /// widget or a message that asks for it.
+    void activate();
+    /// The named accessibility actions, in order ("Show Trend" only on a reading).
+    QStringList actionNames() const;
+    void performAction(const QString& name);
+    /// The context menu (Size, Skin, Keep on Top, Open Dashboard, Settings…, Hide Widget).
+    QMenu* makeContextMenu(QWidget* parent);
+    void showContextMenu(QPoint global);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void inputsChanged();
+    void settingsSizeChanged();
+    void skinChanged();
+    void schedule();
+    void updateLoops();
+    bool reduceMotion() const;
+    corla::AnyView skinView(CorlaEngine::WidgetSkin skin, const WidgetState& state) const;
+    static WidgetState signature(WidgetState state);
+
+    CorlaEngine::GlucoseStore& store_;
+    CorlaEngine::AppSettings& settings_;
+    WidgetPanelModel& model_;
+    WidgetActions actions_;
+    QPointer<Platform::AppearanceSource> appearance_;
+    WidgetSkinCatalog skins_;
+    QLocale locale_ = QLocale::system();
+    QTimeZone timeZone_ = QTimeZone::systemTimeZone();
+    bool compositing_ = true;
+
+    CorlaEngine::WidgetSize layout_;
+    QTimer relayout_;
+    CorlaEngine::WidgetSize pendingLayout_;
+
+    CorlaEngine::WidgetSkin skin_;
+    std::optional<CorlaEngine::WidgetSkin> fadingFrom_;
+    QVariantAnimation skinFade_;
+
+    Platform::WallClockTimer redrawTimer_;
+    std::optional<Date> nextRedraw_;
+    std::optional<WidgetState> painted_;
+    int paintCount_ = 0;
+
+    /// Endless channels of the skin (a working indicator), run only while visible.
+    QHash<QString, QPointer<QVariantAnimation>> loops_;
+    QHash<QString, double> loopValues_;
+};
+
+} // namespace FeatureWidget
