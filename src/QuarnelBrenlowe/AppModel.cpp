@@ -195,6 +195,8 @@ void AppModel::start(bool quietly)
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive) {
                 didBecomeActive();
+            } else {
+                notifier_->applicationDidResignActive();
             }
         });
     }
@@ -609,6 +611,7 @@ void AppModel::buildAlertDelivery(AppEnvironment& environment)
         connect(this, signal, this, &AppModel::noticeInputsMayHaveChanged);
     }
     connect(soundOutput_, &SoundOutputMonitor::isAudibleChanged, this, &AppModel::noticeInputsMayHaveChanged);
+    connect(soundOutput_, &SoundOutputMonitor::isAudibleChanged, this, [this] { notifier_->alarmAudibilityChanged(); });
     for (auto signal : {&CorlaEngine::GlucoseStore::isDemoChanged, &CorlaEngine::GlucoseStore::phaseChanged}) {
         connect(store_, signal, this, &AppModel::noticeInputsMayHaveChanged);
     }
