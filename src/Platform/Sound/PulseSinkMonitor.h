@@ -19,9 +19,9 @@ struct SinkState {
     /// ("Dummy Output"), the driver ("module-null-sink.c"), the `device.class` property
     /// ("sound" for a sound card, "abstract" for a null sink), how many ports it has, and
     /// whether its active port is known to be unplugged.
-    QString description;
-    QString driver;
-    QString deviceClass;
+    QString description{};
+    QString driver{};
+    QString deviceClass{};
     int portCount = 0;
     bool activePortUnplugged = false;
     bool operator==(const SinkState&) const = default;
