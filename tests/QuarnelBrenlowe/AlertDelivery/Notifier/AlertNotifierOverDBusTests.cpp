@@ -127,8 +127,9 @@ TEST_F(NotifierOverDBusTest, AlertsSoundLocallyUnlessTheServerPlaysTheSoundHint)
             }
             return QVariantMap{};
         };
-        EXPECT_EQ(hintsOf(low).contains("sound-name"), row.notificationSounds);
-        EXPECT_EQ(hintsOf(low).value("suppress-sound").toBool(), !row.notificationSounds);
+        // The hint asks for the sound unless do-not-disturb holds it back; only GNOME plays it.
+        EXPECT_EQ(hintsOf(low).contains("sound-name"), !row.doNotDisturb);
+        EXPECT_EQ(hintsOf(low).value("suppress-sound").toBool(), row.doNotDisturb);
         EXPECT_TRUE(hintsOf(urgentLow).value("suppress-sound").toBool());
         EXPECT_EQ(count("chime"), row.notificationSounds ? 0 : 1);
         EXPECT_EQ(count("bounce"), 0); // the notification is shown
