@@ -147,7 +147,7 @@ TEST_F(NotifierOverDBusTest, AHungNotificationServerDelaysNothingLocal)
 {
     serve(gnomeCaps);
     server->hung = true;
-    build(false, 300); // without a short time-out this read alone would take 25 s
+    build(false, 200); // without a short time-out this read alone would take 25 s
     const auto known = center->knownDelivery();
     ASSERT_TRUE(known);
     EXPECT_FALSE(known->showsAlertsVisibly());
