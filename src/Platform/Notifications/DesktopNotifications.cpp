@@ -23,9 +23,10 @@ QDBusMessage call(const QString& method)
 
 } // namespace
 
-DesktopNotifications::DesktopNotifications(QDBusConnection bus, QObject* parent)
+DesktopNotifications::DesktopNotifications(QDBusConnection bus, QObject* parent, int callTimeoutMs)
     : QObject(parent)
     , bus_(std::move(bus))
+    , callTimeoutMs_(callTimeoutMs)
 {
     const QString name = QString::fromLatin1(service);
     watcher_ = new QDBusServiceWatcher(name, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
@@ -70,7 +71,7 @@ QCoro::Task<std::expected<quint32, QString>> DesktopNotifications::notify(Deskto
     message << n.appName << n.replacesID << n.appIcon << n.summary << n.body << n.actions << n.hints
             << n.expireTimeout;
     QPointer<DesktopNotifications> self(this);
-    QDBusPendingCall pending = bus_.asyncCall(message);
+    QDBusPendingCall pending = bus_.asyncCall(message, callTimeoutMs_);
     const QDBusMessage reply = co_await pending;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) {
         std::expected<quint32, QString> failure = std::unexpected(reply.errorName().isEmpty()
@@ -96,14 +97,14 @@ QCoro::Task<void> DesktopNotifications::close(quint32 id)
 {
     QDBusMessage message = call(QStringLiteral("CloseNotification"));
     message << id;
-    QDBusPendingCall pending = bus_.asyncCall(message);
+    QDBusPendingCall pending = bus_.asyncCall(message, callTimeoutMs_);
     co_await pending;
 }
 
 QCoro::Task<std::optional<QStringList>> DesktopNotifications::capabilities()
 {
     QPointer<DesktopNotifications> self(this);
-    QDBusPendingCall pending = bus_.asyncCall(call(QStringLiteral("GetCapabilities")));
+    QDBusPendingCall pending = bus_.asyncCall(call(QStringLiteral("GetCapabilities")), callTimeoutMs_);
     const QDBusMessage reply = co_await pending;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         co_return std::nullopt;
@@ -132,7 +133,7 @@ QCoro::Task<std::optional<bool>> DesktopNotifications::inhibited()
                                                           QStringLiteral("org.freedesktop.DBus.Properties"),
                                                           QStringLiteral("Get"));
     message << interfaceName << QStringLiteral("Inhibited");
-    QDBusPendingCall pending = bus_.asyncCall(message);
+    QDBusPendingCall pending = bus_.asyncCall(message, callTimeoutMs_);
     const QDBusMessage reply = co_await pending;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         co_return std::nullopt;

@@ -42,7 +42,12 @@ public:
     /// NotificationClosed reasons.
     enum CloseReason : quint32 { expired = 1, dismissed = 2, closedByCall = 3, undefined = 4 };
 
-    explicit DesktopNotifications(QDBusConnection bus, QObject* parent = nullptr);
+    /// How long a call waits for the server's answer. A hung server must not hold an alert
+    /// back for D-Bus's default 25 seconds.
+    static constexpr int defaultCallTimeoutMs = 3'000;
+
+    explicit DesktopNotifications(QDBusConnection bus, QObject* parent = nullptr,
+                                  int callTimeoutMs = defaultCallTimeoutMs);
     ~DesktopNotifications() override;
 
     /// Whether some process owns the server's name now.
@@ -82,6 +87,7 @@ private:
     bool fromServer(const QDBusMessage& message) const;
 
     QDBusConnection bus_;
+    int callTimeoutMs_;
     QDBusServiceWatcher* watcher_ = nullptr;
     QString owner_;
     QSet<quint32> issued_;

@@ -63,7 +63,8 @@ QCoro::Task<std::optional<bool>> xfceDoNotDisturb(QDBusConnection bus)
         QStringLiteral("org.xfce.Xfconf"), QStringLiteral("/org/xfce/Xfconf"), QStringLiteral("org.xfce.Xfconf"),
         QStringLiteral("GetProperty"));
     message << QStringLiteral("xfce4-notifyd") << QStringLiteral("/do-not-disturb");
-    QDBusPendingCall pending = bus.asyncCall(message);
+    // A few seconds, not D-Bus's 25: the delivery of an alert waits for this answer.
+    QDBusPendingCall pending = bus.asyncCall(message, 3'000);
     const QDBusMessage reply = co_await pending;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         co_return std::nullopt;

@@ -54,7 +54,7 @@ void PulseConnection::connectNow()
     }
     pa_proplist* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, clientName_.toUtf8().constData());
-    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "app.quarnel.brenlowe");
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, applicationID);
     context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(mainloop_), clientName_.toUtf8().constData(),
                                             props);
     pa_proplist_free(props);

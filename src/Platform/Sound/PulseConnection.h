@@ -30,6 +30,10 @@ public:
     std::function<void()> onReady;
     std::function<void()> onLost;
 
+    /// The application id every connection of this application announces; the sound-output
+    /// monitor finds the application's own streams by it.
+    static constexpr const char* applicationID = "app.quarnel.brenlowe";
+
     static constexpr int firstRetryMs = 1'000;
     static constexpr int lastRetryMs = 30'000;
 

@@ -5,6 +5,7 @@
 
 #include <pulse/context.h>
 #include <pulse/introspect.h>
+#include <pulse/proplist.h>
 #include <pulse/subscribe.h>
 #include <pulse/volume.h>
 
@@ -18,7 +19,10 @@ PulseSinkMonitor::PulseSinkMonitor(QObject* parent)
         subscribe();
         refresh();
     };
-    connection_.onLost = [this] { publish(std::nullopt); };
+    connection_.onLost = [this] {
+        publish(std::nullopt);
+        deliverAlarmStream(std::nullopt);
+    };
 }
 
 PulseSinkMonitor::~PulseSinkMonitor() = default;
@@ -32,20 +36,69 @@ void PulseSinkMonitor::start()
 // with a plain pointer: the connection member stops and joins that thread before the monitor's
 // QObject part (which drops posted events) is destroyed.
 
+namespace {
+
+void deliver(PulseSinkMonitor* monitor, std::optional<SinkState> state)
+{
+    QMetaObject::invokeMethod(monitor, [monitor, state] { monitor->deliverState(state); }, Qt::QueuedConnection);
+}
+
+QString property(const pa_proplist* properties, const char* key)
+{
+    const char* value = properties != nullptr ? pa_proplist_gets(properties, key) : nullptr;
+    return value != nullptr ? QString::fromUtf8(value) : QString();
+}
+
+void onSinkInputInfo(pa_context*, const pa_sink_input_info* input, int eol, void* userdata)
+{
+    if (eol != 0 || input == nullptr) {
+        return;
+    }
+    // Only this application's alarm streams: another program's stream of the same role is
+    // none of the alarm's business.
+    if (property(input->proplist, PA_PROP_APPLICATION_ID) != QLatin1String(PulseConnection::applicationID)
+        || property(input->proplist, PA_PROP_MEDIA_ROLE) != QLatin1String("alarm")) {
+        return;
+    }
+    const float volume = input->has_volume != 0
+                           ? static_cast<float>(pa_cvolume_max(&input->volume)) / static_cast<float>(PA_VOLUME_NORM)
+                           : 1.0f;
+    auto* monitor = static_cast<PulseSinkMonitor*>(userdata);
+    const AlarmStreamState stream{input->mute != 0, volume};
+    QMetaObject::invokeMethod(
+        monitor, [monitor, stream] { monitor->deliverAlarmStream(stream); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
 void PulseSinkMonitor::subscribe()
 {
     connection_.withContext([this](pa_context* context) {
         pa_context_set_subscribe_callback(
             context,
-            [](pa_context*, pa_subscription_event_type_t, uint32_t, void* userdata) {
+            [](pa_context* c, pa_subscription_event_type_t event, uint32_t index, void* userdata) {
+                auto* monitor = static_cast<PulseSinkMonitor*>(userdata);
+                const auto facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+                if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT) {
+                    // A stream started or changed (muted, turned down): read it if it is ours.
+                    // A stream that ended leaves the latest reading in place.
+                    if ((event & PA_SUBSCRIPTION_EVENT_TYPE_MASK) != PA_SUBSCRIPTION_EVENT_REMOVE) {
+                        pa_operation* op = pa_context_get_sink_input_info(c, index, &onSinkInputInfo, monitor);
+                        if (op != nullptr) {
+                            pa_operation_unref(op);
+                        }
+                    }
+                    return;
+                }
                 // Any sink or server change: read the default sink again (cheap, and a
                 // server change may name a new default).
-                auto* monitor = static_cast<PulseSinkMonitor*>(userdata);
                 QMetaObject::invokeMethod(monitor, [monitor] { monitor->refresh(); }, Qt::QueuedConnection);
             },
             this);
         pa_operation* op = pa_context_subscribe(
-            context, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
+            context,
+            static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER
+                                                | PA_SUBSCRIPTION_MASK_SINK_INPUT),
             nullptr, nullptr);
         if (op != nullptr) {
             pa_operation_unref(op);
@@ -54,11 +107,6 @@ void PulseSinkMonitor::subscribe()
 }
 
 namespace {
-
-void deliver(PulseSinkMonitor* monitor, std::optional<SinkState> state)
-{
-    QMetaObject::invokeMethod(monitor, [monitor, state] { monitor->deliverState(state); }, Qt::QueuedConnection);
-}
 
 void onSinkInfo(pa_context*, const pa_sink_info* sink, int eol, void* userdata)
 {
@@ -69,8 +117,17 @@ void onSinkInfo(pa_context*, const pa_sink_info* sink, int eol, void* userdata)
     if (eol != 0 || sink == nullptr) {
         return;
     }
-    deliver(monitor, SinkState{QString::fromUtf8(sink->name), sink->mute != 0,
-                               static_cast<float>(pa_cvolume_max(&sink->volume)) / static_cast<float>(PA_VOLUME_NORM)});
+    SinkState state{
+        .name = QString::fromUtf8(sink->name),
+        .muted = sink->mute != 0,
+        .volume = static_cast<float>(pa_cvolume_max(&sink->volume)) / static_cast<float>(PA_VOLUME_NORM),
+        .description = sink->description != nullptr ? QString::fromUtf8(sink->description) : QString(),
+        .driver = sink->driver != nullptr ? QString::fromUtf8(sink->driver) : QString(),
+        .deviceClass = property(sink->proplist, PA_PROP_DEVICE_CLASS),
+        .portCount = static_cast<int>(sink->n_ports),
+        .activePortUnplugged = sink->active_port != nullptr && sink->active_port->available == PA_PORT_AVAILABLE_NO,
+    };
+    deliver(monitor, std::move(state));
 }
 
 void onServerInfo(pa_context* context, const pa_server_info* info, void* userdata)
@@ -104,6 +161,15 @@ void PulseSinkMonitor::refresh()
 void PulseSinkMonitor::deliverState(std::optional<SinkState> state)
 {
     publish(std::move(state));
+}
+
+void PulseSinkMonitor::deliverAlarmStream(std::optional<AlarmStreamState> stream)
+{
+    if (stream == alarmStream_) {
+        return;
+    }
+    alarmStream_ = stream;
+    emit alarmStreamChanged(alarmStream_);
 }
 
 void PulseSinkMonitor::publish(std::optional<SinkState> state)

@@ -15,12 +15,33 @@ struct SinkState {
     bool muted = false;
     /// The loudest channel, 1.0 at the sink's normal volume (can exceed 1).
     float volume = 1;
+    /// What tells a real output from a stand-in that plays into nothing: the description
+    /// ("Dummy Output"), the driver ("module-null-sink.c"), the `device.class` property
+    /// ("sound" for a sound card, "abstract" for a null sink), how many ports it has, and
+    /// whether its active port is known to be unplugged.
+    QString description{};
+    QString driver{};
+    QString deviceClass{};
+    int portCount = 0;
+    bool activePortUnplugged = false;
     bool operator==(const SinkState&) const = default;
 };
 
+/// The application's own alarm stream (media role "alarm") as the server plays it: the
+/// server's stream restore, a mixer or a policy may mute it or turn it down.
+struct AlarmStreamState {
+    bool muted = false;
+    /// The loudest channel, 1.0 at full volume.
+    float volume = 1;
+    bool operator==(const AlarmStreamState&) const = default;
+};
+
 /// Follows the default sink of the PulseAudio (or PipeWire-pulse) server: its mute switch and
-/// volume, a switch of the default sink, and the server going and coming back. Reports on the
-/// main thread; none while the server can't be reached or has no default sink.
+/// volume, a switch of the default sink, and the server going and coming back; and the
+/// application's own alarm streams whenever one starts or is changed. Reports on the main
+/// thread; no sink while the server can't be reached or has no default sink. The latest alarm
+/// stream is kept after it ends (the next one is likely treated the same way) until another
+/// one is seen or the server is lost.
 class PulseSinkMonitor : public QObject {
     Q_OBJECT
 public:
@@ -29,11 +50,14 @@ public:
 
     void start();
     const std::optional<SinkState>& state() const { return state_; }
-    /// Internal: a reading made on libpulse's thread, delivered on the main thread.
+    const std::optional<AlarmStreamState>& alarmStream() const { return alarmStream_; }
+    /// Internal: readings made on libpulse's thread, delivered on the main thread.
     void deliverState(std::optional<SinkState> state);
+    void deliverAlarmStream(std::optional<AlarmStreamState> stream);
 
 signals:
     void stateChanged(const std::optional<Platform::SinkState>& state);
+    void alarmStreamChanged(const std::optional<Platform::AlarmStreamState>& stream);
 
 private:
     void subscribe();
@@ -42,6 +66,7 @@ private:
 
     PulseConnection connection_;
     std::optional<SinkState> state_;
+    std::optional<AlarmStreamState> alarmStream_;
     bool everPublished_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <pulse/proplist.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
+#include <pulse/volume.h>
 
 #include <algorithm>
 
@@ -155,7 +156,13 @@ bool PulseSoundPlayer::play(int index)
         slot.accepted = false;
         pa_stream_set_write_callback(stream, &writeMore, &slot);
         pa_stream_set_state_callback(stream, &PulseSoundPlayer::streamStateChanged, &slot);
-        if (pa_stream_connect_playback(stream, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) {
+        // The server's stream restore keys streams by role: one mute or a low volume set once
+        // for an "alarm" stream would silence every later alarm. This stream sets its own
+        // volume (full, relative to the output) and starts unmuted, so nothing restored
+        // applies; what a mixer does to it while it plays, the sound-output monitor sees.
+        pa_cvolume volume;
+        pa_cvolume_set(&volume, spec.channels, PA_VOLUME_NORM);
+        if (pa_stream_connect_playback(stream, nullptr, nullptr, PA_STREAM_START_UNMUTED, &volume, nullptr) < 0) {
             endStream(slot);
             return;
         }

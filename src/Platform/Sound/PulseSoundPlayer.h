@@ -14,7 +14,8 @@ namespace Platform {
 
 /// Plays short sounds (16-bit mono 44.1 kHz PCM, held in memory) on the default sink of the
 /// PulseAudio or PipeWire-pulse server. Streams carry the media role "alarm", not "event", so the
-/// desktop's system-sounds slider does not silence them. Playing a sound again restarts it.
+/// desktop's system-sounds slider does not silence them; they ask for full volume and start
+/// unmuted, whatever the server restored for that role. Playing a sound again restarts it.
 class PulseSoundPlayer : public QObject {
     Q_OBJECT
 public:

@@ -194,6 +194,8 @@ void AppModel::start(bool quietly)
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive) {
                 didBecomeActive();
+            } else {
+                notifier_->applicationDidResignActive();
             }
         });
     }

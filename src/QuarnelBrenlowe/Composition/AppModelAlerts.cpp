@@ -111,6 +111,7 @@ void AppModel::buildAlertDelivery(AppEnvironment& environment)
         connect(this, signal, this, &AppModel::noticeInputsMayHaveChanged);
     }
     connect(soundOutput_, &SoundOutputMonitor::isAudibleChanged, this, &AppModel::noticeInputsMayHaveChanged);
+    connect(soundOutput_, &SoundOutputMonitor::isAudibleChanged, this, [this] { notifier_->alarmAudibilityChanged(); });
     for (auto signal : {&CorlaEngine::GlucoseStore::isDemoChanged, &CorlaEngine::GlucoseStore::phaseChanged}) {
         connect(store_, signal, this, &AppModel::noticeInputsMayHaveChanged);
     }

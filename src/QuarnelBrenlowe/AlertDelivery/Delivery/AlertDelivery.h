@@ -11,8 +11,8 @@ struct AlertDelivery {
     Permission permission = Permission::notAsked;
     /// A posted notification is shown on screen.
     bool showsAlerts = false;
-    /// The application may make sounds for its notifications (never switched off here: no
-    /// desktop exposes such a switch to the application).
+    /// The application may make sounds for its alerts (off when GNOME's "Sound Alerts" switch
+    /// for it is off). Whether the notification itself sounds is `notificationPlaysSound()`.
     bool playsSound = false;
     /// Time-sensitive notifications get through (nothing holds them back right now).
     bool breaksThroughFocus = false;
@@ -21,7 +21,8 @@ struct AlertDelivery {
     bool serverPresent = false;
     bool supportsActions = false;
     bool supportsMarkup = false;
-    /// The server plays sounds itself (GNOME); others ignore the sound hint.
+    /// The server lists the "sound" capability and plays the sound hint (GNOME); others
+    /// (xfce4-notifyd, Plasma) ignore it.
     bool serverPlaysSound = false;
     /// The desktop's do-not-disturb switch; none where the desktop doesn't expose it.
     std::optional<bool> doNotDisturb;
@@ -33,6 +34,11 @@ struct AlertDelivery {
     /// being noticed, so an urgent alert also draws attention and escalates.
     static AlertDelivery fromServer(bool present, bool actions, bool sound, bool markup,
                                     std::optional<bool> doNotDisturb);
+
+    /// A time-sensitive notification makes its own sound: it carries the sound hint (nothing
+    /// holds it back), the server plays that hint, and the application's sounds are allowed.
+    /// Where it doesn't, the application chimes itself.
+    bool notificationPlaysSound() const { return serverPlaysSound && playsSound && breaksThroughFocus; }
 
     /// Shown as an alert: present, allowed and shown.
     bool showsAlertsVisibly() const { return permission == Permission::allowed && showsAlerts; }

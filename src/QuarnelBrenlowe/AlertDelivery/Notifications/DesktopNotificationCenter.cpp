@@ -28,7 +28,7 @@ uchar urgencyOf(GlucoseAlert::InterruptionLevel level)
 
 DesktopNotificationCenter::DesktopNotificationCenter(QDBusConnection bus, Options options, QObject* parent)
     : QObject(parent)
-    , notifications_(bus)
+    , notifications_(bus, nullptr, options.callTimeoutMs)
     , options_(std::move(options))
     , file_(options_.deliveredFile)
 {
@@ -58,8 +58,12 @@ DesktopNotificationCenter::DesktopNotificationCenter(QDBusConnection bus, Option
     connect(&notifications_, &Platform::DesktopNotifications::actionInvoked, this, &DesktopNotificationCenter::onAction);
     connect(&notifications_, &Platform::DesktopNotifications::notificationClosed, this,
             &DesktopNotificationCenter::onClosed);
-    connect(&notifications_, &Platform::DesktopNotifications::serverChanged, this, [this](bool) {
+    connect(&notifications_, &Platform::DesktopNotifications::serverChanged, this, [this](bool present) {
         capabilities_.reset();
+        if (!present) {
+            // Known at once: nothing shows the next alert until a server returns.
+            known_ = AlertDelivery::fromServer(false, false, false, false, std::nullopt);
+        }
         actedOn_.clear();
         for (auto& [id, entry] : contents_.entries) {
             entry.serverID = 0;
@@ -109,8 +113,13 @@ QCoro::Task<AlertDelivery> DesktopNotificationCenter::delivery()
     capabilities_.reset();
     auto asking = notifications_.capabilities();
     const std::optional<QStringList> caps = co_await asking;
-    if (!self || !caps) {
+    if (!self) {
         co_return AlertDelivery::fromServer(false, false, false, false, std::nullopt);
+    }
+    if (!caps) {
+        // No server, or one that didn't answer in time: the next alert reacts on its own at once.
+        self->known_ = AlertDelivery::fromServer(false, false, false, false, std::nullopt);
+        co_return *self->known_;
     }
     self->capabilities_ = caps;
     std::optional<bool> dnd;
@@ -137,6 +146,9 @@ QCoro::Task<AlertDelivery> DesktopNotificationCenter::delivery()
     }
     if (switches && !switches->sounds) {
         delivery.playsSound = false;
+    }
+    if (self) {
+        self->known_ = delivery;
     }
     co_return delivery;
 }
@@ -185,6 +197,10 @@ QCoro::Task<std::expected<void, QString>> DesktopNotificationCenter::add(Notific
     auto posting = notifications_.notify(n);
     const std::expected<quint32, QString> posted = co_await posting;
     if (!posted) {
+        if (self) {
+            // A server that didn't show this alert is not counted on for the next one.
+            self->known_ = AlertDelivery::fromServer(false, false, false, false, std::nullopt);
+        }
         co_return std::unexpected(posted.error());
     }
     if (!self) {

@@ -31,6 +31,8 @@ public:
         /// Reads the user's switches for this application's notifications (GNOME); the live
         /// reader by default.
         std::function<QCoro::Task<std::optional<Platform::ApplicationNotificationSwitches>>()> applicationSwitches;
+        /// How long a call waits for the notification server.
+        int callTimeoutMs = Platform::DesktopNotifications::defaultCallTimeoutMs;
     };
 
     DesktopNotificationCenter(QDBusConnection bus, Options options, QObject* parent = nullptr);
@@ -40,6 +42,7 @@ public:
     static QString defaultDeliveredFile();
 
     QCoro::Task<AlertDelivery> delivery() override;
+    std::optional<AlertDelivery> knownDelivery() const override { return known_; }
     void setCategories(std::vector<NotificationCategory> categories) override;
     QCoro::Task<std::expected<void, QString>> add(NotificationRequest request) override;
     QCoro::Task<std::vector<DeliveredNotification>> delivered() override;
@@ -62,6 +65,7 @@ private:
     DeliveredAlertsFile::Contents contents_;
     std::map<std::string, NotificationCategory> categories_;
     std::optional<QStringList> capabilities_;
+    std::optional<AlertDelivery> known_;
     /// Server ids whose action was invoked: their following close is not a dismissal.
     QSet<quint32> actedOn_;
 };

@@ -11,6 +11,7 @@ namespace QuarnelBrenlowe {
 class InMemoryNotificationCenter final : public NotificationCenter {
 public:
     QCoro::Task<AlertDelivery> delivery() override;
+    std::optional<AlertDelivery> knownDelivery() const override { return known ? *known : currentDelivery; }
     void setCategories(std::vector<NotificationCategory> categories) override;
     QCoro::Task<std::expected<void, QString>> add(NotificationRequest request) override;
     QCoro::Task<std::vector<DeliveredNotification>> delivered() override;
@@ -21,6 +22,8 @@ public:
     void respond(const std::string& action, const std::string& id, std::optional<GlucoseAlertKind> snoozeKind = {});
 
     AlertDelivery currentDelivery = AlertDelivery::fromServer(true, true, true, true, false);
+    /// What `knownDelivery` answers when it differs from `currentDelivery` (a stale reading).
+    std::optional<AlertDelivery> known;
     std::optional<QString> addFailure;
     std::vector<NotificationCategory> categories;
     std::vector<NotificationRequest> added;

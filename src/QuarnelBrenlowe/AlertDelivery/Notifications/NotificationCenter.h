@@ -27,6 +27,11 @@ public:
 
     /// What notifications can do right now.
     virtual QCoro::Task<AlertDelivery> delivery() = 0;
+    /// The latest delivery known without asking (the last read, or what the centre learnt
+    /// since, such as the server leaving the bus); none before the first read. The local
+    /// reaction to an alert starts from it, so a slow or hung server never delays the chime,
+    /// the alarm or the attention request.
+    virtual std::optional<AlertDelivery> knownDelivery() const = 0;
     /// The categories (one per alert kind) that requests name; replaces the earlier set.
     virtual void setCategories(std::vector<NotificationCategory> categories) = 0;
     /// Shows the request at once; a request with the id of one on screen replaces it.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace QuarnelBrenlowe {
 
@@ -121,6 +122,11 @@ void AlertNotifier::handleAlert(const GlucoseAlert& alert)
         reactLocally(alert, std::nullopt);
         return;
     }
+    // React at once from what is known of the notification server; the post reads it afresh
+    // and adds what that reading asks for. Nothing local waits for the bus.
+    if (const auto known = center_->knownDelivery()) {
+        reactLocally(alert, *known);
+    }
     post(alert);
 }
 
@@ -130,6 +136,7 @@ void AlertNotifier::recordOpenAlert(const GlucoseAlert& alert)
     answered_.erase(alert.id);
     silenced_.erase(alert.id);
     bouncing_.erase(alert.id);
+    reacted_.erase(alert.id);
     publishAwaitingAlerts();
     refreshAlarm(alert.interruptionLevel == Level::critical);
 }
@@ -140,6 +147,7 @@ void AlertNotifier::handleResolvedAlert(const std::string& id)
     answered_.erase(id);
     silenced_.erase(id);
     bouncing_.erase(id);
+    reacted_.erase(id);
     if (const auto it = escalations_.find(id); it != escalations_.end()) {
         it->second.request_stop();
         escalations_.erase(it);
@@ -249,7 +257,11 @@ AlertNotifier::LocalReaction AlertNotifier::localReaction(Level level, const std
         if (!visible) {
             return LocalReaction::chimeAndBounce;
         }
-        return delivery->playsSound && !delivery->breaksThroughFocus ? LocalReaction::chime : LocalReaction::none;
+        // The application chimes wherever the notification stays silent: do-not-disturb
+        // holds its sound back, or the server plays no sound hints at all (xfce4-notifyd,
+        // Plasma). Only the person's own "no sounds" switch keeps it quiet.
+        return delivery->playsSound && !delivery->notificationPlaysSound() ? LocalReaction::chime
+                                                                            : LocalReaction::none;
     case Level::critical:
         if (!visible) {
             return LocalReaction::bounceAndEscalateNow;
@@ -267,27 +279,42 @@ void AlertNotifier::reactLocally(const GlucoseAlert& alert, const std::optional<
     }
     const bool audible = isAlarmAudible ? isAlarmAudible() : true;
     const auto& output = alarm_.output();
-    switch (localReaction(alert.interruptionLevel, delivery, audible)) {
+    const LocalReaction reaction = localReaction(alert.interruptionLevel, delivery, audible);
+    ReactionsDone& done = reacted_[alert.id];
+    const auto chime = [&] {
+        if (!std::exchange(done.chimed, true)) {
+            output.play(AlertAlarm::Sound::chime);
+        }
+    };
+    switch (reaction) {
     case LocalReaction::none:
         return;
     case LocalReaction::chime:
-        output.play(AlertAlarm::Sound::chime);
+        chime();
         return;
     case LocalReaction::chimeAndBounce:
-        output.play(AlertAlarm::Sound::chime);
-        if (!alarm_.criticalAttention) {
+        chime();
+        if (!std::exchange(done.bounced, true) && !alarm_.criticalAttention) {
             output.requestAttention(AlertAlarm::Attention::informational);
         }
         return;
     case LocalReaction::bounceAndEscalateLater:
         bouncing_.insert(alert.id);
         refreshAlarm(false);
-        scheduleEscalation(alert.id);
+        if (!done.escalated && !std::exchange(done.escalationScheduled, true)) {
+            scheduleEscalation(alert.id);
+        }
         return;
     case LocalReaction::bounceAndEscalateNow:
         bouncing_.insert(alert.id);
         refreshAlarm(false);
-        escalate();
+        if (!std::exchange(done.escalated, true)) {
+            if (const auto it = escalations_.find(alert.id); it != escalations_.end()) {
+                it->second.request_stop();
+                escalations_.erase(it);
+            }
+            escalate();
+        }
         return;
     }
 }
@@ -309,6 +336,9 @@ QCoro::Task<void> AlertNotifier::post(GlucoseAlert alert)
     if (!openAlerts_.contains(alert.id)) {
         co_return;
     }
+    // Before the notification is sent, not after its answer: a server that is slow to show it
+    // must not hold back the chime or the attention request.
+    reactLocally(alert, delivery);
     NotificationRequest request{alert.id, AlertNotifications::content(alert, delivery)};
     auto adding = center->add(std::move(request));
     const std::expected<void, QString> added = co_await adding;
@@ -318,8 +348,6 @@ QCoro::Task<void> AlertNotifier::post(GlucoseAlert alert)
     if (added) {
         if (!openAlerts_.contains(alert.id)) {
             center->removeDelivered(alert.id);
-        } else {
-            reactLocally(alert, delivery);
         }
         co_return;
     }
@@ -359,6 +387,7 @@ QCoro::Task<void> AlertNotifier::escalateAfterDelay(std::string id, std::stop_to
 void AlertNotifier::escalate()
 {
     escalatedAt_ = clock_.now();
+    escalationActivationPending_ = true;
     if (onEscalate) {
         onEscalate();
     }
@@ -427,6 +456,11 @@ QCoro::Task<void> AlertNotifier::applyDeferredSnoozes()
 
 bool AlertNotifier::silenceOnActivation()
 {
+    // The raise may be granted focus long after it was asked for (a slow wake from suspend),
+    // so the escalation's own activation is recognised by being the next one, not by time.
+    if (std::exchange(escalationActivationPending_, false)) {
+        return false;
+    }
     if (escalatedAt_ && clock_.now() - *escalatedAt_ < silenceGuard) {
         return false;
     }
@@ -435,6 +469,33 @@ bool AlertNotifier::silenceOnActivation()
     }
     refreshAlarm(false);
     return true;
+}
+
+void AlertNotifier::applicationDidResignActive()
+{
+    escalationActivationPending_ = false;
+}
+
+std::optional<AlertDelivery> AlertNotifier::knownDelivery() const
+{
+    return center_ != nullptr ? center_->knownDelivery() : std::nullopt;
+}
+
+void AlertNotifier::alarmAudibilityChanged()
+{
+    if (isAlarmAudible && isAlarmAudible()) {
+        return;
+    }
+    const std::optional<AlertDelivery> delivery = knownDelivery();
+    std::vector<GlucoseAlert> ringing;
+    for (const GlucoseAlert& alert : alertsAwaitingAnswer()) {
+        if (alert.interruptionLevel == Level::critical && !silenced_.contains(alert.id)) {
+            ringing.push_back(alert);
+        }
+    }
+    for (const GlucoseAlert& alert : ringing) {
+        reactLocally(alert, delivery);
+    }
 }
 
 void AlertNotifier::handleResponse(const NotificationResponse& response)

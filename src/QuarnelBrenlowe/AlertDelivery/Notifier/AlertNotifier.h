@@ -30,8 +30,9 @@ class AlertNotifier : public QObject {
 public:
     enum class LocalReaction { none, chime, chimeAndBounce, bounceAndEscalateLater, bounceAndEscalateNow };
 
-    /// Silencing is refused for this long after an escalation, so the activation that the
-    /// escalation itself causes doesn't silence the alarm.
+    /// Silencing is refused for this long after an escalation. The activation that the
+    /// escalation's own raise brings is never counted, however late the window manager grants
+    /// it (see `silenceOnActivation`).
     static constexpr double silenceGuard = 2;
 
     /// `center` may be null (no notification service): every alert then reacts locally.
@@ -47,7 +48,18 @@ public:
 
     void start();
     QCoro::Task<std::optional<AlertDelivery>> currentDelivery();
+    /// The application became active. The first activation after an escalation is the
+    /// escalation's own raise, however late the window manager grants it, not the person: it
+    /// silences nothing and returns false, as does any activation within `silenceGuard` of an
+    /// escalation. Otherwise every open alert is silenced and it returns true.
     bool silenceOnActivation();
+    /// The application stopped being active. An escalation that found it active brings no
+    /// activation of its own, so the next activation after this one is the person's.
+    void applicationDidResignActive();
+    /// Whether the sound output can be heard changed: an urgent alert that rings unanswered
+    /// and can't be heard now bounces and escalates after the delay, as if it had been raised
+    /// this way.
+    void alarmAudibilityChanged();
     void answer(const std::string& id);
     void snooze(GlucoseAlertKind kind);
 
@@ -86,6 +98,7 @@ private:
     QCoro::Task<void> untilStoreHasLoaded();
     QCoro::Task<void> applyDeferredSnoozes();
     std::optional<GlucoseAlert> alertToRing() const;
+    std::optional<AlertDelivery> knownDelivery() const;
     bool attentionWanted() const;
 
     AlertStore& store_;
@@ -99,11 +112,24 @@ private:
     std::set<std::string> silenced_;
     std::set<std::string> bouncing_;
     std::map<std::string, std::stop_source> escalations_;
+    /// What the local reaction has done for each open alert since it was last raised: the
+    /// reaction runs at once from the known delivery, again after the fresh reading and after
+    /// a failed post, and each run adds only what the earlier ones left out.
+    struct ReactionsDone {
+        bool chimed = false;
+        bool bounced = false;
+        bool escalationScheduled = false;
+        bool escalated = false;
+    };
+    std::map<std::string, ReactionsDone> reacted_;
     std::deque<std::pair<GlucoseAlertKind, double>> deferredSnoozes_;
     bool drainingSnoozes_ = false;
     /// Continuous-clock time of the latest escalation; monotonic, so a wall clock stepped
     /// back can't stretch the guard.
     std::optional<double> escalatedAt_;
+    /// An escalation raised the dashboard and the activation that raise brings has not come
+    /// yet: when it comes, it is not the person's.
+    bool escalationActivationPending_ = false;
     bool started_ = false;
 };
 

@@ -8,9 +8,12 @@
 
 namespace QuarnelBrenlowe {
 
-/// Whether the default sound output can be heard: not when it is muted or its volume is below
-/// 0.06; a sink that can't be read (no server, no default sink) counts as audible, so a
-/// failure never raises a false alarm-sound notice. Main thread only.
+/// Whether the alarm can be heard. Not when the default output is muted or below 0.06, when it
+/// plays into nothing (the server's "Dummy Output", a null sink that is no sound card, an
+/// unplugged port), or when the latest alarm stream was muted or below 0.06 (by the server's
+/// stream restore, a mixer or a policy). A sink or stream that can't be read (no server, no
+/// default sink, no alarm played yet) counts as audible, so a failure never raises a false
+/// alarm-sound notice. Main thread only.
 class SoundOutputMonitor : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isAudible READ isAudible NOTIFY isAudibleChanged)
@@ -25,14 +28,26 @@ public:
     void start();
     /// Works out audibility from a sink reading.
     void update(const std::optional<Platform::SinkState>& sink);
+    /// Works out audibility from a reading of the alarm's own stream.
+    void updateAlarmStream(const std::optional<Platform::AlarmStreamState>& stream);
 
     static bool audible(const std::optional<Platform::SinkState>& sink);
+    static bool audible(const std::optional<Platform::AlarmStreamState>& stream);
+    /// Whether the sink is a real output and not a stand-in that plays into nothing: the
+    /// server's dummy (`auto_null`, "Dummy Output"), a null sink without ports that doesn't
+    /// claim to be a sound card (`device.class` other than "sound"), or a sink whose active
+    /// port is unplugged.
+    static bool hasRealOutput(const Platform::SinkState& sink);
 
 signals:
     void isAudibleChanged(bool isAudible);
 
 private:
+    void publish();
+
     Platform::PulseSinkMonitor* source_;
+    std::optional<Platform::SinkState> sink_;
+    std::optional<Platform::AlarmStreamState> stream_;
     bool isAudible_ = true;
     bool started_ = false;
 };

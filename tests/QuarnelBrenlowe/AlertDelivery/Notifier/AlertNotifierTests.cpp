@@ -1,6 +1,7 @@
 #include "QuarnelBrenlowe/AlertNotifier.h"
 
 #include "QuarnelBrenlowe/AlertDelivery/Notifications/InMemoryNotificationCenter.h"
+#include "../Support/FakeAlertStore.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/VirtualClock.h"
 
@@ -15,33 +16,7 @@ using Level = GlucoseAlert::InterruptionLevel;
 using Kind = GlucoseAlertKind;
 using Reaction = AlertNotifier::LocalReaction;
 
-class FakeStore final : public AlertStore {
-public:
-    void setAlertHooks(std::function<void(const GlucoseAlert&)> a, std::function<void(const std::string&)> r) override
-    {
-        onAlert = std::move(a);
-        onResolved = std::move(r);
-    }
-    bool hasPatient() const override { return patient; }
-    bool isConnecting() const override { return connecting; }
-    CorlaEngine::AlertState alertState() const override { return state; }
-    AlertConfiguration alerts() const override { return config; }
-    void snooze(Kind kind, double seconds) override { snoozes.emplace_back(kind, seconds); }
-
-    void setLoaded()
-    {
-        patient = true;
-        emit loadStateChanged();
-    }
-
-    std::function<void(const GlucoseAlert&)> onAlert;
-    std::function<void(const std::string&)> onResolved;
-    bool patient = true;
-    bool connecting = false;
-    CorlaEngine::AlertState state;
-    AlertConfiguration config = AlertConfiguration::standard;
-    std::vector<std::pair<Kind, double>> snoozes;
-};
+using FakeStore = AlertDeliveryTests::FakeAlertStore;
 
 GlucoseAlert makeAlert(Kind kind, Level level, double start, double date = 0, std::optional<Kind> snoozeKind = {})
 {
@@ -225,6 +200,110 @@ TEST_F(AlertNotifierTest, SilencingIsRefusedForTwoSecondsAfterAnEscalationOnTheM
     EXPECT_EQ(center.added.size(), 2u);
 }
 
+// However late the window manager grants the focus the escalation asked for (a slow wake from
+// suspend), that activation is not the person's; the one after it is.
+TEST_F(AlertNotifierTest, TheEscalationsOwnActivationNeverSilencesWhenEverItComes)
+{
+    for (const double after : {1.0, 5.0}) {
+        SCOPED_TRACE(after);
+        escalations = 0;
+        center.currentDelivery = noServer;
+        build(&center);
+        raise(urgent);
+        ASSERT_EQ(escalations, 1);
+        advance(after);
+        EXPECT_FALSE(notifier->silenceOnActivation());
+        EXPECT_TRUE(alarm->isRinging());
+        EXPECT_FALSE(notifier->isSilenced(urgent.id));
+        advance(60); // the person comes, long after
+        EXPECT_TRUE(notifier->silenceOnActivation());
+        EXPECT_FALSE(alarm->isRinging());
+        store.onResolved(urgent.id);
+    }
+    // Escalated while already active: no activation of its own comes, so once the application
+    // has been left, the next activation is the person's.
+    escalations = 0;
+    build(&center);
+    raise(urgent);
+    ASSERT_EQ(escalations, 1);
+    advance(5);
+    notifier->applicationDidResignActive();
+    advance(5);
+    EXPECT_TRUE(notifier->silenceOnActivation());
+    EXPECT_FALSE(alarm->isRinging());
+}
+
+// The output turns inaudible while an urgent alert rings (muted by hand, the alarm stream muted
+// by the server): the alert bounces and escalates as if it had been raised that way.
+TEST_F(AlertNotifierTest, AnAlarmThatCanNoLongerBeHeardBouncesAndEscalates)
+{
+    raise(urgent);
+    const GlucoseAlert low = makeAlert(Kind::low, Level::timeSensitive, 1'800'000'100);
+    raise(low);
+    ASSERT_EQ(count("attention"), 0);
+    audible = false;
+    notifier->alarmAudibilityChanged();
+    notifier->alarmAudibilityChanged(); // told twice: one escalation still
+    EXPECT_EQ(count("attention"), 1);
+    EXPECT_EQ(count("chime"), 0); // the low's notification already sounded
+    advance(30);
+    EXPECT_EQ(escalations, 1);
+    advance(60);
+    EXPECT_EQ(escalations, 1);
+
+    // A silenced alert stays silent.
+    calls.clear();
+    escalations = 0;
+    audible = true;
+    build(&center);
+    raise(urgent);
+    advance(3);
+    ASSERT_TRUE(notifier->silenceOnActivation());
+    audible = false;
+    notifier->alarmAudibilityChanged();
+    advance(30);
+    EXPECT_EQ(count("attention"), 0);
+    EXPECT_EQ(escalations, 0);
+}
+
+// The reaction starts at once from what is known of the server; the fresh reading before the
+// post, and a failed post, add only what the earlier runs left out.
+TEST_F(AlertNotifierTest, TheReactionStartsFromTheKnownDeliveryAndAddsWhatTheFreshReadingAsks)
+{
+    const GlucoseAlert low = makeAlert(Kind::low, Level::timeSensitive, 1'800'000'000);
+    struct Row {
+        const char* name;
+        GlucoseAlert alert;
+        AlertDelivery known;
+        AlertDelivery fresh;
+        bool addFails;
+        std::vector<std::string> calls;
+        int escalations;
+    };
+    const Row rows[] = {
+        {"low, do-not-disturb since the last reading", low, visible, doNotDisturb, false, {"chime"}, 0},
+        {"low, server gone and back", low, noServer, visible, false, {"chime", "bounce"}, 0},
+        {"low, post fails", low, doNotDisturb, doNotDisturb, true, {"chime", "bounce"}, 0},
+        {"urgent, server gone and back", urgent, noServer, visible, false, {"urgent", "attention"}, 1},
+        {"urgent, do-not-disturb, then the post fails", urgent, doNotDisturb, doNotDisturb, true,
+         {"urgent", "attention"}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        calls.clear();
+        escalations = 0;
+        center.known = row.known;
+        center.currentDelivery = row.fresh;
+        center.addFailure = row.addFails ? std::optional<QString>(QStringLiteral("no")) : std::nullopt;
+        build(&center);
+        raise(row.alert);
+        EXPECT_EQ(calls, row.calls);
+        EXPECT_EQ(escalations, row.escalations);
+        advance(30); // an escalation cut short by an immediate one never comes
+        EXPECT_EQ(escalations, row.escalations);
+    }
+}
+
 TEST_F(AlertNotifierTest, TheAlarmMovesToTheNextCriticalAlertWithoutRestarting)
 {
     const GlucoseAlert older = makeAlert(Kind::urgentLow, Level::critical, 1'800'000'000);
@@ -249,6 +328,10 @@ TEST_F(AlertNotifierTest, LocalReactionFollowsLevelDeliveryAndAudibility)
     silent.playsSound = false;
     AlertDelivery hidden = visible;
     hidden.showsAlerts = false;
+    // xfce4-notifyd and Plasma list no "sound" capability: the sound hint goes unplayed.
+    const AlertDelivery soundless = AlertDelivery::fromServer(true, true, false, true, false);
+    AlertDelivery soundlessQuiet = soundless;
+    soundlessQuiet.playsSound = false;
     struct Row {
         Level level;
         std::optional<AlertDelivery> delivery;
@@ -263,6 +346,9 @@ TEST_F(AlertNotifierTest, LocalReactionFollowsLevelDeliveryAndAudibility)
         {Level::timeSensitive, chimeOnly, true, Reaction::chime},
         {Level::timeSensitive, silent, true, Reaction::none},
         {Level::timeSensitive, visible, true, Reaction::none},
+        {Level::timeSensitive, soundless, true, Reaction::chime},
+        {Level::timeSensitive, soundlessQuiet, true, Reaction::none},
+        {Level::critical, soundless, true, Reaction::none},
         {Level::critical, std::nullopt, true, Reaction::bounceAndEscalateNow},
         {Level::critical, hidden, true, Reaction::bounceAndEscalateNow},
         {Level::critical, visible, true, Reaction::none},

@@ -33,9 +33,22 @@ void FakeNotificationServer::release()
     connection.unregisterObject(path);
 }
 
+bool FakeNotificationServer::withhold()
+{
+    if (!hung) {
+        return false;
+    }
+    setDelayedReply(true);
+    unanswered.push_back(message());
+    return true;
+}
+
 uint FakeNotificationServer::Notify(const QString& appName, uint replacesID, const QString&, const QString& summary,
                                     const QString& body, const QStringList& actions, const QVariantMap& hints, int)
 {
+    if (withhold()) {
+        return 0;
+    }
     const quint32 id = replacesID != 0 ? replacesID : nextID_++;
     notified.push_back({appName, replacesID, summary, body, actions, hints, id});
     return id;
@@ -49,6 +62,9 @@ void FakeNotificationServer::CloseNotification(uint id)
 
 QStringList FakeNotificationServer::GetCapabilities()
 {
+    if (withhold()) {
+        return {};
+    }
     return capabilities;
 }
 

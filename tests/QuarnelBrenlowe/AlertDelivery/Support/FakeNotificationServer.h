@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -11,8 +13,9 @@ namespace AlertDeliveryTests {
 
 /// A notification server on a private bus: it records Notify and CloseNotification, answers
 /// GetCapabilities and the `Inhibited` property, and emits ActionInvoked and
-/// NotificationClosed as a desktop would. It can leave the bus and come back.
-class FakeNotificationServer : public QObject {
+/// NotificationClosed as a desktop would. It can leave the bus and come back, or hang: own the
+/// name and never answer a call, as a stuck desktop service does.
+class FakeNotificationServer : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
     Q_PROPERTY(bool Inhibited READ inhibited)
@@ -42,6 +45,10 @@ public:
     std::vector<quint32> closedByCall;
     QStringList capabilities;
     bool inhibitedValue = false;
+    /// Takes every call and never answers it.
+    bool hung = false;
+    /// The calls it took while hung.
+    std::vector<QDBusMessage> unanswered;
     QDBusConnection connection;
 
 public slots:
@@ -52,6 +59,9 @@ public slots:
     QString GetServerInformation(QString& vendor, QString& version, QString& specVersion);
 
 private:
+    /// True when hung: the call is kept unanswered.
+    bool withhold();
+
     quint32 nextID_ = 1;
 };
 

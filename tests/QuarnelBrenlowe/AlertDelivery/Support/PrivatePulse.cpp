@@ -11,7 +11,8 @@
 
 namespace AlertDeliveryTests {
 
-PrivatePulse::PrivatePulse()
+PrivatePulse::PrivatePulse(Options options)
+    : options_(std::move(options))
 {
     QDir(dir_.path()).mkpath(QStringLiteral("rt/pulse"));
     QDir(dir_.path()).mkpath(QStringLiteral("home"));
@@ -50,12 +51,18 @@ bool PrivatePulse::start()
     daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     daemon_.setStandardOutputFile(QProcess::nullDevice());
     daemon_.setStandardErrorFile(QProcess::nullDevice());
-    daemon_.start(QStringLiteral("pulseaudio"),
-                  {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                   QStringLiteral("--use-pid-file=no"), QStringLiteral("-n"), QStringLiteral("-L"),
-                   QStringLiteral("module-native-protocol-unix socket=%1/native auth-anonymous=1").arg(dir_.path()),
-                   QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=alarm"), QStringLiteral("-L"),
-                   QStringLiteral("module-always-sink")});
+    QString sink = QStringLiteral("module-null-sink sink_name=alarm");
+    if (!options_.sinkClass.isEmpty()) {
+        sink += QStringLiteral(" sink_properties=device.class=") + options_.sinkClass;
+    }
+    QStringList arguments{QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                          QStringLiteral("--use-pid-file=no"), QStringLiteral("-n"), QStringLiteral("-L"),
+                          QStringLiteral("module-native-protocol-unix socket=%1/native auth-anonymous=1").arg(dir_.path()),
+                          QStringLiteral("-L"), sink, QStringLiteral("-L"), QStringLiteral("module-always-sink")};
+    if (options_.streamRestore) {
+        arguments << QStringLiteral("-L") << QStringLiteral("module-stream-restore");
+    }
+    daemon_.start(QStringLiteral("pulseaudio"), arguments);
     if (!daemon_.waitForStarted(10'000)) {
         failure_ = QStringLiteral("pulseaudio did not start");
         return false;
@@ -83,10 +90,18 @@ void PrivatePulse::stop()
 
 bool PrivatePulse::pactl(const QStringList& arguments)
 {
+    return pactlOutput(arguments).has_value();
+}
+
+std::optional<QByteArray> PrivatePulse::pactlOutput(const QStringList& arguments)
+{
     QProcess p;
     p.setProcessEnvironment(environment());
     p.start(QStringLiteral("pactl"), arguments);
-    return p.waitForFinished(5'000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!p.waitForFinished(5'000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return p.readAllStandardOutput();
 }
 
 } // namespace AlertDeliveryTests

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace AlertDeliveryTests {
 
 /// A PulseAudio daemon of the test's own with a null sink "alarm", in a private runtime
@@ -11,7 +13,20 @@ namespace AlertDeliveryTests {
 /// started again, as a crashed or restarted sound server would be.
 class PrivatePulse {
 public:
-    PrivatePulse();
+    struct Options {
+        /// The `device.class` of the "alarm" sink: "sound" makes it stand for a sound card (the
+        /// alarm counts as audible on it); empty leaves a plain null sink, which plays into
+        /// nothing.
+        QString sinkClass = QStringLiteral("sound");
+        /// Loads module-stream-restore, which keys streams by media role as desktops do.
+        bool streamRestore = false;
+    };
+
+    explicit PrivatePulse(Options options);
+    PrivatePulse()
+        : PrivatePulse(Options{})
+    {
+    }
     ~PrivatePulse();
 
     const QString& failure() const { return failure_; }
@@ -19,10 +34,13 @@ public:
     void stop();
     /// Runs pactl against this daemon; true on success.
     bool pactl(const QStringList& arguments);
+    /// The same, with what it printed; none on failure.
+    std::optional<QByteArray> pactlOutput(const QStringList& arguments);
     QString server() const;
     QProcessEnvironment environment() const;
 
 private:
+    Options options_;
     QTemporaryDir dir_;
     QProcess daemon_;
     QString failure_;
