@@ -1,10 +1,13 @@
 #include "CorlaDesign/Rendering/ViewHost.h"
 
+#include "CorlaDesign/Rendering/AnimatedArea.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QDateTime>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QShowEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -183,7 +186,7 @@ bool ViewHostBase::isAnimating() const
 void ViewHostBase::viewChanged()
 {
     const RenderContext c = resolvedForDrawing(context_, clock_());
-    updateChannels(c, isVisible());
+    updateChannels(c, onScreen_);
     updateAccessibility(c);
     const QString help = viewHelpText(c);
     if (toolTip() != help) {
@@ -221,9 +224,22 @@ QVariantAnimation* ViewHostBase::follow(QVariantAnimation* animation, const QStr
         if (it != channels_.end()) {
             it->current = v.toDouble();
         }
-        update();
+        repaintChannel(key);
     });
     return animation;
+}
+
+void ViewHostBase::repaintChannel(const QString& key)
+{
+    const auto channel = channels_.constFind(key);
+    const auto area = animatedAreas_.constFind(key);
+    if (channel == channels_.constEnd() || !channel->repeats || area == animatedAreas_.constEnd()) {
+        update();
+        return;
+    }
+    // A frame of an endless animation changes its own drawing only (with room for the
+    // antialiased edge).
+    update(area->toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
 void ViewHostBase::updateChannels(const RenderContext& c, bool animate)
@@ -235,7 +251,9 @@ void ViewHostBase::updateChannels(const RenderContext& c, bool animate)
         Channel channel = channels_.take(w.key);
 
         if (w.repeatsForever) {
-            if (still) {
+            channel.repeats = true;
+            if (still || !onScreen_) {
+                // At rest; a view off screen starts its loop when it shows.
                 discard(channel.animation);
                 channel.current = channel.target = w.target;
             } else if (!channel.animation) {
@@ -290,6 +308,35 @@ void ViewHostBase::updateChannels(const RenderContext& c, bool animate)
     channels_ = std::move(next);
 }
 
+void ViewHostBase::settleChannels()
+{
+    for (Channel& c : channels_) {
+        discard(c.animation);
+        c.current = c.target;
+    }
+}
+
+void ViewHostBase::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!onScreen_) {
+        // Drawn for now, its redraws planned and its endless animations started.
+        onScreen_ = true;
+        viewChanged();
+    }
+}
+
+void ViewHostBase::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Hidden, minimised (a spontaneous hide) or inside a panel that closed: nothing is seen,
+    // so nothing ticks.
+    onScreen_ = false;
+    settleChannels();
+    redrawTimer_.stop();
+    wallRedrawTimer_.stop();
+}
+
 void ViewHostBase::updateAccessibility(const RenderContext& c)
 {
     const AccessibleText next = viewAccessibility(c);
@@ -317,6 +364,9 @@ void ViewHostBase::schedule(const RenderContext& c)
         return;
     }
     scheduledRedraw_ = next;
+    if (!onScreen_) {
+        return; // nothing is seen ageing: the redraw waits for the showing
+    }
     if (usesSystemClock_) {
         wallRedrawTimer_.startAt(*next);
         return;
@@ -337,7 +387,12 @@ void ViewHostBase::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const RenderContext c = paintContext();
-    paintView(painter, QRectF(rect()), c);
+    AnimatedAreas::Areas areas;
+    {
+        const AnimatedAreas::Recording recording(areas);
+        paintView(painter, QRectF(rect()), c);
+    }
+    animatedAreas_ = std::move(areas);
 }
 
 } // namespace corla

@@ -60,14 +60,22 @@ public:
     void redrawNow();
 
     AccessibleText accessibleText() const { return accessible_; }
-    /// Whether any animation is running.
+    /// Whether any animation is running. Only a view on screen animates: hidden, minimised
+    /// or inside a closed panel it runs no timer, and its endless animations start again
+    /// when it shows.
     bool isAnimating() const;
+    /// Whether the view is on screen: shown and not minimised.
+    bool isOnScreen() const { return onScreen_; }
+    /// Whether a timer waits to redraw the view as it ages (only while it is on screen).
+    bool waitsForRedraw() const { return redrawTimer_.isActive() || wallRedrawTimer_.isActive(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
     virtual QSizeF viewSize(const RenderContext& context) const = 0;
     virtual void paintView(QPainter& painter, const QRectF& rect, const RenderContext& context) const = 0;
@@ -87,10 +95,15 @@ private:
         /// The target the running animation left, and the value it started from.
         double previousTarget = 0;
         double start = 0;
+        /// An endless channel (a breath, a turn): runs only while the view is on screen.
+        bool repeats = false;
         QPointer<QVariantAnimation> animation;
     };
 
     void updateChannels(const RenderContext& context, bool animate);
+    /// Puts every channel at rest on its target and stops its timer.
+    void settleChannels();
+    void repaintChannel(const QString& key);
     QVariantAnimation* follow(QVariantAnimation* animation, const QString& key);
     void schedule(const RenderContext& context);
     void updateAccessibility(const RenderContext& context);
@@ -100,6 +113,9 @@ private:
     QMetaObject::Connection appearanceConnection_;
     Clock clock_;
     QHash<QString, Channel> channels_;
+    /// Where the last paint drew each endless channel (see AnimatedAreas).
+    QHash<QString, QRectF> animatedAreas_;
+    bool onScreen_ = false;
     QTimer redrawTimer_;
     Platform::WallClockTimer wallRedrawTimer_;
     bool usesSystemClock_ = true;

@@ -1,5 +1,6 @@
 #include "CorlaDesign/Views/EmptyState.h"
 
+#include "CorlaDesign/Rendering/AnimatedArea.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 #include "CorlaDesign/Foundation/Symbols.h"
 #include "CorlaDesign/Foundation/Typography.h"
@@ -213,6 +214,7 @@ void ProgressSpinner::paint(QPainter& painter, const QRectF& rect, const RenderC
 {
     // The turn steps spoke by spoke, as the desktop's spinners do; still in snapshots.
     const double phase = context.animated(EmptyState::spinnerChannel, 0);
+    AnimatedAreas::note(EmptyState::spinnerChannel, painter, rect);
     const int lead = static_cast<int>(std::floor(std::clamp(phase, 0.0, 1.0) * 12)) % 12;
     const QPointF c = rect.center();
     const QColor base = foregroundColor(ForegroundStyle::secondary, context);

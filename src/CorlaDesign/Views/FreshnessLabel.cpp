@@ -8,6 +8,7 @@
 #include "CorlaDesign/Foundation/ReadingClock.h"
 #include "CorlaDesign/Foundation/Surfaces.h"
 #include "CorlaDesign/Foundation/Symbols.h"
+#include "CorlaDesign/Rendering/AnimatedArea.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +51,9 @@ void LiveIndicator::paint(QPainter& painter, const QRectF& rect, const RenderCon
 {
     const double phase = isAnimated ? context.animated(breathChannel, 0) : 0;
     const QRectF box(rect.center().x() - pointSize / 2, rect.center().y() - pointSize / 2, pointSize, pointSize);
+    if (isAnimated) {
+        AnimatedAreas::note(breathChannel, painter, box);
+    }
     Symbols::paint(
         painter, "circle.fill", box, withOpacity(color(CorlaColor::accent, context.variant()), opacity(phase)));
 }

@@ -39,7 +39,18 @@ void RefreshButton::setState(bool isRefreshing, bool isPaused, std::optional<cor
     setEnabled(!isRefreshing && !isPaused);
     setToolTip(PopoverTexts::refreshHelp(isPaused, lastChecked, context.locale, context.timeZone));
     setAccessibleName(PopoverTexts::refreshSpokenLabel(isRefreshing));
-    if (isRefreshing && !context.isSnapshotRendering && !context.reduceMotion) {
+    followTurning();
+    update();
+}
+
+bool RefreshButton::turns() const
+{
+    return refreshing_ && onScreen_ && !context_.isSnapshotRendering && !context_.reduceMotion;
+}
+
+void RefreshButton::followTurning()
+{
+    if (turns()) {
         if (!spin_.isActive()) {
             spin_.start();
         }
@@ -47,7 +58,22 @@ void RefreshButton::setState(bool isRefreshing, bool isPaused, std::optional<cor
         spin_.stop();
         phase_ = 0;
     }
-    update();
+}
+
+void RefreshButton::showEvent(QShowEvent* event)
+{
+    QAbstractButton::showEvent(event);
+    onScreen_ = true;
+    followTurning();
+}
+
+void RefreshButton::hideEvent(QHideEvent* event)
+{
+    QAbstractButton::hideEvent(event);
+    // A closed popover (or a minimised one) turns nothing.
+    onScreen_ = false;
+    spin_.stop();
+    phase_ = 0;
 }
 
 void RefreshButton::paintEvent(QPaintEvent*)

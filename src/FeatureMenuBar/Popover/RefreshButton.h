@@ -23,6 +23,8 @@ public:
     void setState(bool isRefreshing, bool isPaused, std::optional<corla::Date> lastChecked,
                   const corla::RenderContext& context);
     bool isRefreshing() const { return refreshing_; }
+    /// Whether the turning indicator's timer runs (only while the button is on screen).
+    bool isTurning() const { return spin_.isActive(); }
 
     QSize sizeHint() const override { return {side, side}; }
 
@@ -31,10 +33,18 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    /// Whether the indicator turns: during a fetch, on screen, with motion allowed.
+    bool turns() const;
+    void followTurning();
+
     bool refreshing_ = false;
     bool hovered_ = false;
+    /// Shown and not minimised (a minimised window's widgets stay "visible" to Qt).
+    bool onScreen_ = false;
     corla::RenderContext context_;
     QTimer spin_;
     int phase_ = 0;

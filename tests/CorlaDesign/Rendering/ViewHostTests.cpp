@@ -1,7 +1,11 @@
 #include "CorlaDesign/Views/TightLabel.h"
+#include "CorlaDesign/Rendering/AnimatedArea.h"
 #include "CorlaDesign/Rendering/ViewHost.h"
 
+#include <QAbstractAnimation>
 #include <QAccessible>
+#include <QApplication>
+#include <QPaintEvent>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +35,43 @@ struct Gauge {
 };
 
 QList<SpringAnimation*> springs(QObject& host) { return host.findChildren<SpringAnimation*>(); }
+
+// Whether any animation timer of the host runs (what would wake the process).
+bool ticks(QObject& host)
+{
+    const auto animations = host.findChildren<QAbstractAnimation*>();
+    return std::any_of(animations.begin(), animations.end(),
+                       [](const QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; });
+}
+
+// A gauge that breathes in a small square of its drawing, and ages every minute.
+struct BreathingDot {
+    QRectF dot{40, 10, 8, 8};
+
+    QSizeF sizeThatFits(const RenderContext&) const { return {120, 40}; }
+    void paint(QPainter& painter, const QRectF&, const RenderContext&) const
+    {
+        AnimatedAreas::note(QStringLiteral("breath"), painter, dot);
+    }
+    AccessibleText accessibility(const RenderContext&) const { return {}; }
+    std::optional<Date> nextRedraw(const RenderContext& c) const { return *c.now + 60; }
+    std::vector<AnimationChannel> animationChannels(const RenderContext&) const
+    {
+        return {{QStringLiteral("breath"), 0, Corla::Motion::smooth(), true}};
+    }
+};
+
+// Records the areas the host repaints.
+struct PaintSpy : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -116,6 +157,7 @@ TEST(ViewHost, ChangesAnimateWithTheSpringOrTheReducedEase)
 TEST(ViewHost, EndlessAnimationsStopUnderReduceMotionAndInSnapshots)
 {
     ViewHost host(Gauge{0, true});
+    host.show();
     EXPECT_TRUE(host.isAnimating());
     RenderContext reduced;
     reduced.reduceMotion = true;
@@ -128,4 +170,57 @@ TEST(ViewHost, EndlessAnimationsStopUnderReduceMotionAndInSnapshots)
     host.setContext(snapshot);
     EXPECT_FALSE(host.isAnimating());
     host.setView(Gauge{0, false});
+}
+
+// Nothing that is not seen ticks: a hidden view, one inside a closed panel or a minimised
+// window runs no animation timer and waits for no redraw; it starts again when it shows.
+TEST(ViewHost, OnlyAViewOnScreenRunsItsTimers)
+{
+    const auto onScreen = [](ViewHostBase& host) { return host.isAnimating() && host.waitsForRedraw(); };
+    const auto asleep = [](ViewHostBase& host) { return !host.isAnimating() && !ticks(host) && !host.waitsForRedraw(); };
+
+    ViewHost never(BreathingDot{});
+    EXPECT_TRUE(asleep(never)) << "built but never shown";
+    EXPECT_TRUE(never.scheduledRedraw()) << "the redraw is planned, and armed when it shows";
+
+    ViewHost alone(BreathingDot{});
+    alone.show();
+    EXPECT_TRUE(onScreen(alone));
+    alone.hide();
+    EXPECT_TRUE(asleep(alone));
+    alone.setView(BreathingDot{}); // a change while hidden starts nothing
+    EXPECT_TRUE(asleep(alone));
+    alone.show();
+    EXPECT_TRUE(onScreen(alone)) << "showing again resumes";
+
+    QWidget panel;
+    auto* inside = new ViewHost(BreathingDot{}, &panel);
+    panel.show();
+    EXPECT_TRUE(onScreen(*inside));
+    panel.hide();
+    EXPECT_TRUE(asleep(*inside)) << "the panel closed";
+    panel.show();
+    EXPECT_TRUE(onScreen(*inside));
+    panel.setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(asleep(*inside)) << "minimised";
+    panel.setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(onScreen(*inside)) << "restored";
+}
+
+// A frame of an endless animation repaints the area the view drew it in, not the view.
+TEST(ViewHost, AnEndlessAnimationRepaintsItsOwnArea)
+{
+    ViewHost host(BreathingDot{});
+    host.show();
+    host.repaint(); // the paint that says where the dot is
+    QApplication::processEvents();
+    PaintSpy spy;
+    host.installEventFilter(&spy);
+    const auto loops = host.findChildren<QVariantAnimation*>();
+    ASSERT_EQ(loops.size(), 1);
+    loops.front()->setCurrentTime(500);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QApplication::processEvents();
+    ASSERT_FALSE(spy.painted.isEmpty());
+    EXPECT_TRUE(QRect(38, 8, 12, 12).contains(spy.painted.boundingRect())) << "the dot and its edge only";
 }

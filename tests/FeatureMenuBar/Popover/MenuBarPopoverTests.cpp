@@ -405,6 +405,33 @@ TEST(MenuBarPopover, RefreshButtonStates)
     EXPECT_TRUE(button.isEnabled());
 }
 
+// The refresh indicator turns only while it is seen: a popover closed during a fetch wakes
+// nothing.
+TEST(MenuBarPopover, TheRefreshIndicatorTurnsOnlyOnScreen)
+{
+    Rig rig;
+    corla::RenderContext live = corla::RenderContext::forVariant(corla::PaletteVariant::light);
+    live.locale = english;
+    live.timeZone = utc;
+    rig.popover->setContext(live);
+    rig.h.store->applyFeed(day());
+    rig.h.source->hangNext();
+    auto running = rig.h.store->refresh();
+    rig.popover->redrawNow();
+    RefreshButton& button = rig.popover->header().refreshButton();
+    ASSERT_TRUE(button.isRefreshing());
+    EXPECT_FALSE(button.isTurning()) << "closed: nothing turns";
+    rig.popover->show();
+    EXPECT_TRUE(button.isTurning());
+    rig.popover->hide();
+    EXPECT_FALSE(button.isTurning()) << "closed during the fetch";
+    rig.popover->show();
+    EXPECT_TRUE(button.isTurning()) << "shown again while the fetch runs";
+    rig.popover->hide();
+    rig.h.source->release(FeedResult(day(120, 10)));
+    waitUntil([&] { return !rig.h.store->isRefreshing(); });
+}
+
 // Notices reach the user with the action their error asks for; messages without a reading
 // offer theirs.
 TEST(MenuBarPopover, NoticeAndMessageButtonsSendTheirCommands)
