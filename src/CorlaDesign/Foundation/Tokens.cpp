@@ -49,6 +49,12 @@ double Animation::progress(double seconds) const
         // Cubic ease-in-out.
         return x < 0.5 ? 4 * x * x * x : 1 - std::pow(-2 * x + 2, 3) / 2;
     }
+    if (kind == Kind::easeOut) {
+        if (!(duration > 0) || seconds >= duration) {
+            return 1;
+        }
+        return 1 - std::pow(1 - seconds / duration, 3);
+    }
     if (!(response > 0)) {
         return 1;
     }
@@ -57,7 +63,7 @@ double Animation::progress(double seconds) const
 
 double Animation::settlingDuration() const
 {
-    if (kind == Kind::easeInOut) {
+    if (kind == Kind::easeInOut || kind == Kind::easeOut) {
         return duration > 0 ? duration : 0;
     }
     if (!(response > 0)) {

@@ -59,7 +59,7 @@ struct ElevationModifier {
 /// An animation of the interface: a spring (response, damping fraction, blend duration) or
 /// an ease-in-out of a fixed duration.
 struct Animation {
-    enum class Kind { spring, easeInOut };
+    enum class Kind { spring, easeInOut, easeOut };
 
     Kind kind = Kind::spring;
     /// Spring: the period of the undamped oscillation, seconds.
@@ -67,7 +67,7 @@ struct Animation {
     /// Spring: 1 is critically damped; 1 − damping fraction is the bounce.
     double dampingFraction = 1;
     double blendDuration = 0;
-    /// Ease-in-out: its length, seconds.
+    /// Ease-in-out and ease-out (both cubic): the length, seconds.
     double duration = 0;
 
     /// Progress from 0 to 1 (a spring may overshoot) after `seconds`.

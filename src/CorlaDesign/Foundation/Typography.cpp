@@ -58,6 +58,8 @@ QFont::Weight qtWeight(FontWeight w)
         return QFont::DemiBold;
     case FontWeight::bold:
         return QFont::Bold;
+    case FontWeight::heavy:
+        return QFont::ExtraBold;
     }
     return QFont::Normal;
 }

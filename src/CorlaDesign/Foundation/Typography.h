@@ -38,7 +38,7 @@ enum class FontDesign {
     rounded,
 };
 
-enum class FontWeight { regular, medium, semibold, bold };
+enum class FontWeight { regular, medium, semibold, bold, heavy };
 
 /// The text styles the interface names, with the sizes of the platform they come from.
 enum class TextStyle {

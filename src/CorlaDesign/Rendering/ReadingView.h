@@ -59,6 +59,9 @@ struct AnimationChannel {
     /// Changes of this channel jump without any animation under Reduce Motion (the trend
     /// arrow's turn) instead of taking the reduced ease.
     bool instantUnderReduceMotion = false;
+    /// Changes of this channel keep their own curve under Reduce Motion (a short blend of
+    /// colours that moves nothing) instead of taking the reduced ease.
+    bool keepsCurveUnderReduceMotion = false;
 };
 
 template <typename V>

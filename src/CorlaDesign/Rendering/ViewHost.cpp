@@ -285,7 +285,9 @@ void ViewHostBase::updateChannels(const RenderContext& c, bool animate)
             continue;
         }
         // The target moved: animate from where the value is now.
-        auto* animation = follow(new SpringAnimation(Corla::Motion::resolve(w.animation, c.reduceMotion), this), w.key);
+        const Corla::Animation& curve
+            = w.keepsCurveUnderReduceMotion ? w.animation : Corla::Motion::resolve(w.animation, c.reduceMotion);
+        auto* animation = follow(new SpringAnimation(curve, this), w.key);
         animation->setStartValue(channel.current);
         animation->setEndValue(w.target);
         const QString key = w.key;

@@ -1,0 +1,87 @@
+#include "CorlaDesign/Rendering/OffscreenRenderer.h"
+#include "FeatureWidget/Skins/Glass/GlassWidget.h"
+#include "FeatureWidget/Skins/LCD/LCDWidget.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+// Repaints of the widget's skins at 2×, as the panel repaints them. Run with
+// QT_QPA_PLATFORM=offscreen. The LCD graph face at medium size must stay within 6 ms.
+
+namespace {
+
+using namespace FeatureWidget;
+constexpr corla::Date moment = 1'768'816'800;
+
+QGuiApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "LCDWidgetBench";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication application(argc, argv);
+    return application;
+}
+
+WidgetState state()
+{
+    WidgetReading r;
+    r.mgdL = 142;
+    r.trend = corla::TrendArrow::rising;
+    r.measuredAt = moment - 60;
+    r.age = 60;
+    r.status = corla::RangeStatus::inRange;
+    for (int i = 147; i >= 0; --i) {
+        r.history.push_back({moment - 60 - i * 300.0, 130 + 70 * std::sin(i / 18.0), corla::TrendArrow::stable});
+    }
+    WidgetState s;
+    s.content = r;
+    s.now = moment;
+    return s;
+}
+
+template <typename Skin>
+void repaint(benchmark::State& bench, Skin skin, bool dark)
+{
+    app();
+    corla::RenderContext c;
+    c.colorScheme = dark ? Platform::ColorScheme::dark : Platform::ColorScheme::light;
+    c.now = moment;
+    const QSizeF size = skin.sizeThatFits(c);
+    QImage image = corla::OffscreenRenderer::canvas(size, 2, Qt::transparent);
+    for (auto _ : bench) {
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        corla::OffscreenRenderer::preparePainter(p);
+        skin.paint(p, QRectF(QPointF(0, 0), size), c);
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void LCDGraphFaceMediumNight(benchmark::State& bench)
+{
+    repaint(bench, LCDWidget{state(), WidgetFace::graph, CorlaEngine::WidgetSize::medium}, true);
+}
+void LCDGraphFaceMediumLemon(benchmark::State& bench)
+{
+    repaint(bench, LCDWidget{state(), WidgetFace::graph, CorlaEngine::WidgetSize::medium}, false);
+}
+void LCDValueFaceMediumNight(benchmark::State& bench)
+{
+    repaint(bench, LCDWidget{state(), WidgetFace::value, CorlaEngine::WidgetSize::medium}, true);
+}
+void GlassGraphFaceMedium(benchmark::State& bench)
+{
+    repaint(bench, GlassWidget{state(), WidgetFace::graph, CorlaEngine::WidgetSize::medium}, false);
+}
+
+} // namespace
+
+BENCHMARK(LCDGraphFaceMediumNight)->Unit(benchmark::kMillisecond);
+BENCHMARK(LCDGraphFaceMediumLemon)->Unit(benchmark::kMillisecond);
+BENCHMARK(LCDValueFaceMediumNight)->Unit(benchmark::kMillisecond);
+BENCHMARK(GlassGraphFaceMedium)->Unit(benchmark::kMillisecond);

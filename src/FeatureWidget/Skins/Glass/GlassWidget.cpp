@@ -1,0 +1,519 @@
+#include "FeatureWidget/Skins/Glass/GlassWidget.h"
+
+#include "CorlaDesign/GlucoseChart.h"
+#include "CorlaDesign/Foundation/ContinuousCorners.h"
+#include "CorlaDesign/Foundation/GlucosePalette.h"
+#include "CorlaDesign/Foundation/GlucoseText.h"
+#include "CorlaDesign/Foundation/Surfaces.h"
+#include "CorlaDesign/Rendering/CrossFade.h"
+#include "CorlaDesign/Rendering/ForegroundStyle.h"
+#include "CorlaDesign/Views/DeltaLabel.h"
+#include "CorlaDesign/Views/FreshnessLabel.h"
+#include "CorlaDesign/Views/GlucoseReadout.h"
+#include "CorlaDesign/Views/GlucoseValueView.h"
+#include "CorlaDesign/Views/StatusChip.h"
+#include "CorlaDesign/Views/TrendBadge.h"
+#include "FeatureWidget/Parts/DemoTag.h"
+#include "FeatureWidget/Parts/PageDots.h"
+#include "FeatureWidget/Parts/WorkingIndicator.h"
+#include "FeatureWidget/Skins/Glass/GlassMessage.h"
+#include "FeatureWidget/State/WidgetTexts.h"
+#include "FeatureWidget/Style/WidgetStyle.h"
+
+#include <QLinearGradient>
+
+#include <algorithm>
+#include <cmath>
+
+namespace FeatureWidget {
+
+using corla::Freshness;
+using corla::RenderContext;
+
+namespace {
+
+using corla::ForegroundStyle;
+
+corla::CorlaFont systemFont(double size, corla::FontWeight weight)
+{
+    corla::CorlaFont f;
+    f.pointSize = size;
+    f.weight = weight;
+    return f;
+}
+
+/// One line of text at its font, shrunk down to `minimumScale` of its size before it is cut
+/// with an ellipsis, the way a one-line label fits a narrow frame.
+struct FittedLine {
+    QString text;
+    corla::CorlaFont font;
+};
+
+FittedLine fitLine(QString text, corla::CorlaFont font, double width, double minimumScale)
+{
+    const double natural = corla::TextLine::width(text, font);
+    if (natural <= width || natural <= 0) {
+        return {std::move(text), font};
+    }
+    const double scale = std::max(minimumScale, width / natural);
+    font = font.withPointSize(font.pointSize * scale);
+    if (corla::TextLine::width(text, font) <= width) {
+        return {std::move(text), font};
+    }
+    while (!text.isEmpty() && corla::TextLine::width(text + u'…', font) > width) {
+        text.chop(1);
+    }
+    return {text.trimmed() + u'…', font};
+}
+
+void drawLine(QPainter& painter, const QRectF& box, const FittedLine& line, const QColor& color)
+{
+    corla::drawTextLine(painter, box, line.text, line.font, color);
+}
+
+/// Lines of a wrapping text, at most `limit`, the last one cut with an ellipsis when more
+/// would follow.
+QStringList limitedLines(const corla::WrappedText& text, double width, int limit)
+{
+    QStringList lines = text.lines(width);
+    if (lines.size() <= limit) {
+        return lines;
+    }
+    lines = lines.mid(0, limit);
+    QString& last = lines.back();
+    while (!last.isEmpty() && corla::TextLine::width(last + u'…', text.font) > width) {
+        last.chop(1);
+    }
+    last = last.trimmed() + u'…';
+    return lines;
+}
+
+template <typename Draw>
+void faded(QPainter& painter, double opacity, QPointF offset, Draw&& draw)
+{
+    if (opacity <= 0.001) {
+        return;
+    }
+    painter.save();
+    painter.setOpacity(painter.opacity() * std::min(1.0, opacity));
+    painter.translate(offset);
+    draw();
+    painter.restore();
+}
+
+QRectF centredIn(const QRectF& area, QSizeF size, Qt::Alignment alignment)
+{
+    double x = area.left();
+    if (alignment & Qt::AlignHCenter) {
+        x = area.center().x() - size.width() / 2;
+    } else if (alignment & Qt::AlignRight) {
+        x = area.right() - size.width();
+    }
+    double y = area.center().y() - size.height() / 2;
+    if (alignment & Qt::AlignBottom) {
+        y = area.bottom() - size.height();
+    } else if (alignment & Qt::AlignTop) {
+        y = area.top();
+    }
+    return {x, y, size.width(), size.height()};
+}
+
+corla::GlucoseChart sparkline(const WidgetState& state, const WidgetReading& r, double window)
+{
+    corla::GlucoseChart chart;
+    chart.readings = r.history;
+    chart.targetRange = r.targetRange;
+    chart.unit = state.unit;
+    chart.window = window;
+    chart.style = corla::ChartStyle::sparkline;
+    chart.now = state.now;
+    chart.callout = corla::ChartCalloutPlacement::lane;
+    chart.latestIsCurrent = true;
+    return chart;
+}
+
+} // namespace
+
+bool GlassWidget::showsUrgentWash() const
+{
+    const WidgetReading* r = state.reading();
+    return r && r->freshness.isFresh() && r->status == corla::RangeStatus::urgentLow;
+}
+
+corla::PaletteVariant GlassWidget::washVariant(const RenderContext& context)
+{
+    return context.variant();
+}
+
+GlassWidget::WashOpacities GlassWidget::washOpacities(corla::PaletteVariant variant)
+{
+    return corla::isDark(variant) ? WashOpacities{0.34, 0.2, 0.85} : WashOpacities{0.26, 0.14, 0.7};
+}
+
+GlassWidget::Chip GlassWidget::chip() const
+{
+    const WidgetReading* r = state.reading();
+    if (!r) {
+        return Chip::none;
+    }
+    if (r->freshness.isFresh() && r->status != corla::RangeStatus::inRange) {
+        return Chip::status;
+    }
+    if (r->note && r->note->as<CorlaEngine::ConnectionNotice::NeedsAttention>()
+        && !(!r->freshness.isFresh() && face == WidgetFace::value)) {
+        return Chip::attention;
+    }
+    return Chip::none;
+}
+
+RenderContext GlassWidget::paneContext(const RenderContext& context) const
+{
+    RenderContext c = context;
+    c.serviceClockOffset = state.serviceClockOffset;
+    if (!isCompositing) {
+        c.reduceTransparency = true;
+    }
+    return c;
+}
+
+QSizeF GlassWidget::sizeThatFits(const RenderContext&) const
+{
+    return {isMedium() ? 364.0 : 170.0, 170.0};
+}
+
+void GlassWidget::paint(QPainter& painter, const QRectF& rect, const RenderContext& outer) const
+{
+    const RenderContext context = paneContext(outer);
+    corla::GlassSurface surface = corla::GlassSurface::withCornerRadius(cornerRadius);
+    // The pane fills its window: the window manager casts the shadow.
+    surface.castsShadow = false;
+    const RenderContext inner = surface.contentContext(context);
+    surface.paintBackground(painter, rect, context);
+
+    const double wash = context.animated(washChannel(), showsUrgentWash() ? 1 : 0);
+    paintWash(painter, rect, std::clamp(wash, 0.0, 1.0), context);
+
+    const QRectF area = rect.adjusted(inset, inset, -inset, -inset);
+    if (const WidgetMessage* m = state.message()) {
+        GlassMessage{*m, size, state.isDemo}.paint(painter, area, inner);
+    } else if (state.isSignedOut()) {
+        const WidgetMessage signIn{QStringLiteral("person.crop.circle.badge.questionmark"),
+                                   QStringLiteral("Sign in to see glucose"), QStringLiteral("Click to open Settings"),
+                                   false, false};
+        GlassMessage{signIn, size, state.isDemo}.paint(painter, area, inner);
+    } else {
+        paintReading(painter, area, inner);
+    }
+    surface.paintBorder(painter, rect, context);
+}
+
+void GlassWidget::paintWash(QPainter& painter, const QRectF& rect, double opacity, const RenderContext& context) const
+{
+    if (opacity <= 0) {
+        return;
+    }
+    const corla::PaletteVariant variant = washVariant(context);
+    const QColor colour = corla::GlucosePalette::color(corla::GlucoseColorRole::fill, corla::RangeStatus::urgentLow,
+                                                       variant);
+    const WashOpacities o = washOpacities(variant);
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
+    gradient.setColorAt(0, corla::withOpacity(colour, o.top));
+    gradient.setColorAt(1, corla::withOpacity(colour, o.bottom));
+    painter.fillPath(corla::continuousRoundedRect(rect, cornerRadius), gradient);
+    painter.setPen(QPen(corla::withOpacity(colour, o.border), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(corla::insetContinuousRoundedRect(rect, cornerRadius, 1));
+    painter.restore();
+}
+
+void GlassWidget::paintReading(QPainter& painter, const QRectF& area, const RenderContext& context) const
+{
+    const QRectF header(area.left(), area.top(), area.width(), headerHeight);
+    const QRectF footer(area.left(), area.bottom() - footerHeight, area.width(), footerHeight);
+    const QRectF faceArea(area.left(), header.bottom() + faceMargin, area.width(),
+                          std::max(0.0, footer.top() - faceMargin - header.bottom() - faceMargin));
+
+    // Right-hand items of the header, from the right edge in.
+    double right = header.right();
+    const QSizeF dots = PageDots{face}.sizeThatFits(context);
+    PageDots{face}.paint(painter, centredIn(QRectF(right - dots.width(), header.top(), dots.width(), header.height()), dots, Qt::AlignRight), context);
+    right -= dots.width() + headerSpacing;
+    if (state.isDemo) {
+        const QSizeF tag = DemoTag{}.sizeThatFits(context);
+        DemoTag{}.paint(painter, QRectF(right - tag.width(), header.center().y() - tag.height() / 2, tag.width(), tag.height()),
+                        context);
+        right -= tag.width() + headerSpacing;
+    }
+    if (face == WidgetFace::graph && isMedium()) {
+        const corla::CorlaFont caption = systemFont(10, corla::FontWeight::semibold);
+        const QString text = QStringLiteral("12 h");
+        const double w = corla::TextLine::width(text, caption);
+        corla::drawTextLine(painter, QRectF(right - w, header.top(), w, header.height()), text, caption,
+                            corla::foregroundColor(ForegroundStyle::secondary, context));
+        right -= w + headerSpacing;
+    }
+    const QRectF titleBox(header.left(), header.top(), std::max(0.0, right - 4 - header.left()), header.height());
+
+    // A face change replaces the title and the face: the new ones come in from the right
+    // and the old ones leave to the left, both fading; under Reduce Motion they only fade.
+    const auto change = context.transition(faceChannel());
+    const auto from = change ? widgetFaceFromRawValue(static_cast<int>(std::lround(change->from))) : std::nullopt;
+    if (change && from && *from != face && change->progress < 1) {
+        const double p = std::clamp(change->progress, 0.0, 1.0);
+        const corla::CrossFade fade = corla::CrossFade::at(p);
+        const double slide = context.reduceMotion ? 0 : faceOffset;
+        painter.save();
+        painter.setClipRect(area.adjusted(-inset, 0, inset, 0), Qt::IntersectClip);
+        faded(painter, fade.outgoing, QPointF(-slide * p, 0), [&] {
+            paintHeaderTitle(painter, titleBox, *from, context);
+            paintFace(painter, faceArea, *from, context);
+        });
+        faded(painter, fade.incoming, QPointF(slide * (1 - p), 0), [&] {
+            paintHeaderTitle(painter, titleBox, face, context);
+            paintFace(painter, faceArea, face, context);
+        });
+        painter.restore();
+    } else {
+        paintHeaderTitle(painter, titleBox, face, context);
+        paintFace(painter, faceArea, face, context);
+    }
+    paintFooter(painter, footer, context);
+}
+
+void GlassWidget::paintHeaderTitle(QPainter& painter, const QRectF& box, WidgetFace shown,
+                                   const RenderContext& context) const
+{
+    const WidgetReading& r = *state.reading();
+    painter.save();
+    painter.setClipRect(box.adjusted(0, -4, 0, 4), Qt::IntersectClip);
+    switch (shown) {
+    case WidgetFace::value:
+        if (state.patientName && !state.patientName->isEmpty()) {
+            drawLine(painter, box, fitLine(*state.patientName, WidgetStyle::semibold12(), box.width(), 1),
+                     corla::foregroundColor(ForegroundStyle::secondary, context));
+        }
+        break;
+    case WidgetFace::trend: {
+        const corla::GlucoseValueView value(r.mgdL, state.unit, corla::GlucoseValueSize::compact, r.freshness, r.status,
+                                            corla::GlucoseValueStyle::statusTinted, false);
+        value.paint(painter, centredIn(box, value.sizeThatFits(context), Qt::AlignLeft), context);
+        break;
+    }
+    case WidgetFace::graph: {
+        const corla::GlucoseReadout readout(r.mgdL, r.trend, state.unit, corla::GlucoseValueSize::compact, r.freshness,
+                                            r.status, corla::GlucoseValueStyle::statusTinted, false);
+        readout.paint(painter, centredIn(box, readout.sizeThatFits(context), Qt::AlignLeft), context);
+        break;
+    }
+    }
+    painter.restore();
+}
+
+void GlassWidget::paintFace(QPainter& painter, const QRectF& area, WidgetFace shown, const RenderContext& context) const
+{
+    const WidgetReading& r = *state.reading();
+    const bool fresh = r.freshness.isFresh();
+    const QColor primary = corla::foregroundColor(ForegroundStyle::primary, context);
+    const QColor secondary = corla::foregroundColor(ForegroundStyle::secondary, context);
+    switch (shown) {
+    case WidgetFace::value: {
+        const corla::GlucoseValueView value(r.mgdL, state.unit, corla::GlucoseValueSize::large, r.freshness, r.status,
+                                            corla::GlucoseValueStyle::neutral, false);
+        const corla::TrendBadge badge = corla::TrendBadge::make(r.trend, r.status, 20.0, r.freshness);
+        const QSizeF valueSize = value.sizeThatFits(context);
+        const QSizeF badgeSize = badge.sizeThatFits(context);
+        const corla::CorlaFont captionFont = WidgetStyle::semibold13();
+        const QString caption = r.statusCaption();
+        const double captionNatural = corla::TextLine::width(caption, captionFont);
+        const double rowHeight = std::max(badgeSize.height(), corla::TextLine::ascent(captionFont)
+                                                                  + corla::TextLine::descent(captionFont));
+        // The value column takes its ideal size; in the medium size the sparkline fills the
+        // rest. A caption wider than the pane shrinks, then is cut.
+        const double columnWidth
+            = std::min(area.width(), std::max(valueSize.width(), badgeSize.width() + 6 + captionNatural));
+        const double columnHeight = valueSize.height() + 4 + rowHeight;
+        const QRectF column(area.left(), area.bottom() - columnHeight, columnWidth, columnHeight);
+        value.paint(painter, QRectF(column.left(), column.top(), valueSize.width(), valueSize.height()), context);
+        const QRectF row(column.left(), column.bottom() - rowHeight, columnWidth, rowHeight);
+        badge.paint(painter, centredIn(QRectF(row.left(), row.top(), badgeSize.width(), row.height()), badgeSize, Qt::AlignLeft),
+                    context);
+        const double captionLeft = row.left() + badgeSize.width() + 6;
+        const FittedLine line = fitLine(caption, captionFont, std::max(0.0, row.right() - captionLeft), 0.85);
+        drawLine(painter, QRectF(captionLeft, row.top(), row.right() - captionLeft, row.height()), line,
+                 fresh ? primary : secondary);
+        if (isMedium()) {
+            const QRectF spark(column.right() + 16, area.top(), std::max(0.0, area.right() - column.right() - 16),
+                               area.height());
+            sparkline(state, r, valueSparklineWindow).paint(painter, spark, context);
+        }
+        break;
+    }
+    case WidgetFace::trend: {
+        const double diameter = isMedium() ? 60 : 50;
+        const corla::TrendBadge badge = corla::TrendBadge::make(r.trend, r.status, diameter, r.freshness);
+        const QSizeF badgeSize = badge.sizeThatFits(context);
+        // The delta column (medium, fresh): three changes, trailing-aligned.
+        std::vector<corla::DeltaLabel> deltas;
+        double deltaWidth = 0;
+        if (isMedium() && fresh) {
+            for (auto [minutes, delta] : {std::pair{5, r.fiveMinuteDelta}, std::pair{15, r.fifteenMinuteDelta},
+                                          std::pair{30, r.thirtyMinuteDelta}}) {
+                corla::DeltaLabel label{delta, state.unit, minutes * 60.0, corla::DeltaLabel::Style::compact,
+                                        WidgetStyle::medium11()};
+                deltaWidth = std::max(deltaWidth, label.sizeThatFits(context).width());
+                deltas.push_back(std::move(label));
+            }
+        }
+        const double textLeft = area.left() + badgeSize.width() + 12;
+        const double textRight = deltas.empty() ? area.right() : area.right() - deltaWidth - 8;
+        const double textWidth = std::max(0.0, textRight - textLeft);
+
+        const corla::WrappedText headline{r.trendTitle(), systemFont(15, corla::FontWeight::semibold)};
+        const QStringList headLines = limitedLines(headline, textWidth, 2);
+        double textHeight = headline.lineHeight() * static_cast<double>(headLines.size());
+        std::optional<FittedLine> detail;
+        std::optional<corla::DeltaLabel> smallDelta;
+        const corla::CorlaFont detailFont = systemFont(11, corla::FontWeight::regular);
+        if (isMedium()) {
+            if (const auto text = r.trendDetail(state.unit, context.locale, context.timeZone)) {
+                detail = fitLine(*text, detailFont, textWidth, 0.85);
+                textHeight += 2 + corla::TextLine::ascent(detail->font) + corla::TextLine::descent(detail->font);
+            }
+        } else if (r.fifteenMinuteDelta) {
+            smallDelta = corla::DeltaLabel{r.fifteenMinuteDelta, state.unit, 900, corla::DeltaLabel::Style::compact,
+                                           WidgetStyle::medium11()};
+            textHeight += 2 + 2 + smallDelta->sizeThatFits(context).height();
+        }
+        badge.paint(painter, centredIn(QRectF(area.left(), area.top(), badgeSize.width(), area.height()), badgeSize, Qt::AlignLeft),
+                    context);
+        double y = area.center().y() - textHeight / 2;
+        for (const QString& line : headLines) {
+            corla::drawTextLine(painter, QRectF(textLeft, y, textWidth, headline.lineHeight()), line, headline.font,
+                                fresh ? primary : secondary);
+            y += headline.lineHeight();
+        }
+        if (detail) {
+            const double h = corla::TextLine::ascent(detail->font) + corla::TextLine::descent(detail->font);
+            drawLine(painter, QRectF(textLeft, y + 2, textWidth, h), *detail, secondary);
+        }
+        if (smallDelta) {
+            const QSizeF s = smallDelta->sizeThatFits(context);
+            smallDelta->paint(painter, QRectF(textLeft, y + 4, std::min(s.width(), textWidth), s.height()), context);
+        }
+        if (!deltas.empty()) {
+            double height = -5;
+            for (const auto& d : deltas) {
+                height += d.sizeThatFits(context).height() + 5;
+            }
+            double dy = area.center().y() - height / 2;
+            for (const auto& d : deltas) {
+                const QSizeF s = d.sizeThatFits(context);
+                d.paint(painter, QRectF(area.right() - s.width(), dy, s.width(), s.height()), context);
+                dy += s.height() + 5;
+            }
+        }
+        break;
+    }
+    case WidgetFace::graph:
+        sparkline(state, r, graphWindow).paint(painter, area, context);
+        break;
+    }
+}
+
+void GlassWidget::paintFooter(QPainter& painter, const QRectF& row, const RenderContext& context) const
+{
+    const WidgetReading& r = *state.reading();
+    const corla::CorlaFont font = WidgetStyle::medium11();
+    const QColor secondary = corla::foregroundColor(ForegroundStyle::secondary, context);
+
+    // The chip first: the age takes what is left.
+    double right = row.right();
+    switch (chip()) {
+    case Chip::status: {
+        const corla::StatusChip status(corla::StatusChipKind::glucose(r.status), corla::StatusChip::Size::small);
+        const QSizeF s = status.sizeThatFits(context);
+        status.paint(painter, QRectF(right - s.width(), row.center().y() - s.height() / 2, s.width(), s.height()),
+                     context);
+        right -= s.width() + 4 + footerSpacing;
+        break;
+    }
+    case Chip::attention: {
+        const auto* needs = r.note->as<CorlaEngine::ConnectionNotice::NeedsAttention>();
+        const AttentionChip attention{needs->error, shortTitle(*r.note)};
+        // The full form when it leaves the age its room, else the symbol alone.
+        const QSizeF full = attention.formSize(true);
+        const double ageRoom = 90;
+        const double width = row.width() - full.width() >= ageRoom ? full.width() : attention.formSize(false).width();
+        attention.paint(painter, QRectF(right - width, row.top(), width, row.height()), context);
+        right -= width + 4 + footerSpacing;
+        break;
+    }
+    case Chip::none:
+        break;
+    }
+
+    const QRectF ageBox(row.left(), row.top(), std::max(0.0, right - row.left()), row.height());
+    painter.save();
+    painter.setClipRect(ageBox.adjusted(0, -4, 0, 4), Qt::IntersectClip);
+    if (r.freshness.kind() == Freshness::Kind::signalLoss) {
+        const QString text = QStringLiteral("Last reading at ")
+                             + corla::GlucoseText::time(r.measuredAt, context.locale, context.timeZone);
+        drawLine(painter, ageBox, fitLine(text, font, ageBox.width(), 1), secondary);
+    } else {
+        const corla::FreshnessLabel age{r.measuredAt + state.serviceClockOffset, state.now, false, font};
+        const QSizeF s = age.sizeThatFits(context);
+        age.paint(painter, centredIn(QRectF(ageBox.left(), ageBox.top(), s.width(), ageBox.height()), s, Qt::AlignLeft),
+                  context);
+        if (isMedium() && face == WidgetFace::value && r.fiveMinuteDelta) {
+            double x = ageBox.left() + s.width() + footerSpacing;
+            const QString dot = QStringLiteral("·");
+            const double dotWidth = corla::TextLine::width(dot, font);
+            corla::drawTextLine(painter, QRectF(x, ageBox.top(), dotWidth, ageBox.height()), dot, font, secondary);
+            x += dotWidth + footerSpacing;
+            const corla::DeltaLabel delta{r.fiveMinuteDelta, state.unit, 300, corla::DeltaLabel::Style::compact, font};
+            const QSizeF d = delta.sizeThatFits(context);
+            delta.paint(painter, centredIn(QRectF(x, ageBox.top(), d.width(), ageBox.height()), d, Qt::AlignLeft), context);
+        }
+    }
+    painter.restore();
+}
+
+corla::AccessibleText GlassWidget::accessibility(const RenderContext&) const
+{
+    // The widget view speaks the whole widget as one element.
+    return {};
+}
+
+std::vector<corla::AnimationChannel> GlassWidget::animationChannels(const RenderContext& context) const
+{
+    const corla::Corla::Animation spring = corla::Corla::Motion::resolve(WidgetStyle::glassSpring(), context.reduceMotion);
+    std::vector<corla::AnimationChannel> channels{
+        {faceChannel(), static_cast<double>(rawValue(state.faceOnShow(face))), spring},
+        {washChannel(), showsUrgentWash() ? 1.0 : 0.0, spring},
+    };
+    if (const WidgetMessage* m = state.message(); m && m->detail && m->isWorking) {
+        const auto working = WorkingIndicator{}.animationChannels(context);
+        channels.insert(channels.end(), working.begin(), working.end());
+    }
+    return channels;
+}
+
+std::optional<corla::Date> GlassWidget::nextRedraw(const RenderContext&) const
+{
+    // The widget view redraws at each minute of the reading's age and at display changes.
+    return std::nullopt;
+}
+
+QString GlassWidget::helpText(const RenderContext& context) const
+{
+    if (chip() == Chip::attention) {
+        const auto* needs = state.reading()->note->as<CorlaEngine::ConnectionNotice::NeedsAttention>();
+        return AttentionChip{needs->error, shortTitle(*state.reading()->note)}.helpText(context);
+    }
+    return {};
+}
+
+} // namespace FeatureWidget

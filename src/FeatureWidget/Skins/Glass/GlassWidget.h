@@ -1,0 +1,81 @@
+#pragma once
+
+#include "CorlaDesign/Foundation/PaletteVariant.h"
+#include "CorlaDesign/Rendering/ReadingView.h"
+#include "CorlaEngine/Settings/WidgetSize.h"
+#include "FeatureWidget/State/WidgetFace.h"
+#include "FeatureWidget/State/WidgetState.h"
+
+#include <optional>
+
+namespace FeatureWidget {
+
+/// The glass skin: the widget as one pane of glass with continuous corners. A reading shows
+/// a header (a title for the face, the demo tag, the page dots), the face (the large value
+/// with its badge and caption, the trend with its changes, or a sparkline) and a footer
+/// (the age and a chip); without a reading a message fills the pane. A fresh urgent low
+/// washes the pane in its colour. It keeps no state and handles no input.
+///
+/// Without a compositing manager a translucent window shows black where it is clear, so
+/// the pane is then drawn solid, exactly as under Reduce Transparency.
+struct GlassWidget {
+    WidgetState state;
+    WidgetFace face = WidgetFace::value;
+    CorlaEngine::WidgetSize size = CorlaEngine::WidgetSize::small;
+    /// Whether a compositing manager draws the window's translucency.
+    bool isCompositing = true;
+
+    // Dimensions, points.
+    static constexpr double cornerRadius = 24;
+    static constexpr double inset = 14;
+    static constexpr double headerHeight = 22;
+    static constexpr double headerSpacing = 8;
+    static constexpr double faceMargin = 6;
+    static constexpr double footerHeight = 18;
+    static constexpr double footerSpacing = 5;
+    static constexpr double faceOffset = 14;
+    static constexpr double valueSparklineWindow = 10'800;
+    static constexpr double graphWindow = 43'200;
+
+    bool isMedium() const { return size == CorlaEngine::WidgetSize::medium; }
+    /// A fresh reading in the urgent-low band: the wash and border are drawn.
+    bool showsUrgentWash() const;
+    /// The palette variant of the wash: the plain variant of the appearance, not the one for
+    /// marks on glass.
+    static corla::PaletteVariant washVariant(const corla::RenderContext& context);
+    /// The wash's gradient (top, bottom) and border opacities for a variant.
+    struct WashOpacities {
+        double top;
+        double bottom;
+        double border;
+    };
+    static WashOpacities washOpacities(corla::PaletteVariant variant);
+
+    /// The chip at the end of the footer.
+    enum class Chip { none, status, attention };
+    Chip chip() const;
+
+    /// The context of the pane: the reading dates' clock offset, and the solid glass when
+    /// nothing composites.
+    corla::RenderContext paneContext(const corla::RenderContext& context) const;
+
+    QSizeF sizeThatFits(const corla::RenderContext& context) const;
+    void paint(QPainter& painter, const QRectF& rect, const corla::RenderContext& context) const;
+    corla::AccessibleText accessibility(const corla::RenderContext& context) const;
+    std::vector<corla::AnimationChannel> animationChannels(const corla::RenderContext& context) const;
+    std::optional<corla::Date> nextRedraw(const corla::RenderContext& context) const;
+    QString helpText(const corla::RenderContext& context) const;
+
+    static QString faceChannel() { return QStringLiteral("widget.glass.face"); }
+    static QString washChannel() { return QStringLiteral("widget.glass.wash"); }
+
+private:
+    void paintReading(QPainter& painter, const QRectF& area, const corla::RenderContext& context) const;
+    void paintHeaderTitle(QPainter& painter, const QRectF& box, WidgetFace shown,
+                          const corla::RenderContext& context) const;
+    void paintFace(QPainter& painter, const QRectF& area, WidgetFace shown, const corla::RenderContext& context) const;
+    void paintFooter(QPainter& painter, const QRectF& row, const corla::RenderContext& context) const;
+    void paintWash(QPainter& painter, const QRectF& rect, double opacity, const corla::RenderContext& context) const;
+};
+
+} // namespace FeatureWidget
