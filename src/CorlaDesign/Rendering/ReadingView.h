@@ -43,6 +43,16 @@ struct AccessibleText {
     QString value;
     AccessibleRole role = AccessibleRole::staticText;
 
+    /// Label and value as the one sentence a screen reader says (Qt's Linux bridge reads no
+    /// value of a label, image or panel, so both go into the name).
+    QString sentence() const
+    {
+        if (label.isEmpty() || value.isEmpty()) {
+            return label + value;
+        }
+        return label + QStringLiteral(", ") + value;
+    }
+
     friend bool operator==(const AccessibleText&, const AccessibleText&) = default;
 };
 
