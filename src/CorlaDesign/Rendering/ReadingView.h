@@ -35,7 +35,8 @@
 // one in a widget; OffscreenRenderer draws one into an image.
 namespace corla {
 
-enum class AccessibleRole { staticText, image, group };
+/// `heading`: a section title, which screen readers list and jump to.
+enum class AccessibleRole { staticText, image, group, heading };
 
 /// What assistive technologies read for a view: one element with a label and a value.
 struct AccessibleText {

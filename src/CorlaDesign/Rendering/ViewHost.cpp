@@ -68,6 +68,8 @@ public:
             return QAccessible::Graphic;
         case AccessibleRole::group:
             return QAccessible::Grouping;
+        case AccessibleRole::heading:
+            return QAccessible::Heading;
         case AccessibleRole::staticText:
             break;
         }

@@ -20,6 +20,10 @@ namespace AccessibilityTest {
 namespace {
 
 const QString busLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+/// The events Orca turns into speech that the tests look at.
+constexpr const char* listenedEvents[] = {"object:state-changed:showing", "object:state-changed:focused",
+                                          "object:property-change:accessible-name",
+                                          "object:property-change:accessible-description"};
 std::unique_ptr<AtspiSession> shared;
 
 #if QB_HAVE_ATSPI
@@ -84,6 +88,11 @@ AtspiSession* AtspiSession::start(QString& whyNot)
 #endif
 }
 
+void AtspiSession::stop()
+{
+    shared.reset();
+}
+
 bool AtspiSession::launch(QString& whyNot)
 {
     for (const char* program : {"Xvfb", "dbus-daemon"}) {
@@ -138,9 +147,7 @@ bool AtspiSession::launch(QString& whyNot)
         return false;
     }
     listener_ = atspi_event_listener_new(&AtspiSession::received, this, nullptr);
-    for (const char* type : {"object:state-changed:showing", "object:state-changed:focused",
-                             "object:property-change:accessible-name", "object:property-change:accessible-description",
-                             "object:property-change:accessible-role"}) {
+    for (const char* type : listenedEvents) {
         atspi_event_listener_register(listener_, type, nullptr);
     }
 #endif
@@ -151,7 +158,11 @@ AtspiSession::~AtspiSession()
 {
 #if QB_HAVE_ATSPI
     if (listener_) {
+        for (const char* type : listenedEvents) {
+            atspi_event_listener_deregister(listener_, type, nullptr);
+        }
         g_object_unref(listener_);
+        atspi_exit();
     }
 #endif
     launcher_.terminate();

@@ -36,6 +36,8 @@ public:
     /// The session of this process, started on first use; none (with `whyNot`) when a
     /// program or library it needs is not installed.
     static AtspiSession* start(QString& whyNot);
+    /// Ends the session of this process (its display, buses and libatspi's connection).
+    static void stop();
 
     const QString& display() const { return display_; }
     QString sessionBus() const { return bus_.address(); }

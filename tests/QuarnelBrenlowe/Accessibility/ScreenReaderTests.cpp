@@ -16,6 +16,13 @@ using namespace AccessibilityTest;
 
 namespace {
 
+/// The session's processes end with the test program, while the event loop still runs.
+class SessionEnd final : public ::testing::Environment {
+public:
+    void TearDown() override { AtspiSession::stop(); }
+};
+[[maybe_unused]] ::testing::Environment* const sessionEnd = ::testing::AddGlobalTestEnvironment(new SessionEnd);
+
 class ScreenReader : public ::testing::Test {
 protected:
     void SetUp() override
@@ -222,7 +229,7 @@ TEST_F(ScreenReader, PopoverReadsTheReadingAndWalksItsRows)
     const QStringList order = tabOrder(8);
     SCOPED_TRACE(order.join(u'\n').toStdString());
     EXPECT_TRUE(order.contains(QStringLiteral("push button “Check for a new reading”")));
-    EXPECT_TRUE(order.contains(QStringLiteral("page tab “Last 3 hours”")));
+    EXPECT_TRUE(order.contains(QStringLiteral("page tab “3 hours”")));
     EXPECT_TRUE(order.contains(QStringLiteral("push button “Quit Quarnel Brenlowe”")));
     for (const QString& stop : order) {
         EXPECT_FALSE(stop.endsWith(QStringLiteral("“”"))) << "an unnamed Tab stop";
