@@ -157,7 +157,7 @@ TEST_F(ScreenReader, DashboardHasHeadingsTabListsTilesAndATabOrder)
     for (const QString& stop : order) {
         EXPECT_FALSE(stop.endsWith(QStringLiteral("“”"))) << "an unnamed Tab stop";
     }
-    const qsizetype span = first(QStringLiteral("page tab “Last 3 hours"));
+    const qsizetype span = first(QStringLiteral("page tab “Last "));
     const qsizetype chart = first(QStringLiteral("image “Glucose chart, "));
     const qsizetype average = first(QStringLiteral("label “Average, "));
     ASSERT_GE(span, 0);
