@@ -1,3 +1,3 @@
 #pragma once
 // The glucose chart is one of the module's chief views: users include it by the module path.
-#include "CorlaDesign/Chart/GlucoseChart.h"
+#include "CorlaDesign/Chart/Views/GlucoseChart.h"

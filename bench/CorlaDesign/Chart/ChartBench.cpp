@@ -1,10 +1,10 @@
 // The glucose chart, the time-in-range bar and the statistic tiles, drawn as a surface
 // draws them on every render: the chart's model, its series geometry and its painting.
 
-#include "CorlaDesign/Chart/GlucoseChart.h"
-#include "CorlaDesign/Chart/SeriesGeometry.h"
-#include "CorlaDesign/Chart/StatTile.h"
-#include "CorlaDesign/Chart/TimeInRangeBar.h"
+#include "CorlaDesign/Chart/Views/GlucoseChart.h"
+#include "CorlaDesign/Chart/Model/SeriesGeometry.h"
+#include "CorlaDesign/Chart/Views/StatTile.h"
+#include "CorlaDesign/Chart/Views/TimeInRangeBar.h"
 #include "CorlaDesign/Foundation/ChromeColors.h"
 #include "CorlaDesign/Rendering/OffscreenRenderer.h"
 

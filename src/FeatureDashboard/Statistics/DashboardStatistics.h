@@ -4,7 +4,7 @@
 #include "CorlaCore/GlucoseReading.h"
 #include "CorlaCore/GlucoseStatistics.h"
 #include "CorlaCore/GlucoseUnit.h"
-#include "CorlaDesign/Chart/StatTile.h"
+#include "CorlaDesign/Chart/Views/StatTile.h"
 #include "FeatureDashboard/Statistics/StatisticsWindow.h"
 
 #include <QLocale>

@@ -1,12 +1,12 @@
 #include "FeatureDashboard/Views/ChartSection.h"
 
-#include "CorlaDesign/Chart/GlucoseChartHost.h"
+#include "CorlaDesign/Chart/Views/GlucoseChartHost.h"
 #include "CorlaDesign/Foundation/GlucoseText.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 #include "CorlaDesign/Rendering/ViewHost.h"
 #include "FeatureDashboard/Views/SectionHeader.h"
 #include "FeatureDashboard/Views/SegmentedPicker.h"
-#include "FeatureSettings/Components/Widgets.h"
+#include "CorlaDesign/Widgets/Widgets.h"
 
 #include <QVBoxLayout>
 
@@ -181,7 +181,7 @@ AccessibleText ChartSummaryRow::accessibility(const RenderContext& context) cons
 
 // --- ChartSection ---
 
-ChartSection::ChartSection(FeatureSettings::Theme& theme, CorlaEngine::GlucoseStore& store,
+ChartSection::ChartSection(corla::widgets::Theme& theme, CorlaEngine::GlucoseStore& store,
                            CorlaEngine::AppSettings& settings, corla::Date now, double plotHeight, bool fillsHeight,
                            std::optional<corla::Date> initialSelection, QWidget* parent)
     : QWidget(parent)
@@ -200,7 +200,7 @@ ChartSection::ChartSection(FeatureSettings::Theme& theme, CorlaEngine::GlucoseSt
     });
     header_ = new DashboardSectionHeader(theme, QString(), picker_);
 
-    auto* card = new FeatureSettings::CardFrame(theme, corla::Corla::Radius::card);
+    auto* card = new corla::widgets::CardFrame(theme, corla::Corla::Radius::card);
     auto* inside = new QVBoxLayout(card);
     inside->setContentsMargins(16, 16, 16, 16);
     inside->setSpacing(12);
@@ -230,7 +230,7 @@ ChartSection::ChartSection(FeatureSettings::Theme& theme, CorlaEngine::GlucoseSt
         selection_.reset();
         render();
     });
-    connect(&theme_, &FeatureSettings::Theme::changed, this, &ChartSection::render);
+    connect(&theme_, &corla::widgets::Theme::changed, this, &ChartSection::render);
     render();
 }
 

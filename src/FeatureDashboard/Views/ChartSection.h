@@ -1,10 +1,10 @@
 #pragma once
 
 #include "CorlaCore/GlucoseReading.h"
-#include "CorlaDesign/Chart/ReadingLabel.h"
+#include "CorlaDesign/Chart/Views/ReadingLabel.h"
 #include "CorlaDesign/Rendering/ReadingView.h"
 #include "CorlaEngine/GlucoseStore.h"
-#include "FeatureSettings/Components/Theme.h"
+#include "CorlaDesign/Widgets/Theme.h"
 
 #include <QWidget>
 
@@ -64,7 +64,7 @@ public:
     /// The chart reaches this far before the span, so the line enters at its left edge.
     static constexpr double leadIn = 1200;
 
-    ChartSection(FeatureSettings::Theme& theme, CorlaEngine::GlucoseStore& store, CorlaEngine::AppSettings& settings,
+    ChartSection(corla::widgets::Theme& theme, CorlaEngine::GlucoseStore& store, CorlaEngine::AppSettings& settings,
                  corla::Date now, double plotHeight, bool fillsHeight,
                  std::optional<corla::Date> initialSelection = std::nullopt, QWidget* parent = nullptr);
     ~ChartSection() override;
@@ -93,7 +93,7 @@ private:
     corla::Date end() const;
     std::vector<corla::GlucoseReading> spanOf(const std::vector<corla::GlucoseReading>& chartReadings) const;
 
-    FeatureSettings::Theme& theme_;
+    corla::widgets::Theme& theme_;
     CorlaEngine::GlucoseStore& store_;
     CorlaEngine::AppSettings& settings_;
     corla::Date now_;

@@ -3,7 +3,7 @@
 #include "CorlaDesign/Foundation/Tokens.h"
 #include "CorlaDesign/Rendering/ButtonHost.h"
 #include "FeatureDashboard/Views/Parts.h"
-#include "FeatureSettings/Components/Widgets.h"
+#include "CorlaDesign/Widgets/Widgets.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
@@ -38,7 +38,7 @@ void fadeIn(QWidget* banner, const corla::RenderContext& context)
 
 } // namespace
 
-DashboardBanners::DashboardBanners(FeatureSettings::Theme& theme, DashboardActions actions,
+DashboardBanners::DashboardBanners(corla::widgets::Theme& theme, DashboardActions actions,
                                    std::function<void()> refresh, QWidget* parent)
     : QWidget(parent)
     , theme_(theme)
@@ -48,7 +48,7 @@ DashboardBanners::DashboardBanners(FeatureSettings::Theme& theme, DashboardActio
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
-    connect(&theme_, &FeatureSettings::Theme::changed, this, [this] {
+    connect(&theme_, &corla::widgets::Theme::changed, this, [this] {
         for (std::size_t i = 0; i < widgets_.size() && i < banners_.size(); ++i) {
             if (std::holds_alternative<corla::ErrorBanner>(banners_[i])) {
                 static_cast<ErrorHost*>(widgets_[i])->setContext(theme_.context());
@@ -113,7 +113,7 @@ void DashboardBanners::update(const std::vector<DashboardNotice>& notices, corla
     }
     for (QWidget* gone : widgets_) {
         if (gone != nullptr) {
-            FeatureSettings::dispose(gone);
+            corla::widgets::dispose(gone);
         }
     }
     auto* stack = static_cast<QVBoxLayout*>(layout());

@@ -4,7 +4,7 @@
 #include "FeatureDashboard/Model/DashboardActions.h"
 #include "FeatureDashboard/Model/DashboardNotice.h"
 #include "FeatureDashboard/Views/NoticeBanner.h"
-#include "FeatureSettings/Components/Theme.h"
+#include "CorlaDesign/Widgets/Theme.h"
 
 #include <QWidget>
 
@@ -20,7 +20,7 @@ namespace FeatureDashboard {
 class DashboardBanners final : public QWidget {
     Q_OBJECT
 public:
-    DashboardBanners(FeatureSettings::Theme& theme, DashboardActions actions, std::function<void()> refresh,
+    DashboardBanners(corla::widgets::Theme& theme, DashboardActions actions, std::function<void()> refresh,
                      QWidget* parent = nullptr);
 
     /// The banners for a render; rebuilt only when what they show changes.
@@ -34,7 +34,7 @@ public:
     const std::vector<Banner>& banners() const { return banners_; }
 
 private:
-    FeatureSettings::Theme& theme_;
+    corla::widgets::Theme& theme_;
     DashboardActions actions_;
     std::function<void()> refresh_;
     /// What the current banners were built for.

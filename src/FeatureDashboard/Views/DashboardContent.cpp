@@ -19,7 +19,7 @@
 
 namespace FeatureDashboard {
 
-DashboardContent::DashboardContent(FeatureSettings::Theme& theme, CorlaEngine::GlucoseStore& store,
+DashboardContent::DashboardContent(corla::widgets::Theme& theme, CorlaEngine::GlucoseStore& store,
                                    DashboardActions actions, std::function<void()> refresh,
                                    std::function<void(StatisticsWindow)> setStatisticsWindow,
                                    std::optional<corla::Date> chartHighlight, QWidget* parent)
@@ -70,7 +70,7 @@ DashboardContent::DashboardContent(FeatureSettings::Theme& theme, CorlaEngine::G
     hero_->setFocusPolicy(Qt::TabFocus);
     footer_ = new SensorFooter(theme_, column_);
     disclaimer_ = new Disclaimer(theme_, column_);
-    connect(&theme_, &FeatureSettings::Theme::changed, this, &DashboardContent::render);
+    connect(&theme_, &corla::widgets::Theme::changed, this, &DashboardContent::render);
 }
 
 DashboardContent::~DashboardContent() = default;

@@ -5,7 +5,7 @@
 #include "FeatureDashboard/Model/DashboardActions.h"
 #include "FeatureDashboard/Statistics/StatisticsWindow.h"
 #include "FeatureDashboard/Views/HeroSection.h"
-#include "FeatureSettings/Components/Theme.h"
+#include "CorlaDesign/Widgets/Theme.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -51,7 +51,7 @@ public:
         StatisticsWindow statisticsWindow = StatisticsWindow::day;
     };
 
-    DashboardContent(FeatureSettings::Theme& theme, CorlaEngine::GlucoseStore& store, DashboardActions actions,
+    DashboardContent(corla::widgets::Theme& theme, CorlaEngine::GlucoseStore& store, DashboardActions actions,
                      std::function<void()> refresh, std::function<void(StatisticsWindow)> setStatisticsWindow,
                      std::optional<corla::Date> chartHighlight = std::nullopt, QWidget* parent = nullptr);
     ~DashboardContent() override;
@@ -81,7 +81,7 @@ private:
     bool showsFooter() const;
     QWidget* centred(QWidget* section);
 
-    FeatureSettings::Theme& theme_;
+    corla::widgets::Theme& theme_;
     CorlaEngine::GlucoseStore& store_;
     DashboardActions actions_;
     std::function<void()> refresh_;

@@ -1,6 +1,6 @@
 #include "FeatureDashboard/Views/DashboardSymbols.h"
 
-#include "FeatureSettings/Components/SymbolGlyphs.h"
+#include "CorlaDesign/Widgets/SymbolGlyphs.h"
 
 #include <QPainter>
 
@@ -37,19 +37,19 @@ const char16_t* find(std::string_view name)
 
 bool hasSymbol(std::string_view name)
 {
-    return FeatureSettings::hasSymbol(name) || find(name) != nullptr;
+    return corla::widgets::hasSymbol(name) || find(name) != nullptr;
 }
 
 bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, const QColor& color)
 {
-    if (FeatureSettings::paintSymbol(painter, name, box, color)) {
+    if (corla::widgets::paintSymbol(painter, name, box, color)) {
         return true;
     }
     const char16_t* glyph = find(name);
     if (glyph == nullptr) {
         return false;
     }
-    FeatureSettings::paintIconGlyph(painter, *glyph, box, color);
+    corla::widgets::paintIconGlyph(painter, *glyph, box, color);
     return true;
 }
 

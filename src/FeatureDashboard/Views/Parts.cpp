@@ -10,9 +10,9 @@
 
 namespace FeatureDashboard {
 
-using FeatureSettings::Ink;
-using FeatureSettings::TextLabel;
-using FeatureSettings::Theme;
+using corla::widgets::Ink;
+using corla::widgets::TextLabel;
+using corla::widgets::Theme;
 
 SymbolGlyph::SymbolGlyph(Theme& theme, std::string name, double glyphSize, QSizeF frame, Ink ink,
                          std::optional<corla::CorlaColor> circle, QWidget* parent)
@@ -52,7 +52,7 @@ void SymbolGlyph::paintEvent(QPaintEvent*)
         painter.drawEllipse(QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side));
     }
     const QRectF box(r.center().x() - glyphSize_ / 2, r.center().y() - glyphSize_ / 2, glyphSize_, glyphSize_);
-    paintSymbol(painter, name_, box, FeatureSettings::inkColor(ink_, theme_));
+    paintSymbol(painter, name_, box, corla::widgets::inkColor(ink_, theme_));
 }
 
 TextLabel* wrappingLabel(Theme& theme, const QString& text, corla::TextStyle style, Ink ink, Qt::Alignment alignment,

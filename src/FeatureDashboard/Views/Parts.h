@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FeatureSettings/Components/Widgets.h"
+#include "CorlaDesign/Widgets/Widgets.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -24,8 +24,8 @@ inline void run(const std::function<void()>& action)
 class SymbolGlyph final : public QWidget {
     Q_OBJECT
 public:
-    SymbolGlyph(FeatureSettings::Theme& theme, std::string name, double glyphSize, QSizeF frame,
-                FeatureSettings::Ink ink, std::optional<corla::CorlaColor> circle = std::nullopt,
+    SymbolGlyph(corla::widgets::Theme& theme, std::string name, double glyphSize, QSizeF frame,
+                corla::widgets::Ink ink, std::optional<corla::CorlaColor> circle = std::nullopt,
                 QWidget* parent = nullptr);
     const std::string& name() const { return name_; }
     void setName(std::string name);
@@ -35,17 +35,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    FeatureSettings::Theme& theme_;
+    corla::widgets::Theme& theme_;
     std::string name_;
     double glyphSize_;
     QSizeF frame_;
-    FeatureSettings::Ink ink_;
+    corla::widgets::Ink ink_;
     std::optional<corla::CorlaColor> circle_;
 };
 
 /// A text label that wraps onto as many lines as it needs, never cut (height for width).
-FeatureSettings::TextLabel* wrappingLabel(FeatureSettings::Theme& theme, const QString& text, corla::TextStyle style,
-                                          FeatureSettings::Ink ink, Qt::Alignment alignment,
+corla::widgets::TextLabel* wrappingLabel(corla::widgets::Theme& theme, const QString& text, corla::TextStyle style,
+                                          corla::widgets::Ink ink, Qt::Alignment alignment,
                                           std::optional<corla::FontWeight> weight = std::nullopt,
                                           QWidget* parent = nullptr);
 
@@ -57,7 +57,7 @@ public:
     static constexpr int maximumTextWidth = 460;
     static const QString text;
 
-    explicit Disclaimer(FeatureSettings::Theme& theme, QWidget* parent = nullptr);
+    explicit Disclaimer(corla::widgets::Theme& theme, QWidget* parent = nullptr);
 };
 
 } // namespace FeatureDashboard

@@ -6,10 +6,10 @@
 
 namespace FeatureDashboard {
 
-DashboardSectionHeader::DashboardSectionHeader(FeatureSettings::Theme& theme, const QString& title,
+DashboardSectionHeader::DashboardSectionHeader(corla::widgets::Theme& theme, const QString& title,
                                                QWidget* accessory, QWidget* parent)
     : QWidget(parent)
-    , title_(new FeatureSettings::TextLabel(theme, title, corla::TextStyle::title3, FeatureSettings::Ink::primary,
+    , title_(new corla::widgets::TextLabel(theme, title, corla::TextStyle::title3, corla::widgets::Ink::primary,
                                             corla::FontWeight::semibold, this))
 {
     corla::markAsHeading(title_);
@@ -33,7 +33,7 @@ void DashboardSectionHeader::setAccessory(QWidget* accessory)
         return;
     }
     if (accessory_ != nullptr) {
-        FeatureSettings::dispose(accessory_);
+        corla::widgets::dispose(accessory_);
     }
     accessory_ = accessory;
     if (accessory_ != nullptr) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FeatureSettings/Components/Widgets.h"
+#include "CorlaDesign/Widgets/Widgets.h"
 
 #include <QWidget>
 
@@ -14,7 +14,7 @@ class DashboardSectionHeader final : public QWidget {
 public:
     static constexpr int minimumHeight = 28;
 
-    DashboardSectionHeader(FeatureSettings::Theme& theme, const QString& title, QWidget* accessory,
+    DashboardSectionHeader(corla::widgets::Theme& theme, const QString& title, QWidget* accessory,
                            QWidget* parent = nullptr);
 
     QString title() const { return title_->text(); }
@@ -24,7 +24,7 @@ public:
     QWidget* accessory() const { return accessory_; }
 
 private:
-    FeatureSettings::TextLabel* title_;
+    corla::widgets::TextLabel* title_;
     QWidget* accessory_ = nullptr;
 };
 

@@ -20,14 +20,14 @@ const corla::CorlaFont& segmentFont()
 }
 } // namespace
 
-SegmentedPicker::SegmentedPicker(FeatureSettings::Theme& theme, const QString& accessibleName, QWidget* parent)
+SegmentedPicker::SegmentedPicker(corla::widgets::Theme& theme, const QString& accessibleName, QWidget* parent)
     : QWidget(parent)
     , theme_(theme)
 {
     setAccessibleName(accessibleName);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&theme_, &FeatureSettings::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme_, &corla::widgets::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void SegmentedPicker::setSegments(std::vector<Segment> segments, int selected)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CorlaDesign/Accessibility/AccessibleRoles.h"
-#include "FeatureSettings/Components/Theme.h"
+#include "CorlaDesign/Widgets/Theme.h"
 
 #include <QString>
 #include <QWidget>
@@ -26,7 +26,7 @@ public:
     static constexpr double height = 24;
     static constexpr double segmentPadding = 10;
 
-    SegmentedPicker(FeatureSettings::Theme& theme, const QString& accessibleName, QWidget* parent = nullptr);
+    SegmentedPicker(corla::widgets::Theme& theme, const QString& accessibleName, QWidget* parent = nullptr);
 
     void setSegments(std::vector<Segment> segments, int selected);
     const std::vector<Segment>& segments() const { return segments_; }
@@ -53,7 +53,7 @@ protected:
 private:
     std::vector<QRectF> segmentRects() const;
 
-    FeatureSettings::Theme& theme_;
+    corla::widgets::Theme& theme_;
     std::vector<Segment> segments_;
     int selected_ = -1;
 };

@@ -8,14 +8,14 @@
 
 namespace FeatureDashboard {
 
-SensorFooter::SensorFooter(FeatureSettings::Theme& theme, QWidget* parent)
+SensorFooter::SensorFooter(corla::widgets::Theme& theme, QWidget* parent)
     : QWidget(parent)
     , theme_(theme)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    connect(&theme_, &FeatureSettings::Theme::changed, this, qOverload<>(&QWidget::update));
+    connect(&theme_, &corla::widgets::Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
 void SensorFooter::update(std::optional<corla::SensorInfo> sensor, corla::Date now, double serviceClockOffset)

@@ -2,7 +2,7 @@
 
 #include "CorlaCore/SensorInfo.h"
 #include "CorlaDesign/Views/SensorLifeView.h"
-#include "FeatureSettings/Components/Theme.h"
+#include "CorlaDesign/Widgets/Theme.h"
 
 #include <QWidget>
 
@@ -17,7 +17,7 @@ class SensorFooter final : public QWidget {
 public:
     static constexpr double padding = 16;
 
-    explicit SensorFooter(FeatureSettings::Theme& theme, QWidget* parent = nullptr);
+    explicit SensorFooter(corla::widgets::Theme& theme, QWidget* parent = nullptr);
 
     /// The sensor (none without one), the render date (local) and the service clock offset.
     void update(std::optional<corla::SensorInfo> sensor, corla::Date now, double serviceClockOffset);
@@ -32,7 +32,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    FeatureSettings::Theme& theme_;
+    corla::widgets::Theme& theme_;
     std::optional<corla::SensorInfo> sensor_;
     corla::Date now_ = 0;
     double offset_ = 0;

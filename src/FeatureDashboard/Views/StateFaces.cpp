@@ -20,10 +20,10 @@
 namespace FeatureDashboard {
 
 using corla::CorlaError;
-using FeatureSettings::ChromeButton;
-using FeatureSettings::Ink;
-using FeatureSettings::TextLabel;
-using FeatureSettings::Theme;
+using corla::widgets::ChromeButton;
+using corla::widgets::Ink;
+using corla::widgets::TextLabel;
+using corla::widgets::Theme;
 using Kind = CorlaError::Kind;
 
 // --- FullWindowScroll ---
@@ -80,7 +80,7 @@ CenteredState::CenteredState(Theme& theme, const QString& title, const QString& 
     texts->addWidget(message_);
     if (note) {
         note_ = wrappingLabel(theme, *note, corla::TextStyle::callout, Ink::secondary, Qt::AlignHCenter);
-        note_->setFont(FeatureSettings::Theme::font(corla::font(corla::TextStyle::callout).withMonospacedDigits()));
+        note_->setFont(corla::widgets::Theme::font(corla::font(corla::TextStyle::callout).withMonospacedDigits()));
         note_->setContentsMargins(0, 4, 0, 0);
         texts->addWidget(note_);
     }
@@ -147,7 +147,7 @@ ChromeButton* tryingAgain(Theme& theme)
     constexpr int gap = 8;
     const int width = button->sizeHint().width() + 2 * (indicator + gap);
     button->setFixedWidth(width);
-    auto* spinner = new FeatureSettings::ProgressSpinner(theme, title, button);
+    auto* spinner = new corla::widgets::ProgressSpinner(theme, title, button);
     const double textWidth = corla::TextLine::width(title, corla::font(corla::TextStyle::body));
     const int textStart = static_cast<int>((width - textWidth) / 2);
     spinner->move(textStart - gap - indicator, (button->sizeHint().height() - indicator) / 2);

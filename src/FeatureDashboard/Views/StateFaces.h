@@ -4,7 +4,7 @@
 #include "CorlaCore/Date.h"
 #include "FeatureDashboard/Model/DashboardRefresh.h"
 #include "FeatureDashboard/Model/DashboardActions.h"
-#include "FeatureSettings/Components/Widgets.h"
+#include "CorlaDesign/Widgets/Widgets.h"
 
 #include <QImage>
 #include <QScrollArea>
@@ -37,7 +37,7 @@ public:
     static constexpr int padding = 32;
     static constexpr int extraBottomPadding = 48;
 
-    CenteredState(FeatureSettings::Theme& theme, const QString& title, const QString& message,
+    CenteredState(corla::widgets::Theme& theme, const QString& title, const QString& message,
                   std::optional<QString> note, QWidget* glyph, std::vector<QWidget*> actions,
                   QWidget* parent = nullptr);
 
@@ -48,9 +48,9 @@ public:
     const std::vector<QWidget*>& actions() const { return actions_; }
 
 private:
-    FeatureSettings::TextLabel* title_;
-    FeatureSettings::TextLabel* message_;
-    FeatureSettings::TextLabel* note_ = nullptr;
+    corla::widgets::TextLabel* title_;
+    corla::widgets::TextLabel* message_;
+    corla::widgets::TextLabel* note_ = nullptr;
     std::vector<QWidget*> actions_;
 };
 
@@ -61,7 +61,7 @@ public:
     static const QString title;
     static const QString message;
 
-    explicit ConnectingView(FeatureSettings::Theme& theme, QWidget* parent = nullptr);
+    explicit ConnectingView(corla::widgets::Theme& theme, QWidget* parent = nullptr);
     CenteredState& state() const { return *state_; }
 
 private:
@@ -81,7 +81,7 @@ public:
         RefreshAvailability retry;
     };
 
-    FailureView(FeatureSettings::Theme& theme, Inputs inputs, DashboardActions actions, std::function<void()> refresh,
+    FailureView(corla::widgets::Theme& theme, Inputs inputs, DashboardActions actions, std::function<void()> refresh,
                 QWidget* parent = nullptr);
 
     static QString title(const corla::CorlaError& error);
@@ -93,7 +93,7 @@ public:
 
     CenteredState& state() const { return *state_; }
     /// The buttons, in order ("Settings…" first when present).
-    std::vector<FeatureSettings::ChromeButton*> buttons() const;
+    std::vector<corla::widgets::ChromeButton*> buttons() const;
 
 private:
     CenteredState* state_;
@@ -106,15 +106,15 @@ public:
     static const QString title;
     static const QString subtitle;
 
-    WelcomeView(FeatureSettings::Theme& theme, DashboardActions actions, QImage applicationIcon = {},
+    WelcomeView(corla::widgets::Theme& theme, DashboardActions actions, QImage applicationIcon = {},
                 QWidget* parent = nullptr);
 
-    FeatureSettings::ChromeButton& signInButton() const { return *signIn_; }
-    FeatureSettings::ChromeButton& demoButton() const { return *demo_; }
+    corla::widgets::ChromeButton& signInButton() const { return *signIn_; }
+    corla::widgets::ChromeButton& demoButton() const { return *demo_; }
 
 private:
-    FeatureSettings::ChromeButton* signIn_;
-    FeatureSettings::ChromeButton* demo_;
+    corla::widgets::ChromeButton* signIn_;
+    corla::widgets::ChromeButton* demo_;
 };
 
 } // namespace FeatureDashboard

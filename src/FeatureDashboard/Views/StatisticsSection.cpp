@@ -14,9 +14,9 @@
 
 namespace FeatureDashboard {
 
-using FeatureSettings::Ink;
-using FeatureSettings::TextLabel;
-using FeatureSettings::Theme;
+using corla::widgets::Ink;
+using corla::widgets::TextLabel;
+using corla::widgets::Theme;
 
 // --- TileGrid ---
 
@@ -210,7 +210,7 @@ StatisticsSection::StatisticsSection(Theme& theme, CorlaEngine::GlucoseStore& st
         }
     });
 
-    rangeCard_ = new FeatureSettings::CardFrame(theme, corla::Corla::Radius::card);
+    rangeCard_ = new corla::widgets::CardFrame(theme, corla::Corla::Radius::card);
     auto* rangeStack = new QVBoxLayout(rangeCard_);
     rangeStack->setContentsMargins(16, 16, 16, 16);
     rangeStack->setSpacing(16);
@@ -230,7 +230,7 @@ StatisticsSection::StatisticsSection(Theme& theme, CorlaEngine::GlucoseStore& st
 
     grid_ = new TileGrid(theme);
 
-    emptyCard_ = new FeatureSettings::CardFrame(theme, corla::Corla::Radius::card);
+    emptyCard_ = new corla::widgets::CardFrame(theme, corla::Corla::Radius::card);
     auto* emptyRow = new QHBoxLayout(emptyCard_);
     emptyRow->setContentsMargins(16, 16, 16, 16);
     emptyRow->setSpacing(12);

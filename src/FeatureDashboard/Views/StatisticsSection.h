@@ -1,12 +1,12 @@
 #pragma once
 
 #include "CorlaDesign/Accessibility/ReadableSpot.h"
-#include "CorlaDesign/Chart/StatTile.h"
-#include "CorlaDesign/Chart/TimeInRangeBar.h"
+#include "CorlaDesign/Chart/Views/StatTile.h"
+#include "CorlaDesign/Chart/Views/TimeInRangeBar.h"
 #include "CorlaEngine/GlucoseStore.h"
 #include "FeatureDashboard/Statistics/DashboardStatistics.h"
 #include "FeatureDashboard/Statistics/StatisticsCache.h"
-#include "FeatureSettings/Components/Widgets.h"
+#include "CorlaDesign/Widgets/Widgets.h"
 
 #include <QWidget>
 
@@ -26,7 +26,7 @@ class TileGrid final : public QWidget {
 public:
     static constexpr double spacing = 12;
 
-    explicit TileGrid(FeatureSettings::Theme& theme, QWidget* parent = nullptr);
+    explicit TileGrid(corla::widgets::Theme& theme, QWidget* parent = nullptr);
     void setTiles(std::vector<corla::StatTile> tiles, int columns);
     const std::vector<corla::StatTile>& tiles() const { return tiles_; }
     int columns() const { return columns_; }
@@ -48,7 +48,7 @@ private:
     /// Lays a readable stand-in over each tile, named with the tile's spoken text.
     void placeSpots();
 
-    FeatureSettings::Theme& theme_;
+    corla::widgets::Theme& theme_;
     std::vector<corla::StatTile> tiles_;
     std::vector<corla::ReadableSpot*> spots_;
     int columns_ = 3;
@@ -61,7 +61,7 @@ private:
 class StatisticsSection final : public QWidget {
     Q_OBJECT
 public:
-    StatisticsSection(FeatureSettings::Theme& theme, CorlaEngine::GlucoseStore& store,
+    StatisticsSection(corla::widgets::Theme& theme, CorlaEngine::GlucoseStore& store,
                       std::function<void(StatisticsWindow)> setWindow, QWidget* parent = nullptr);
     ~StatisticsSection() override;
 
@@ -79,7 +79,7 @@ public:
 private:
     void show(const DashboardStatistics& result);
 
-    FeatureSettings::Theme& theme_;
+    corla::widgets::Theme& theme_;
     CorlaEngine::GlucoseStore& store_;
     std::function<void(StatisticsWindow)> setWindow_;
     StatisticsCache cache_;
@@ -91,14 +91,14 @@ private:
 
     DashboardSectionHeader* header_;
     SegmentedPicker* picker_;
-    FeatureSettings::TextLabel* periodText_;
-    FeatureSettings::CardFrame* rangeCard_;
-    FeatureSettings::TextLabel* consensus_;
+    corla::widgets::TextLabel* periodText_;
+    corla::widgets::CardFrame* rangeCard_;
+    corla::widgets::TextLabel* consensus_;
     QWidget* bar_;
     TileGrid* grid_;
-    FeatureSettings::CardFrame* emptyCard_;
-    FeatureSettings::TextLabel* emptyHeadline_;
-    FeatureSettings::TextLabel* emptyMessage_;
+    corla::widgets::CardFrame* emptyCard_;
+    corla::widgets::TextLabel* emptyHeadline_;
+    corla::widgets::TextLabel* emptyMessage_;
 };
 
 } // namespace FeatureDashboard

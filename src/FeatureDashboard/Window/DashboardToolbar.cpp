@@ -11,9 +11,9 @@
 
 namespace FeatureDashboard {
 
-using FeatureSettings::ChromeButton;
-using FeatureSettings::Ink;
-using FeatureSettings::Theme;
+using corla::widgets::ChromeButton;
+using corla::widgets::Ink;
+using corla::widgets::Theme;
 
 // --- ToolbarButton ---
 
@@ -39,7 +39,7 @@ void ToolbarButton::setSymbol(std::string symbol)
 void ToolbarButton::setBusy(bool busy)
 {
     if (busy && spinner_ == nullptr) {
-        spinner_ = new FeatureSettings::ProgressSpinner(theme_, accessibleName(), this);
+        spinner_ = new corla::widgets::ProgressSpinner(theme_, accessibleName(), this);
         spinner_->move((side - spinner_->width()) / 2, (side - spinner_->height()) / 2);
     }
     if (spinner_ != nullptr) {
@@ -92,9 +92,9 @@ void ToolbarButton::paintEvent(QPaintEvent*)
     if (isBusy()) {
         return;
     }
-    QColor ink = FeatureSettings::inkColor(isChecked() ? Ink::accent : Ink::secondary, theme_);
+    QColor ink = corla::widgets::inkColor(isChecked() ? Ink::accent : Ink::secondary, theme_);
     if (!isEnabled()) {
-        ink = FeatureSettings::inkColor(Ink::tertiary, theme_);
+        ink = corla::widgets::inkColor(Ink::tertiary, theme_);
     }
     paintSymbol(painter, symbol_, QRectF(r.center().x() - 9, r.center().y() - 9, 18, 18), ink);
 }
@@ -151,7 +151,7 @@ QWidget* fixedSpace(int width)
 DashboardToolbar::DashboardToolbar(Theme& theme, Actions actions, QWidget* parent)
     : QWidget(parent)
     , theme_(theme)
-    , subtitle_(new FeatureSettings::TextLabel(theme, QString(), corla::TextStyle::subheadline, Ink::secondary))
+    , subtitle_(new corla::widgets::TextLabel(theme, QString(), corla::TextStyle::subheadline, Ink::secondary))
     , signIn_(new ChromeButton(theme, QStringLiteral("Sign In\u2026"), ChromeButton::Kind::bordered))
     , signInSpacer_(fixedSpace(12))
     , refresh_(new RefreshButton(theme))

@@ -2,7 +2,7 @@
 
 #include "CorlaEngine/Store/ConnectionPhase.h"
 #include "FeatureDashboard/Model/DashboardRefresh.h"
-#include "FeatureSettings/Components/Widgets.h"
+#include "CorlaDesign/Widgets/Widgets.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -20,7 +20,7 @@ class ToolbarButton : public QAbstractButton {
 public:
     static constexpr int side = 30;
 
-    ToolbarButton(FeatureSettings::Theme& theme, std::string symbol, const QString& title, QWidget* parent = nullptr);
+    ToolbarButton(corla::widgets::Theme& theme, std::string symbol, const QString& title, QWidget* parent = nullptr);
     void setSymbol(std::string symbol);
     const std::string& symbol() const { return symbol_; }
     QString title() const { return accessibleName(); }
@@ -37,12 +37,12 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    FeatureSettings::Theme& theme_;
+    corla::widgets::Theme& theme_;
     std::string symbol_;
     bool hovered_ = false;
     /// The ring marks where the keyboard is, not where the window put the focus.
     bool keyboardFocus_ = false;
-    FeatureSettings::ProgressSpinner* spinner_ = nullptr;
+    corla::widgets::ProgressSpinner* spinner_ = nullptr;
 };
 
 /// The refresh control: "Refresh" with its arrow, or "Refreshing" with an indicator while
@@ -50,7 +50,7 @@ private:
 class RefreshButton final : public ToolbarButton {
     Q_OBJECT
 public:
-    RefreshButton(FeatureSettings::Theme& theme, QWidget* parent = nullptr);
+    RefreshButton(corla::widgets::Theme& theme, QWidget* parent = nullptr);
     void setAvailability(const RefreshAvailability& availability);
     const RefreshAvailability& availability() const { return availability_; }
 
@@ -62,7 +62,7 @@ private:
 class WidgetToggle final : public ToolbarButton {
     Q_OBJECT
 public:
-    WidgetToggle(FeatureSettings::Theme& theme, std::function<void(bool)> setVisible, QWidget* parent = nullptr);
+    WidgetToggle(corla::widgets::Theme& theme, std::function<void(bool)> setVisible, QWidget* parent = nullptr);
     void setVisibleState(bool isVisible);
 
 private:
@@ -84,14 +84,14 @@ public:
         std::function<void()> openSettings;
     };
 
-    DashboardToolbar(FeatureSettings::Theme& theme, Actions actions, QWidget* parent = nullptr);
+    DashboardToolbar(corla::widgets::Theme& theme, Actions actions, QWidget* parent = nullptr);
 
     /// Follows the content phase, demo mode, the availability and the widget setting.
     void update(const CorlaEngine::ConnectionPhase& phase, bool isDemo, const RefreshAvailability& availability,
                 bool isWidgetVisible, const QString& subtitle);
 
-    FeatureSettings::TextLabel& subtitle() const { return *subtitle_; }
-    FeatureSettings::ChromeButton& signInButton() const { return *signIn_; }
+    corla::widgets::TextLabel& subtitle() const { return *subtitle_; }
+    corla::widgets::ChromeButton& signInButton() const { return *signIn_; }
     RefreshButton& refreshButton() const { return *refresh_; }
     WidgetToggle& widgetToggle() const { return *widget_; }
     ToolbarButton& settingsButton() const { return *settings_; }
@@ -102,9 +102,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    FeatureSettings::Theme& theme_;
-    FeatureSettings::TextLabel* subtitle_;
-    FeatureSettings::ChromeButton* signIn_;
+    corla::widgets::Theme& theme_;
+    corla::widgets::TextLabel* subtitle_;
+    corla::widgets::ChromeButton* signIn_;
     QWidget* signInSpacer_;
     RefreshButton* refresh_;
     QWidget* refreshSpacer_;

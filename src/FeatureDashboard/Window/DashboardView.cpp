@@ -6,7 +6,7 @@
 #include "FeatureDashboard/Views/DashboardContent.h"
 #include "FeatureDashboard/Views/StateFaces.h"
 #include "FeatureDashboard/Window/DashboardToolbar.h"
-#include "FeatureSettings/Components/Widgets.h"
+#include "CorlaDesign/Widgets/Widgets.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -21,11 +21,11 @@ namespace {
 /// Paints the window's background colour under everything.
 class WindowBackground final : public QWidget {
 public:
-    WindowBackground(FeatureSettings::Theme& theme, QWidget* parent)
+    WindowBackground(corla::widgets::Theme& theme, QWidget* parent)
         : QWidget(parent)
         , theme_(theme)
     {
-        connect(&theme_, &FeatureSettings::Theme::changed, this, qOverload<>(&QWidget::update));
+        connect(&theme_, &corla::widgets::Theme::changed, this, qOverload<>(&QWidget::update));
     }
 
 protected:
@@ -36,7 +36,7 @@ protected:
     }
 
 private:
-    FeatureSettings::Theme& theme_;
+    corla::widgets::Theme& theme_;
 };
 
 } // namespace
@@ -123,7 +123,7 @@ DashboardView::~DashboardView() = default;
 void DashboardView::setNoticesWidget(QWidget* notices)
 {
     if (notices_ != nullptr) {
-        FeatureSettings::dispose(notices_);
+        corla::widgets::dispose(notices_);
     }
     notices_ = notices;
     if (notices != nullptr) {
@@ -235,7 +235,7 @@ void DashboardView::showFace(Face face, const CorlaEngine::GlucoseDisplayState& 
     const bool rebuild = !hasFace_ || face != face_ || (face == Face::failure && failureKey != failureKey_);
     if (rebuild) {
         if (faceWidget_ != nullptr && faceWidget_ != content_) {
-            FeatureSettings::dispose(faceWidget_);
+            corla::widgets::dispose(faceWidget_);
         }
         if (content_ != nullptr) {
             content_->hide();

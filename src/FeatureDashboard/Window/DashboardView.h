@@ -7,7 +7,7 @@
 #include "FeatureDashboard/Model/DashboardCommandTarget.h"
 #include "FeatureDashboard/Model/DashboardRefresh.h"
 #include "FeatureDashboard/Statistics/StatisticsWindow.h"
-#include "FeatureSettings/Components/Theme.h"
+#include "CorlaDesign/Widgets/Theme.h"
 
 #include <QImage>
 #include <QPointer>
@@ -81,7 +81,7 @@ public:
     /// Draws everything again for the store's current time (what each redraw does).
     void render();
 
-    FeatureSettings::Theme& theme() { return theme_; }
+    corla::widgets::Theme& theme() { return theme_; }
     Face face() const { return face_; }
     QWidget* faceWidget() const { return faceWidget_; }
     /// The dashboard itself, once it has been shown.
@@ -119,7 +119,7 @@ private:
     CorlaEngine::SettingsStorage& defaults_;
     DashboardActions actions_;
     Options options_;
-    FeatureSettings::Theme theme_;
+    corla::widgets::Theme theme_;
     DashboardRefresh refresh_;
     StatisticsWindow savedStatisticsWindow_;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CorlaCore/GlucoseReading.h"
-#include "CorlaDesign/Chart/GlucoseChartHost.h"
+#include "CorlaDesign/Chart/Views/GlucoseChartHost.h"
 #include "CorlaDesign/Rendering/ViewHost.h"
 #include "FeatureMenuBar/Popover/ChartHeaderLine.h"
 #include "FeatureMenuBar/Popover/PopoverModel.h"

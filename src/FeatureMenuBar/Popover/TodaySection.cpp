@@ -1,6 +1,6 @@
 #include "FeatureMenuBar/Popover/TodaySection.h"
 
-#include "CorlaDesign/Chart/TimeInRangeBar.h"
+#include "CorlaDesign/Chart/Views/TimeInRangeBar.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 #include "CorlaDesign/Views/SensorLifeView.h"
 #include "CorlaEngine/GlucoseStore.h"

@@ -1,6 +1,6 @@
 #include "FeatureSettings/Onboarding/ConnectStep.h"
 
-#include "FeatureSettings/Components/ChromeStyle.h"
+#include "FeatureSettings/WidgetKit.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

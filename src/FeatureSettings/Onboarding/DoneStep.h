@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FeatureSettings/Account/AccountService.h"
-#include "FeatureSettings/Components/InlineNotice.h"
+#include "FeatureSettings/WidgetKit.h"
 #include "FeatureSettings/Notifications/NotificationPermission.h"
 #include "FeatureSettings/Onboarding/DoneStepText.h"
 #include "FeatureSettings/Onboarding/OnboardingStore.h"

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "FeatureSettings/Account/AccountService.h"
-#include "FeatureSettings/Components/Theme.h"
-#include "FeatureSettings/Components/Widgets.h"
+#include "FeatureSettings/WidgetKit.h"
 #include "FeatureSettings/Notifications/NotificationPermission.h"
 #include "FeatureSettings/Onboarding/OnboardingStep.h"
 #include "FeatureSettings/Onboarding/OnboardingStore.h"

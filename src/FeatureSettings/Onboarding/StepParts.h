@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FeatureSettings/Components/Widgets.h"
+#include "FeatureSettings/WidgetKit.h"
 #include "FeatureSettings/Onboarding/OnboardingStep.h"
 
 #include <QImage>

@@ -2,7 +2,7 @@
 
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 #include "CorlaDesign/Foundation/Surfaces.h"
-#include "FeatureSettings/Components/ChromeStyle.h"
+#include "FeatureSettings/WidgetKit.h"
 #include "FeatureSettings/Previews/SurfaceThumbnails.h"
 
 #include <QHBoxLayout>

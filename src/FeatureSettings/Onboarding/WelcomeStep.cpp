@@ -1,6 +1,6 @@
 #include "FeatureSettings/Onboarding/WelcomeStep.h"
 
-#include "FeatureSettings/Components/ChromeStyle.h"
+#include "FeatureSettings/WidgetKit.h"
 #include "FeatureSettings/Onboarding/MedicalNotice.h"
 
 #include <QEvent>

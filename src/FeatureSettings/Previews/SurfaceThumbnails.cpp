@@ -7,7 +7,7 @@
 #include "CorlaDesign/Foundation/Typography.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 #include "CorlaDesign/Views/TrendArrow.h"
-#include "FeatureSettings/Components/SymbolGlyphs.h"
+#include "FeatureSettings/WidgetKit.h"
 
 #include <QLinearGradient>
 #include <QPainter>

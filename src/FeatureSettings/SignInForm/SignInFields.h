@@ -1,8 +1,7 @@
 #pragma once
 
 #include "FeatureSettings/Account/AccountServer.h"
-#include "FeatureSettings/Components/InlineNotice.h"
-#include "FeatureSettings/Components/Widgets.h"
+#include "FeatureSettings/WidgetKit.h"
 #include "FeatureSettings/SignIn/SignInModel.h"
 
 #include <QComboBox>

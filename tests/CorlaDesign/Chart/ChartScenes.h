@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CorlaDesign/Chart/GlucoseChart.h"
-#include "CorlaDesign/Chart/StatTile.h"
-#include "CorlaDesign/Chart/TimeInRangeBar.h"
+#include "CorlaDesign/Chart/Views/GlucoseChart.h"
+#include "CorlaDesign/Chart/Views/StatTile.h"
+#include "CorlaDesign/Chart/Views/TimeInRangeBar.h"
 #include "CorlaDesign/Rendering/ReadingView.h"
 
 #include "ChartTestSupport.h"

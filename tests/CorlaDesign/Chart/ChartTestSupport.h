@@ -2,7 +2,7 @@
 
 #include "CorlaCore/GlucoseReading.h"
 #include "CorlaCore/LocalCalendar.h"
-#include "CorlaDesign/Chart/ChartText.h"
+#include "CorlaDesign/Chart/Model/ChartText.h"
 
 #include <QDateTime>
 #include <QTimeZone>

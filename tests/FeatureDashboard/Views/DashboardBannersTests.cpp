@@ -27,7 +27,7 @@ const corla::ErrorBanner& errorBanner(const DashboardBanners& banners, std::size
 
 TEST(DashboardBanners, ErrorButtonsWaitForTheRefreshAndBannersKeepTheirPlace)
 {
-    FeatureSettings::Theme theme;
+    corla::widgets::Theme theme;
     std::vector<std::string> calls;
     DashboardActions actions;
     actions.openSettings = [&] { calls.push_back("settings"); };

@@ -3,7 +3,7 @@
 // narrow and wide arrangements.
 #include "DashboardRig.h"
 
-#include "CorlaDesign/Chart/GlucoseChartHost.h"
+#include "CorlaDesign/Chart/Views/GlucoseChartHost.h"
 #include "CorlaDesign/Foundation/GlucoseText.h"
 #include "FeatureDashboard/Model/DashboardSchedule.h"
 #include "FeatureDashboard/Views/ChartSection.h"
@@ -264,7 +264,7 @@ TEST(DashboardView, StatisticsPeriodIsSavedUnlessPinned)
 
 TEST(FailureView, ButtonsNoteAndMessageFollowTheErrorAndTheRetry)
 {
-    FeatureSettings::Theme theme;
+    corla::widgets::Theme theme;
     corla::RenderContext context;
     context.timeZone = QTimeZone::utc();
     theme.setContext(context);

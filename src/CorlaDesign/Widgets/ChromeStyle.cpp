@@ -1,0 +1,98 @@
+#include "CorlaDesign/Widgets/ChromeStyle.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+namespace corla::widgets {
+
+ChromeStyle::ChromeStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+ChromeStyle* ChromeStyle::shared()
+{
+    // Owned by the application object, so that it goes before the widgets' style does.
+    static ChromeStyle* style = [] {
+        auto* s = new ChromeStyle;
+        s->setParent(qApp);
+        return s;
+    }();
+    return style;
+}
+
+int ChromeStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight || metric == PM_ExclusiveIndicatorWidth
+        || metric == PM_ExclusiveIndicatorHeight) {
+        return 16;
+    }
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+void ChromeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                const QWidget* widget) const
+{
+    if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    const bool on = option->state & State_On;
+    const bool enabled = option->state & State_Enabled;
+    const QPalette& palette = option->palette;
+    QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double side = std::min(box.width(), box.height());
+    box = QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    QPainterPath shape;
+    if (element == PE_IndicatorRadioButton) {
+        shape.addEllipse(box);
+    } else {
+        shape.addRoundedRect(box, 4, 4);
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (!enabled) {
+        painter->setOpacity(0.45);
+    }
+    if (on) {
+        painter->fillPath(shape, palette.color(QPalette::Active, QPalette::Highlight));
+        const QColor mark = palette.color(QPalette::Active, QPalette::HighlightedText);
+        if (element == PE_IndicatorRadioButton) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(mark);
+            painter->drawEllipse(box.center(), side * 0.19, side * 0.19);
+        } else {
+            QPen pen(mark, side * 0.13, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            painter->setPen(pen);
+            QPainterPath tick;
+            tick.moveTo(box.left() + side * 0.25, box.top() + side * 0.52);
+            tick.lineTo(box.left() + side * 0.43, box.top() + side * 0.70);
+            tick.lineTo(box.left() + side * 0.76, box.top() + side * 0.32);
+            painter->drawPath(tick);
+        }
+    } else {
+        painter->fillPath(shape, palette.color(QPalette::Active, QPalette::Base));
+        QColor edge = palette.color(QPalette::Active, QPalette::WindowText);
+        edge.setAlphaF(0.38f);
+        painter->setPen(QPen(edge, 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(shape);
+    }
+    if (option->state & State_HasFocus) {
+        QColor ring = palette.color(QPalette::Active, QPalette::Highlight);
+        ring.setAlphaF(0.5f);
+        painter->setPen(QPen(ring, 2));
+        painter->setBrush(Qt::NoBrush);
+        QPainterPath outer;
+        const QRectF around = box.adjusted(-1.5, -1.5, 1.5, 1.5);
+        if (element == PE_IndicatorRadioButton) {
+            outer.addEllipse(around);
+        } else {
+            outer.addRoundedRect(around, 5, 5);
+        }
+        painter->drawPath(outer);
+    }
+    painter->restore();
+}
+
+} // namespace corla::widgets

@@ -1,0 +1,269 @@
+// The composition root: builds every subsystem, wires their callbacks and starts them.
+#include "QuarnelBrenlowe/AppModel.h"
+#include "QuarnelBrenlowe/Composition/AppModelSupport.h"
+#include "FeatureBranding/AppIcon/AppIconRenderer.h"
+#include "FeatureBranding/DockTileController.h"
+#include "FeatureDashboard/DashboardView.h"
+#include "FeatureMenuBar/MenuBarController.h"
+#include "FeatureMenuBar/Popover/MenuBarPopoverFactory.h"
+#include "Platform/PortalAppearance.h"
+#include "Platform/Settings/DesktopSettings.h"
+#include "Platform/SystemChanges/SystemChangeWatcher.h"
+#include "QuarnelBrenlowe/AlertDelivery/Alarm/AlarmAttention.h"
+#include "QuarnelBrenlowe/AlertDelivery/Notices/DashboardNoticesView.h"
+#include "QuarnelBrenlowe/AlertDelivery/Notifications/DesktopNotificationCenter.h"
+#include "QuarnelBrenlowe/AlertDelivery/Notifier/AlertNotifier.h"
+#include "QuarnelBrenlowe/AlertDelivery/Notifier/GlucoseStoreAlerts.h"
+#include "QuarnelBrenlowe/AlertDelivery/SoundOutput/SoundOutputMonitor.h"
+#include "QuarnelBrenlowe/Shell/DockMenuStatusItem.h"
+#include "QuarnelBrenlowe/Shell/LaunchArguments.h"
+
+#include "CorlaCore/DemoDataSource.h"
+#include "CorlaCore/LocalCalendar.h"
+#include "LibreLinkUp/Client/LibreLinkUpSession.h"
+#include "QuarnelBrenlowe/Shell/OnboardingWindow.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimeZone>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace QuarnelBrenlowe {
+
+Q_LOGGING_CATEGORY(lcModel, "app.quarnel.brenlowe.Shell")
+
+AppModel::AppModel(AppEnvironment environment, QObject* parent)
+    : QObject(parent)
+    , settings_(std::move(environment.settings))
+    , defaults_(std::move(environment.defaults))
+    , persistence_(std::move(environment.persistence))
+    , crashRecovery_(std::move(environment.crashRecovery))
+    , notifications_(environment.notifications ? std::move(environment.notifications)
+                                               : std::shared_ptr<FeatureSettings::NotificationPermission>(
+                                                   FeatureSettings::NotificationPermission::preview(
+                                                       FeatureSettings::NotificationPermission::Status::unknown)))
+    , router_(new SceneRouter(this))
+{
+    wasOnboardedAtLaunch_ = settings_->hasCompletedOnboarding();
+    isOnboardingOpen_ = !wasOnboardedAtLaunch_;
+    hasDeclinedLaunchAtLogin_ = composition::storedBool(*defaults_, declinedLaunchAtLoginKey);
+    warnsBeforeQuitting_ = !composition::storedBool(*defaults_, skipsQuitConfirmationKey);
+
+    // Whom to follow at start: the chosen person, else the one followed last.
+    std::optional<std::string> person = settings_->selectedPatientID();
+    if (!person) {
+        person = composition::storedString(*defaults_, lastFollowedPatientKey);
+    }
+    // Built in every case, also in demo mode: the account is always over it.
+    libreLinkUp_ = std::make_shared<LibreLinkUp::LibreLinkUpDataSource>(
+        environment.credentialStore, person, LibreLinkUp::LibreLinkUpSession::makeURLSession());
+
+    following_ = settings_->isDemoModeEnabled() ? Following::demo(settings_->demoScenario()) : Following::libreLinkUp();
+    applyDataSource(makeDataSource(following_));
+    // The store does not poll until the start.
+    store_ = new CorlaEngine::GlucoseStore(dataSource_, *settings_, persistence_, CorlaEngine::EngineClock::system(),
+                                           CorlaEngine::PollingPolicy::standard(), this);
+    onboardingStore_ = new ShellOnboardingStore(settings_, store_, this);
+
+    account_ = new LibreLinkUpAccount(libreLinkUp_, std::move(environment.lookUpSavedSignIn), this);
+    account_->onChange = [self = QPointer<AppModel>(this)](LibreLinkUpAccount::Change change) {
+        if (self) {
+            self->accountDidChange(change);
+        }
+    };
+    confirmQuit = &AppModel::askToQuit;
+
+    // The observations: the followed person is remembered, the people list is asked for once
+    // the store is live, and the account fills in its e-mail once the store is live.
+    connect(store_, &CorlaEngine::GlucoseStore::patientChanged, this, &AppModel::rememberFollowedPerson);
+    connect(store_, &CorlaEngine::GlucoseStore::isDemoChanged, this, [this] {
+        rememberFollowedPerson();
+        askForPeopleWhenNeeded();
+    });
+    connect(store_, &CorlaEngine::GlucoseStore::phaseChanged, this, [this] {
+        askForPeopleWhenNeeded();
+        if (std::holds_alternative<CorlaEngine::ConnectionPhase::Live>(store_->phase().value)) {
+            account_->storeWentLive(store_->isDemo());
+        }
+    });
+
+    buildAlertDelivery(environment);
+
+    // The windows that are part of the build; the others open once their features arrive.
+    router_->registerScene(SceneRouter::onboarding, [this] { return new OnboardingWindow(*this); });
+    router_->registerScene(SceneRouter::dashboard, [this] {
+        const QPointer<AppModel> self(this);
+        FeatureDashboard::DashboardActions actions{
+            [self] { if (self) { self->openSettings(); } },
+            [self] { if (self) { self->showSignIn(); } },
+            [self] { if (self) { self->startDemo(); } },
+            [self](bool visible) { if (self) { self->setWidgetVisible(visible); } },
+        };
+        FeatureDashboard::DashboardView::Options options;
+        options.appearance = appearance_.get();
+        options.context = systemSurroundings();
+        options.applicationIcon = FeatureBranding::AppIconRenderer::image(208);
+        auto* window = new FeatureDashboard::DashboardWindow(*store_, *defaults_, std::move(actions), std::move(options));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        // Alert delivery's notices (alerts awaiting an answer, notifications off, alarms
+        // inaudible, open at login) stand above every face of the dashboard.
+        auto* notices = new DashboardNoticesView(
+            [self] { return self ? self->noticeInputs() : DashboardNoticeInputs{}; }, noticeActions());
+        notices->setAppearanceSource(appearance_.get());
+        connect(this, &AppModel::noticesChanged, notices, &DashboardNoticesView::inputsChanged);
+        window->view().setNoticesWidget(notices);
+        return window;
+    });
+}
+
+AppModel::~AppModel()
+{
+    // What calls back into the model goes before anything else of it: the tray's actions and
+    // the notifier's callbacks reach the router and the settings.
+    menuBar_.reset();
+    systemChanges_.reset();
+    notifier_.reset();
+    // The windows go next, while everything they tell on closing still exists.
+    delete router_;
+}
+
+void AppModel::setWarnsBeforeQuitting(bool value)
+{
+    const bool changed = warnsBeforeQuitting_ != value;
+    warnsBeforeQuitting_ = value;
+    defaults_->set(CorlaEngine::SettingsValue(!value), skipsQuitConfirmationKey);
+    if (changed) {
+        emit warnsBeforeQuittingChanged();
+    }
+}
+
+void AppModel::start(bool quietly)
+{
+    if (isLaunched_) {
+        return;
+    }
+    isLaunched_ = true;
+    crashRecovery_.beginSession();
+    if (quietly) {
+        isOnboardingOpen_ = false;
+    }
+    // Alerts reach the user from the first poll on.
+    notifier_->start();
+    // The tray item and the live application icon; the desktop widget (unless onboarding is
+    // open) is created here once it exists.
+    appearance_ = std::make_unique<Platform::PortalAppearanceSource>(QDBusConnection::sessionBus());
+    startTrayItem();
+    dockTile_ = std::make_unique<FeatureBranding::DockTileController>(
+        *store_, *settings_, *appearance_,
+        std::make_unique<FeatureBranding::WindowIconDockTile>(FeatureBranding::AppIconRenderer::standardIcon()));
+    // Wake and changes of the clock or time zone: what the tray and the icon show by the
+    // clock is drawn again at once.
+    systemChanges_ = std::make_unique<Platform::SystemChangeWatcher>(QDBusConnection::systemBus());
+    connect(systemChanges_.get(), &Platform::SystemChangeWatcher::woke, this, &AppModel::systemDidChange);
+    connect(systemChanges_.get(), &Platform::SystemChangeWatcher::timeSettingsChanged, this,
+            &AppModel::systemDidChange);
+    QCoreApplication::instance()->installEventFilter(this);
+    connect(router_, &SceneRouter::windowOpened, this, &AppModel::windowOpened);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) {
+                didBecomeActive();
+            }
+        });
+    }
+    rememberFollowedPerson();
+    askForPeopleWhenNeeded();
+    store_->start();
+    soundOutput_->start();
+    requestNotificationAuthorizationIfDue();
+    refreshAlertDelivery();
+    if (quietly) {
+        qCInfo(lcModel) << "Started quietly";
+        return;
+    }
+    router_->open(wasOnboardedAtLaunch_ ? SceneRouter::dashboard : SceneRouter::onboarding);
+}
+
+bool AppModel::isDemo() const
+{
+    return store_->isDemo();
+}
+
+bool AppModel::isSignedOut() const
+{
+    return std::holds_alternative<CorlaEngine::ConnectionPhase::SignedOut>(store_->phase().value);
+}
+
+void AppModel::showDashboard()
+{
+    router_->open(SceneRouter::dashboard);
+}
+
+void AppModel::showSignIn()
+{
+    if (settings_->hasCompletedOnboarding()) {
+        openSettings();
+        return;
+    }
+    router_->open(SceneRouter::onboarding);
+}
+
+void AppModel::startDemo()
+{
+    settings_->setDemoModeEnabled(true);
+    setFollowing(preferredFollowing(), false);
+}
+
+void AppModel::openSettings()
+{
+    if (!settings_->hasCompletedOnboarding() && !isDemo() && (!account_->savedEmail() || isSignedOut())) {
+        router_->open(SceneRouter::onboarding);
+        return;
+    }
+    router_->openSettings();
+}
+
+void AppModel::onboardingDidClose()
+{
+    isOnboardingOpen_ = false;
+    if (signedInDuringOnboarding_ && account_->mayHaveSavedSignIn() && !settings_->isDemoModeEnabled()) {
+        settings_->setHasCompletedOnboarding(true);
+    }
+    // The desktop widget is created here once it exists.
+    requestNotificationAuthorizationIfDue();
+}
+
+void AppModel::comeForward()
+{
+    // A visible window of ours comes forward; otherwise the first window of a normal launch.
+    for (const QString& id : {SceneRouter::dashboard, SceneRouter::settings, SceneRouter::onboarding}) {
+        if (QWidget* window = router_->window(id); window != nullptr && window->isVisible()) {
+            router_->open(id);
+            return;
+        }
+    }
+    router_->open(settings_->hasCompletedOnboarding() ? SceneRouter::dashboard : SceneRouter::onboarding);
+}
+
+void AppModel::wake()
+{
+    store_->wake();
+}
+
+SystemMonitor::Target AppModel::systemMonitorTarget()
+{
+    QPointer<AppModel> self(this);
+    return {
+        .persistNow = [self] { if (self) self->persistNow(); },
+        .wake = [self] { if (self) self->wake(); },
+    };
+}
+
+} // namespace QuarnelBrenlowe

@@ -1,0 +1,174 @@
+// The tray item and its popover, the windows that keep the application visible, and the
+#include "QuarnelBrenlowe/AppModel.h"
+#include "QuarnelBrenlowe/Composition/AppModelSupport.h"
+#include "FeatureBranding/AppIcon/AppIconRenderer.h"
+#include "FeatureBranding/DockTileController.h"
+#include "FeatureDashboard/DashboardView.h"
+#include "FeatureMenuBar/MenuBarController.h"
+#include "FeatureMenuBar/Popover/MenuBarPopoverFactory.h"
+#include "Platform/PortalAppearance.h"
+#include "Platform/Settings/DesktopSettings.h"
+#include "Platform/SystemChanges/SystemChangeWatcher.h"
+#include "QuarnelBrenlowe/AlertDelivery/Alarm/AlarmAttention.h"
+#include "QuarnelBrenlowe/AlertDelivery/Notices/DashboardNoticesView.h"
+#include "QuarnelBrenlowe/AlertDelivery/Notifications/DesktopNotificationCenter.h"
+#include "QuarnelBrenlowe/AlertDelivery/Notifier/AlertNotifier.h"
+#include "QuarnelBrenlowe/AlertDelivery/Notifier/GlucoseStoreAlerts.h"
+#include "QuarnelBrenlowe/AlertDelivery/SoundOutput/SoundOutputMonitor.h"
+#include "QuarnelBrenlowe/Shell/DockMenuStatusItem.h"
+#include "QuarnelBrenlowe/Shell/LaunchArguments.h"
+
+#include "CorlaCore/DemoDataSource.h"
+#include "CorlaCore/LocalCalendar.h"
+#include "LibreLinkUp/Client/LibreLinkUpSession.h"
+#include "QuarnelBrenlowe/Shell/OnboardingWindow.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimeZone>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace QuarnelBrenlowe {
+
+// --- tray item ---
+
+void AppModel::startTrayItem()
+{
+    QPointer<AppModel> self(this);
+    FeatureMenuBar::MenuBarActions actions{
+        .openDashboard = [self] { if (self) self->showDashboard(); },
+        .openSettings = [self] { if (self) self->openSettings(); },
+        .setWidgetVisible = [self](bool visible) { if (self) self->setWidgetVisible(visible); },
+        // The one quit path: the quit rule may ask first.
+        .quit = [self] { if (self && self->requestQuit) self->requestQuit(); },
+    };
+    auto makeItem = [self]() -> std::unique_ptr<Platform::StatusItem> {
+        if (!self || !self->makeStatusItem_) {
+            return nullptr;
+        }
+        auto inner = self->makeStatusItem_();
+        if (!inner) {
+            return nullptr;
+        }
+        auto item = std::make_unique<DockMenuStatusItem>(std::move(inner), [self] {
+            return self ? self->dockMenu() : std::vector<DockMenuEntry>{};
+        });
+        self->trayItem_ = item.get();
+        return item;
+    };
+    menuBar_ = std::make_unique<FeatureMenuBar::MenuBarController>(*store_, *settings_, std::move(actions),
+                                                                   std::move(makeItem));
+
+    // The popover opens from the item; it hands itself to the controller, and outlives it.
+    popover_ = FeatureMenuBar::makeMenuBarPopover(*store_, *settings_, *menuBar_, appearance_.get(), systemSurroundings());
+    menuBar_->setAlarmAttention(attention_->holdsCriticalRequest());
+
+    const auto followAppearance = [this](const Platform::AppearanceSettings& appearance) {
+        menuBar_->setPanelAppearance(corla::paletteVariant(appearance.colorScheme, appearance.contrast));
+    };
+    followAppearance(appearance_->current());
+    connect(appearance_.get(), &Platform::AppearanceSource::changed, this, followAppearance);
+
+    // No panel shows the item (yet): a panel answers over the bus, so give it a moment before
+    // a window is kept visible in its place.
+    connect(menuBar_.get(), &FeatureMenuBar::MenuBarController::needsOtherSurfaceChanged, this, [this](bool needed) {
+        if (needed) {
+            QTimer::singleShot(trayHostGraceMs_, this, &AppModel::keepASurfaceVisible);
+        }
+    });
+    QTimer::singleShot(trayHostGraceMs_, this, &AppModel::keepASurfaceVisible);
+}
+
+bool AppModel::anyWindowVisible() const
+{
+    for (const QString& id : {SceneRouter::dashboard, SceneRouter::settings, SceneRouter::onboarding}) {
+        if (QWidget* window = router_->window(id); window != nullptr && window->isVisible()) {
+            return true;
+        }
+    }
+    // A window standing in for one not built yet counts as well.
+    const auto windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
+        const Qt::WindowType type = w->windowType();
+        return w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+    });
+}
+
+void AppModel::keepASurfaceVisible()
+{
+    if (!menuBar_ || !menuBar_->needsOtherSurface() || anyWindowVisible()) {
+        return;
+    }
+    qCInfo(lcModel) << "No panel shows the tray item: a window stays open";
+    router_->open(settings_->hasCompletedOnboarding() ? SceneRouter::dashboard : SceneRouter::onboarding);
+}
+
+void AppModel::windowOpened(const QString& opened)
+{
+    // The application's icon comes back with its first window after running in the tray
+    // alone: it is drawn again as it was.
+    for (const QString& id : {SceneRouter::dashboard, SceneRouter::settings, SceneRouter::onboarding}) {
+        if (QWidget* window = router_->window(id); id != opened && window != nullptr && window->isVisible()) {
+            return;
+        }
+    }
+    if (dockTile_) {
+        dockTile_->iconShownAgain();
+    }
+}
+
+void AppModel::setWidgetVisible(bool visible)
+{
+    // The desktop widget itself is created here once it exists.
+    settings_->setShowsFloatingWidget(visible);
+}
+
+void AppModel::systemDidChange()
+{
+    if (menuBar_) {
+        menuBar_->redrawNow();
+    }
+    if (dockTile_) {
+        dockTile_->systemDidChange();
+    }
+    // Clock times in the popover and the dashboard follow a new time zone or locale at once.
+    const corla::RenderContext surroundings = systemSurroundings();
+    if (popover_) {
+        if (auto* popover = FeatureMenuBar::popoverOf(*popover_)) {
+            popover->setContext(surroundings);
+        }
+    }
+    if (auto* window = qobject_cast<FeatureDashboard::DashboardWindow*>(router_->window(SceneRouter::dashboard))) {
+        window->view().theme().setContext(surroundings);
+    }
+}
+
+corla::RenderContext AppModel::systemSurroundings()
+{
+    corla::RenderContext context;
+    context.locale = QLocale();
+    context.timeZone = QTimeZone::systemTimeZone();
+    return context;
+}
+
+FeatureMenuBar::PopoverPresenter* AppModel::popover() const
+{
+    return popover_.get();
+}
+
+bool AppModel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange && watched == QCoreApplication::instance()) {
+        systemDidChange();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace QuarnelBrenlowe

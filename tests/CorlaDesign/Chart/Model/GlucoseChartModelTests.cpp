@@ -1,0 +1,236 @@
+#include "CorlaDesign/Chart/Model/GlucoseChartModel.h"
+
+#include "../ChartTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace corla;
+using namespace corla::ChartTest;
+using Kind = GlucoseChartModel::Guide::Kind;
+
+namespace {
+
+constexpr Date now0 = 1'768'816'800; // 2026-01-19 10:00 UTC
+constexpr TimeInterval threeHours = 3 * 3600;
+const TargetRange standard{70, 180};
+
+GlucoseChartModel build(const std::vector<GlucoseReading>& readings, ChartStyle style = ChartStyle::full,
+                        GlucoseUnit unit = GlucoseUnit::mgdL, TimeInterval window = threeHours, Date now = now0,
+                        bool current = true)
+{
+    return GlucoseChartModel::build(readings, standard, unit, window, now, style, utcCalendar(), current);
+}
+
+std::vector<Kind> kinds(const GlucoseChartModel& m)
+{
+    std::vector<Kind> k;
+    for (const auto& g : m.guides) {
+        k.push_back(g.kind);
+    }
+    return k;
+}
+
+} // namespace
+
+TEST(GlucoseChartModel, DomainsGuidesAndTopReference)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> values; // readings inside the period
+        ChartStyle style;
+        GlucoseUnit unit;
+        double lower, upper;
+        std::vector<Kind> guides;
+        std::optional<double> topReference;
+    };
+    const std::vector<Kind> all3{Kind::targetLow, Kind::targetHigh, Kind::veryLow};
+    const std::vector<Kind> targets{Kind::targetLow, Kind::targetHigh};
+    const std::vector<Case> cases{
+        {"90-160 full", {90, 160}, ChartStyle::full, GlucoseUnit::mgdL, 40, 200, all3, 200},
+        {"90-160 mmol", {90, 160}, ChartStyle::full, GlucoseUnit::mmolL, 3, 11, targets, 11},
+        {"90-160 sparkline", {90, 160}, ChartStyle::sparkline, GlucoseUnit::mgdL, 50, 200, all3, std::nullopt},
+        {"no readings", {}, ChartStyle::full, GlucoseUnit::mgdL, 40, 200, all3, 200},
+        {"no readings mmol", {}, ChartStyle::full, GlucoseUnit::mmolL, 3, 11, targets, 11},
+        {"lowest 60", {60, 150}, ChartStyle::full, GlucoseUnit::mgdL, 40, 200, all3, 200},
+        // 20 ÷ 180 is under 12 %: the reference would crowd the high target's label.
+        {"lowest 50", {50, 150}, ChartStyle::full, GlucoseUnit::mgdL, 20, 200, all3, std::nullopt},
+        {"highest 200", {100, 200}, ChartStyle::full, GlucoseUnit::mgdL, 40, 280,
+         {Kind::targetLow, Kind::targetHigh, Kind::veryLow, Kind::veryHigh}, std::nullopt},
+        {"highest 300", {100, 300}, ChartStyle::full, GlucoseUnit::mgdL, 40, 320,
+         {Kind::targetLow, Kind::targetHigh, Kind::veryLow, Kind::veryHigh}, 300},
+        {"compact never has a reference", {90, 160}, ChartStyle::compact, GlucoseUnit::mgdL, 40, 200, all3,
+         std::nullopt},
+        // A reading of 20 counts clamped at 40: the lower bound is 40 − 14, snapped to 20.
+        {"clamped low", {20, 150}, ChartStyle::full, GlucoseUnit::mgdL, 20, 200, all3, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::vector<GlucoseReading> readings;
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            readings.push_back({now0 - 600.0 * static_cast<double>(i + 1), c.values[i], std::nullopt});
+        }
+        const auto m = build(readings, c.style, c.unit);
+        EXPECT_DOUBLE_EQ(m.yDomain.lower, c.lower) << c.name;
+        EXPECT_DOUBLE_EQ(m.yDomain.upper, c.upper) << c.name;
+        EXPECT_EQ(kinds(m), c.guides) << c.name;
+        EXPECT_EQ(m.topReference, c.topReference) << c.name;
+    }
+}
+
+TEST(GlucoseChartModel, XDomainHasARightMarginByStyle)
+{
+    const auto full = build({}, ChartStyle::full);
+    EXPECT_DOUBLE_EQ(full.xDomain.lower, now0 - threeHours);
+    EXPECT_DOUBLE_EQ(full.xDomain.upper, now0 + threeHours * 0.035);
+    EXPECT_DOUBLE_EQ(build({}, ChartStyle::compact).xDomain.upper, now0 + threeHours * 0.05);
+    EXPECT_DOUBLE_EQ(build({}, ChartStyle::sparkline).xDomain.upper, now0 + threeHours * 0.05);
+}
+
+TEST(GlucoseChartModel, KeepsTheLeadInAndLeadOutButOnlyThePeriodCounts)
+{
+    const Date start = now0 - threeHours;
+    const auto m = build({
+        {start - 901, 300, std::nullopt}, // dropped
+        {start - 900, 300, std::nullopt}, // kept, but widens nothing
+        {start + 60, 100, std::nullopt},
+        {now0 + 60, 150, std::nullopt},   // kept, widens the domain
+        {now0 + 61, 390, std::nullopt},   // dropped
+    });
+    ASSERT_EQ(m.points.size(), 3U);
+    EXPECT_DOUBLE_EQ(m.points.front().date, start - 900);
+    EXPECT_DOUBLE_EQ(m.yDomain.upper, 200); // 300 would have made it 320
+    ASSERT_TRUE(m.latestPoint());
+    EXPECT_DOUBLE_EQ(m.latestPoint()->date, now0 + 60);
+    // The lead-in point is never found, stepped to or reported latest.
+    EXPECT_FALSE(m.pointNearest(start - 900));
+    const auto first = m.pointNearest(start + 60);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(m.neighbour(*first, false));
+
+    const auto onlyLeadIn = build({{start - 100, 120, std::nullopt}});
+    EXPECT_EQ(onlyLeadIn.points.size(), 1U);
+    EXPECT_FALSE(onlyLeadIn.latestPoint());
+    EXPECT_FALSE(onlyLeadIn.statistics);
+}
+
+TEST(GlucoseChartModel, PointsAreSortedFirstOfEachDateWinsAndValuesAreClamped)
+{
+    const auto status = [](double v) { return v > 100 ? RangeStatus::high : RangeStatus::low; };
+    const auto m = GlucoseChartModel::build(
+        std::vector<GlucoseReading>{{now0 - 60, 450, std::nullopt},
+                                    {now0 - 600, 20, std::nullopt},
+                                    {now0 - 60, 99, std::nullopt},
+                                    {std::numeric_limits<double>::quiet_NaN(), 100, std::nullopt},
+                                    {now0 - 300, std::numeric_limits<double>::infinity(), std::nullopt}},
+        standard, GlucoseUnit::mmolL, threeHours, now0, ChartStyle::full, utcCalendar(), true, status);
+    ASSERT_EQ(m.points.size(), 2U);
+    EXPECT_DOUBLE_EQ(m.points[0].mgdL, 20);
+    EXPECT_NEAR(m.points[0].value, 40 / 18.0182, 1e-12);
+    EXPECT_EQ(m.points[0].status, RangeStatus::low); // from the given function, of the unclamped value
+    EXPECT_DOUBLE_EQ(m.points[1].mgdL, 450);
+    EXPECT_NEAR(m.points[1].value, 400 / 18.0182, 1e-12);
+    EXPECT_EQ(m.points[1].status, RangeStatus::high);
+    // Without a function, the target range's own classification.
+    EXPECT_EQ(build({{now0 - 60, 20, std::nullopt}}).points[0].status, RangeStatus::urgentLow);
+}
+
+TEST(GlucoseChartModel, GapsOfMoreThan900SecondsSplitSegments)
+{
+    const auto m = build({{now0 - 4000, 100, std::nullopt},
+                          {now0 - 3100, 100, std::nullopt},      // 900 s: same run
+                          {now0 - 2199.999, 100, std::nullopt},  // 900.001 s: new run
+                          {now0 - 1000, 100, std::nullopt}});    // alone
+    ASSERT_EQ(m.segments.size(), 3U);
+    EXPECT_EQ(m.segments[0].size(), 2U);
+    EXPECT_EQ(m.segments[1].size(), 1U);
+    EXPECT_EQ(m.segments[2].size(), 1U);
+}
+
+TEST(GlucoseChartModel, HourTicksOnLocalHoursOutsideTheMargins)
+{
+    const auto ticksOf = [](Date now, TimeInterval window, ChartStyle style, const QTimeZone& zone) {
+        const auto m = GlucoseChartModel::build({}, standard, GlucoseUnit::mgdL, window, now, style,
+                                                ChartText::calendar(zone), true);
+        std::vector<QString> hours;
+        for (Date t : m.hourTicks) {
+            hours.push_back(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(t), zone).toString("MM-dd HH:mm"));
+        }
+        return hours;
+    };
+    const QTimeZone paris("Europe/Paris");
+    // Full, 6 hours, now 14:20: 09:00 … 14:00; at 14:10 the 14:00 mark falls in the margin.
+    EXPECT_EQ(ticksOf(at(2026, 1, 19, 14, 20, paris), 6 * 3600, ChartStyle::full, paris),
+              (std::vector<QString>{"01-19 09:00", "01-19 10:00", "01-19 11:00", "01-19 12:00", "01-19 13:00",
+                                    "01-19 14:00"}));
+    EXPECT_EQ(ticksOf(at(2026, 1, 19, 14, 10, paris), 6 * 3600, ChartStyle::full, paris).back(), "01-19 13:00");
+    // Compact, 12 hours: only hours divisible by 3.
+    EXPECT_EQ(ticksOf(at(2026, 1, 19, 14, 20, paris), 12 * 3600, ChartStyle::compact, paris),
+              (std::vector<QString>{"01-19 03:00", "01-19 06:00", "01-19 09:00", "01-19 12:00"}));
+    // A sparkline has none.
+    EXPECT_TRUE(ticksOf(at(2026, 1, 19, 14, 20, paris), 6 * 3600, ChartStyle::sparkline, paris).empty());
+
+    // The day clocks go forward in Berlin (29 March 2026, 02:00 → 03:00): hours are counted
+    // on the local clock, the missing 02:00 is skipped and no hour is doubled.
+    const QTimeZone berlin("Europe/Berlin");
+    EXPECT_EQ(ticksOf(at(2026, 3, 29, 5, 30, berlin), 6 * 3600, ChartStyle::full, berlin),
+              (std::vector<QString>{"03-28 23:00", "03-29 00:00", "03-29 01:00", "03-29 03:00", "03-29 04:00",
+                                    "03-29 05:00"}));
+    // The day they go back (25 October 2026, 03:00 → 02:00): 02:00 comes twice, and both
+    // are hours of the clock.
+    const auto back = ticksOf(at(2026, 10, 25, 5, 30, berlin), 6 * 3600, ChartStyle::full, berlin);
+    EXPECT_EQ(back, (std::vector<QString>{"10-25 01:00", "10-25 02:00", "10-25 02:00", "10-25 03:00", "10-25 04:00",
+                                          "10-25 05:00"}));
+    // A step of 3 over the spring-forward night: every third hour of the clock, 03:00
+    // included, though only two hours passed since midnight.
+    EXPECT_EQ(ticksOf(at(2026, 3, 29, 12, 30, berlin), 24 * 3600, ChartStyle::full, berlin),
+              (std::vector<QString>{"03-28 12:00", "03-28 15:00", "03-28 18:00", "03-28 21:00", "03-29 00:00",
+                                    "03-29 03:00", "03-29 06:00", "03-29 09:00"}));
+    // A calendar that cannot break dates down gives no ticks and changes nothing else.
+    const auto none = GlucoseChartModel::build({}, standard, GlucoseUnit::mgdL, 6 * 3600, now0, ChartStyle::full,
+                                               [](Date) { return std::optional<CalendarComponents>(); }, true);
+    EXPECT_TRUE(none.hourTicks.empty());
+    EXPECT_DOUBLE_EQ(none.yDomain.upper, 200);
+}
+
+TEST(GlucoseChartModel, NearestNeighbourAndFreshness)
+{
+    const auto m = build({{now0 - 1200, 100, std::nullopt}, {now0 - 600, 110, std::nullopt}, {now0 - 299, 120, std::nullopt}});
+    // Equal distance: the earlier point.
+    EXPECT_DOUBLE_EQ(m.pointNearest(now0 - 900)->date, now0 - 1200);
+    EXPECT_DOUBLE_EQ(m.pointNearest(now0 - 1650)->date, now0 - 1200); // exactly 450 s
+    EXPECT_FALSE(m.pointNearest(now0 - 1651));
+    EXPECT_FALSE(m.pointNearest(std::numeric_limits<double>::quiet_NaN()));
+    const auto middle = *m.pointNearest(now0 - 600);
+    EXPECT_DOUBLE_EQ(m.neighbour(middle, true)->date, now0 - 299);
+    EXPECT_DOUBLE_EQ(m.neighbour(middle, false)->date, now0 - 1200);
+    EXPECT_FALSE(m.neighbour(*m.latestPoint(), true));
+    EXPECT_FALSE(m.neighbour({now0 - 600, 111, 111, RangeStatus::inRange}, true)); // not one of the points
+
+    EXPECT_TRUE(m.latestIsFresh()); // 299 s
+    EXPECT_FALSE(build({{now0 - 300, 120, std::nullopt}}).latestIsFresh());
+    EXPECT_FALSE(build({{now0 - 30, 120, std::nullopt}}, ChartStyle::full, GlucoseUnit::mgdL, threeHours, now0, false)
+                     .latestIsFresh());
+    EXPECT_TRUE(build({{now0 + 30, 120, std::nullopt}}).latestIsFresh()); // dated after now
+}
+
+TEST(GlucoseChartModel, StatisticsCoverThePeriodOnly)
+{
+    const auto readings = series(now0 - 4 * 3600, now0, 300, [](Date d) { return d < now0 - threeHours ? 300.0 : 100.0; });
+    const auto m = build(readings);
+    ASSERT_TRUE(m.statistics);
+    EXPECT_DOUBLE_EQ(m.statistics->maximum, 100);
+    EXPECT_DOUBLE_EQ(m.statistics->interval.start, now0 - threeHours);
+    EXPECT_EQ(m.axisValues(), (std::vector<double>{70, 180, 54, 200}));
+}
+
+TEST(GlucoseChartModel, LaneHeights)
+{
+    EXPECT_EQ(chartLaneHeight(ChartStyle::full, ChartCalloutPlacement::lane), 52);
+    EXPECT_EQ(chartLaneHeight(ChartStyle::compact, ChartCalloutPlacement::lane), 30);
+    EXPECT_EQ(chartLaneHeight(ChartStyle::sparkline, ChartCalloutPlacement::lane), 0);
+    for (ChartStyle s : allChartStyles) {
+        EXPECT_EQ(chartLaneHeight(s, ChartCalloutPlacement::hidden), 0);
+    }
+}
