@@ -183,14 +183,26 @@ void installAccessibleRoles()
     (void)installed;
 }
 
-// Marked right after the label is made, before a screen reader asked for it (an interface
-// once made keeps its role).
 void markAsHeading(QLabel* label, bool takesFocus)
 {
     installAccessibleRoles();
     label->setProperty(headingProperty, true);
+    renewAccessibleObject(label, QAccessible::Heading);
     if (takesFocus) {
         label->setFocusPolicy(Qt::ClickFocus);
+    }
+}
+
+void renewAccessibleObject(QWidget* widget, int expectedRole)
+{
+    installAccessibleRoles();
+    // A widget made while a screen reader listens has its interface already, which keeps its
+    // role: it is dropped, and the next question makes the right one.
+    if (QAccessible::isActive()) {
+        QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+        if (made != nullptr && made->role() != expectedRole) {
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+        }
     }
 }
 

@@ -37,4 +37,9 @@ protected:
 /// Installs the accessible objects above (once; called by the helpers themselves).
 void installAccessibleRoles();
 
+/// Drops the accessible object Qt made for `widget` while it was being built (when it joined
+/// its parent, before it was what it is), so that the next question makes the right one.
+/// Called at the end of the constructor of a widget that is `SegmentedChoices`.
+void renewAccessibleObject(QWidget* widget, int expectedRole);
+
 } // namespace corla

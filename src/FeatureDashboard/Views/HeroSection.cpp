@@ -275,7 +275,10 @@ void HeroSection::paint(QPainter& painter, const QRectF& rect, const RenderConte
 AccessibleText HeroSection::accessibility(const RenderContext& context) const
 {
     const RenderContext c = heroContext(context, now);
-    return column(parts(c)).accessibility(c);
+    // Read as one text (a label), the way the reading is said wherever it is shown.
+    AccessibleText text = column(parts(c)).accessibility(c);
+    text.role = corla::AccessibleRole::staticText;
+    return text;
 }
 
 std::vector<corla::AnimationChannel> HeroSection::animationChannels(const RenderContext& context) const

@@ -5,6 +5,7 @@
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 
 #include <QKeyEvent>
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -26,6 +27,7 @@ SegmentedPicker::SegmentedPicker(corla::widgets::Theme& theme, const QString& ac
 {
     setAccessibleName(accessibleName);
     setFocusPolicy(Qt::StrongFocus);
+    corla::renewAccessibleObject(this, QAccessible::PageTabList);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&theme_, &corla::widgets::Theme::changed, this, qOverload<>(&QWidget::update));
 }

@@ -1,5 +1,7 @@
 #include "FeatureDashboard/Views/StatisticsSection.h"
 
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
+
 #include "CorlaCore/TargetRange.h"
 #include "FeatureDashboard/Views/Parts.h"
 #include "FeatureDashboard/Views/SectionHeader.h"
@@ -218,6 +220,7 @@ StatisticsSection::StatisticsSection(Theme& theme, CorlaEngine::GlucoseStore& st
     titleRow->setSpacing(8);
     auto* rangeTitle = new TextLabel(theme, QStringLiteral("Time in Range"), corla::TextStyle::headline);
     rangeTitle->setFont(Theme::font(corla::Font::corlaCardTitle()));
+    corla::markAsHeading(rangeTitle);
     titleRow->addWidget(rangeTitle, 0, Qt::AlignBaseline);
     titleRow->addStretch(1);
     consensus_ = new TextLabel(theme, QString(), corla::TextStyle::caption, Ink::secondary);

@@ -5,6 +5,7 @@
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 
 #include <QKeyEvent>
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -48,6 +49,7 @@ SpanPicker::SpanPicker(QWidget* parent) : QWidget(parent)
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("Chart span"));
     setSpan(span_);
+    corla::renewAccessibleObject(this, QAccessible::PageTabList);
 }
 
 QSize SpanPicker::sizeHint() const

@@ -183,7 +183,7 @@ void AtspiSession::received(AtspiEvent* event, void* self)
         e.description = descriptionOf(event->source);
     }
     static_cast<AtspiSession*>(self)->events_.push_back(std::move(e));
-    atspi_event_free(event);
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
 
 AtspiAccessible* AtspiSession::application(const QString& name)
@@ -203,6 +203,16 @@ AtspiAccessible* AtspiSession::application(const QString& name)
         g_object_unref(desktop);
         return found != nullptr;
     });
+    if (!found && qEnvironmentVariableIsSet("QB_ATSPI_DEBUG")) {
+        AtspiAccessible* desktop = atspi_get_desktop(0);
+        GError* error = nullptr;
+        const int count = atspi_accessible_get_child_count(desktop, &error);
+        std::cerr << "desktop children: " << count << (error ? error->message : "") << std::endl;
+        for (int i = 0; i < count; ++i) {
+            AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+            std::cerr << "  " << (app ? nameOf(app).toStdString() : "(none)") << std::endl;
+        }
+    }
     if (found) {
         // Every read asks the application: the test sees what it says now, not a cache.
         atspi_accessible_set_cache_mask(found, ATSPI_CACHE_NONE);
@@ -243,10 +253,11 @@ Stage::Stage(AtspiSession& session) : session_(session)
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), session.sessionBus());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
     // The stage is ended by the test; what it leaves behind is not what is tested here.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // The bridge finds the AT-SPI bus through the session bus, as on a desktop.
+    env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QStringLiteral(QB_ACCESSIBILITY_STAGE), {});

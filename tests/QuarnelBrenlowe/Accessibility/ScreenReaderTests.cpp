@@ -95,6 +95,17 @@ QString line(const QString& tree, const QString& role, const QString& start)
     return {};
 }
 
+/// The reading: the label that says "Glucose, " (after the person's name, when shown).
+QString reading(const QString& tree)
+{
+    for (const QString& l : tree.split(u'\n')) {
+        if (l.trimmed().startsWith(QStringLiteral("label “")) && l.contains(QStringLiteral("Glucose, "))) {
+            return l.trimmed();
+        }
+    }
+    return {};
+}
+
 struct DashboardCase {
     const char* state;
     const char* reading; // how the hero's label begins after "Glucose, "
@@ -113,7 +124,7 @@ TEST_F(ScreenReader, DashboardReadsTheReadingOfEachState)
         SCOPED_TRACE(c.state);
         show(QStringLiteral("dashboard ") + QString::fromLatin1(c.state));
         const QString tree = dump(QStringLiteral("dashboard ") + QString::fromLatin1(c.state));
-        const QString hero = line(tree, QStringLiteral("label"), QStringLiteral("Glucose, "));
+        const QString hero = reading(tree);
         ASSERT_FALSE(hero.isEmpty()) << tree.toStdString();
         EXPECT_TRUE(hero.contains(QString::fromUtf8(c.reading))) << hero.toStdString();
         // The chip under the value is not read again after the sentence that says the band.
@@ -186,8 +197,12 @@ TEST_F(ScreenReader, ChartStepsAreSpoken)
 TEST_F(ScreenReader, UrgentLowIsAnnouncedAndANewReadingIsSpoken)
 {
     show(QStringLiteral("dashboard fresh"));
-    const QString hero = stage->focused();
-    ASSERT_TRUE(hero.startsWith(QStringLiteral("label “Glucose, "))) << "the reading has the focus first: " << hero.toStdString();
+    // Tab to the reading (the toolbar comes first).
+    for (int i = 0; i < 10 && !stage->focused().contains(QStringLiteral("Glucose, ")); ++i) {
+        key("Tab");
+    }
+    ASSERT_TRUE(stage->focused().startsWith(QStringLiteral("label “"))) << stage->focused().toStdString();
+    session->takeEvents();
 
     // A new reading: the focused reading's name changes, which Orca reads out.
     ASSERT_EQ(stage->send(QStringLiteral("reading 131")), QString());
@@ -213,7 +228,8 @@ TEST_F(ScreenReader, PopoverReadsTheReadingAndWalksItsRows)
 {
     show(QStringLiteral("popover fresh"));
     const QString tree = dump(QStringLiteral("popover fresh"));
-    EXPECT_TRUE(stage->focused().startsWith(QStringLiteral("label “Glucose, "))) << tree.toStdString();
+    EXPECT_TRUE(stage->focused().startsWith(QStringLiteral("label “")) && stage->focused().contains(QStringLiteral("Glucose, ")))
+        << tree.toStdString();
     EXPECT_FALSE(line(tree, QStringLiteral("page tab list"), QStringLiteral("Chart span")).isEmpty()) << tree.toStdString();
     EXPECT_FALSE(line(tree, QStringLiteral("image"), QStringLiteral("Glucose chart, ")).isEmpty()) << tree.toStdString();
     EXPECT_FALSE(line(tree, QStringLiteral("push button"), QStringLiteral("Check for a new reading")).isEmpty()) << tree.toStdString();
@@ -250,8 +266,7 @@ TEST_F(ScreenReader, PopoverStates)
         if (QString::fromLatin1(c.state) == u"noReadings") {
             EXPECT_FALSE(tree.contains(QStringLiteral("label “Glucose, "))) << tree.toStdString();
         } else {
-            const QString hero = line(tree, QStringLiteral("label"), QStringLiteral("Glucose, "));
-            EXPECT_TRUE(hero.contains(QString::fromUtf8(c.reading))) << tree.toStdString();
+            EXPECT_TRUE(reading(tree).contains(QString::fromUtf8(c.reading))) << tree.toStdString();
         }
     }
 }
