@@ -35,13 +35,24 @@
 // one in a widget; OffscreenRenderer draws one into an image.
 namespace corla {
 
-enum class AccessibleRole { staticText, image, group };
+/// `heading`: a section title, which screen readers list and jump to.
+enum class AccessibleRole { staticText, image, group, heading };
 
 /// What assistive technologies read for a view: one element with a label and a value.
 struct AccessibleText {
     QString label;
     QString value;
     AccessibleRole role = AccessibleRole::staticText;
+
+    /// Label and value as the one sentence a screen reader says (Qt's Linux bridge reads no
+    /// value of a label, image or panel, so both go into the name).
+    QString sentence() const
+    {
+        if (label.isEmpty() || value.isEmpty()) {
+            return label + value;
+        }
+        return label + QStringLiteral(", ") + value;
+    }
 
     friend bool operator==(const AccessibleText&, const AccessibleText&) = default;
 };

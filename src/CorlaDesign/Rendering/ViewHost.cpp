@@ -44,20 +44,21 @@ QVariant SpringAnimation::interpolated(const QVariant& from, const QVariant& to,
 
 namespace {
 
-/// Gives a host's view one accessible element: its label as the name, its sentence as the
-/// value, and the view's role.
+/// Gives a host's view one accessible element whose name is the whole sentence a screen
+/// reader says: Qt's Linux bridge reads no value of a label, image or panel, so the view's
+/// label and value are joined into the name. A name set on the host itself wins (with its
+/// description), for hosts whose surroundings word them.
 class HostAccessible final : public QAccessibleWidget {
 public:
     explicit HostAccessible(ViewHostBase* host) : QAccessibleWidget(host, QAccessible::StaticText) {}
 
     QString text(QAccessible::Text t) const override
     {
-        const AccessibleText a = host()->accessibleText();
         switch (t) {
         case QAccessible::Name:
-            return a.label;
-        case QAccessible::Value:
-            return a.value;
+            return host()->accessibleName().isEmpty() ? host()->spokenText() : host()->accessibleName();
+        case QAccessible::Description:
+            return host()->accessibleDescription();
         default:
             return QAccessibleWidget::text(t);
         }
@@ -70,6 +71,8 @@ public:
             return QAccessible::Graphic;
         case AccessibleRole::group:
             return QAccessible::Grouping;
+        case AccessibleRole::heading:
+            return QAccessible::Heading;
         case AccessibleRole::staticText:
             break;
         }
@@ -345,12 +348,19 @@ void ViewHostBase::updateAccessibility(const RenderContext& c)
     if (next == accessible_) {
         return;
     }
+    const QString before = spokenText();
     accessible_ = next;
-    setAccessibleName(next.label);
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(this, next.value);
+    // Said again only when the sentence changed, and only while no name of the host's own
+    // stands in for it.
+    if (QAccessible::isActive() && accessibleName().isEmpty() && spokenText() != before) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+QString ViewHostBase::spokenText() const
+{
+    return accessible_.sentence();
 }
 
 void ViewHostBase::schedule(const RenderContext& c)

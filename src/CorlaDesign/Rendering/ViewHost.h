@@ -30,7 +30,7 @@ private:
 };
 
 /// The widget side of every view: it paints the view, sizes itself to it, gives it its
-/// accessible name, value and role, shows its help text as the tooltip, repaints it when it ages, and runs its animations.
+/// accessible name (label and value in one sentence) and role, shows its help text as the tooltip, repaints it when it ages, and runs its animations.
 /// Appearance comes from an injected AppearanceSource; the current time from an injected
 /// clock.
 class ViewHostBase : public QWidget {
@@ -60,6 +60,8 @@ public:
     void redrawNow();
 
     AccessibleText accessibleText() const { return accessible_; }
+    /// What a screen reader says for the view: its label and value in one sentence.
+    QString spokenText() const;
     /// Whether any animation is running. Only a view on screen animates: hidden, minimised
     /// or inside a closed panel it runs no timer, and its endless animations start again
     /// when it shows.

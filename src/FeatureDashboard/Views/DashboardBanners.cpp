@@ -137,8 +137,11 @@ void DashboardBanners::update(const std::vector<DashboardNotice>& notices, corla
                 static_cast<NoticeHost*>(host)->setView(plain);
             }
             static_cast<NoticeHost*>(host)->setContext(theme_.context());
-            host->setAccessibleName(plain.headline);
-            host->setAccessibleDescription(plain.message);
+            // Headline and message are read together, as one sentence.
+            const QString spoken = plain.headline + QStringLiteral(", ") + plain.message;
+            if (host->accessibleName() != spoken) {
+                host->setAccessibleName(spoken);
+            }
         }
         stack->removeWidget(host);
         stack->insertWidget(static_cast<int>(i), host);

@@ -38,6 +38,9 @@ DashboardContent::DashboardContent(corla::widgets::Theme& theme, CorlaEngine::Gl
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->viewport()->installEventFilter(this);
+    // The scroll area is no stop of its own: Tab goes from section to section, and the area
+    // scrolls to show the one that takes the focus.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     page_ = new QWidget;
     pageLayout_ = new QVBoxLayout(page_);
     pageLayout_->setContentsMargins(0, 0, 0, 0);
@@ -63,6 +66,8 @@ DashboardContent::DashboardContent(corla::widgets::Theme& theme, CorlaEngine::Gl
     hero_ = new corla::ViewHost<HeroSection>(HeroSection{}, column_);
     hero_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     hero_->setMinimumWidth(1);
+    // The reading is the first Tab stop, so a screen reader's user reaches it at once.
+    hero_->setFocusPolicy(Qt::TabFocus);
     footer_ = new SensorFooter(theme_, column_);
     disclaimer_ = new Disclaimer(theme_, column_);
     connect(&theme_, &corla::widgets::Theme::changed, this, &DashboardContent::render);
@@ -115,7 +120,6 @@ void DashboardContent::render()
     hero_->setContext(context);
     hero_->setView(HeroSection{model, inputs_.now});
     hero_->setFixedHeight(static_cast<int>(std::ceil(hero_->view().sizeThatFits(context).height())));
-    hero_->setAccessibleName(QStringLiteral("Glucose"));
 
     const double offset = store_.serverClockOffset().value_or(0);
     std::optional<corla::SensorInfo> sensor;

@@ -221,7 +221,8 @@ HeroSection::Parts HeroSection::parts(const RenderContext& context) const
     if (model.chip || model.delta) {
         HRow chips{12, {}};
         if (model.chip) {
-            chips.items.push_back(heroChipView(*model.chip));
+            // The readout's sentence already says the band or the reason: the chip is not read.
+            chips.items.emplace_back(Unspoken{heroChipView(*model.chip)});
         }
         if (model.delta) {
             chips.items.emplace_back(corla::DeltaLabel{model.delta, model.unit, 300, corla::DeltaLabel::Style::full,
@@ -274,7 +275,10 @@ void HeroSection::paint(QPainter& painter, const QRectF& rect, const RenderConte
 AccessibleText HeroSection::accessibility(const RenderContext& context) const
 {
     const RenderContext c = heroContext(context, now);
-    return column(parts(c)).accessibility(c);
+    // Read as one text (a label), the way the reading is said wherever it is shown.
+    AccessibleText text = column(parts(c)).accessibility(c);
+    text.role = corla::AccessibleRole::staticText;
+    return text;
 }
 
 std::vector<corla::AnimationChannel> HeroSection::animationChannels(const RenderContext& context) const

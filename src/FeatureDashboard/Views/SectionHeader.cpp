@@ -1,5 +1,7 @@
 #include "FeatureDashboard/Views/SectionHeader.h"
 
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
+
 #include <QHBoxLayout>
 
 namespace FeatureDashboard {
@@ -10,7 +12,7 @@ DashboardSectionHeader::DashboardSectionHeader(corla::widgets::Theme& theme, con
     , title_(new corla::widgets::TextLabel(theme, title, corla::TextStyle::title3, corla::widgets::Ink::primary,
                                             corla::FontWeight::semibold, this))
 {
-    title_->setAccessibleDescription(QStringLiteral("heading"));
+    corla::markAsHeading(title_);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);

@@ -5,6 +5,7 @@
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 
 #include <QKeyEvent>
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -26,6 +27,7 @@ SegmentedPicker::SegmentedPicker(corla::widgets::Theme& theme, const QString& ac
 {
     setAccessibleName(accessibleName);
     setFocusPolicy(Qt::StrongFocus);
+    corla::renewAccessibleObject(this, QAccessible::PageTabList);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&theme_, &corla::widgets::Theme::changed, this, qOverload<>(&QWidget::update));
 }
@@ -36,10 +38,10 @@ void SegmentedPicker::setSegments(std::vector<Segment> segments, int selected)
         && std::equal(segments.begin(), segments.end(), segments_.begin(),
                       [](const Segment& a, const Segment& b) { return a.title == b.title; });
     segments_ = std::move(segments);
+    const bool moved = selected_ != selected;
     selected_ = selected;
-    if (selected_ >= 0 && selected_ < static_cast<int>(segments_.size())) {
-        const Segment& s = segments_[static_cast<std::size_t>(selected_)];
-        setAccessibleDescription(s.accessibleLabel.isEmpty() ? s.title : s.accessibleLabel);
+    if (moved) {
+        choicesChanged(this);
     }
     if (!sameTitles) {
         updateGeometry();
@@ -52,9 +54,28 @@ void SegmentedPicker::choose(int index)
     if (index < 0 || index >= static_cast<int>(segments_.size())) {
         return;
     }
+    const bool moved = selected_ != index;
     selected_ = index;
     update();
+    if (moved) {
+        choicesChanged(this);
+    }
     emit picked(index);
+}
+
+QStringList SegmentedPicker::accessibleChoices() const
+{
+    QStringList choices;
+    for (const Segment& s : segments_) {
+        choices << (s.accessibleLabel.isEmpty() ? s.title : s.accessibleLabel);
+    }
+    return choices;
+}
+
+void SegmentedPicker::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    choicesChanged(this);
 }
 
 std::vector<QRectF> SegmentedPicker::segmentRects() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
 #include "CorlaDesign/Widgets/Theme.h"
 
 #include <QString>
@@ -11,8 +12,9 @@ namespace FeatureDashboard {
 
 /// A row of segments of which one is chosen: the chart span and the statistics period. It
 /// keeps its ideal size; clicks and the arrow keys choose, and a choice is reported at once.
-/// Assistive technologies read the control's name and each segment's own label.
-class SegmentedPicker final : public QWidget {
+/// Assistive technologies meet it as a tab list named by the control, a tab for each
+/// segment's own label.
+class SegmentedPicker final : public QWidget, public corla::SegmentedChoices {
     Q_OBJECT
 public:
     struct Segment {
@@ -35,6 +37,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    QStringList accessibleChoices() const override;
+    int accessibleChosen() const override { return selected_; }
+    void accessibleChoose(int index) override { choose(index); }
+
 signals:
     void picked(int index);
 
@@ -42,6 +48,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     std::vector<QRectF> segmentRects() const;

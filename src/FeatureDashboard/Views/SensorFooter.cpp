@@ -28,8 +28,9 @@ void SensorFooter::update(std::optional<corla::SensorInfo> sensor, corla::Date n
                    ? QStringLiteral("Sensor serial number ") + QString::fromStdString(*sensor_->serialNumber)
                    : QString());
     const auto spoken = view(std::max(width() - 2 * padding, 1.0)).accessibility(context());
-    setAccessibleName(spoken.label);
-    setAccessibleDescription(spoken.value);
+    if (accessibleName() != spoken.sentence()) {
+        setAccessibleName(spoken.sentence());
+    }
     if (resized) {
         updateGeometry();
     }

@@ -32,6 +32,23 @@ struct VColumn {
     std::vector<corla::AnimationChannel> animationChannels(const corla::RenderContext& context) const;
 };
 
+/// A view that is drawn but not read aloud: what it shows is already said by its neighbour.
+struct Unspoken {
+    corla::AnyView view;
+
+    QSizeF sizeThatFits(const corla::RenderContext& context) const { return view.sizeThatFits(context); }
+    void paint(QPainter& painter, const QRectF& rect, const corla::RenderContext& context) const
+    {
+        view.paint(painter, rect, context);
+    }
+    corla::AccessibleText accessibility(const corla::RenderContext&) const { return {}; }
+    std::optional<corla::Date> nextRedraw(const corla::RenderContext& context) const { return view.nextRedraw(context); }
+    std::vector<corla::AnimationChannel> animationChannels(const corla::RenderContext& context) const
+    {
+        return view.animationChannels(context);
+    }
+};
+
 /// One line of text in a font and a foreground style (never wrapped).
 struct TextLineView {
     QString text;

@@ -9,6 +9,8 @@
 #include "FeatureDashboard/Views/DashboardSymbols.h"
 #include "FeatureDashboard/Views/Parts.h"
 
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
+
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -63,7 +65,7 @@ CenteredState::CenteredState(Theme& theme, const QString& title, const QString& 
     , message_(wrappingLabel(theme, message, corla::TextStyle::title3, Ink::secondary, Qt::AlignHCenter))
     , actions_(std::move(actions))
 {
-    title_->setAccessibleDescription(QStringLiteral("heading"));
+    corla::markAsHeading(title_);
     auto* content = new QWidget;
     content->setMaximumWidth(maximumColumnWidth);
     auto* stack = new QVBoxLayout(content);
@@ -399,7 +401,7 @@ WelcomeView::WelcomeView(Theme& theme, DashboardActions actions, QImage applicat
     titles->setSpacing(8);
     auto* titleLabel = wrappingLabel(theme, title, corla::TextStyle::largeTitle, Ink::primary, Qt::AlignHCenter,
                                      corla::FontWeight::bold);
-    titleLabel->setAccessibleDescription(QStringLiteral("heading"));
+    corla::markAsHeading(titleLabel);
     titles->addWidget(titleLabel);
     titles->addWidget(wrappingLabel(theme, subtitle, corla::TextStyle::title3, Ink::secondary, Qt::AlignHCenter));
     header->addLayout(titles);

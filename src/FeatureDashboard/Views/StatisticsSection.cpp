@@ -1,5 +1,7 @@
 #include "FeatureDashboard/Views/StatisticsSection.h"
 
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
+
 #include "CorlaCore/TargetRange.h"
 #include "FeatureDashboard/Views/Parts.h"
 #include "FeatureDashboard/Views/SectionHeader.h"
@@ -34,8 +36,53 @@ void TileGrid::setTiles(std::vector<corla::StatTile> tiles, int columns)
 {
     tiles_ = std::move(tiles);
     columns_ = std::max(columns, 1);
+    placeSpots();
     updateGeometry();
     update();
+}
+
+std::vector<QRectF> TileGrid::tileRects() const
+{
+    std::vector<QRectF> rects;
+    const double tileWidth = (width() - spacing * (columns_ - 1)) / columns_;
+    double y = 0;
+    for (const auto& row : rows()) {
+        const double height = rowHeight(row);
+        double x = 0;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            rects.emplace_back(x, y, tileWidth, height);
+            x += tileWidth + spacing;
+        }
+        y += height + spacing;
+    }
+    return rects;
+}
+
+void TileGrid::placeSpots()
+{
+    // The stand-ins are kept across updates, so a tile that has the focus keeps it while
+    // its figures change.
+    while (spots_.size() > tiles_.size()) {
+        delete spots_.back();
+        spots_.pop_back();
+    }
+    while (spots_.size() < tiles_.size()) {
+        auto* spot = new corla::ReadableSpot(this);
+        spot->setRingRadius(corla::StatTile::cornerRadius);
+        spot->show();
+        spots_.push_back(spot);
+    }
+    const std::vector<QRectF> rects = tileRects();
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+        spots_[i]->setText(tiles_[i].accessibility(theme_.context()).sentence());
+        spots_[i]->setGeometry(rects[i].toAlignedRect());
+    }
+}
+
+void TileGrid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeSpots();
 }
 
 std::vector<std::vector<corla::StatTile>> TileGrid::rows() const
@@ -82,16 +129,9 @@ void TileGrid::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     corla::RenderContext context = theme_.context();
     context.fillsCardRow = true;
-    const double tileWidth = (width() - spacing * (columns_ - 1)) / columns_;
-    double y = 0;
-    for (const auto& row : rows()) {
-        const double height = rowHeight(row);
-        double x = 0;
-        for (const corla::StatTile& tile : row) {
-            tile.paint(painter, QRectF(x, y, tileWidth, height), context);
-            x += tileWidth + spacing;
-        }
-        y += height + spacing;
+    const std::vector<QRectF> rects = tileRects();
+    for (std::size_t i = 0; i < tiles_.size() && i < rects.size(); ++i) {
+        tiles_[i].paint(painter, rects[i], context);
     }
 }
 
@@ -111,12 +151,12 @@ public:
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
         connect(&theme_, &Theme::changed, this, qOverload<>(&QWidget::update));
+        spot_->setRingRadius(8);
     }
     void setBar(corla::TimeInRangeBar bar)
     {
         bar_ = std::move(bar);
-        setAccessibleName(bar_.accessibility(theme_.context()).label);
-        setAccessibleDescription(bar_.accessibility(theme_.context()).value);
+        spot_->setText(bar_.accessibility(theme_.context()).sentence());
         updateGeometry();
         update();
     }
@@ -135,9 +175,16 @@ protected:
         corla::RenderContext context = theme_.context();
         bar_.paint(painter, QRectF(rect()), context);
     }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        spot_->setGeometry(rect());
+    }
 
 private:
     Theme& theme_;
+    /// What a screen reader reads for the bar and its legend, as one Tab stop.
+    corla::ReadableSpot* spot_ = new corla::ReadableSpot(this);
     corla::TimeInRangeBar bar_;
 };
 
@@ -173,6 +220,7 @@ StatisticsSection::StatisticsSection(Theme& theme, CorlaEngine::GlucoseStore& st
     titleRow->setSpacing(8);
     auto* rangeTitle = new TextLabel(theme, QStringLiteral("Time in Range"), corla::TextStyle::headline);
     rangeTitle->setFont(Theme::font(corla::Font::corlaCardTitle()));
+    corla::markAsHeading(rangeTitle);
     titleRow->addWidget(rangeTitle, 0, Qt::AlignBaseline);
     titleRow->addStretch(1);
     consensus_ = new TextLabel(theme, QString(), corla::TextStyle::caption, Ink::secondary);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorlaDesign/Accessibility/ReadableSpot.h"
 #include "CorlaDesign/Chart/Views/StatTile.h"
 #include "CorlaDesign/Chart/Views/TimeInRangeBar.h"
 #include "CorlaEngine/GlucoseStore.h"
@@ -38,12 +39,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     double rowHeight(const std::vector<corla::StatTile>& row) const;
+    /// Each tile's place, in the order drawn.
+    std::vector<QRectF> tileRects() const;
+    /// Lays a readable stand-in over each tile, named with the tile's spoken text.
+    void placeSpots();
 
     corla::widgets::Theme& theme_;
     std::vector<corla::StatTile> tiles_;
+    std::vector<corla::ReadableSpot*> spots_;
     int columns_ = 3;
 };
 

@@ -1,5 +1,6 @@
 #include "FeatureDashboard/Window/DashboardView.h"
 
+#include "CorlaDesign/Accessibility/Announcer.h"
 #include "FeatureDashboard/Model/DashboardRedrawTimer.h"
 #include "FeatureDashboard/Model/DashboardSchedule.h"
 #include "FeatureDashboard/Views/DashboardContent.h"
@@ -7,7 +8,6 @@
 #include "FeatureDashboard/Window/DashboardToolbar.h"
 #include "CorlaDesign/Widgets/Widgets.h"
 
-#include <QAccessible>
 #include <QEvent>
 #include <QPainter>
 #include <QTimer>
@@ -72,6 +72,7 @@ DashboardView::DashboardView(CorlaEngine::GlucoseStore& store, CorlaEngine::Sett
     stack->setSpacing(0);
 
     const QPointer<DashboardView> self(this);
+    announcer_ = new corla::Announcer(this);
     toolbar_ = new DashboardToolbar(theme_, DashboardToolbar::Actions{
                                                 actions_.signIn,
                                                 [self] {
@@ -204,12 +205,12 @@ void DashboardView::render()
     });
     emit commandTargetChanged();
 
-    if (const auto spoken = announcements_.update(announcement(state), isActiveWindow())) {
-        // Said by the screen reader as an alert of the window.
-        setAccessibleDescription(*spoken);
-        QAccessibleEvent alert(this, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
+    const std::optional<QString> standing = announcement(state);
+    if (const auto spoken = announcements_.update(standing, isActiveWindow())) {
+        announcer_->announce(*spoken);
         emit announced(*spoken);
+    } else if (!standing) {
+        announcer_->clear();
     }
     planRedraw(now);
 }

@@ -18,6 +18,10 @@
 
 class QVBoxLayout;
 
+namespace corla {
+class Announcer;
+}
+
 namespace Platform {
 class AppearanceSource;
 }
@@ -120,6 +124,8 @@ private:
     StatisticsWindow savedStatisticsWindow_;
 
     DashboardToolbar* toolbar_;
+    /// Speaks the announcements through the screen reader.
+    corla::Announcer* announcer_;
     QVBoxLayout* noticesLayout_;
     QPointer<QWidget> notices_;
     QVBoxLayout* faceLayout_;

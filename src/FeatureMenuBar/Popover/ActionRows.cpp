@@ -4,6 +4,7 @@
 #include "CorlaDesign/Foundation/Typography.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -33,7 +34,9 @@ corla::CorlaFont titleFont()
 ActionRowButton::ActionRowButton(PopoverModel& model, PopoverModel::Action action, QWidget* parent)
     : QAbstractButton(parent), model_(model), action_(action)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches each row, and the keyboard highlight moves the focus with it, so a screen
+    // reader says the row the arrows reached.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(rowHeight);
 }
@@ -96,6 +99,12 @@ void ActionRowButton::paintEvent(QPaintEvent*)
     }
 }
 
+void ActionRowButton::focusInEvent(QFocusEvent* event)
+{
+    model_.setHighlighted(action_);
+    QAbstractButton::focusInEvent(event);
+}
+
 void ActionRowButton::enterEvent(QEnterEvent* event)
 {
     model_.pointerEntered(action_);
@@ -125,9 +134,18 @@ ActionRows::ActionRows(PopoverModel& model, std::function<void(PopoverCommand)> 
         layout->addWidget(button);
         rows_[i] = button;
     }
-    connect(&model, &PopoverModel::highlightedChanged, this, [this] {
+    connect(&model, &PopoverModel::highlightedChanged, this, [this, &model] {
         for (ActionRowButton* r : rows_) {
             r->update();
+        }
+        // The highlight moved by the keys (not the pointer) takes the focus along.
+        if (const auto action = model.highlighted(); action && window()->isActiveWindow()) {
+            ActionRowButton* target = row(*action);
+            const QWidget* focused = QApplication::focusWidget();
+            const bool keysAreHere = focused && (focused == window() || window()->isAncestorOf(focused));
+            if (target && !target->hasFocus() && keysAreHere && !target->underMouse()) {
+                target->setFocus(Qt::OtherFocusReason);
+            }
         }
     });
 }

@@ -71,7 +71,7 @@ void ChartHeaderLine::paint(QPainter& painter, const QRectF& rect, const corla::
 corla::AccessibleText ChartHeaderLine::accessibility(const corla::RenderContext& context) const
 {
     if (!scrubbed) {
-        return {title, {}, corla::AccessibleRole::staticText};
+        return {title, {}, corla::AccessibleRole::heading};
     }
     const Scrubbed& s = *scrubbed;
     return {QStringLiteral("Selected reading"),

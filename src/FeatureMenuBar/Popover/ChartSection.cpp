@@ -86,7 +86,6 @@ void ChartSection::updateHeader()
     picker_->setVisible(!line.scrubbed);
     header_->setContext(context_);
     header_->setView(line);
-    header_->setAccessibleName(line.accessibility(context_).label);
 }
 
 } // namespace FeatureMenuBar

@@ -81,9 +81,11 @@ MenuBarPopover::MenuBarPopover(const CorlaEngine::GlucoseStore& store, const Cor
     , rows_(new ActionRows(model, perform_, this))
     , timer_(std::make_unique<Platform::WallClockTimer>())
 {
+    hero_->setFocusPolicy(Qt::TabFocus);
     setFixedWidth(panelWidth);
     setAttribute(Qt::WA_TranslucentBackground);
-    // The root holds the keyboard (without a focus ring): its children take no focus.
+    // Keys the focused section leaves alone (arrows, Return, Escape) reach the root, which
+    // walks the action rows with them; the root itself holds the focus only without a reading.
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Quarnel Brenlowe"));
 
@@ -134,7 +136,7 @@ MenuBarPopover::MenuBarPopover(const CorlaEngine::GlucoseStore& store, const Cor
     connect(&model_, &PopoverModel::presentationChanged, this, [this] {
         // Each showing starts from what the store holds now, with the keys going to the root.
         redrawNow();
-        setFocus(Qt::OtherFocusReason);
+        focusFirst();
     });
     redrawNow();
 }
@@ -308,7 +310,17 @@ void MenuBarPopover::showEvent(QShowEvent* event)
     } else if (scheduledRedraw_) {
         timer_->startAt(*scheduledRedraw_);
     }
-    setFocus(Qt::OtherFocusReason);
+    focusFirst();
+}
+
+void MenuBarPopover::focusFirst()
+{
+    // The reading is said first when the popover opens.
+    if (hero_->isVisibleTo(this)) {
+        hero_->setFocus(Qt::OtherFocusReason);
+    } else {
+        setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void MenuBarPopover::hideEvent(QHideEvent* event)

@@ -90,6 +90,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    /// Gives the focus to the reading, or to the root when none is shown.
+    void focusFirst();
     void requestRedraw();
     void armSchedule(corla::Date now);
     corla::RenderContext contentContext() const;

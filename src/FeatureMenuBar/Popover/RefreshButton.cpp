@@ -20,8 +20,8 @@ constexpr int spokes = 12;
 RefreshButton::RefreshButton(QWidget* parent) : QAbstractButton(parent)
 {
     setFixedSize(side, side);
-    // The popover's root keeps the keyboard: arrows and Return walk the action rows.
-    setFocusPolicy(Qt::NoFocus);
+    // A Tab stop (Space presses it); the arrows and Return still walk the action rows.
+    setFocusPolicy(Qt::TabFocus);
     setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     setCursor(Qt::PointingHandCursor);
     spin_.setInterval(1000 / spokes);

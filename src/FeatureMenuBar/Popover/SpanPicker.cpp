@@ -4,6 +4,8 @@
 #include "CorlaDesign/Foundation/Typography.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 
+#include <QKeyEvent>
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -43,10 +45,11 @@ int indexOf(ChartSpan span)
 SpanPicker::SpanPicker(QWidget* parent) : QWidget(parent)
 {
     setFixedSize(sizeHint());
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("Chart span"));
     setSpan(span_);
+    corla::renewAccessibleObject(this, QAccessible::PageTabList);
 }
 
 QSize SpanPicker::sizeHint() const
@@ -56,8 +59,11 @@ QSize SpanPicker::sizeHint() const
 
 void SpanPicker::setSpan(ChartSpan span)
 {
+    const bool moved = span != span_;
     span_ = span;
-    setAccessibleDescription(QString::fromStdString(CorlaEngine::title(span)));
+    if (moved) {
+        choicesChanged(this);
+    }
     update();
 }
 
@@ -106,17 +112,59 @@ void SpanPicker::mousePressEvent(QMouseEvent* event)
 {
     for (ChartSpan span : CorlaEngine::allChartSpans) {
         if (segmentRect(span).contains(event->position().toPoint())) {
-            if (span != span_) {
-                setSpan(span);
-                if (onPick) {
-                    onPick(span);
-                }
-            }
+            pick(span);
             event->accept();
             return;
         }
     }
     QWidget::mousePressEvent(event);
+}
+
+void SpanPicker::pick(ChartSpan span)
+{
+    if (span != span_) {
+        setSpan(span);
+        if (onPick) {
+            onPick(span);
+        }
+    }
+}
+
+void SpanPicker::keyPressEvent(QKeyEvent* event)
+{
+    const int index = indexOf(span_);
+    const int last = static_cast<int>(CorlaEngine::allChartSpans.size()) - 1;
+    if (event->key() == Qt::Key_Left && index > 0) {
+        pick(CorlaEngine::allChartSpans[static_cast<std::size_t>(index - 1)]);
+    } else if (event->key() == Qt::Key_Right && index < last) {
+        pick(CorlaEngine::allChartSpans[static_cast<std::size_t>(index + 1)]);
+    } else {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void SpanPicker::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    choicesChanged(this);
+}
+
+QStringList SpanPicker::accessibleChoices() const
+{
+    QStringList choices;
+    for (ChartSpan span : CorlaEngine::allChartSpans) {
+        choices << QString::fromStdString(CorlaEngine::title(span));
+    }
+    return choices;
+}
+
+int SpanPicker::accessibleChosen() const { return indexOf(span_); }
+
+void SpanPicker::accessibleChoose(int index)
+{
+    if (index >= 0 && index < static_cast<int>(CorlaEngine::allChartSpans.size())) {
+        pick(CorlaEngine::allChartSpans[static_cast<std::size_t>(index)]);
+    }
 }
 
 } // namespace FeatureMenuBar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
 #include "CorlaDesign/Rendering/RenderContext.h"
 #include "CorlaEngine/Settings/ChartSpan.h"
 
@@ -10,8 +11,9 @@
 namespace FeatureMenuBar {
 
 /// The segmented control that picks the popover chart's span: one segment per span, "3 h"
-/// to "24 h". A click picks; the owner is told through `onPick`.
-class SpanPicker final : public QWidget {
+/// to "24 h". A click or the left and right arrows pick; the owner is told through `onPick`.
+/// Screen readers meet it as the tab list "Chart span" with a tab for each span's title.
+class SpanPicker final : public QWidget, public corla::SegmentedChoices {
     Q_OBJECT
 
 public:
@@ -30,11 +32,19 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    QStringList accessibleChoices() const override;
+    int accessibleChosen() const override;
+    void accessibleChoose(int index) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
+    void pick(CorlaEngine::ChartSpan span);
+
     CorlaEngine::ChartSpan span_ = CorlaEngine::ChartSpan::threeHours;
     corla::RenderContext context_;
 };

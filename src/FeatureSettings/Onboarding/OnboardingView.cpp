@@ -5,12 +5,14 @@
 #include "FeatureSettings/Onboarding/SurfacesStep.h"
 #include "FeatureSettings/Onboarding/WelcomeStep.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPropertyAnimation>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace FeatureSettings {
@@ -139,9 +141,19 @@ void OnboardingView::showStep(bool animate)
     stepArea_->layout()->addWidget(stepView_);
     dots_->setCurrent(step_);
     updateFooter();
-    // The keyboard starts on the step's default button (a step may move it, as the sign-in
-    // form does to its e-mail field).
+    // The keyboard starts on the step's heading, so a screen reader reads the new step from
+    // its title (Return still presses the default button); a step may move it, as the
+    // sign-in form does to its e-mail field when it appears.
     primary_->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, stepView_, [this, view = stepView_] {
+        const QWidget* focused = QApplication::focusWidget();
+        if (focused != nullptr && view->isAncestorOf(focused)) {
+            return;
+        }
+        if (auto* header = view->findChild<StepHeader*>()) {
+            header->focusTitle();
+        }
+    });
     if (animate && animated_ && isVisible() && !theme_.context().isSnapshotRendering) {
         const corla::Corla::Animation& animation =
             corla::Corla::Motion::resolve(corla::Corla::Motion::smooth(), theme_.context().reduceMotion);

@@ -2,6 +2,8 @@
 
 #include "FeatureSettings/Previews/SurfaceThumbnails.h"
 
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
+
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -60,7 +62,8 @@ StepHeader::StepHeader(Theme& theme, const QString& title, const QString& subtit
     }
     title_->setAlignment(Qt::AlignHCenter);
     title_->setWordWrap(true);
-    title_->setAccessibleDescription(QStringLiteral("heading"));
+    // A heading the onboarding gives the focus to when its step appears, so it is read first.
+    corla::markAsHeading(title_, true);
     subtitle_->setAlignment(Qt::AlignHCenter);
     subtitle_->setWordWrap(true);
     column->addWidget(title_);

@@ -46,6 +46,8 @@ public:
     QString subtitle() const { return subtitle_->text(); }
     void setSubtitle(const QString& subtitle) { subtitle_->setText(subtitle); }
     QWidget* picture() const { return picture_; }
+    /// Gives the focus to the title, so a screen reader reads the step from its heading.
+    void focusTitle() { title_->setFocus(Qt::OtherFocusReason); }
 
 private:
     QWidget* picture_;

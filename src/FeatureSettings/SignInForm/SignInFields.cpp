@@ -128,7 +128,11 @@ void SignInFields::buildServerControl()
         serverRow_ = new QWidget;
         auto* row = new QHBoxLayout(serverRow_);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(new TextLabel(theme_, QStringLiteral("Server"), corla::TextStyle::body, Ink::secondary));
+        auto* label = new TextLabel(theme_, QStringLiteral("Server"), corla::TextStyle::body, Ink::secondary);
+        // On Linux a combo box is named by its value; the label names it through the
+        // labelled-by relation, which Qt draws from a sibling label's buddy.
+        label->setBuddy(picker_);
+        row->addWidget(label);
         row->addStretch(1);
         row->addSpacing(8);
         row->addWidget(picker_);

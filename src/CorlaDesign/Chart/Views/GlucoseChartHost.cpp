@@ -1,5 +1,7 @@
 #include "CorlaDesign/Chart/Views/GlucoseChartHost.h"
 
+#include "CorlaDesign/Chart/Views/ReadingLabel.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -50,7 +52,17 @@ void GlucoseChartHost::paintView(QPainter& p, const QRectF& r, const RenderConte
 
 AccessibleText GlucoseChartHost::viewAccessibility(const RenderContext& c) const
 {
-    return chart_.body(c, localSelection_).accessibility(c);
+    const GlucoseChartBody body = chart_.body(c, localSelection_);
+    // While the keys step through the readings the chart is read as the reading they
+    // reached, so each step is spoken.
+    if (const auto point = body.selectedPoint(); point && hasFocus()) {
+        const GlucoseChartReadingLabel label{GlucoseReading{point->date, point->mgdL, std::nullopt}, body.model.targetRange,
+                                             body.model.unit, point->status};
+        AccessibleText text = label.accessibility(c);
+        text.role = AccessibleRole::image;
+        return text;
+    }
+    return body.accessibility(c);
 }
 
 std::vector<AnimationChannel> GlucoseChartHost::viewAnimationChannels(const RenderContext& c) const
@@ -149,6 +161,19 @@ void GlucoseChartHost::leaveEvent(QEvent* event)
 {
     hoverAt(std::nullopt);
     ViewHostBase::leaveEvent(event);
+}
+
+// What the chart says depends on whether the keys are stepping through it.
+void GlucoseChartHost::focusInEvent(QFocusEvent* event)
+{
+    ViewHostBase::focusInEvent(event);
+    viewChanged();
+}
+
+void GlucoseChartHost::focusOutEvent(QFocusEvent* event)
+{
+    ViewHostBase::focusOutEvent(event);
+    viewChanged();
 }
 
 } // namespace corla

@@ -48,6 +48,8 @@ protected:
     std::vector<AnimationChannel> viewAnimationChannels(const RenderContext& c) const override;
 
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

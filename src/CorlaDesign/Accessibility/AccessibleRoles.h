@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QStringList>
+
+class QLabel;
+class QWidget;
+
+namespace corla {
+
+/// Qt's Linux AT-SPI bridge reads only an object's name, description and role aloud for the
+/// widgets the application draws itself (no value for labels, images or panels), so these
+/// helpers give such widgets the role a screen reader expects.
+
+/// Makes a label a heading for screen readers (role heading, named by its text), so that
+/// Orca's heading navigation finds it. With `takesFocus` it can also be given the focus in
+/// code (a step's title that the focus moves to), without becoming a Tab stop.
+void markAsHeading(QLabel* label, bool takesFocus = false);
+
+/// A row of choices drawn in one widget (a segmented picker): screen readers meet it as a
+/// tab list named by the widget's accessible name, with one tab for each choice, the chosen
+/// one selected; while the widget has the focus the chosen tab has it.
+class SegmentedChoices {
+public:
+    virtual ~SegmentedChoices() = default;
+    /// What each choice is called aloud, in order.
+    virtual QStringList accessibleChoices() const = 0;
+    /// The chosen one; -1 for none.
+    virtual int accessibleChosen() const = 0;
+    /// Chooses one as a click would (a screen reader's "select" action).
+    virtual void accessibleChoose(int index) = 0;
+
+protected:
+    /// Call from the widget whenever the choices or the chosen one changed.
+    static void choicesChanged(QWidget* widget);
+};
+
+/// Installs the accessible objects above (once; called by the helpers themselves).
+void installAccessibleRoles();
+
+/// Drops the accessible object Qt made for `widget` while it was being built (when it joined
+/// its parent, before it was what it is), so that the next question makes the right one.
+/// Called at the end of the constructor of a widget that is `SegmentedChoices`.
+void renewAccessibleObject(QWidget* widget, int expectedRole);
+
+} // namespace corla

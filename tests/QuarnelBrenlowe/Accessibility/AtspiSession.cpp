@@ -1,0 +1,381 @@
+#include "AtspiSession.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <iostream>
+
+#if QB_HAVE_ATSPI
+#include <glib.h>
+#endif
+
+namespace AccessibilityTest {
+
+namespace {
+
+const QString busLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+/// The events Orca turns into speech that the tests look at.
+constexpr const char* listenedEvents[] = {"object:state-changed:showing", "object:state-changed:focused",
+                                          "object:property-change:accessible-name",
+                                          "object:property-change:accessible-description"};
+std::unique_ptr<AtspiSession> shared;
+
+#if QB_HAVE_ATSPI
+/// A GLib string owned here.
+QString take(gchar* text)
+{
+    QString result = QString::fromUtf8(text ? text : "");
+    g_free(text);
+    return result;
+}
+
+QString nameOf(AtspiAccessible* object) { return take(atspi_accessible_get_name(object, nullptr)); }
+QString roleOf(AtspiAccessible* object) { return take(atspi_accessible_get_role_name(object, nullptr)); }
+QString descriptionOf(AtspiAccessible* object) { return take(atspi_accessible_get_description(object, nullptr)); }
+
+bool has(AtspiAccessible* object, AtspiStateType state)
+{
+    AtspiStateSet* states = atspi_accessible_get_state_set(object);
+    const bool result = states && atspi_state_set_contains(states, state);
+    if (states) {
+        g_object_unref(states);
+    }
+    return result;
+}
+
+/// Calls `visit` for the showing objects under `object` (depth first, in child order).
+void walk(AtspiAccessible* object, int depth, const std::function<void(AtspiAccessible*, int)>& visit)
+{
+    const int count = atspi_accessible_get_child_count(object, nullptr);
+    for (int i = 0; i < count; ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, nullptr);
+        if (!child) {
+            continue;
+        }
+        if (has(child, ATSPI_STATE_SHOWING)) {
+            visit(child, depth);
+            walk(child, depth + 1, visit);
+        }
+        g_object_unref(child);
+    }
+}
+#endif
+
+} // namespace
+
+QString roleAndName(const Event& event) { return event.role + QStringLiteral(" “") + event.name + QStringLiteral("”"); }
+
+AtspiSession* AtspiSession::start(QString& whyNot)
+{
+#if !QB_HAVE_ATSPI
+    whyNot = QStringLiteral("libatspi2.0-dev was not installed when the build was configured (scripts/install-deps installs it)");
+    return nullptr;
+#else
+    if (!shared) {
+        std::unique_ptr<AtspiSession> session(new AtspiSession);
+        if (!session->launch(whyNot)) {
+            return nullptr;
+        }
+        shared = std::move(session);
+    }
+    return shared.get();
+#endif
+}
+
+void AtspiSession::stop()
+{
+    shared.reset();
+}
+
+bool AtspiSession::launch(QString& whyNot)
+{
+    for (const char* program : {"Xvfb", "dbus-daemon"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
+            whyNot = QString::fromLatin1(program) + QStringLiteral(" is not installed (scripts/install-deps installs it)");
+            return false;
+        }
+    }
+    if (!QFileInfo(busLauncher).isExecutable()) {
+        whyNot = busLauncher + QStringLiteral(" is missing: at-spi2-core is not installed (scripts/install-deps installs it)");
+        return false;
+    }
+    // A display of our own: Xvfb picks a free number and writes it to its standard output.
+    xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                        QStringLiteral("0"), QStringLiteral("1400x1100x24"), QStringLiteral("-nolisten"),
+                                        QStringLiteral("tcp")});
+    if (!xvfb_.waitForStarted(5000) || !waitUntil([this] { return xvfb_.canReadLine(); }, 10'000)) {
+        whyNot = QStringLiteral("Xvfb did not start");
+        return false;
+    }
+    display_ = QLatin1Char(':') + QString::fromUtf8(xvfb_.readLine()).trimmed();
+    if (!bus_.isUp()) {
+        whyNot = QStringLiteral("the private session bus did not start");
+        return false;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_.address());
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    launcher_.setProcessEnvironment(env);
+    launcher_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    launcher_.start(busLauncher, {QStringLiteral("--launch-immediately")});
+    QDBusConnection connection = bus_.connect(QStringLiteral("atspi-test"));
+    if (!launcher_.waitForStarted(5000) || !waitUntil([&] {
+            return connection.interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus")).value();
+        })) {
+        whyNot = QStringLiteral("at-spi-bus-launcher did not claim org.a11y.Bus");
+        return false;
+    }
+    const QDBusMessage reply = connection.call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+    const QString address = reply.arguments().value(0).toString();
+    if (address.isEmpty()) {
+        whyNot = QStringLiteral("the AT-SPI bus has no address: ") + reply.errorMessage();
+        return false;
+    }
+#if QB_HAVE_ATSPI
+    // libatspi reads the bus of the session from here before anything else.
+    qputenv("AT_SPI_BUS_ADDRESS", address.toUtf8());
+    if (atspi_init() > 1) {
+        whyNot = QStringLiteral("libatspi could not start");
+        return false;
+    }
+    listener_ = atspi_event_listener_new(&AtspiSession::received, this, nullptr);
+    for (const char* type : listenedEvents) {
+        atspi_event_listener_register(listener_, type, nullptr);
+    }
+#endif
+    return true;
+}
+
+AtspiSession::~AtspiSession()
+{
+#if QB_HAVE_ATSPI
+    if (listener_) {
+        for (const char* type : listenedEvents) {
+            atspi_event_listener_deregister(listener_, type, nullptr);
+        }
+        g_object_unref(listener_);
+        atspi_exit();
+    }
+#endif
+    launcher_.terminate();
+    launcher_.waitForFinished(5000);
+    xvfb_.terminate();
+    xvfb_.waitForFinished(5000);
+}
+
+#if QB_HAVE_ATSPI
+void AtspiSession::received(AtspiEvent* event, void* self)
+{
+    Event e;
+    e.type = QString::fromUtf8(event->type);
+    e.detail1 = event->detail1;
+    if (event->source) {
+        e.role = roleOf(event->source);
+        e.name = nameOf(event->source);
+        e.description = descriptionOf(event->source);
+    }
+    static_cast<AtspiSession*>(self)->events_.push_back(std::move(e));
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+AtspiAccessible* AtspiSession::application(const QString& name)
+{
+    AtspiAccessible* found = nullptr;
+    waitUntil([&] {
+        AtspiAccessible* desktop = atspi_get_desktop(0);
+        const int count = atspi_accessible_get_child_count(desktop, nullptr);
+        for (int i = 0; i < count && !found; ++i) {
+            AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+            if (app && nameOf(app) == name) {
+                found = app;
+            } else if (app) {
+                g_object_unref(app);
+            }
+        }
+        g_object_unref(desktop);
+        return found != nullptr;
+    });
+    if (!found && qEnvironmentVariableIsSet("QB_ATSPI_DEBUG")) {
+        AtspiAccessible* desktop = atspi_get_desktop(0);
+        GError* error = nullptr;
+        const int count = atspi_accessible_get_child_count(desktop, &error);
+        std::cerr << "desktop children: " << count << (error ? error->message : "") << std::endl;
+        for (int i = 0; i < count; ++i) {
+            AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+            std::cerr << "  " << (app ? nameOf(app).toStdString() : "(none)") << std::endl;
+        }
+    }
+    if (found) {
+        // Every read asks the application: the test sees what it says now, not a cache.
+        atspi_accessible_set_cache_mask(found, ATSPI_CACHE_NONE);
+    }
+    return found;
+}
+#endif
+
+std::vector<Event> AtspiSession::takeEvents()
+{
+    waitUntil([] { return false; }, 0);
+    return std::exchange(events_, {});
+}
+
+bool AtspiSession::waitUntil(const std::function<bool()>& done, int limitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+#if QB_HAVE_ATSPI
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+#endif
+        if (done()) {
+            return true;
+        }
+        if (timer.elapsed() >= limitMs) {
+            return false;
+        }
+    }
+}
+
+Stage::Stage(AtspiSession& session) : session_(session)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), session.display());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), session.sessionBus());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    // The stage is ended by the test; what it leaves behind is not what is tested here.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // The bridge finds the AT-SPI bus through the session bus, as on a desktop.
+    env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(QStringLiteral(QB_ACCESSIBILITY_STAGE), {});
+    process_.waitForStarted(10'000);
+}
+
+Stage::~Stage()
+{
+    process_.closeWriteChannel();
+    if (!process_.waitForFinished(5000)) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+QString Stage::send(const QString& command)
+{
+    process_.write(command.toUtf8() + '\n');
+    if (!session_.waitUntil([this] { return process_.canReadLine(); }, 20'000)) {
+        return QStringLiteral("no answer to ") + command;
+    }
+    const QString answer = QString::fromUtf8(process_.readLine()).trimmed();
+    return answer == u"ok" ? QString() : answer;
+}
+
+bool Stage::syncEvents()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10'000) {
+        const QString expected = QStringLiteral("ping %1").arg(++pings_);
+        send(expected);
+        bool seen = false;
+        session_.waitUntil([&] {
+            for (const Event& e : session_.takeEvents()) {
+                seen = seen || e.description == expected;
+            }
+            return seen;
+        }, 200);
+        if (seen) {
+            return true;
+        }
+    }
+    return false;
+}
+
+#if QB_HAVE_ATSPI
+namespace {
+/// The stage's showing window (a new reference), none when it has none.
+AtspiAccessible* stageWindow(AtspiSession& session)
+{
+    AtspiAccessible* app = session.application(QStringLiteral("QuarnelBrenloweAccessibilityStage"));
+    if (!app) {
+        return nullptr;
+    }
+    AtspiAccessible* window = nullptr;
+    const int count = atspi_accessible_get_child_count(app, nullptr);
+    for (int i = 0; i < count && !window; ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(app, i, nullptr);
+        if (child && has(child, ATSPI_STATE_SHOWING)) {
+            window = child;
+        } else if (child) {
+            g_object_unref(child);
+        }
+    }
+    g_object_unref(app);
+    return window;
+}
+} // namespace
+#endif
+
+QString Stage::dump()
+{
+    QString out;
+#if QB_HAVE_ATSPI
+    AtspiAccessible* window = stageWindow(session_);
+    if (!window) {
+        return QStringLiteral("(no window)");
+    }
+    const auto line = [&out](AtspiAccessible* object, int depth) {
+        const QString description = descriptionOf(object);
+        if (description.startsWith(u"ping ")) {
+            return; // the stage's probe
+        }
+        out += QString(depth * 2, u' ') + roleOf(object) + QStringLiteral(" “") + nameOf(object) + QStringLiteral("”");
+        if (!description.isEmpty()) {
+            out += QStringLiteral(" (") + description + QStringLiteral(")");
+        }
+        if (has(object, ATSPI_STATE_FOCUSED)) {
+            out += QStringLiteral(" [focused]");
+        } else if (has(object, ATSPI_STATE_FOCUSABLE)) {
+            out += QStringLiteral(" [focusable]");
+        }
+        out += u'\n';
+    };
+    line(window, 0);
+    walk(window, 1, line);
+    g_object_unref(window);
+#endif
+    return out;
+}
+
+QString Stage::focused()
+{
+    QString result;
+#if QB_HAVE_ATSPI
+    AtspiAccessible* window = stageWindow(session_);
+    if (!window) {
+        return result;
+    }
+    walk(window, 0, [&result](AtspiAccessible* object, int) {
+        if (result.isEmpty() && has(object, ATSPI_STATE_FOCUSED)) {
+            result = roleOf(object) + QStringLiteral(" “") + nameOf(object) + QStringLiteral("”");
+        }
+    });
+    g_object_unref(window);
+#endif
+    return result;
+}
+
+} // namespace AccessibilityTest

@@ -1,0 +1,294 @@
+// What Orca hears from the dashboard, the popover and the onboarding: the windows run in the
+// stage program through Qt's own AT-SPI bridge on a virtual display, and are read here through
+// libatspi on a private AT-SPI bus, as a screen reader reads them: the tree of showing objects
+// (role, name, description, focus), the Tab order, and the events Orca turns into speech.
+//
+// A dump of any state: QB_ATSPI_DUMP=1 build/debug/tests/QuarnelBrenloweTests --gtest_filter='ScreenReader.*'
+#include "AtspiSession.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <iostream>
+
+using namespace AccessibilityTest;
+
+namespace {
+
+/// The session's processes end with the test program, while the event loop still runs.
+class SessionEnd final : public ::testing::Environment {
+public:
+    void TearDown() override { AtspiSession::stop(); }
+};
+[[maybe_unused]] ::testing::Environment* const sessionEnd = ::testing::AddGlobalTestEnvironment(new SessionEnd);
+
+class ScreenReader : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString whyNot;
+        session = AtspiSession::start(whyNot);
+        if (!session) {
+            GTEST_SKIP() << "AT-SPI test skipped: " << whyNot.toStdString();
+        }
+        stage = std::make_unique<Stage>(*session);
+    }
+
+    /// Shows a window and waits until the bridge sends events.
+    void show(const QString& command)
+    {
+        ASSERT_EQ(stage->send(command), QString());
+        ASSERT_TRUE(stage->syncEvents()) << "the bridge sends no events";
+        session->takeEvents();
+    }
+
+    QString dump(const QString& title)
+    {
+        const QString tree = stage->dump();
+        if (qEnvironmentVariableIsSet("QB_ATSPI_DUMP")) {
+            std::cout << "== " << title.toStdString() << "\n" << tree.toStdString() << std::endl;
+        }
+        return tree;
+    }
+
+    void key(const char* name) { ASSERT_EQ(stage->send(QStringLiteral("key ") + QString::fromLatin1(name)), QString()); }
+
+    /// The focus after each of `count` Tab presses.
+    QStringList tabOrder(int count)
+    {
+        QStringList order;
+        for (int i = 0; i < count; ++i) {
+            key("Tab");
+            order << stage->focused();
+        }
+        return order;
+    }
+
+    /// Waits for an event of `type` whose source matches `role` and whose name contains `text`.
+    bool heard(const QString& type, const QString& role, const QString& text, int limitMs = 5000)
+    {
+        bool seen = false;
+        session->waitUntil([&] {
+            for (const Event& e : session->takeEvents()) {
+                heardSoFar << e.type + QStringLiteral(" ") + roleAndName(e);
+                seen = seen || (e.type == type && e.role == role && e.name.contains(text) && (e.detail1 == 1 || !type.contains(u"state-changed")));
+            }
+            return seen;
+        }, limitMs);
+        return seen;
+    }
+
+    AtspiSession* session = nullptr;
+    std::unique_ptr<Stage> stage;
+    QStringList heardSoFar;
+};
+
+/// The line of the first object in `tree` with this role whose name starts with `start`.
+QString line(const QString& tree, const QString& role, const QString& start)
+{
+    for (const QString& l : tree.split(u'\n')) {
+        if (l.trimmed().startsWith(role + QStringLiteral(" “") + start)) {
+            return l.trimmed();
+        }
+    }
+    return {};
+}
+
+/// The reading: the label that says "Glucose, " (after the person's name, when shown).
+QString reading(const QString& tree)
+{
+    for (const QString& l : tree.split(u'\n')) {
+        if (l.trimmed().startsWith(QStringLiteral("label “")) && l.contains(QStringLiteral("Glucose, "))) {
+            return l.trimmed();
+        }
+    }
+    return {};
+}
+
+struct DashboardCase {
+    const char* state;
+    const char* reading; // how the hero's label begins after "Glucose, "
+};
+
+TEST_F(ScreenReader, DashboardReadsTheReadingOfEachState)
+{
+    const DashboardCase cases[] = {
+        {"fresh", "milligrams per deciliter"},
+        {"stale", "out of date, measured 7 minutes ago"},
+        {"urgentLow", "48 milligrams per deciliter"},
+        {"signalLost", "No current reading, signal lost. Last reading"},
+        {"noReadings", "No readings yet"},
+    };
+    for (const DashboardCase& c : cases) {
+        SCOPED_TRACE(c.state);
+        show(QStringLiteral("dashboard ") + QString::fromLatin1(c.state));
+        const QString tree = dump(QStringLiteral("dashboard ") + QString::fromLatin1(c.state));
+        const QString hero = reading(tree);
+        ASSERT_FALSE(hero.isEmpty()) << tree.toStdString();
+        EXPECT_TRUE(hero.contains(QString::fromUtf8(c.reading))) << hero.toStdString();
+        // The chip under the value is not read again after the sentence that says the band.
+        EXPECT_FALSE(hero.contains(QRegularExpression(QStringLiteral(", (In range|Urgent low|Out of date|Signal lost)\\b"))))
+            << hero.toStdString();
+        // Nothing is read as an unlabelled stop, and no fake "heading" description is left.
+        EXPECT_FALSE(tree.contains(QStringLiteral("(heading)"))) << tree.toStdString();
+        EXPECT_FALSE(tree.contains(QRegularExpression(QStringLiteral("“” \\[focus")))) << tree.toStdString();
+        if (QString::fromLatin1(c.state) != u"noReadings") {
+            EXPECT_FALSE(line(tree, QStringLiteral("image"), QStringLiteral("Glucose chart, ")).isEmpty()) << tree.toStdString();
+        }
+    }
+}
+
+TEST_F(ScreenReader, DashboardHasHeadingsTabListsTilesAndATabOrder)
+{
+    show(QStringLiteral("dashboard fresh"));
+    const QString tree = dump(QStringLiteral("dashboard fresh"));
+    EXPECT_FALSE(line(tree, QStringLiteral("heading"), QStringLiteral("Last ")).isEmpty()) << tree.toStdString();
+    // The span picker with every span as a tab, the chosen one focusable.
+    EXPECT_FALSE(line(tree, QStringLiteral("page tab list"), QStringLiteral("Chart span")).isEmpty()) << tree.toStdString();
+    for (const char* span : {"Last 3 hours", "Last 6 hours", "Last 12 hours", "Last 24 hours"}) {
+        EXPECT_FALSE(line(tree, QStringLiteral("page tab"), QString::fromUtf8(span)).isEmpty()) << span << "\n" << tree.toStdString();
+    }
+    // The statistic tiles and the time in range are labels of their own.
+    for (const char* tile : {"Average, ", "Time in range, "}) {
+        EXPECT_FALSE(line(tree, QStringLiteral("label"), QString::fromUtf8(tile)).isEmpty()) << tile << "\n" << tree.toStdString();
+    }
+
+    // From the reading on, Tab walks the sections top to bottom, each stop named.
+    const QStringList order = tabOrder(14);
+    SCOPED_TRACE(order.join(u'\n').toStdString());
+    const auto first = [&](const QString& start) {
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            if (order[i].startsWith(start)) {
+                return i;
+            }
+        }
+        return qsizetype(-1);
+    };
+    for (const QString& stop : order) {
+        EXPECT_FALSE(stop.endsWith(QStringLiteral("“”"))) << "an unnamed Tab stop";
+    }
+    const qsizetype span = first(QStringLiteral("page tab “Last "));
+    const qsizetype chart = first(QStringLiteral("image “Glucose chart, "));
+    const qsizetype average = first(QStringLiteral("label “Average, "));
+    ASSERT_GE(span, 0);
+    ASSERT_GE(chart, 0);
+    ASSERT_GE(average, 0);
+    EXPECT_LT(span, chart);
+    EXPECT_LT(chart, average);
+}
+
+TEST_F(ScreenReader, ChartStepsAreSpoken)
+{
+    show(QStringLiteral("dashboard fresh"));
+    // To the chart, then a step left selects the newest reading but one.
+    for (int i = 0; i < 20 && !stage->focused().startsWith(QStringLiteral("image")); ++i) {
+        key("Tab");
+    }
+    ASSERT_TRUE(stage->focused().startsWith(QStringLiteral("image “Glucose chart, "))) << stage->focused().toStdString();
+    session->takeEvents();
+    key("Left");
+    EXPECT_TRUE(heard(QStringLiteral("object:property-change:accessible-name"), QStringLiteral("image"),
+                      QStringLiteral("Selected reading, ")))
+        << heardSoFar.join(u'\n').toStdString();
+    EXPECT_TRUE(stage->focused().contains(QStringLiteral(" milligrams per deciliter, "))) << stage->focused().toStdString();
+}
+
+TEST_F(ScreenReader, UrgentLowIsAnnouncedAndANewReadingIsSpoken)
+{
+    show(QStringLiteral("dashboard fresh"));
+    // Tab to the reading (the toolbar comes first).
+    for (int i = 0; i < 10 && !stage->focused().contains(QStringLiteral("Glucose, ")); ++i) {
+        key("Tab");
+    }
+    ASSERT_TRUE(stage->focused().startsWith(QStringLiteral("label “"))) << stage->focused().toStdString();
+    session->takeEvents();
+
+    // A new reading: the focused reading's name changes, which Orca reads out.
+    ASSERT_EQ(stage->send(QStringLiteral("reading 131")), QString());
+    EXPECT_TRUE(heard(QStringLiteral("object:property-change:accessible-name"), QStringLiteral("label"),
+                      QStringLiteral("131 milligrams per deciliter")))
+        << heardSoFar.join(u'\n').toStdString();
+
+    // An urgent low: a notification object appears, which Orca speaks wherever the focus is.
+    ASSERT_EQ(stage->send(QStringLiteral("reading 48")), QString());
+    EXPECT_TRUE(heard(QStringLiteral("object:state-changed:showing"), QStringLiteral("notification"), QStringLiteral("Urgent low")))
+        << heardSoFar.join(u'\n').toStdString();
+    const QString tree = dump(QStringLiteral("dashboard after an urgent low"));
+    EXPECT_FALSE(line(tree, QStringLiteral("notification"), QStringLiteral("Urgent low")).isEmpty()) << tree.toStdString();
+
+    // Back in range: the announcement is taken away, nothing new is said.
+    heardSoFar.clear();
+    ASSERT_EQ(stage->send(QStringLiteral("reading 120")), QString());
+    EXPECT_FALSE(heard(QStringLiteral("object:state-changed:showing"), QStringLiteral("notification"), QString(), 300))
+        << heardSoFar.join(u'\n').toStdString();
+}
+
+TEST_F(ScreenReader, PopoverReadsTheReadingAndWalksItsRows)
+{
+    show(QStringLiteral("popover fresh"));
+    const QString tree = dump(QStringLiteral("popover fresh"));
+    EXPECT_TRUE(stage->focused().startsWith(QStringLiteral("label “")) && stage->focused().contains(QStringLiteral("Glucose, ")))
+        << tree.toStdString();
+    EXPECT_FALSE(line(tree, QStringLiteral("page tab list"), QStringLiteral("Chart span")).isEmpty()) << tree.toStdString();
+    EXPECT_FALSE(line(tree, QStringLiteral("image"), QStringLiteral("Glucose chart, ")).isEmpty()) << tree.toStdString();
+    EXPECT_FALSE(line(tree, QStringLiteral("push button"), QStringLiteral("Check for a new reading")).isEmpty()) << tree.toStdString();
+
+    // The arrows move the highlight, and the focus with it.
+    key("Down");
+    EXPECT_EQ(stage->focused(), QStringLiteral("push button “Open Dashboard”"));
+    key("Down");
+    EXPECT_TRUE(stage->focused().startsWith(QStringLiteral("push button “Show Desktop Widget"))) << stage->focused().toStdString();
+
+    // Tab reaches the refresh button, the span picker and every row, each named.
+    show(QStringLiteral("popover fresh"));
+    const QStringList order = tabOrder(8);
+    SCOPED_TRACE(order.join(u'\n').toStdString());
+    EXPECT_TRUE(order.contains(QStringLiteral("push button “Check for a new reading”")));
+    EXPECT_TRUE(order.contains(QStringLiteral("page tab “3 hours”")));
+    EXPECT_TRUE(order.contains(QStringLiteral("push button “Quit Quarnel Brenlowe”")));
+    for (const QString& stop : order) {
+        EXPECT_FALSE(stop.endsWith(QStringLiteral("“”"))) << "an unnamed Tab stop";
+    }
+}
+
+TEST_F(ScreenReader, PopoverStates)
+{
+    const DashboardCase cases[] = {
+        {"stale", "out of date"},
+        {"urgentLow", "urgent low"},
+        {"noReadings", ""},
+    };
+    for (const DashboardCase& c : cases) {
+        SCOPED_TRACE(c.state);
+        show(QStringLiteral("popover ") + QString::fromLatin1(c.state));
+        const QString tree = dump(QStringLiteral("popover ") + QString::fromLatin1(c.state));
+        if (QString::fromLatin1(c.state) == u"noReadings") {
+            EXPECT_FALSE(tree.contains(QStringLiteral("label “Glucose, "))) << tree.toStdString();
+        } else {
+            EXPECT_TRUE(reading(tree).contains(QString::fromUtf8(c.reading))) << tree.toStdString();
+        }
+    }
+}
+
+TEST_F(ScreenReader, OnboardingMovesTheFocusToEachStepsHeading)
+{
+    show(QStringLiteral("onboarding"));
+    const QString welcome = dump(QStringLiteral("onboarding welcome"));
+    EXPECT_FALSE(line(welcome, QStringLiteral("heading"), QStringLiteral("Welcome to Quarnel Brenlowe")).isEmpty())
+        << welcome.toStdString();
+
+    ASSERT_EQ(stage->send(QStringLiteral("next")), QString());
+    EXPECT_TRUE(heard(QStringLiteral("object:state-changed:focused"), QStringLiteral("heading"), QStringLiteral("Before You Start")))
+        << heardSoFar.join(u'\n').toStdString();
+    EXPECT_EQ(stage->focused(), QStringLiteral("heading “Before You Start”"));
+
+    // The sign-in step puts the focus in the e-mail field; the server picker is labelled.
+    ASSERT_EQ(stage->send(QStringLiteral("next")), QString());
+    session->waitUntil([&] { return stage->focused().startsWith(QStringLiteral("text")); }, 3000);
+    EXPECT_EQ(stage->focused(), QStringLiteral("text “Email”"));
+    const QString connect = dump(QStringLiteral("onboarding connect"));
+    EXPECT_FALSE(line(connect, QStringLiteral("heading"), QString()).isEmpty()) << connect.toStdString();
+}
+
+} // namespace

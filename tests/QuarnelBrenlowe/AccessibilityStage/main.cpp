@@ -1,0 +1,202 @@
+// A stage for the accessibility tests: one of the application's windows over a staged glucose
+// store, driven line by line from standard input. Every command is answered with "ok" (or
+// "error …") once its effects went through the event loop, so the reader on the other side
+// knows when to look.
+//
+//   dashboard|popover <fresh|stale|urgentLow|noReadings|signalLost>   show that window in that state
+//   onboarding                                                       show the onboarding
+//   next                                                             the onboarding's primary button
+//   reading <mg/dL>                                                  a new reading a minute later
+//   key <Tab|Backtab|Up|Down|Left|Right|Escape>                      a key press to the focused widget
+//   ping <n>                                                         names the stage's probe "ping <n>"
+#include "../../FeatureDashboard/Window/DashboardRig.h"
+#include "FeatureMenuBar/Popover/MenuBarPopover.h"
+#include "FeatureSettings/Onboarding/WelcomeStep.h"
+#include "FeatureSettings/support/OnboardingFixture.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+using namespace DashboardTest;
+
+void arrange(Harness& h, const QString& state)
+{
+    if (state == u"fresh") {
+        live(h, corla::DemoScenario::steady);
+    } else if (state == u"stale") {
+        live(h, corla::DemoScenario::steady, 1, 420);
+    } else if (state == u"urgentLow") {
+        live(h, corla::DemoScenario::urgentLow, 1, 60, 48);
+    } else if (state == u"signalLost") {
+        live(h, corla::DemoScenario::signalLoss, 1, 1500);
+    } else if (state == u"noReadings") {
+        GlucoseFeed f;
+        f.patient = personWithSensor();
+        h.store->applyFeed(f);
+    }
+}
+
+corla::RenderContext context()
+{
+    corla::RenderContext c;
+    c.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    c.timeZone = QTimeZone::utc();
+    return c;
+}
+
+class Stage {
+public:
+    QString run(const QStringList& words)
+    {
+        const QString command = words.value(0);
+        if (command == u"dashboard" || command == u"popover") {
+            clear();
+            harness_ = std::make_unique<Harness>();
+            arrange(*harness_, words.value(1));
+            if (command == u"dashboard") {
+                DashboardView::Options options;
+                options.context = context();
+                options.schedulesRedraws = false;
+                dashboard_ = std::make_unique<DashboardView>(*harness_->store, defaults_, FeatureDashboard::DashboardActions{},
+                                                             std::move(options));
+                dashboard_->resize(1280, 900);
+                present(dashboard_.get());
+            } else {
+                popover_ = std::make_unique<FeatureMenuBar::MenuBarPopover>(*harness_->store, *harness_->settings,
+                                                                            popoverModel_, [](FeatureMenuBar::PopoverCommand) {});
+                popover_->setContext(context());
+                popoverModel_.prepareForPresentation();
+                popover_->adjustSize();
+                present(popover_.get());
+            }
+            return {};
+        }
+        if (command == u"onboarding") {
+            clear();
+            onboarding_ = std::make_unique<Onboarding>();
+            present(onboarding_->view.get());
+            return {};
+        }
+        if (command == u"next") {
+            if (!onboarding_) {
+                return QStringLiteral("no onboarding shown");
+            }
+            if (auto* notice = onboarding_->stepView<FeatureSettings::NoticeStep>(); notice && !notice->checkBox().isChecked()) {
+                notice->checkBox().click();
+            }
+            onboarding_->view->primaryButton().click();
+            return {};
+        }
+        if (command == u"reading") {
+            if (!harness_ || !harness_->store->latest()) {
+                return QStringLiteral("no live store");
+            }
+            harness_->clock.advance(60);
+            GlucoseFeed f;
+            f.patient = harness_->store->patient().value_or(personWithSensor());
+            f.current = reading(harness_->store->latest()->date + 60, words.value(1).toDouble(), corla::TrendArrow::fallingQuickly);
+            harness_->store->applyFeed(f);
+            return {};
+        }
+        if (command == u"key") {
+            static const std::map<QString, Qt::Key> keys{
+                {QStringLiteral("Tab"), Qt::Key_Tab},   {QStringLiteral("Backtab"), Qt::Key_Backtab},
+                {QStringLiteral("Up"), Qt::Key_Up},     {QStringLiteral("Down"), Qt::Key_Down},
+                {QStringLiteral("Left"), Qt::Key_Left}, {QStringLiteral("Right"), Qt::Key_Right},
+                {QStringLiteral("Escape"), Qt::Key_Escape}};
+            const auto key = keys.find(words.value(1));
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+            if (key == keys.end() || target == nullptr) {
+                return QStringLiteral("no such key or no focus");
+            }
+            const Qt::KeyboardModifiers modifiers = key->second == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+            QKeyEvent press(QEvent::KeyPress, key->second, modifiers);
+            QApplication::sendEvent(target, &press);
+            QKeyEvent release(QEvent::KeyRelease, key->second, modifiers);
+            QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : target, &release);
+            return {};
+        }
+        if (command == u"ping") {
+            if (probe_) {
+                probe_->setAccessibleDescription(QStringLiteral("ping ") + words.value(1));
+            }
+            return {};
+        }
+        return QStringLiteral("unknown command");
+    }
+
+private:
+    struct Onboarding : FeatureSettingsTests::OnboardingTest {
+        Onboarding() { make(); }
+        void TestBody() override {}
+        using OnboardingTest::stepView;
+        using OnboardingTest::view;
+    };
+
+    void present(QWidget* window)
+    {
+        probe_ = new QWidget(window);
+        probe_->setObjectName(QStringLiteral("probe"));
+        probe_->setFocusPolicy(Qt::NoFocus);
+        probe_->setGeometry(0, 0, 1, 1);
+        window->show();
+        window->activateWindow();
+        window->raise();
+    }
+
+    void clear()
+    {
+        probe_ = nullptr;
+        dashboard_.reset();
+        popover_.reset();
+        onboarding_.reset();
+        harness_.reset();
+    }
+
+    CorlaEngine::EphemeralSettingsStorage defaults_;
+    FeatureMenuBar::PopoverModel popoverModel_;
+    std::unique_ptr<Harness> harness_;
+    std::unique_ptr<DashboardView> dashboard_;
+    std::unique_ptr<FeatureMenuBar::MenuBarPopover> popover_;
+    std::unique_ptr<Onboarding> onboarding_;
+    QPointer<QWidget> probe_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    Stage stage;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    std::string pending;
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            QApplication::quit(); // the test went away
+            return;
+        }
+        pending.append(buffer, static_cast<std::size_t>(n));
+        for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            const QString line = QString::fromStdString(pending.substr(0, end)).trimmed();
+            pending.erase(0, end + 1);
+            const QString error = stage.run(line.split(u' ', Qt::SkipEmptyParts));
+            // Answer once what the command set off has been handled.
+            QTimer::singleShot(0, &app, [error] {
+                QCoreApplication::processEvents();
+                std::cout << (error.isEmpty() ? std::string("ok") : "error " + error.toStdString()) << std::endl;
+            });
+        }
+    });
+    return QApplication::exec();
+}
