@@ -105,8 +105,9 @@ TEST(ViewHost, OneAccessibleElementWithLabelValueAndRole)
 
     ViewHost gauge(Gauge{});
     QAccessibleInterface* g = QAccessible::queryAccessibleInterface(&gauge);
-    EXPECT_EQ(g->text(QAccessible::Name), "Gauge");
-    EXPECT_EQ(g->text(QAccessible::Value), "light");
+    // Qt's Linux bridge carries no value for a graphic: label and value reach it as one name.
+    EXPECT_EQ(g->text(QAccessible::Name), "Gauge, light");
+    EXPECT_EQ(g->text(QAccessible::Value), "");
     EXPECT_EQ(g->role(), QAccessible::Graphic);
     EXPECT_EQ(gauge.sizeHint(), QSize(30, 12));
 }
