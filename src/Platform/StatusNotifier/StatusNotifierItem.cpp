@@ -287,6 +287,9 @@ struct StatusNotifierItem::State {
     PixmapList icon;
     QString toolTipTitle;
     QString toolTipText;
+    /// Set by an empty tooltip: no tooltip at all. XFCE's panel shows the item's Title where
+    /// the tooltip is empty (over the open popover), so the Title is withheld meanwhile.
+    bool toolTipWithheld = false;
     QString label;
     QString labelGuide;
     std::vector<StatusMenuItem> menu;
@@ -328,7 +331,7 @@ QVariantMap StatusNotifierItem::State::itemProperties() const
     return {
         {QStringLiteral("Category"), QStringLiteral("ApplicationStatus")},
         {QStringLiteral("Id"), id},
-        {QStringLiteral("Title"), title},
+        {QStringLiteral("Title"), toolTipWithheld ? QString() : title},
         {QStringLiteral("Status"), statusText(status)},
         {QStringLiteral("WindowId"), 0},
         {QStringLiteral("IconName"), QString()},
@@ -828,7 +831,13 @@ void StatusNotifierItem::setToolTip(const QString& title, const QString& text)
     }
     s.toolTipTitle = title;
     s.toolTipText = text;
+    const bool withheld = title.isEmpty() && text.isEmpty();
+    const bool titleChanged = withheld != s.toolTipWithheld;
+    s.toolTipWithheld = withheld;
     emitItemSignal("NewToolTip");
+    if (titleChanged) {
+        emitItemSignal("NewTitle");
+    }
 }
 
 void StatusNotifierItem::setLabel(const QString& label, const QString& guide)

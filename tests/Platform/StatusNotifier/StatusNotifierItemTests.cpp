@@ -219,6 +219,30 @@ TEST_F(StatusNotifierItemTest, AnnouncesChanges)
     EXPECT_EQ(sink.arguments.value(1), (QVariantList{QStringLiteral("Passive")}));
 }
 
+// An empty tooltip means none at all: the Title (which XFCE's panel shows in its place) is
+// withheld until a tooltip comes back, and each switch is announced.
+TEST_F(StatusNotifierItemTest, EmptyToolTipWithholdsTheTitle)
+{
+    startWatcher();
+    StatusNotifierItem item(appBus, QStringLiteral("id"), QStringLiteral("Quarnel Brenlowe"));
+    EXPECT_EQ(property(QStringLiteral("Title")).toString(), QStringLiteral("Quarnel Brenlowe")); // before any tooltip
+    SignalSink sink;
+    ASSERT_TRUE(panelBus.connect(appBus.baseService(), QStringLiteral("/StatusNotifierItem"),
+                                 QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("NewTitle"), &sink,
+                                 SLOT(record(QDBusMessage))));
+    item.setToolTip(QStringLiteral("Quarnel Brenlowe"), QStringLiteral("120 mg/dL"));
+    EXPECT_EQ(property(QStringLiteral("Title")).toString(), QStringLiteral("Quarnel Brenlowe"));
+    item.setToolTip(QString(), QString()); // the popover opened
+    EXPECT_EQ(property(QStringLiteral("Title")).toString(), QString());
+    item.setToolTip(QStringLiteral("Quarnel Brenlowe"), QStringLiteral("121 mg/dL")); // it closed
+    EXPECT_EQ(property(QStringLiteral("Title")).toString(), QStringLiteral("Quarnel Brenlowe"));
+    ASSERT_TRUE(waitUntil([&] { return sink.members.size() >= 2; }));
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(sink.members.size(), 2);
+}
+
 // The context menu as a panel sees it: titles escaped, separators, shortcuts, disabled first
 // line; a click comes back as the item's id, and opening asks for fresh titles.
 TEST_F(StatusNotifierItemTest, MenuLayoutAndEvents)
