@@ -1,5 +1,7 @@
 #include "CorlaDesign/Foundation/GlucoseText.h"
 
+#include "CorlaCore/UnitText.h"
+
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/measfmt.h>
@@ -151,7 +153,7 @@ QString value(double mgdL, GlucoseUnit unit, const QLocale& locale)
 
 QString valueWithUnit(double mgdL, GlucoseUnit unit, const QLocale& locale)
 {
-    return value(mgdL, unit, locale) + u' ' + q(symbol(unit));
+    return q(withUnit(value(mgdL, unit, locale).toStdString(), unit));
 }
 
 QString spokenValue(double mgdL, GlucoseUnit unit, const QLocale& locale)

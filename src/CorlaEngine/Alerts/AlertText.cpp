@@ -1,5 +1,7 @@
 #include "CorlaEngine/Alerts/AlertText.h"
 
+#include "CorlaCore/UnitText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,8 +49,6 @@ AlertText::AlertText(GlucoseUnit unit, const AlertFormatter& formatter)
 {
 }
 
-std::string AlertText::unitLabel() const { return std::string(corla::symbol(unit)); }
-
 std::string AlertText::displayedValue(double mgdL) const
 {
     return corla::format(unit, mgdL, formatter->numberSymbols());
@@ -56,7 +56,7 @@ std::string AlertText::displayedValue(double mgdL) const
 
 std::string AlertText::readingPhrase(const GlucoseReading& reading) const
 {
-    std::string phrase = displayedValue(reading.mgdL) + " " + unitLabel();
+    std::string phrase = corla::withUnit(displayedValue(reading.mgdL), unit);
     if (auto word = trendWord(reading.trend)) {
         phrase += " and ";
         phrase += *word;
@@ -105,7 +105,7 @@ std::string AlertText::ratePhrase(double mgdLPerMinute) const
 {
     const double magnitude = std::fabs(corla::valueFromMgdL(unit, mgdLPerMinute));
     const bool mgdL = unit == GlucoseUnit::mgdL;
-    return formatter->number(magnitude, mgdL ? 0 : 1, mgdL ? 1 : 2) + " " + unitLabel();
+    return corla::withUnit(formatter->number(magnitude, mgdL ? 0 : 1, mgdL ? 1 : 2), unit);
 }
 
 std::string AlertText::dayAndTimePhrase(Date date, Date now) const
@@ -156,7 +156,7 @@ std::string AlertText::glucoseBody(GlucoseAlertKind kind, bool isRepeat, const G
     } else if (kind == GlucoseAlertKind::urgentLow && readingAtLimit) {
         lead = isRepeat ? "At or below" : "At";
     }
-    const std::string limit = displayedValue(thresholdMgdL) + " " + unitLabel();
+    const std::string limit = corla::withUnit(displayedValue(thresholdMgdL), unit);
     if (isRepeat)
         sentences.push_back(lead + " " + limit + " for " + durationPhrase(sinceStart) + ".");
     else
@@ -174,7 +174,7 @@ std::string AlertText::forecastBody(bool isRepeat, const GlucoseReading& reading
     const double window = std::min(std::max(horizon, 300.0), std::max(std::ceil(eta / 300) * 300, 300.0));
     std::vector<std::string> sentences;
     sentences.push_back((isRepeat ? "Still " : "") + readingPhrase(reading) + ".");
-    const std::string limit = displayedValue(thresholdMgdL) + " " + unitLabel();
+    const std::string limit = corla::withUnit(displayedValue(thresholdMgdL), unit);
     sentences.push_back((isRepeat ? "Could reach " : "Could reach the urgent low limit of ") + limit + " within " +
                         durationPhrase(window) + ".");
     for (auto& sentence : ageSentences(age))
@@ -195,7 +195,7 @@ std::string AlertText::rateBody(GlucoseAlertKind kind, bool isRepeat, bool isLow
     text += isLowerBound ? " more than " : " about ";
     text += ratePhrase(rate) + " per minute";
     const auto ages = ageSentences(age);
-    const std::string value = displayedValue(reading.mgdL) + " " + unitLabel() + ".";
+    const std::string value = corla::withUnit(displayedValue(reading.mgdL), unit) + ".";
     if (ages.empty())
         return text + ", now " + value;
     return text + ", at " + value + " " + join(ages);
@@ -225,7 +225,7 @@ std::string AlertText::signalLossBody(bool isRepeat, std::optional<GlucoseAlertK
                          : "The new sensor finished warming up " + since + " ago, but no readings have arrived.";
     } else {
         first = std::string(isRepeat ? "Still no new readings. " : "") + "The last reading, " +
-                displayedValue(reading.mgdL) + " " + unitLabel() + ", was " + durationPhrase(age) + " ago.";
+                corla::withUnit(displayedValue(reading.mgdL), unit) + ", was " + durationPhrase(age) + " ago.";
     }
     std::string advice;
     if (connectionError && connectionError->needsUserAction())

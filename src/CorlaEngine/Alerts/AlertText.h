@@ -28,7 +28,6 @@ struct AlertText {
 
     AlertText(GlucoseUnit unit, const AlertFormatter& formatter);
 
-    std::string unitLabel() const;
     // A mg/dL value shown in the text's unit with its precision, without the unit label.
     std::string displayedValue(double mgdL) const;
 

@@ -1,6 +1,7 @@
 #include "FeatureDashboard/Statistics/DashboardStatistics.h"
 
 #include "CorlaCore/TargetRange.h"
+#include "CorlaCore/UnitText.h"
 #include "CorlaDesign/Foundation/GlucoseText.h"
 #include "CorlaEngine/History/HistoryMerging.h"
 #include "CorlaEngine/Store/GlucoseStore.h"
@@ -110,10 +111,10 @@ corla::StatTile extremeTile(const QString& title, const std::string& symbol,
     QString unitText;
     if (v < Text::sensorFloor) {
         value = QStringLiteral("LO");
-        unitText = QStringLiteral("< ") + inUnit(Text::sensorFloor, unit, locale) + u' ' + symbolOf(unit);
+        unitText = QStringLiteral("< ") + QString::fromStdString(corla::withUnit(inUnit(Text::sensorFloor, unit, locale).toStdString(), unit));
     } else if (v > Text::sensorCeiling) {
         value = QStringLiteral("HI");
-        unitText = QStringLiteral("> ") + inUnit(Text::sensorCeiling, unit, locale) + u' ' + symbolOf(unit);
+        unitText = QStringLiteral("> ") + QString::fromStdString(corla::withUnit(inUnit(Text::sensorCeiling, unit, locale).toStdString(), unit));
     } else {
         value = inUnit(v, unit, locale);
         unitText = symbolOf(unit);
@@ -149,7 +150,7 @@ std::vector<corla::StatTile> tiles(const DashboardStatistics& result, corla::Glu
     const QString mean = inUnit(s.mean, unit, locale);
     const QString sd = inUnit(s.standardDeviation, unit, locale);
     list.emplace_back(QStringLiteral("Average"), mean, symbolOf(unit),
-                      QStringLiteral("SD ") + sd + u' ' + symbolOf(unit), std::string("gauge.with.dots.needle.50percent"),
+                      QStringLiteral("SD ") + QString::fromStdString(corla::withUnit(sd.toStdString(), unit)), std::string("gauge.with.dots.needle.50percent"),
                       corla::CorlaColor::card,
                       mean + u' ' + spokenUnit(unit) + QStringLiteral(", standard deviation ") + sd + u' ' +
                           spokenUnit(unit));
@@ -185,8 +186,9 @@ std::optional<QString> consensusNote(const TargetRange& personRange, corla::Gluc
         return std::nullopt;
     }
     return QStringLiteral("Consensus range ") +
-           corla::GlucoseText::band(corla::RangeStatus::inRange, TargetRange::standard, unit, locale) + u' ' +
-           symbolOf(unit);
+           QString::fromStdString(corla::withUnit(
+               corla::GlucoseText::band(corla::RangeStatus::inRange, TargetRange::standard, unit, locale).toStdString(),
+               unit));
 }
 
 QString emptyHeadline(const DashboardStatistics& result)

@@ -1,5 +1,6 @@
 #include "FeatureSettings/Onboarding/DoneStepText.h"
 
+#include "CorlaCore/UnitText.h"
 #include "CorlaDesign/Foundation/GlucoseText.h"
 
 #include <unicode/listformatter.h>
@@ -121,11 +122,8 @@ Notice alertNotice(const CorlaEngine::AlertConfiguration& alerts, bool isDemoMod
     if (!phrases.isEmpty()) {
         QString joined = listAnd(phrases, locale);
         joined[0] = joined[0].toUpper();
-        // The unit never stands alone on a line: a no-break space ties it to its value and a
-        // word joiner keeps "mg/dL" from breaking at its slash.
-        sentences << joined + QChar(0x00A0)
-                + (unit == corla::GlucoseUnit::mmolL ? QStringLiteral("mmol/\u2060L") : QStringLiteral("mg/\u2060dL"))
-                + QLatin1Char('.');
+        // The unit never stands alone on a line, nor breaks at its slash.
+        sentences << QString::fromStdString(corla::withUnit(joined.toStdString(), unit)) + QLatin1Char('.');
     }
     if (alerts.signalLoss.isEnabled) {
         sentences << QStringLiteral("Also when readings stop for ") + hoursAndMinutes(alerts.signalLoss.delay, locale)

@@ -43,15 +43,15 @@ TEST(GlucoseText, Values)
         const char* withUnit;
     };
     const Case cases[] = {
-        {39.9, mg, &english, "LO", "LO mg/dL"},
-        {40, mg, &english, "40", "40 mg/dL"},
-        {40, mmol, &english, "2.2", "2.2 mmol/L"},
-        {120, mmol, &english, "6.7", "6.7 mmol/L"},
-        {120, mmol, &german, "6,7", "6,7 mmol/L"},
-        {400, mg, &english, "400", "400 mg/dL"},
-        {400.4, mg, &english, "HI", "HI mg/dL"}, // would format as 400
-        {30, mmol, &english, "LO", "LO mmol/L"},
-        {112.5, mg, &english, "112", "112 mg/dL"}, // ties to even
+        {39.9, mg, &english, "LO", "LO\u00a0mg/\u2060dL"},
+        {40, mg, &english, "40", "40\u00a0mg/\u2060dL"},
+        {40, mmol, &english, "2.2", "2.2\u00a0mmol/\u2060L"},
+        {120, mmol, &english, "6.7", "6.7\u00a0mmol/\u2060L"},
+        {120, mmol, &german, "6,7", "6,7\u00a0mmol/\u2060L"},
+        {400, mg, &english, "400", "400\u00a0mg/\u2060dL"},
+        {400.4, mg, &english, "HI", "HI\u00a0mg/\u2060dL"}, // would format as 400
+        {30, mmol, &english, "LO", "LO\u00a0mmol/\u2060L"},
+        {112.5, mg, &english, "112", "112\u00a0mg/\u2060dL"}, // ties to even
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GT::value(c.mgdL, c.unit, *c.locale), QString::fromUtf8(c.value)) << c.mgdL;

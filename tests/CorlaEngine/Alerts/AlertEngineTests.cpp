@@ -22,7 +22,7 @@ TEST(AlertEngine, SameContextTwiceAlertsOnceAndRepeatsAfterTheFullInterval)
     EXPECT_TRUE(reminder[0].isRepeat);
     EXPECT_EQ(reminder[0].id, first[0].id);
     EXPECT_EQ(reminder[0].date, t0 + 900);
-    EXPECT_EQ(reminder[0].body, "Still 65 mg/dL. Below 70 mg/dL for 15 min. Measured 5 min ago.");
+    EXPECT_EQ(reminder[0].body, "Still 65\u00a0mg/\u2060dL. Below 70\u00a0mg/\u2060dL for 15 min. Measured 5 min ago.");
     EXPECT_EQ(reminder[0].episodeStart, t0);
     EXPECT_EQ(h.episode(Kind::low)->alertCount, 2);
 
@@ -58,7 +58,7 @@ TEST(AlertEngine, UrgentLowHoldsBackLowButItsRemindersAreCounted)
     alerts = h.at(t0 + 900);
     ASSERT_EQ(kinds(alerts), std::vector{Kind::low});
     EXPECT_TRUE(alerts[0].isRepeat);
-    EXPECT_EQ(alerts[0].body, "Still 58 mg/dL. Below 70 mg/dL for 15 min.");
+    EXPECT_EQ(alerts[0].body, "Still 58\u00a0mg/\u2060dL. Below 70\u00a0mg/\u2060dL for 15 min.");
 }
 
 TEST(AlertEngine, SnoozeHoldsAlertsUntilItsEndAndCapsUrgentLow)

@@ -70,7 +70,7 @@ TEST(GlucoseThresholdRules, EpisodesHoldWithinTheMarginAndCloseBeyondIt)
 
     h.reading(t0 + 7000, 260);
     const auto high = h.at(t0 + 7000).at(0);
-    EXPECT_EQ(high.body, "260 mg/dL. Above the high limit of 250 mg/dL.");
+    EXPECT_EQ(high.body, "260\u00a0mg/\u2060dL. Above the high limit of 250\u00a0mg/\u2060dL.");
     EXPECT_EQ(high.interruptionLevel, AlertInterruptionLevel::timeSensitive);
     h.reading(t0 + 7060, 241);
     h.at(t0 + 7060);
@@ -90,7 +90,7 @@ TEST(GlucoseThresholdRules, AlertFieldsAndWordingAtTheLimit)
     ASSERT_EQ(a.kind, Kind::urgentLow);
     EXPECT_EQ(a.title, "Urgent low glucose");
     // Age counts from the reading moved to the local clock: 400 + 20 s.
-    EXPECT_EQ(a.body, "55 mg/dL and steady. At the urgent low limit of 55 mg/dL. Measured 7 min ago.");
+    EXPECT_EQ(a.body, "55\u00a0mg/\u2060dL and steady. At the urgent low limit of 55\u00a0mg/\u2060dL. Measured 7 min ago.");
     EXPECT_EQ(a.threshold, AlertThreshold::glucose(55));
     EXPECT_EQ(a.reading, h.context.latest);
     EXPECT_EQ(a.snoozeKind, Kind::urgentLow);
@@ -179,7 +179,7 @@ TEST(UrgentLowForecastRule, AlertCountsFromNowAndClosesOnARisingArrow)
     const auto& a = alerts[0];
     // eta = 60 × 25 / 1.5 − 100 = 900 s.
     EXPECT_EQ(a.title, "Urgent low soon");
-    EXPECT_EQ(a.body, "80 mg/dL and falling. Could reach the urgent low limit of 55 mg/dL within 15 min.");
+    EXPECT_EQ(a.body, "80\u00a0mg/\u2060dL and falling. Could reach the urgent low limit of 55\u00a0mg/\u2060dL within 15 min.");
     EXPECT_EQ(a.threshold, AlertThreshold::forecast(55, 1200));
     EXPECT_EQ(a.interruptionLevel, AlertInterruptionLevel::timeSensitive);
 
@@ -219,7 +219,7 @@ TEST(RateRules, ObservedRateThresholdsAndArrowLowerBound)
     rising.reading(t0, 150, std::nullopt, 2.0);
     auto alerts = rising.at(t0);
     ASSERT_EQ(kinds(alerts), std::vector{Kind::risingFast});
-    EXPECT_EQ(alerts[0].body, "Up about 2 mg/dL per minute, now 150 mg/dL.");
+    EXPECT_EQ(alerts[0].body, "Up about 2\u00a0mg/\u2060dL per minute, now 150\u00a0mg/\u2060dL.");
     EXPECT_EQ(alerts[0].interruptionLevel, AlertInterruptionLevel::active);
     EXPECT_EQ(alerts[0].threshold, AlertThreshold::rate(2));
     rising.reading(t0 + 60, 152, std::nullopt, 1.6);
@@ -234,7 +234,7 @@ TEST(RateRules, ObservedRateThresholdsAndArrowLowerBound)
     falling.reading(t0, 120, std::nullopt, -2.5);
     alerts = falling.at(t0);
     ASSERT_EQ(kinds(alerts), std::vector{Kind::fallingFast});
-    EXPECT_EQ(alerts[0].body, "Down about 2.5 mg/dL per minute, now 120 mg/dL.");
+    EXPECT_EQ(alerts[0].body, "Down about 2.5\u00a0mg/\u2060dL per minute, now 120\u00a0mg/\u2060dL.");
     falling.reading(t0 + 60, 123, std::nullopt, 3);
     falling.at(t0 + 60);
     EXPECT_EQ(falling.episode(Kind::fallingFast), nullptr);
@@ -244,7 +244,7 @@ TEST(RateRules, ObservedRateThresholdsAndArrowLowerBound)
     arrow.reading(t0, 120, TrendArrow::fallingQuickly, -1.2);
     alerts = arrow.at(t0);
     ASSERT_EQ(kinds(alerts), std::vector{Kind::fallingFast});
-    EXPECT_EQ(alerts[0].body, "Down more than 2 mg/dL per minute, now 120 mg/dL.");
+    EXPECT_EQ(alerts[0].body, "Down more than 2\u00a0mg/\u2060dL per minute, now 120\u00a0mg/\u2060dL.");
     arrow.engine.configuration.fallingFast.threshold = 3;
     arrow.at(t0 + 30);
     EXPECT_EQ(arrow.episode(Kind::fallingFast), nullptr); // 2 ≤ 3 − 0.5
@@ -289,7 +289,7 @@ TEST(RateRules, HeldBackByAGlucoseAlertOfTheSameDirection)
     auto alerts = h.at(t0 + 600);
     ASSERT_EQ(kinds(alerts), std::vector{Kind::fallingFast});
     EXPECT_TRUE(alerts[0].isRepeat);
-    EXPECT_EQ(alerts[0].body, "Still down about 3 mg/dL per minute, now 64 mg/dL.");
+    EXPECT_EQ(alerts[0].body, "Still down about 3\u00a0mg/\u2060dL per minute, now 64\u00a0mg/\u2060dL.");
 
     h.engine.snooze(Kind::fallingFast, t0 + 1300, t0 + 600);
     h.reading(t0 + 1200, 64, std::nullopt, -3);

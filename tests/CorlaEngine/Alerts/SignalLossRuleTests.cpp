@@ -27,14 +27,14 @@ TEST(SignalLossRule, PlainFormAlertsAfterTheDelayAndRemindsOnce)
     ASSERT_EQ(raised.size(), 2u);
     EXPECT_EQ(raised[0].date, t0 + 1200);
     EXPECT_EQ(raised[0].title, "No new readings");
-    EXPECT_EQ(raised[0].body, "The last reading, 120 mg/dL, was 20 min ago. Check the phone that reads the sensor.");
+    EXPECT_EQ(raised[0].body, "The last reading, 120\u00a0mg/\u2060dL, was 20 min ago. Check the phone that reads the sensor.");
     EXPECT_EQ(raised[0].threshold, AlertThreshold::duration(1200));
     EXPECT_EQ(raised[0].interruptionLevel, AlertInterruptionLevel::timeSensitive);
     EXPECT_EQ(raised[0].snoozeKind, Kind::signalLoss);
     EXPECT_EQ(raised[1].date, t0 + 1200 + 3600);
     EXPECT_TRUE(raised[1].isRepeat);
     EXPECT_EQ(raised[1].id, raised[0].id);
-    EXPECT_TRUE(raised[1].body.starts_with("Still no new readings. The last reading, 120 mg/dL, was 1 hr, 20 min ago."));
+    EXPECT_TRUE(raised[1].body.starts_with("Still no new readings. The last reading, 120\u00a0mg/\u2060dL, was 1 hr, 20 min ago."));
 
     // A reading that counts closes the episode and withdraws the alert; the next silence is new.
     h.reading(t0 + 6 * 3600, 125);
@@ -79,7 +79,7 @@ TEST(SignalLossRule, EscalatesAnOpenUrgentLowAtItsPace)
     EXPECT_EQ(raised[0].snoozeKind, Kind::urgentLow);
     EXPECT_EQ(raised[0].threshold, AlertThreshold::duration(600));
     EXPECT_EQ(raised[0].body,
-              "No readings since an urgent low: 52 mg/dL and falling, 15 min ago. Check the phone that reads the sensor.");
+              "No readings since an urgent low: 52\u00a0mg/\u2060dL and falling, 15 min ago. Check the phone that reads the sensor.");
     EXPECT_EQ(raised[1].date, t0 + 1200);
     EXPECT_EQ(raised[2].date, t0 + 1500);
     EXPECT_TRUE(raised[1].body.starts_with("Still no readings since an urgent low"));
@@ -96,7 +96,7 @@ TEST(SignalLossRule, EscalatesAnOpenUrgentLowAtItsPace)
     EXPECT_EQ(raised[0].interruptionLevel, AlertInterruptionLevel::timeSensitive);
     EXPECT_EQ(raised[0].snoozeKind, Kind::signalLoss);
     EXPECT_EQ(raised[0].threshold, AlertThreshold::duration(1200));
-    EXPECT_TRUE(raised[0].body.starts_with("No readings since an urgent low: 52 mg/dL and falling, 20 min ago."));
+    EXPECT_TRUE(raised[0].body.starts_with("No readings since an urgent low: 52\u00a0mg/\u2060dL and falling, 20 min ago."));
 }
 
 TEST(SignalLossRule, EscalationIgnoresTheSwitchButThePlainFormDoesNot)
@@ -211,7 +211,7 @@ TEST(SignalLossRule, ALongGlucoseReminderNeverDelaysTheEscalatedForm)
     EXPECT_EQ(raised[0].date, t0 + 1200);
     EXPECT_EQ(raised[0].snoozeKind, Kind::low);
     EXPECT_EQ(raised[0].interruptionLevel, AlertInterruptionLevel::timeSensitive);
-    EXPECT_EQ(raised[0].body, "No readings since a low: 65 mg/dL and falling, 20 min ago. Check the phone that reads the sensor.");
+    EXPECT_EQ(raised[0].body, "No readings since a low: 65\u00a0mg/\u2060dL and falling, 20 min ago. Check the phone that reads the sensor.");
     EXPECT_EQ(raised[1].date, t0 + 1200 + 3600); // then at the low rule's own pace
 
     // A reading first seen late still counts for the glucose rules past the delay. The escalated

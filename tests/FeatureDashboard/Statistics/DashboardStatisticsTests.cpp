@@ -119,13 +119,13 @@ TEST(DashboardStatistics, LowestAndHighestTiles)
     const corla::StatTile& lowest = tiles[3];
     EXPECT_EQ(lowest.title, QStringLiteral("Lowest"));
     EXPECT_EQ(lowest.value, QStringLiteral("LO"));
-    EXPECT_EQ(lowest.unit, QStringLiteral("< 40 mg/dL"));
+    EXPECT_EQ(lowest.unit, QStringLiteral("< 40\u00a0mg/\u2060dL"));
     const QString time = corla::GlucoseText::time(history[3].date, english, utc);
     EXPECT_EQ(lowest.caption, "Today at " + time);
     EXPECT_EQ(lowest.spokenValue,
               corla::GlucoseText::spokenValue(39, GlucoseUnit::mgdL, english) + ", " + lowest.caption->toLower());
     EXPECT_EQ(tiles[4].value, QStringLiteral("HI"));
-    EXPECT_EQ(tiles[4].unit, QStringLiteral("> 400 mg/dL"));
+    EXPECT_EQ(tiles[4].unit, QStringLiteral("> 400\u00a0mg/\u2060dL"));
 
     struct Case {
         double mgdL;
@@ -174,5 +174,5 @@ TEST(DashboardStatistics, ConsensusNoteOnlyForAnotherRange)
 {
     EXPECT_EQ(StatisticsText::consensusNote(corla::TargetRange{70, 180}, GlucoseUnit::mgdL, english), std::nullopt);
     EXPECT_EQ(StatisticsText::consensusNote(corla::TargetRange{80, 160}, GlucoseUnit::mgdL, english),
-              QStringLiteral("Consensus range 70–180 mg/dL"));
+              QStringLiteral("Consensus range 70–180\u00a0mg/\u2060dL"));
 }

@@ -52,10 +52,10 @@ TEST(HeroSection, DetailLineNamesTheDayTheValueWasMeasured)
          QStringLiteral("Measured at ") + time(t0 - 420) + QStringLiteral(" \u00B7 7 min ago")},
         {HeroModel::OutOfDate{t0 - 420, std::nullopt}, QStringLiteral("Measured at ") + time(t0 - 420)},
         {HeroModel::LastReading{128, t0 - 1500, 1500},
-         QStringLiteral("Last reading 128 mg/dL at ") + time(t0 - 1500) + QStringLiteral(" \u00B7 25 min ago")},
+         QStringLiteral("Last reading 128\u00a0mg/\u2060dL at ") + time(t0 - 1500) + QStringLiteral(" \u00B7 25 min ago")},
         // Over a day old: the day and time say it all.
         {HeroModel::LastReading{128, twoDaysAgo, t0 - twoDaysAgo},
-         QStringLiteral("Last reading 128 mg/dL on ")
+         QStringLiteral("Last reading 128\u00a0mg/\u2060dL on ")
              + *relativeDayAndTime(twoDaysAgo, t0, QTimeZone::utc(), utc().locale).day + QStringLiteral(" at ")
              + time(twoDaysAgo)},
     };

@@ -55,18 +55,18 @@ TEST(MenuBarLabelContent, StateTable)
         {"live, current", with(withLatest(60), {Display::Live{RangeStatus::inRange}}),
          C::Current{120, TrendArrow::stable, RangeStatus::inRange, std::nullopt},
          "Glucose, 120 milligrams per deciliter, steady, in range, measured 1 minute ago",
-         "120 mg/dL \u00B7 Steady \u00B7 In range \u00B7 1 min ago"},
+         "120\u00a0mg/\u2060dL \u00B7 Steady \u00B7 In range \u00B7 1 min ago"},
         {"live, stale value", with(withLatest(600), {Display::Live{RangeStatus::inRange}}), C::Stale{120},
          "Glucose, 120 milligrams per deciliter, out of date, measured 10 minutes ago",
-         "120 mg/dL \u00B7 Out of date \u00B7 10 min ago"},
+         "120\u00a0mg/\u2060dL \u00B7 Out of date \u00B7 10 min ago"},
         {"live, no reading", with(none, {Display::Live{RangeStatus::inRange}}), C::Waiting{},
          "Glucose, no readings yet", "No readings yet"},
         {"delayed, 25 min", with(withLatest(1500), {Display::Delayed{1500}}), C::SignalLost{},
          "Glucose, no current reading. Readings delayed. Last reading 120 milligrams per deciliter, 25 minutes ago",
-         "Readings delayed \u00B7 Last reading 120 mg/dL, 25 min ago"},
+         "Readings delayed \u00B7 Last reading 120\u00a0mg/\u2060dL, 25 min ago"},
         {"delayed, 10 min", with(withLatest(600), {Display::Delayed{600}}), C::Stale{120},
          "Glucose, 120 milligrams per deciliter, out of date, measured 10 minutes ago",
-         "120 mg/dL \u00B7 Out of date \u00B7 10 min ago"},
+         "120\u00a0mg/\u2060dL \u00B7 Out of date \u00B7 10 min ago"},
         {"signal lost, no reading", with(none, {Display::SignalLost{0}}), C::SignalLost{},
          "Glucose, no current reading. Signal lost", "Signal lost"},
         {"rate limited", with(none, {Display::RateLimited{now + 300}}), C::Offline{C::OfflineReason::paused},
@@ -80,7 +80,7 @@ TEST(MenuBarLabelContent, StateTable)
          QString::fromStdString(CorlaError::server(500, std::nullopt).errorDescription())},
         {"offline with a stale value", with(withLatest(400), {Display::Offline{net, now}}), C::Stale{120},
          "Glucose, 120 milligrams per deciliter, out of date, measured 6 minutes ago",
-         "120 mg/dL \u00B7 Out of date \u00B7 6 min ago"},
+         "120\u00a0mg/\u2060dL \u00B7 Out of date \u00B7 6 min ago"},
         {"signed out", with(none, {Display::SignedOut{}}), C::SignedOut{},
          "Quarnel Brenlowe, not signed in to LibreLinkUp", "Quarnel Brenlowe \u00B7 Not signed in"},
         {"needs attention", with(none, {Display::NeedsAttention{CorlaError::invalidCredentials()}}), C::NeedsAttention{},
@@ -111,7 +111,7 @@ TEST(MenuBarLabelContent, UnknownTrendLeavesOutThePhraseAndAgeNeedsALatestReadin
     auto in = with(withLatest(30, 120, std::nullopt), {Display::Live{RangeStatus::inRange}});
     const auto d = MenuBarDescription::make(in, C::make(in), english);
     EXPECT_EQ(d.spoken.toStdString(), "Glucose, 120 milligrams per deciliter, in range, measured just now");
-    EXPECT_EQ(d.written.toStdString(), "120 mg/dL \u00B7 In range \u00B7 Just now");
+    EXPECT_EQ(d.written.toStdString(), "120\u00a0mg/\u2060dL \u00B7 In range \u00B7 Just now");
 
     // A current reading known without its age (no latest): value and status only.
     in.latest.reset();
@@ -119,7 +119,7 @@ TEST(MenuBarLabelContent, UnknownTrendLeavesOutThePhraseAndAgeNeedsALatestReadin
     in.latestLocalDate.reset();
     const auto bare = MenuBarDescription::make(in, C::make(in), english);
     EXPECT_EQ(bare.spoken.toStdString(), "Glucose, 120 milligrams per deciliter, in range");
-    EXPECT_EQ(bare.written.toStdString(), "120 mg/dL \u00B7 In range");
+    EXPECT_EQ(bare.written.toStdString(), "120\u00a0mg/\u2060dL \u00B7 In range");
 }
 
 TEST(MenuBarLabelContent, EqualityAndHashCoverDeltaAndUnit)

@@ -243,8 +243,8 @@ TEST(MenuBarPopover, UrgentLowTintOnlyWhileCurrent)
     rig.h.clock.advance(2 * 86'400);
     rig.popover->redrawNow();
     ASSERT_TRUE(rig.popover->hero().lastReadingLine);
-    EXPECT_TRUE(rig.popover->hero().lastReadingLine->startsWith(QStringLiteral("Last reading 48 mg/dL ")));
-    EXPECT_FALSE(rig.popover->hero().lastReadingLine->startsWith(QStringLiteral("Last reading 48 mg/dL at")))
+    EXPECT_TRUE(rig.popover->hero().lastReadingLine->startsWith(QStringLiteral("Last reading 48\u00a0mg/\u2060dL ")));
+    EXPECT_FALSE(rig.popover->hero().lastReadingLine->startsWith(QStringLiteral("Last reading 48\u00a0mg/\u2060dL at")))
         << rig.popover->hero().lastReadingLine->toStdString();
     EXPECT_TRUE(rig.popover->hero().lastReadingLine->endsWith(QStringLiteral(" ago")));
 }

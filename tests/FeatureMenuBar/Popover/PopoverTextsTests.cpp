@@ -16,12 +16,12 @@ constexpr double t0 = 1'800'000'000; // 08:00:00 UTC
 TEST(PopoverTexts, LastReadingLineNamesTheDayOnlyWhenItIsNotToday)
 {
     const QString today = PopoverTexts::lastReadingLine(98, GlucoseUnit::mgdL, t0 - 1500, t0, 1500.0, english, utc);
-    EXPECT_TRUE(today.startsWith(QStringLiteral("Last reading 98 mg/dL at 7:35"))) << today.toStdString();
+    EXPECT_TRUE(today.startsWith(QStringLiteral("Last reading 98\u00a0mg/\u2060dL at 7:35"))) << today.toStdString();
     EXPECT_TRUE(today.endsWith(QStringLiteral(", 25 min ago"))) << today.toStdString();
     // From the evening before, across midnight: the day is named, not "at".
     const QString yesterday =
         PopoverTexts::lastReadingLine(5.5 * 18.0182, GlucoseUnit::mmolL, t0 - 9 * 3600, t0, std::nullopt, english, utc);
-    EXPECT_TRUE(yesterday.startsWith(QStringLiteral("Last reading 5.5 mmol/L "))) << yesterday.toStdString();
+    EXPECT_TRUE(yesterday.startsWith(QStringLiteral("Last reading 5.5\u00a0mmol/\u2060L "))) << yesterday.toStdString();
     EXPECT_FALSE(yesterday.contains(QStringLiteral("mmol/L at "))) << yesterday.toStdString();
     EXPECT_FALSE(yesterday.contains(QStringLiteral(" ago")));
 }

@@ -131,7 +131,7 @@ TEST(MenuBarController, RedrawsOnlyWhenThePictureChanges)
     Fixture f;
     ASSERT_NE(f.controller->statusItem(), nullptr);
     EXPECT_EQ(f.item().label, QStringLiteral("120 \u2192"));
-    EXPECT_TRUE(f.item().toolTipText.startsWith(QStringLiteral("120 mg/dL \u00B7 Steady \u00B7 In range")));
+    EXPECT_TRUE(f.item().toolTipText.startsWith(QStringLiteral("120\u00a0mg/\u2060dL \u00B7 Steady \u00B7 In range")));
     EXPECT_EQ(f.item().icon.size(), TrayPicture::squareSides.size());
     const int first = f.controller->renderCount();
 

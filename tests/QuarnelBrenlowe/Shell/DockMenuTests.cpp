@@ -39,14 +39,14 @@ TEST(DockMenu, StatusLineOfEveryState)
     };
     const std::vector<Case> cases{
         {"current with its trend", [](Harness& h) { h.store->applyFeed(feed(t0 - 20)); }, t0,
-         "120 mg/dL, Steady, Just now"},
+         "120\u00a0mg/\u2060dL, Steady, Just now"},
         {"unknown trend: value and age only",
          [](Harness& h) {
              GlucoseFeed f = feed(t0 - 20);
              f.current->trend = corla::TrendArrow::unknown;
              h.store->applyFeed(f);
          },
-         t0, "120 mg/dL, Just now"},
+         t0, "120\u00a0mg/\u2060dL, Just now"},
         {"no current reading, the last 25 minutes old", [](Harness& h) { h.store->applyFeed(feed(t0 - 1500)); }, t0,
          "No current reading, last 25 min ago"},
         {"connecting", [](Harness&) {}, t0, "Connecting to LibreLinkUp…"},
@@ -58,7 +58,7 @@ TEST(DockMenu, StatusLineOfEveryState)
              makeDemo(h);
              h.store->applyFeed(feed(t0 - 20));
          },
-         t0, "120 mg/dL, Steady, Just now (Demo)"},
+         t0, "120\u00a0mg/\u2060dL, Steady, Just now (Demo)"},
         {"demo, failed without readings",
          [](Harness& h) {
              makeDemo(h);
@@ -110,7 +110,7 @@ TEST(DockMenu, EntriesGoIntoTheTrayMenuUnderItsFirstLine)
     std::vector<std::string> chosen;
     const auto run = [&chosen](std::string what) { return [&chosen, what] { chosen.push_back(what); }; };
     std::vector<DockMenuEntry> entries{
-        {Role::statusLine, QStringLiteral("120 mg/dL, Steady, Just now"), false, std::nullopt, {}},
+        {Role::statusLine, QStringLiteral("120\u00a0mg/\u2060dL, Steady, Just now"), false, std::nullopt, {}},
         {Role::snooze, QStringLiteral("Snooze Low Alerts for 30 min"), true, std::nullopt, run("snooze")},
         {Role::separator, {}, true, std::nullopt, {}},
         {Role::header, QStringLiteral("Following"), false, std::nullopt, {}},
@@ -127,13 +127,13 @@ TEST(DockMenu, EntriesGoIntoTheTrayMenuUnderItsFirstLine)
     QList<int> forwarded;
     QObject::connect(&item, &Platform::StatusItem::menuItemTriggered, &item, [&](int id) { forwarded << id; });
 
-    item.setMenu({StatusMenuItem::action(1, QStringLiteral("120 mg/dL · Steady"), false), StatusMenuItem::separator(2),
+    item.setMenu({StatusMenuItem::action(1, QStringLiteral("120\u00a0mg/\u2060dL · Steady"), false), StatusMenuItem::separator(2),
                   StatusMenuItem::action(3, QStringLiteral("Open Dashboard"))});
     std::vector<std::pair<int, QString>> layout;
     for (const auto& entry : shown->menu) {
         layout.emplace_back(entry.id, entry.title);
     }
-    EXPECT_EQ(layout, (std::vector<std::pair<int, QString>>{{1, QStringLiteral("120 mg/dL · Steady")},
+    EXPECT_EQ(layout, (std::vector<std::pair<int, QString>>{{1, QStringLiteral("120\u00a0mg/\u2060dL · Steady")},
                                                             {100, QStringLiteral("Snooze Low Alerts for 30 min")},
                                                             {101, QString()},
                                                             {102, QStringLiteral("Following")},
