@@ -301,6 +301,11 @@ public:
             if (row.spans) {
                 if (!row.cells.empty()) {
                     const QSizeF s = row.cells.front()->measure(QSizeF(m.width, unbounded), c);
+                    if (isSeparator(row, m.width, c)) {
+                        const double y = r > 0 ? top - spec_.verticalSpacing / 2 - s.height() / 2 : top;
+                        row.cells.front()->draw(p, QRectF(rect.left(), y, m.width, s.height()), c);
+                        continue;
+                    }
                     row.cells.front()->draw(p, QRectF(rect.left(), top, m.width, s.height()), c);
                 }
             } else {
@@ -326,6 +331,10 @@ private:
         double width = 0;
         double height = 0;
     };
+    static bool isSeparator(const GridRow& row, double width, const RenderContext& c)
+    {
+        return row.spans && row.cells.size() == 1 && row.cells.front()->measure(QSizeF(width, unbounded), c).height() <= 1;
+    }
     HAlign columnAlignment(std::size_t col) const
     {
         return col < spec_.columnAlignments.size() ? spec_.columnAlignments[col] : spec_.alignment;
@@ -351,16 +360,22 @@ private:
         if (!m.columnWidths.empty()) {
             m.width += spec_.horizontalSpacing * static_cast<double>(m.columnWidths.size() - 1);
         }
+        std::size_t laidOut = 0;
         for (const GridRow& row : rows_) {
+            if (isSeparator(row, m.width, c)) {
+                m.rowHeights.push_back(0);
+                continue;
+            }
             double h = 0;
             for (const El& cell : row.cells) {
                 h = std::max(h, cell->measure(QSizeF(row.spans ? m.width : unbounded, unbounded), c).height());
             }
             m.rowHeights.push_back(h);
             m.height += h;
+            ++laidOut;
         }
-        if (!rows_.empty()) {
-            m.height += spec_.verticalSpacing * static_cast<double>(rows_.size() - 1);
+        if (laidOut > 0) {
+            m.height += spec_.verticalSpacing * static_cast<double>(laidOut - 1);
         }
         return m;
     }

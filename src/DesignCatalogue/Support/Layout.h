@@ -135,7 +135,8 @@ El withContext(El child, std::function<RenderContext(RenderContext)> change);
 El scaled(El child, double scale);
 
 /// A grid: columns as wide as their widest cell, rows as tall as their tallest. A row that
-/// `spans` holds one cell across every column.
+/// `spans` holds one cell across every column; a spanning row of a hairline is drawn in the
+/// middle of the gap above it and takes no room of its own.
 struct GridRow {
     std::vector<El> cells;
     bool spans = false;

@@ -84,8 +84,8 @@ TEST(HostHeaderChartCard, SelectsTheNearestReadingInsideTheWindow)
     };
     for (const Case& c : std::vector<Case>{
              {"nothing selected", 8, std::nullopt, std::nullopt},
-             {"between two readings, the nearer", 8, 100.5, now - 30'000 + 98 * 300},
-             {"a tie goes to the earlier", 8, (30'000 - 150.0) / 60, now - 30'000},
+             {"between two readings, the nearer", 8, 100.5, now - 6'000},
+             {"a tie goes to the earlier", 9, (30'000 - 150.0) / 60, now - 30'000},
              {"before the window: its oldest reading", 2, 400, now - 30'000 + 76 * 300},
              {"in the future: the latest reading", 8, -30, now - 30},
          }) {

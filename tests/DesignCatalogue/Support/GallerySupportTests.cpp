@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -46,19 +47,18 @@ GlucoseReading at(Date date, double mgdL, std::optional<TrendArrow> trend = std:
 
 TEST(GalleryNow, IsTheSameLocalMomentInEveryZone)
 {
+    const auto utcSeconds = [](int hour) {
+        return static_cast<Date>(QDateTime(QDate(2026, 10, 29), QTime(hour, 7, 30), QTimeZone::utc()).toSecsSinceEpoch());
+    };
     {
         ZoneOverride utc("UTC");
-        EXPECT_EQ(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(galleryNow()), QTimeZone::utc())
-                      .toString(Qt::ISODate),
-            QStringLiteral("2026-10-29T14:07:30Z"));
+        EXPECT_EQ(galleryNow(), utcSeconds(14));
         EXPECT_EQ(galleryNow(), galleryNow());
     }
     {
         // Central European Time is back to UTC+1 on 29 October.
         ZoneOverride berlin("Europe/Berlin");
-        EXPECT_EQ(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(galleryNow()), QTimeZone::utc())
-                      .toString(Qt::ISODate),
-            QStringLiteral("2026-10-29T13:07:30Z"));
+        EXPECT_EQ(galleryNow(), utcSeconds(13));
     }
 }
 

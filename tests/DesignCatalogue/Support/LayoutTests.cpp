@@ -15,12 +15,11 @@ El probe(QSizeF size, std::shared_ptr<QRectF> drawn)
         [drawn](QPainter&, const QRectF& r, const RenderContext&) { *drawn = r; });
 }
 
-QRectF drawIn(const El& root, QSizeF size)
+void drawIn(const El& root, QSizeF size)
 {
     QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     root->draw(painter, QRectF(QPointF(0, 0), size), RenderContext());
-    return {};
 }
 } // namespace
 
@@ -29,7 +28,6 @@ TEST(GalleryLayout, PageKeepsItsMarginsAtTheTopLeadingCorner)
     auto content = std::make_shared<QRectF>();
     const GalleryPage page{QStringLiteral("Tokens"), QStringLiteral("A rule."), probe({100, 50}, content)};
     drawIn(page.element(), {1000, 800});
-    const RenderContext c;
     const double header = std::ceil(TextLine::ascent(font(TextStyle::title2, FontWeight::bold)) +
                               TextLine::descent(font(TextStyle::title2, FontWeight::bold))) +
         GalleryPage::headerSpacing + WrappedText{QStringLiteral("A rule."), font(TextStyle::subheadline)}.sizeFor(900).height();
