@@ -110,7 +110,7 @@ El TokensGallery::body(const RenderContext&) const
     motionSpec.alignment = HAlign::leading;
 
     const El right = vstack(HAlign::leading, 24,
-        {GallerySection{QStringLiteral("Glucose type · SF Pro Rounded; proportional digits at display sizes, tabular below"),
+        {GallerySection{QStringLiteral("Glucose type · Manrope; proportional digits at display sizes, tabular below"),
              hstack(VAlign::bottom, 18, sizes)}
                 .element(),
             GallerySection{QStringLiteral("Elevation"), padding(hstack(VAlign::center, 16, tiles), QMarginsF(0, 4, 0, 4))}

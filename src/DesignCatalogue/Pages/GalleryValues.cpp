@@ -52,8 +52,8 @@ El HeroValuesGallery::body(const RenderContext&) const
     spec.columnAlignments = {HAlign::leading, HAlign::trailing, HAlign::trailing, HAlign::leading};
     return GalleryPage{QStringLiteral("Glucose Values"),
         QStringLiteral("Hero size for every status, mg/dL and mmol/L. The number stays neutral, except a current urgent "
-                       "low, set in its badge’s own red; the badge carries status and direction. VoiceOver hears each "
-                       "readout as one reading, with its age."),
+                       "low, set in its badge’s own red; the badge carries status and direction. A screen reader hears "
+                       "each readout as one reading, with its age."),
         grid(spec, rows)}
         .element();
 }
