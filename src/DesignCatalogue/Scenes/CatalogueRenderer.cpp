@@ -8,10 +8,10 @@
 
 namespace corla::CatalogueRenderer {
 
-RenderContext context(SnapshotAppearance appearance)
+RenderContext context(SceneAppearance appearance)
 {
     RenderContext c;
-    c.colorScheme = appearance == SnapshotAppearance::dark ? ColorScheme::dark : ColorScheme::light;
+    c.colorScheme = appearance == SceneAppearance::dark ? ColorScheme::dark : ColorScheme::light;
     c.now = galleryNow();
     c.isSnapshotRendering = true;
     return c;
@@ -19,10 +19,10 @@ RenderContext context(SnapshotAppearance appearance)
 
 namespace {
 /// A calm two-colour wallpaper behind floating scenes, so glass has something to show.
-void paintWallpaper(QPainter& painter, const QRectF& rect, SnapshotAppearance appearance)
+void paintWallpaper(QPainter& painter, const QRectF& rect, SceneAppearance appearance)
 {
     QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
-    if (appearance == SnapshotAppearance::dark) {
+    if (appearance == SceneAppearance::dark) {
         gradient.setColorAt(0, QColor(0x1E, 0x2A, 0x44));
         gradient.setColorAt(1, QColor(0x4A, 0x2A, 0x48));
     } else {
@@ -33,7 +33,7 @@ void paintWallpaper(QPainter& painter, const QRectF& rect, SnapshotAppearance ap
 }
 } // namespace
 
-QImage render(const DesignScene& scene, SnapshotAppearance appearance, double scale)
+QImage render(const DesignScene& scene, SceneAppearance appearance, double scale)
 {
     const RenderContext c = context(appearance);
     QImage image = OffscreenRenderer::canvas(scene.size, scale, Qt::transparent);
@@ -53,7 +53,7 @@ QStringList writeAll(const std::vector<DesignScene>& scenes, const QString& fold
 {
     QStringList failed;
     for (const DesignScene& scene : scenes) {
-        for (SnapshotAppearance appearance : allSnapshotAppearances) {
+        for (SceneAppearance appearance : allSceneAppearances) {
             if (std::find(scene.appearances.begin(), scene.appearances.end(), appearance) == scene.appearances.end()) {
                 continue;
             }

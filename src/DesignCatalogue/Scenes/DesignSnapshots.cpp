@@ -11,9 +11,9 @@
 
 namespace corla {
 
-std::string_view rawValue(SnapshotAppearance appearance)
+std::string_view rawValue(SceneAppearance appearance)
 {
-    return appearance == SnapshotAppearance::light ? "light" : "dark";
+    return appearance == SceneAppearance::light ? "light" : "dark";
 }
 
 namespace {
@@ -64,7 +64,7 @@ std::vector<DesignScene> scenes()
     const auto add = [&list](const char* name, QSizeF size, SceneChrome chrome, std::function<AnyView()> gallery) {
         const bool fills = chrome.kind == SceneChrome::Kind::window;
         list.push_back(DesignScene{QString::fromUtf8(name), size, std::move(chrome),
-            {allSnapshotAppearances.begin(), allSnapshotAppearances.end()}, 1,
+            {allSceneAppearances.begin(), allSceneAppearances.end()}, 1,
             framedScene(std::move(gallery), size, fills)});
     };
     using C = SceneChrome;

@@ -15,10 +15,10 @@
 
 namespace corla {
 
-enum class SnapshotAppearance { light, dark };
-inline constexpr std::array<SnapshotAppearance, 2> allSnapshotAppearances{
-    SnapshotAppearance::light, SnapshotAppearance::dark};
-std::string_view rawValue(SnapshotAppearance appearance);
+enum class SceneAppearance { light, dark };
+inline constexpr std::array<SceneAppearance, 2> allSceneAppearances{
+    SceneAppearance::light, SceneAppearance::dark};
+std::string_view rawValue(SceneAppearance appearance);
 
 /// How a scene is framed on screen: an ordinary titled window, or a borderless panel
 /// floating over a wallpaper.
@@ -42,7 +42,7 @@ struct DesignScene {
     QString name;
     QSizeF size;
     SceneChrome chrome;
-    std::vector<SnapshotAppearance> appearances;
+    std::vector<SceneAppearance> appearances;
     double settle = 1;
     std::function<AnyView()> content;
 };

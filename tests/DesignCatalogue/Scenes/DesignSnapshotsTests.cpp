@@ -68,7 +68,7 @@ TEST(DesignSnapshots, TwentyOneScenesInOrderWithTheirSizesAndChrome)
         EXPECT_EQ(scenes[i].size, expected[i].size);
         EXPECT_EQ(scenes[i].chrome, expected[i].chrome);
         EXPECT_EQ(scenes[i].appearances,
-            (std::vector<SnapshotAppearance>{SnapshotAppearance::light, SnapshotAppearance::dark}));
+            (std::vector<SceneAppearance>{SceneAppearance::light, SceneAppearance::dark}));
         EXPECT_EQ(scenes[i].settle, 1);
         unique.insert(scenes[i].name);
     }
@@ -94,7 +94,7 @@ TEST(DesignSnapshots, EveryPageRendersInBothAppearances)
 {
     const auto scenes = DesignSnapshots::scenes();
     for (const DesignScene& scene : scenes) {
-        for (SnapshotAppearance appearance : scene.appearances) {
+        for (SceneAppearance appearance : scene.appearances) {
             SCOPED_TRACE(scene.name.toStdString() + "-" + std::string(rawValue(appearance)));
             const QImage image = CatalogueRenderer::render(scene, appearance, 1);
             ASSERT_EQ(image.size(), scene.size.toSize());
@@ -113,8 +113,8 @@ TEST(DesignSnapshots, EveryPageRendersInBothAppearances)
     }
     for (const char* name : {"palette", "chart-24h", "lcd"}) {
         const auto one = DesignSnapshots::matching(scenes, QString::fromUtf8(name)).front();
-        EXPECT_EQ(CatalogueRenderer::render(one, SnapshotAppearance::dark, 1),
-            CatalogueRenderer::render(one, SnapshotAppearance::dark, 1))
+        EXPECT_EQ(CatalogueRenderer::render(one, SceneAppearance::dark, 1),
+            CatalogueRenderer::render(one, SceneAppearance::dark, 1))
             << name;
     }
     const QString kept = qEnvironmentVariable("QB_CATALOGUE_PNG_DIR");
