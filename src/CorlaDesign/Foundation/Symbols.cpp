@@ -30,7 +30,7 @@ struct Recipe {
 };
 
 // The stand-ins were picked for meaning, the closest Material Icons glyph to each name.
-constexpr std::array<Recipe, 46> table{{
+constexpr std::array<Recipe, 50> table{{
     {"antenna.radiowaves.left.and.right", Shape::glyph, 0xE1E2, Badge::none},       // wifi_tethering
     {"antenna.radiowaves.left.and.right.slash", Shape::glyph, 0xF087, Badge::none}, // wifi_tethering_off
     {"arrow.triangle.2.circlepath", Shape::glyph, 0xE627, Badge::none},             // sync
@@ -77,6 +77,11 @@ constexpr std::array<Recipe, 46> table{{
     {"exclamationmark", Shape::glyph, 0xE645, Badge::none},                         // priority_high
     {"sensor", Shape::sensor, 0, Badge::none},
     {"speaker.slash", Shape::glyph, 0xE04F, Badge::none},                           // volume_off
+    // The design catalogue: the contrast marks, the readings tile and the sign-in empty state.
+    {"checkmark", Shape::glyph, 0xE5CA, Badge::none},                               // check
+    {"xmark", Shape::glyph, 0xE5CD, Badge::none},                                   // close
+    {"waveform", Shape::glyph, 0xE1B8, Badge::none},                                // graphic_eq
+    {"person.crop.circle.badge.plus", Shape::glyph, 0xE7FE, Badge::none},           // person_add
     // The desktop widget's still working indicator.
     {"ellipsis", Shape::glyph, 0xE5D3, Badge::none},                                // more_horiz
 }};

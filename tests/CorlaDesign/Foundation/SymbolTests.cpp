@@ -61,6 +61,11 @@ const char* const namesInUse[] = {
     "wifi.exclamationmark",
     "wifi.slash",
     "xmark.circle",
+    // The design catalogue's contrast marks, readings tile and sign-in empty state.
+    "checkmark",
+    "xmark",
+    "waveform",
+    "person.crop.circle.badge.plus",
 };
 
 int inkedPixels(const QImage& image)
