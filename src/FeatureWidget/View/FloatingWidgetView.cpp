@@ -99,6 +99,8 @@ FloatingWidgetView::FloatingWidgetView(CorlaEngine::GlucoseStore& store, CorlaEn
     host_ = new corla::ViewHost<WidgetStage>(stage(), this);
     host_->setAttribute(Qt::WA_TransparentForMouseEvents);
     host_->setFocusPolicy(Qt::NoFocus);
+    // Shown only after it holds the present state (see showEvent).
+    host_->hide();
 
     relayout_.setSingleShot(true);
     relayout_.setInterval(static_cast<int>(relayoutDelay * 1000));
@@ -211,12 +213,16 @@ void FloatingWidgetView::resizeEvent(QResizeEvent* event)
 void FloatingWidgetView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The host takes the present state while it is still hidden, so that what changed while
+    // the widget was away shows as it is now instead of animating in.
     refresh();
+    host_->show();
 }
 
 void FloatingWidgetView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    host_->hide();
     redrawTimer_.stop();
     nextRedraw_.reset();
 }

@@ -58,8 +58,9 @@ double difference(const QImage& first, const QImage& second)
     return static_cast<double>(differing) / static_cast<double>(a.width() * a.height());
 }
 
-// Puts the hidden widget in `skin`, `size` and `face`, then shows it with nothing animating.
-void present(WidgetRig& rig, WidgetSkin skin, WidgetSize size, WidgetFace face)
+// Puts the hidden widget in `skin`, `size` and `face`, then shows it (English, UTC) with
+// nothing animating.
+FloatingWidgetView& present(WidgetRig& rig, WidgetSkin skin, WidgetSize size, WidgetFace face)
 {
     rig.h.settings->setShowsFloatingWidget(false);
     rig.settle();
@@ -68,6 +69,9 @@ void present(WidgetRig& rig, WidgetSkin skin, WidgetSize size, WidgetFace face)
     rig.controller->model().setFace(face);
     rig.h.settings->setShowsFloatingWidget(true);
     rig.settle();
+    FloatingWidgetView& view = *rig.controller->view();
+    view.setLocale(english, QTimeZone::utc());
+    return view;
 }
 
 corla::AnyView skinAlone(WidgetSkin skin, const WidgetState& state, WidgetFace face, WidgetSize size)
@@ -196,13 +200,11 @@ TEST(FloatingWidgetView, WindowDrawsTheChosenSkinSizeAndFace)
 {
     WidgetRig rig(true, false);
     rig.h.store->applyFeed(feed(t0 - 60, 40, person(), std::nullopt, 112));
-    FloatingWidgetView& view = *rig.controller->view();
-    view.setLocale(english, QTimeZone::utc());
     for (const WidgetSize size : {WidgetSize::small, WidgetSize::medium}) {
         for (const WidgetFace face : allWidgetFaces) {
             std::map<WidgetSkin, QImage> pictures;
             for (const WidgetSkin skin : {WidgetSkin::glass, WidgetSkin::lcd}) {
-                present(rig, skin, size, face);
+                FloatingWidgetView& view = present(rig, skin, size, face);
                 const QString where = QStringLiteral("%1 %2 %3")
                                           .arg(skin == WidgetSkin::lcd ? "lcd" : "glass", title(face),
                                                size == WidgetSize::medium ? "medium" : "small");
@@ -385,9 +387,7 @@ TEST(WidgetWindowPictures, EverySkinSizeFaceAndState)
     for (const Scene& scene : scenes) {
         WidgetRig rig(true, false);
         scene.stage(rig.h);
-        FloatingWidgetView& view = *rig.controller->view();
-        view.setLocale(english, QTimeZone::utc());
-        const bool reading = view.currentState().reading() != nullptr;
+        const bool reading = WidgetState::make(*rig.h.store, t0, english).reading() != nullptr;
         for (const auto scheme : {Platform::ColorScheme::light, Platform::ColorScheme::dark}) {
             rig.appearance.set({scheme, Platform::ColorSchemeContrast::standard, true, false});
             for (const WidgetSkin skin : {WidgetSkin::glass, WidgetSkin::lcd}) {
@@ -396,7 +396,7 @@ TEST(WidgetWindowPictures, EverySkinSizeFaceAndState)
                         if (!reading && face != WidgetFace::value) {
                             continue;
                         }
-                        present(rig, skin, size, face);
+                        FloatingWidgetView& view = present(rig, skin, size, face);
                         for (const double scale : scales) {
                             const QImage image = windowPicture(view, scale);
                             ASSERT_EQ(image.size(), (QSizeF(size == WidgetSize::medium ? 364 : 170, 170) * scale).toSize());
