@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -72,6 +73,17 @@ FloatingWidgetView& present(WidgetRig& rig, WidgetSkin skin, WidgetSize size, Wi
     FloatingWidgetView& view = *rig.controller->view();
     view.setLocale(english, QTimeZone::utc());
     return view;
+}
+
+// Twelve hours of readings five minutes apart in a slow wave that ends at the newest, `mgdL`,
+// dated `newest`.
+GlucoseFeed wave(double newest, double mgdL)
+{
+    GlucoseFeed f = feed(newest, 1, person(), std::nullopt, mgdL);
+    for (int i = 144; i >= 1; --i) {
+        f.history.push_back(reading(newest - 300.0 * i, mgdL + 60 * std::sin(i / 10.0)));
+    }
+    return f;
 }
 
 corla::AnyView skinAlone(WidgetSkin skin, const WidgetState& state, WidgetFace face, WidgetSize size)
@@ -369,10 +381,11 @@ TEST(WidgetWindowPictures, EverySkinSizeFaceAndState)
         std::function<void(Harness&)> stage;
     };
     const std::vector<Scene> scenes{
-        {"reading", [](Harness& h) { h.store->applyFeed(feed(t0 - 60, 40, person(), std::nullopt, 112)); }},
-        {"urgent-low", [](Harness& h) { h.store->applyFeed(feed(t0 - 60, 40, person(), std::nullopt, 50)); }},
-        {"stale", [](Harness& h) { h.store->applyFeed(feed(t0 - 420, 40)); }},
-        {"signal-loss", [](Harness& h) { h.store->applyFeed(feed(t0 - 1800, 40)); }},
+        {"reading", [](Harness& h) { h.store->applyFeed(wave(t0 - 60, 112)); }},
+        {"urgent-low", [](Harness& h) { h.store->applyFeed(wave(t0 - 60, 50)); }},
+        {"high", [](Harness& h) { h.store->applyFeed(wave(t0 - 60, 212)); }},
+        {"stale", [](Harness& h) { h.store->applyFeed(wave(t0 - 420, 120)); }},
+        {"signal-loss", [](Harness& h) { h.store->applyFeed(wave(t0 - 1800, 120)); }},
         {"no-readings",
          [](Harness& h) {
              GlucoseFeed f;
