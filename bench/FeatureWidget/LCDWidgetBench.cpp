@@ -2,7 +2,6 @@
 #include "FeatureWidget/Skins/Glass/GlassWidget.h"
 #include "FeatureWidget/Skins/LCD/LCDWidget.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -16,15 +15,6 @@ namespace {
 
 using namespace FeatureWidget;
 constexpr corla::Date moment = 1'768'816'800;
-
-QGuiApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "LCDWidgetBench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
-    return application;
-}
 
 WidgetState state()
 {
@@ -46,7 +36,7 @@ WidgetState state()
 template <typename Skin>
 void repaint(benchmark::State& bench, Skin skin, bool dark)
 {
-    app();
+    // The program's main makes the application these pictures need.
     corla::RenderContext c;
     c.colorScheme = dark ? Platform::ColorScheme::dark : Platform::ColorScheme::light;
     c.now = moment;

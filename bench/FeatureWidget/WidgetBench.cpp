@@ -1,9 +1,8 @@
 // One repaint of the desktop widget at 2×: the state built from a store with two weeks of
-// history, and the face drawn, for each face; and the hosted view's whole paint.
+// history, and the skin drawn, for each skin and face; and the hosted view's whole paint.
 #include "../TwoWeekStore.h"
 #include "CorlaDesign/Rendering/OffscreenRenderer.h"
 #include "FeatureWidget/FloatingWidgetController.h"
-#include "FeatureWidget/View/PlainWidgetFace.h"
 #include "Platform/Appearance.h"
 
 #include <QApplication>
@@ -18,6 +17,8 @@ void BM_WidgetRepaint2x(benchmark::State& state)
 {
     Bench::TwoWeekStore staged;
     const auto face = static_cast<WidgetFace>(state.range(0));
+    const auto skin = static_cast<CorlaEngine::WidgetSkin>(state.range(1));
+    const WidgetSkinCatalog skins = standardWidgetSkins();
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     corla::RenderContext c;
     c.locale = english;
@@ -28,10 +29,10 @@ void BM_WidgetRepaint2x(benchmark::State& state)
         canvas.fill(Qt::transparent);
         QPainter painter(&canvas);
         corla::OffscreenRenderer::preparePainter(painter);
-        PlainWidgetFace{widgetState, face, CorlaEngine::WidgetSize::medium}.paint(painter, QRectF(0, 0, 364, 170), c);
+        skins.make(skin, widgetState, face, CorlaEngine::WidgetSize::medium).paint(painter, QRectF(0, 0, 364, 170), c);
     }
 }
-BENCHMARK(BM_WidgetRepaint2x)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WidgetRepaint2x)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // The panel's hosted view painting itself (what the window system asks for) at 2×.
 void BM_WidgetViewPaint2x(benchmark::State& state)

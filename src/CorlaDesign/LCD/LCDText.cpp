@@ -14,12 +14,14 @@ QChar decimalSeparator(const QLocale& locale)
 
 NumberSymbols numberSymbols(const QLocale& locale)
 {
-    NumberSymbols symbols;
-    symbols.decimalSeparator = decimalSeparator(locale) == u',' ? "," : ".";
-    symbols.groupingSeparator = "";
-    symbols.minusSign = "-";
-    symbols.zeroDigit = U'0';
-    return symbols;
+    // Built whole: g++ 12 at -O3 takes a literal assigned over a member's default for an
+    // overlapping copy (-Wrestrict), which stops the release build.
+    return NumberSymbols{
+        .decimalSeparator = decimalSeparator(locale) == u',' ? "," : ".",
+        .groupingSeparator = "",
+        .minusSign = "-",
+        .zeroDigit = U'0',
+    };
 }
 
 QString value(double mgdL, GlucoseUnit unit, const QLocale& locale)

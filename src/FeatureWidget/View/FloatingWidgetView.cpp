@@ -1,6 +1,5 @@
 #include "FeatureWidget/View/FloatingWidgetView.h"
 
-#include "CorlaDesign/Rendering/OffscreenRenderer.h"
 #include "CorlaEngine/Settings/AppSettings.h"
 #include "CorlaEngine/Store/GlucoseStore.h"
 #include "FeatureWidget/Controller/WidgetPanelModel.h"
@@ -84,7 +83,8 @@ FloatingWidgetView::FloatingWidgetView(CorlaEngine::GlucoseStore& store, CorlaEn
                                        Platform::AppearanceSource* appearance, WidgetSkinCatalog skins, QWidget* parent)
     : QWidget(parent), store_(store), settings_(settings), model_(model), actions_(std::move(actions)),
       appearance_(appearance), skins_(std::move(skins)), layout_(settings.widgetSize()),
-      pendingLayout_(settings.widgetSize()), skin_(settings.widgetSkin())
+      layoutAnimation_(WidgetStage::relayout(settings.widgetSize())), pendingLayout_(settings.widgetSize()),
+      skin_(settings.widgetSkin())
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(&widgetAccessibleFactory);
@@ -94,19 +94,17 @@ FloatingWidgetView::FloatingWidgetView(CorlaEngine::GlucoseStore& store, CorlaEn
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
 
+    // The skin is drawn by a host that runs its transitions; clicks, drags and the menu
+    // belong to the panel and to this view.
+    host_ = new corla::ViewHost<WidgetStage>(stage(), this);
+    host_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    host_->setFocusPolicy(Qt::NoFocus);
+    // Shown only after it holds the present state (see showEvent).
+    host_->hide();
+
     relayout_.setSingleShot(true);
     relayout_.setInterval(static_cast<int>(relayoutDelay * 1000));
-    connect(&relayout_, &QTimer::timeout, this, [this] {
-        layout_ = pendingLayout_;
-        update();
-    });
-    skinFade_.setStartValue(0.0);
-    skinFade_.setEndValue(1.0);
-    connect(&skinFade_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    connect(&skinFade_, &QVariantAnimation::finished, this, [this] {
-        fadingFrom_.reset();
-        update();
-    });
+    connect(&relayout_, &QTimer::timeout, this, [this] { setLayout(pendingLayout_); });
     connect(&redrawTimer_, &Platform::WallClockTimer::timeout, this, &FloatingWidgetView::redrawNow);
 
     using CorlaEngine::GlucoseStore;
@@ -117,24 +115,15 @@ FloatingWidgetView::FloatingWidgetView(CorlaEngine::GlucoseStore& store, CorlaEn
     }
     connect(&settings_, &CorlaEngine::AppSettings::widgetSizeChanged, this, &FloatingWidgetView::settingsSizeChanged);
     connect(&settings_, &CorlaEngine::AppSettings::widgetSkinChanged, this, &FloatingWidgetView::skinChanged);
-    connect(&settings_, &CorlaEngine::AppSettings::unitPreferenceChanged, this, &FloatingWidgetView::inputsChanged);
-    connect(&model_, &WidgetPanelModel::faceChanged, this, [this] { update(); });
+    connect(&settings_, &CorlaEngine::AppSettings::unitPreferenceChanged, this, &FloatingWidgetView::refresh);
+    connect(&model_, &WidgetPanelModel::faceChanged, this, &FloatingWidgetView::refresh);
     if (appearance_) {
-        connect(appearance_, &Platform::AppearanceSource::changed, this, [this] {
-            updateLoops();
-            update();
-        });
+        connect(appearance_, &Platform::AppearanceSource::changed, this, &FloatingWidgetView::refresh);
     }
+    refresh();
 }
 
-FloatingWidgetView::~FloatingWidgetView()
-{
-    for (auto& loop : loops_) {
-        if (loop) {
-            loop->stop();
-        }
-    }
-}
+FloatingWidgetView::~FloatingWidgetView() = default;
 
 WidgetState FloatingWidgetView::currentState() const
 {
@@ -143,7 +132,14 @@ WidgetState FloatingWidgetView::currentState() const
 
 WidgetFace FloatingWidgetView::faceOnShow() const { return currentState().faceOnShow(model_.face()); }
 
+WidgetStage FloatingWidgetView::stage() const
+{
+    return WidgetStage{skins_, currentState(), model_.face(), skin_, layout_, layoutAnimation_};
+}
+
 bool FloatingWidgetView::reduceMotion() const { return appearance_ && appearance_->current().reduceMotion; }
+
+bool FloatingWidgetView::isAnimating() const { return host_->isAnimating(); }
 
 corla::RenderContext FloatingWidgetView::renderContext() const
 {
@@ -159,8 +155,6 @@ corla::RenderContext FloatingWidgetView::renderContext() const
     c.timeZone = timeZone_;
     c.now = store_.now();
     c.serviceClockOffset = store_.serviceDate(*c.now) - *c.now;
-    auto values = std::make_shared<QHash<QString, double>>(loopValues_);
-    c.animatedValues = values;
     return c;
 }
 
@@ -168,67 +162,69 @@ void FloatingWidgetView::setCompositing(bool compositing)
 {
     if (compositing_ != compositing) {
         compositing_ = compositing;
-        update();
+        refresh();
     }
 }
 
 void FloatingWidgetView::setSkins(WidgetSkinCatalog skins)
 {
     skins_ = std::move(skins);
-    update();
+    refresh();
 }
 
 void FloatingWidgetView::setLocale(const QLocale& locale, const QTimeZone& timeZone)
 {
     locale_ = locale;
     timeZone_ = timeZone;
-    update();
+    refresh();
 }
 
-corla::AnyView FloatingWidgetView::skinView(WidgetSkin skin, const WidgetState& state) const
+void FloatingWidgetView::refresh()
 {
-    return skins_.make(skin, state, state.faceOnShow(model_.face()), layout_);
+    WidgetStage next = stage();
+    painted_ = signature(next.state);
+    host_->setContext(renderContext());
+    host_->setView(std::move(next));
+    const QString help = host_->toolTip();
+    if (toolTip() != help) {
+        setToolTip(help);
+    }
+    update();
+    schedule();
 }
 
 void FloatingWidgetView::paintEvent(QPaintEvent*)
 {
     ++paintCount_;
-    const WidgetState state = currentState();
-    painted_ = signature(state);
-    const corla::RenderContext c = renderContext();
-    QPainter painter(this);
-    corla::OffscreenRenderer::preparePainter(painter);
-    const QRectF area(rect());
     if (!compositing_) {
         // The window's corners are cut by its shape; inside it every pixel is opaque.
-        painter.fillRect(area, c.isDark() ? QColor(0x1c, 0x1c, 0x1e) : QColor(0xf2, 0xf2, 0xf7));
+        QPainter painter(this);
+        painter.fillRect(rect(), renderContext().isDark() ? QColor(0x1c, 0x1c, 0x1e) : QColor(0xf2, 0xf2, 0xf7));
     }
-    const corla::AnyView view = skinView(skin_, state);
-    if (fadingFrom_ && skinFade_.state() == QAbstractAnimation::Running) {
-        const double p = skinFade_.currentValue().toDouble();
-        painter.setOpacity(1 - p);
-        skinView(*fadingFrom_, state).paint(painter, area, c);
-        painter.setOpacity(p);
-    }
-    view.paint(painter, area, c);
     qCDebug(widgetLog) << "widget painted" << paintCount_;
-    updateLoops();
-    schedule();
+}
+
+void FloatingWidgetView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    host_->setGeometry(rect());
 }
 
 void FloatingWidgetView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    updateLoops();
-    schedule();
+    // The host takes the present state while it is still hidden, so that what changed while
+    // the widget was away shows as it is now instead of animating in.
+    refresh();
+    host_->show();
 }
 
 void FloatingWidgetView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    host_->hide();
     redrawTimer_.stop();
     nextRedraw_.reset();
-    updateLoops();
 }
 
 void FloatingWidgetView::redrawNow()
@@ -238,8 +234,7 @@ void FloatingWidgetView::redrawNow()
         return;
     }
     // A schedule entry: time itself changed what is drawn.
-    painted_.reset();
-    repaint();
+    refresh();
 }
 
 void FloatingWidgetView::schedule()
@@ -277,7 +272,7 @@ void FloatingWidgetView::inputsChanged()
         return;
     }
     if (!painted_ || signature(currentState()) != *painted_) {
-        update();
+        refresh();
     } else {
         schedule();
     }
@@ -294,8 +289,14 @@ void FloatingWidgetView::settingsSizeChanged()
         relayout_.start();
         return;
     }
+    setLayout(size);
+}
+
+void FloatingWidgetView::setLayout(WidgetSize size)
+{
+    layoutAnimation_ = WidgetStage::relayout(size);
     layout_ = size;
-    update();
+    refresh();
 }
 
 void FloatingWidgetView::skinChanged()
@@ -304,59 +305,8 @@ void FloatingWidgetView::skinChanged()
     if (next == skin_) {
         return;
     }
-    if (isVisible()) {
-        fadingFrom_ = skin_;
-        const auto& animation = corla::Corla::Motion::resolve(corla::Corla::Motion::smooth(), reduceMotion());
-        skinFade_.stop();
-        skinFade_.setDuration(std::max(1, static_cast<int>(std::lround(animation.settlingDuration() * 1000))));
-        skinFade_.start();
-    }
     skin_ = next;
-    update();
-}
-
-void FloatingWidgetView::updateLoops()
-{
-    const bool run = isVisible() && !reduceMotion();
-    QHash<QString, double> wanted;
-    if (run) {
-        const WidgetState state = currentState();
-        corla::RenderContext c;
-        for (const auto& channel : skinView(skin_, state).animationChannels(c)) {
-            if (channel.repeatsForever) {
-                wanted.insert(channel.key, channel.animation.settlingDuration());
-            }
-        }
-    }
-    for (auto it = loops_.begin(); it != loops_.end();) {
-        if (!wanted.contains(it.key())) {
-            if (*it) {
-                (*it)->stop();
-                (*it)->deleteLater();
-            }
-            loopValues_.remove(it.key());
-            it = loops_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
-        if (loops_.contains(it.key())) {
-            continue;
-        }
-        auto* loop = new QVariantAnimation(this);
-        loop->setStartValue(0.0);
-        loop->setEndValue(1.0);
-        loop->setDuration(std::max(1, static_cast<int>(std::lround(it.value() * 1000))));
-        loop->setLoopCount(-1);
-        const QString key = it.key();
-        connect(loop, &QVariantAnimation::valueChanged, this, [this, key](const QVariant& v) {
-            loopValues_.insert(key, v.toDouble());
-            update();
-        });
-        loops_.insert(key, loop);
-        loop->start();
-    }
+    refresh();
 }
 
 void FloatingWidgetView::activate()

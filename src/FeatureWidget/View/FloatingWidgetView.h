@@ -1,18 +1,19 @@
 #pragma once
 
 #include "CorlaDesign/Rendering/RenderContext.h"
+#include "CorlaDesign/Rendering/ViewHost.h"
 #include "CorlaEngine/Settings/WidgetSize.h"
 #include "CorlaEngine/Settings/WidgetSkin.h"
 #include "FeatureWidget/State/WidgetActions.h"
 #include "FeatureWidget/State/WidgetState.h"
 #include "FeatureWidget/View/WidgetRedrawSchedule.h"
 #include "FeatureWidget/View/WidgetSkinCatalog.h"
+#include "FeatureWidget/View/WidgetStage.h"
 #include "Platform/Appearance.h"
 #include "Platform/WallClockTimer.h"
 
 #include <QPointer>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <optional>
@@ -29,11 +30,12 @@ namespace FeatureWidget {
 class WidgetPanelModel;
 
 /// The content of the desktop widget: at every render it builds the widget state from the
-/// store at the store's own date and draws it through the chosen skin. It redraws when what
-/// it reads changes and at the entries of its redraw schedule (whole minutes of the
-/// reading's age, the store's display changes) — only while it is visible. It is one
-/// accessible button with a spoken label and value, a default action and named actions,
-/// and it carries the widget's context menu.
+/// store at the store's own date and draws it through the chosen skin (a `WidgetStage` in a
+/// view host, which runs the skin's transitions). It redraws when what it reads changes and
+/// at the entries of its redraw schedule (whole minutes of the reading's age, the store's
+/// display changes) — only while it is visible. It is one accessible button with a spoken
+/// label and value, a default action and named actions, and it carries the widget's context
+/// menu.
 class FloatingWidgetView final : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +53,10 @@ public:
     WidgetFace faceOnShow() const;
     /// The size the skin lays itself out for (it may lag behind the setting while growing).
     CorlaEngine::WidgetSize layout() const { return layout_; }
+    /// The skin on show (it follows the setting at once; the host cross-fades the change).
+    CorlaEngine::WidgetSkin skin() const { return skin_; }
+    /// What the window shows now.
+    WidgetStage stage() const;
     /// The surroundings of the next paint.
     corla::RenderContext renderContext() const;
     /// Without a compositing manager the panel is drawn opaque.
@@ -64,6 +70,8 @@ public:
     std::optional<Date> nextRedraw() const { return nextRedraw_; }
     /// Paints so far (what the idle checks count).
     int paintCount() const { return paintCount_; }
+    /// Whether a transition of the skin runs (only while visible).
+    bool isAnimating() const;
     /// Redraws at once and plans the next entry (what the schedule's timer does).
     void redrawNow();
 
@@ -79,6 +87,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -86,11 +95,12 @@ protected:
 private:
     void inputsChanged();
     void settingsSizeChanged();
+    void setLayout(CorlaEngine::WidgetSize size);
     void skinChanged();
+    /// Hands the host the state at the store's date, and plans the next scheduled redraw.
+    void refresh();
     void schedule();
-    void updateLoops();
     bool reduceMotion() const;
-    corla::AnyView skinView(CorlaEngine::WidgetSkin skin, const WidgetState& state) const;
     static WidgetState signature(WidgetState state);
 
     CorlaEngine::GlucoseStore& store_;
@@ -104,21 +114,17 @@ private:
     bool compositing_ = true;
 
     CorlaEngine::WidgetSize layout_;
+    corla::Corla::Animation layoutAnimation_;
     QTimer relayout_;
     CorlaEngine::WidgetSize pendingLayout_;
 
     CorlaEngine::WidgetSkin skin_;
-    std::optional<CorlaEngine::WidgetSkin> fadingFrom_;
-    QVariantAnimation skinFade_;
+    corla::ViewHost<WidgetStage>* host_ = nullptr;
 
     Platform::WallClockTimer redrawTimer_;
     std::optional<Date> nextRedraw_;
     std::optional<WidgetState> painted_;
     int paintCount_ = 0;
-
-    /// Endless channels of the skin (a working indicator), run only while visible.
-    QHash<QString, QPointer<QVariantAnimation>> loops_;
-    QHash<QString, double> loopValues_;
 };
 
 } // namespace FeatureWidget

@@ -15,7 +15,8 @@ namespace FeatureWidget {
 using WidgetSkinFactory =
     std::function<corla::AnyView(const WidgetState& state, WidgetFace face, CorlaEngine::WidgetSize layout)>;
 
-/// The skins the widget can wear, one per `WidgetSkin` setting.
+/// The skins the widget can wear, one per `WidgetSkin` setting (one left empty is the
+/// shipped skin).
 struct WidgetSkinCatalog {
     WidgetSkinFactory glass;
     WidgetSkinFactory lcd;

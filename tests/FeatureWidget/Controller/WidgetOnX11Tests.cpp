@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -173,12 +174,35 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
     EXPECT_EQ(controller->model().face(), WidgetFace::trend);
     EXPECT_EQ(dashboards, 0);
 
-    const QString folder = qEnvironmentVariable("QB_WIDGET_PNG_DIR");
-    if (!folder.isEmpty()) {
+    // The skin setting changes what the X server shows, live.
+    const auto onScreen = [&] {
         QCoreApplication::processEvents();
-        QProcess::execute(QStringLiteral("import"),
-                          {"-window", "root", QDir(folder).filePath(QStringLiteral("xvfb-openbox-widget.png"))});
-    }
+        return panel->screen()->grabWindow(panel->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto share = [](const QImage& a, const QImage& b) {
+        if (a.size() != b.size() || a.isNull()) {
+            return 1.0;
+        }
+        qint64 differing = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+            }
+        }
+        return static_cast<double>(differing) / static_cast<double>(a.width() * a.height());
+    };
+    const QString folder = qEnvironmentVariable("QB_WIDGET_PNG_DIR");
+    const auto screenshot = [&folder](const QString& name) {
+        if (!folder.isEmpty()) {
+            QCoreApplication::processEvents();
+            QProcess::execute(QStringLiteral("import"), {"-window", "root", QDir(folder).filePath(name)});
+        }
+    };
+    const QImage glass = onScreen();
+    screenshot(QStringLiteral("xvfb-openbox-widget.png"));
+    h.settings->setWidgetSkin(CorlaEngine::WidgetSkin::lcd);
+    EXPECT_TRUE(waitFor([&] { return !controller->view()->isAnimating() && share(onScreen(), glass) > 0.3; }));
+    screenshot(QStringLiteral("xvfb-openbox-widget-lcd.png"));
 
     // A restart: the panel comes back where it was left.
     controller.reset();

@@ -1,16 +1,100 @@
 // The widget view: its redraw schedule, when it repaints, what it lets assistive technology
-// do, the lagging layout, and pictures of every face and state.
+// do, the lagging layout, the skin it wears and how it changes, and pictures of the window
+// in every skin, size, face and state.
 #include "../Controller/WidgetRig.h"
 
 #include "CorlaDesign/Rendering/OffscreenRenderer.h"
-#include "FeatureWidget/View/PlainWidgetFace.h"
+#include "FeatureWidget/Skins/Glass/GlassWidget.h"
+#include "FeatureWidget/Skins/LCD/LCDWidget.h"
 #include "FeatureWidget/View/WidgetRedrawSchedule.h"
+#include "FeatureWidget/View/WidgetStage.h"
 
 #include <QDir>
+#include <QPainter>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
 
 using namespace WidgetTest;
 using CorlaEngine::WidgetSize;
+using CorlaEngine::WidgetSkin;
+
+namespace {
+
+const QLocale english(QLocale::English, QLocale::UnitedStates);
+
+// The widget's picture at `scale`, drawn as the window system asks the window for it.
+QImage windowPicture(QWidget& widget, double scale)
+{
+    QImage image((QSizeF(widget.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    widget.render(&image);
+    return image;
+}
+
+// The share of pixels in which some channel differs by more than a few levels.
+double difference(const QImage& first, const QImage& second)
+{
+    if (first.size() != second.size()) {
+        return 1;
+    }
+    const QImage a = first.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage b = second.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    qint64 differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = ra[x];
+            const QRgb q = rb[x];
+            if (std::abs(qRed(p) - qRed(q)) > 6 || std::abs(qGreen(p) - qGreen(q)) > 6
+                || std::abs(qBlue(p) - qBlue(q)) > 6 || std::abs(qAlpha(p) - qAlpha(q)) > 6) {
+                ++differing;
+            }
+        }
+    }
+    return static_cast<double>(differing) / static_cast<double>(a.width() * a.height());
+}
+
+// Puts the hidden widget in `skin`, `size` and `face`, then shows it (English, UTC) with
+// nothing animating.
+FloatingWidgetView& present(WidgetRig& rig, WidgetSkin skin, WidgetSize size, WidgetFace face)
+{
+    rig.h.settings->setShowsFloatingWidget(false);
+    rig.settle();
+    rig.h.settings->setWidgetSkin(skin);
+    rig.h.settings->setWidgetSize(size);
+    rig.controller->model().setFace(face);
+    rig.h.settings->setShowsFloatingWidget(true);
+    rig.settle();
+    FloatingWidgetView& view = *rig.controller->view();
+    view.setLocale(english, QTimeZone::utc());
+    return view;
+}
+
+// Twelve hours of readings five minutes apart in a slow wave that ends at the newest, `mgdL`,
+// dated `newest`.
+GlucoseFeed wave(double newest, double mgdL)
+{
+    GlucoseFeed f = feed(newest, 1, person(), std::nullopt, mgdL);
+    for (int i = 144; i >= 1; --i) {
+        f.history.push_back(reading(newest - 300.0 * i, mgdL + 60 * std::sin(i / 10.0)));
+    }
+    return f;
+}
+
+corla::AnyView skinAlone(WidgetSkin skin, const WidgetState& state, WidgetFace face, WidgetSize size)
+{
+    if (skin == WidgetSkin::lcd) {
+        return LCDWidget{state, face, size};
+    }
+    return GlassWidget{state, face, size};
+}
+
+} // namespace
 
 TEST(WidgetRedrawSchedule, MinutesOfTheReadingsAgeAndDisplayChanges)
 {
@@ -122,8 +206,174 @@ TEST(FloatingWidgetView, GrowingKeepsTheSmallLayoutUntilTheWindowHasGrown)
     }
 }
 
-// Every face and state at 1× and 2×, light and dark (written to QB_WIDGET_PNG_DIR when set).
-TEST(WidgetPictures, EveryFaceAndState)
+// The window wears the skin of the setting, laid out for the size and showing the face, over
+// the state at the store's date: its picture is the skin's own.
+TEST(FloatingWidgetView, WindowDrawsTheChosenSkinSizeAndFace)
+{
+    WidgetRig rig(true, false);
+    rig.h.store->applyFeed(feed(t0 - 60, 40, person(), std::nullopt, 112));
+    for (const WidgetSize size : {WidgetSize::small, WidgetSize::medium}) {
+        for (const WidgetFace face : allWidgetFaces) {
+            std::map<WidgetSkin, QImage> pictures;
+            for (const WidgetSkin skin : {WidgetSkin::glass, WidgetSkin::lcd}) {
+                FloatingWidgetView& view = present(rig, skin, size, face);
+                const QString where = QStringLiteral("%1 %2 %3")
+                                          .arg(skin == WidgetSkin::lcd ? "lcd" : "glass", title(face),
+                                               size == WidgetSize::medium ? "medium" : "small");
+                ASSERT_EQ(view.size(), QSize(size == WidgetSize::medium ? 364 : 170, 170)) << where.toStdString();
+                ASSERT_FALSE(view.isAnimating()) << where.toStdString();
+                pictures[skin] = windowPicture(view, 1);
+                const QImage alone = corla::OffscreenRenderer::render(
+                    skinAlone(skin, view.currentState(), face, size), view.renderContext(), 1);
+                EXPECT_LT(difference(pictures[skin], alone), 0.002) << where.toStdString();
+            }
+            // The two skins do not look alike, so the comparison above tells them apart.
+            EXPECT_GT(difference(pictures[WidgetSkin::glass], pictures[WidgetSkin::lcd]), 0.3);
+        }
+    }
+}
+
+// A change of skin cross-fades the two skins and a change of layout the two layouts: at the
+// start of a change the old picture shows, half-way both, at rest the new one.
+TEST(WidgetStage, CrossFadesSkinsAndLayouts)
+{
+    Harness h;
+    h.store->applyFeed(feed(t0 - 60, 40, person(), std::nullopt, 112));
+    const WidgetState state = WidgetState::make(*h.store, t0, english, QTimeZone::utc());
+    corla::RenderContext c;
+    c.locale = english;
+    c.timeZone = QTimeZone::utc();
+    c.now = t0;
+    c.isSnapshotRendering = true;
+    struct Case {
+        const char* name;
+        QString channel;
+        WidgetStage from;
+        WidgetStage to;
+    };
+    const WidgetStage glassSmall{standardWidgetSkins(), state, WidgetFace::value, WidgetSkin::glass, WidgetSize::small,
+                                 WidgetStage::relayout(WidgetSize::small)};
+    WidgetStage lcdSmall = glassSmall;
+    lcdSmall.skin = WidgetSkin::lcd;
+    WidgetStage lcdMedium = lcdSmall;
+    lcdMedium.layout = WidgetSize::medium;
+    WidgetStage glassMedium = lcdMedium;
+    glassMedium.skin = WidgetSkin::glass;
+    const std::vector<Case> cases{
+        {"glass to LCD", WidgetStage::skinChannel(), glassSmall, lcdSmall},
+        {"LCD to glass", WidgetStage::skinChannel(), lcdSmall, glassSmall},
+        {"LCD grows", WidgetStage::layoutChannel(), lcdSmall, lcdMedium},
+        {"glass shrinks", WidgetStage::layoutChannel(), glassMedium, glassSmall},
+    };
+    for (const Case& k : cases) {
+        // Both pictures in the window's final size: a growing widget's window is already wide.
+        const QSizeF size(364, 170);
+        const auto picture = [&](const WidgetStage& stage, std::optional<double> progress) {
+            corla::RenderContext at = c;
+            if (progress) {
+                const bool skin = k.channel == WidgetStage::skinChannel();
+                const double from = skin ? static_cast<double>(k.from.skin) : static_cast<double>(k.from.layout);
+                const double to = skin ? static_cast<double>(k.to.skin) : static_cast<double>(k.to.layout);
+                at.transitions = std::make_shared<const QHash<QString, corla::ChannelTransition>>(
+                    QHash<QString, corla::ChannelTransition>{{k.channel, {from, to, *progress}}});
+            }
+            QImage image = corla::OffscreenRenderer::canvas(size, 1, Qt::transparent);
+            QPainter painter(&image);
+            corla::OffscreenRenderer::preparePainter(painter);
+            stage.paint(painter, QRectF(QPointF(0, 0), size), at);
+            return image;
+        };
+        const QImage before = picture(k.from, std::nullopt);
+        const QImage after = picture(k.to, std::nullopt);
+        EXPECT_LT(difference(picture(k.to, 0.0), before), 0.002) << k.name;
+        const QImage half = picture(k.to, 0.5);
+        EXPECT_GT(difference(half, before), 0.05) << k.name;
+        EXPECT_GT(difference(half, after), 0.05) << k.name;
+        EXPECT_LT(difference(picture(k.to, 1.0), after), 0.002) << k.name;
+    }
+}
+
+// Settings and clicks change the skin live, and the window animates the change only while it
+// is on screen; a hidden widget takes every change at once.
+TEST(FloatingWidgetView, ChangesAnimateOnlyOnScreen)
+{
+    // Under Reduce Motion the panel hides at once; the skin still cross-fades, more briefly.
+    WidgetRig rig;
+    rig.h.store->applyFeed(feed(t0 - 60, 40, person(), std::nullopt, 112));
+    FloatingWidgetView& view = *rig.controller->view();
+    rig.settle();
+    ASSERT_TRUE(view.isVisible());
+    EXPECT_FALSE(view.isAnimating());
+
+    rig.h.settings->setWidgetSkin(WidgetSkin::lcd);
+    EXPECT_EQ(view.skin(), WidgetSkin::lcd);
+    EXPECT_TRUE(view.isAnimating()) << "the skins cross-fade";
+
+    rig.h.settings->setShowsFloatingWidget(false);
+    rig.settle();
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_FALSE(view.isAnimating()) << "hidden, nothing runs";
+    rig.controller->model().setFace(WidgetFace::graph);
+    rig.h.settings->setWidgetSkin(WidgetSkin::glass);
+    rig.h.store->applyFeed(feed(t0 - 10, 40, person(), std::nullopt, 50));
+    EXPECT_FALSE(view.isAnimating());
+    rig.h.settings->setShowsFloatingWidget(true);
+    rig.settle();
+    EXPECT_FALSE(view.isAnimating()) << "shown as it is now, not as it was";
+
+    // On screen: a click's new face comes in.
+    rig.controller->model().setFace(WidgetFace::value);
+    EXPECT_TRUE(view.isAnimating());
+}
+
+// Without a compositing manager nothing may be clear inside the window's shape: the glass is
+// drawn solid in both appearances.
+TEST(FloatingWidgetView, WithoutCompositingThePaneIsOpaque)
+{
+    for (const auto scheme : {Platform::ColorScheme::light, Platform::ColorScheme::dark}) {
+        WidgetRig rig;
+        rig.appearance.set({scheme, Platform::ColorSchemeContrast::standard, true, false});
+        rig.h.store->applyFeed(feed(t0 - 60, 40, person(), std::nullopt, 112));
+        FloatingWidgetView& view = *rig.controller->view();
+        view.setCompositing(false);
+        rig.settle();
+        const QImage picture = windowPicture(view, 1);
+        // Inside the corners' reach, every pixel.
+        const QRect inner = picture.rect().adjusted(24, 24, -24, -24);
+        int clear = 0;
+        for (int y = inner.top(); y <= inner.bottom(); ++y) {
+            for (int x = inner.left(); x <= inner.right(); ++x) {
+                clear += qAlpha(picture.pixel(x, y)) < 255 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(clear, 0) << (scheme == Platform::ColorScheme::dark ? "dark" : "light");
+    }
+}
+
+// Five idle minutes of a steady reading on screen: the window paints at its schedule's
+// entries, no more than six times.
+TEST(FloatingWidgetView, FiveIdleMinutesOnScreenPaintAtMostSixTimes)
+{
+    for (const WidgetSkin skin : {WidgetSkin::glass, WidgetSkin::lcd}) {
+        WidgetRig rig;
+        rig.h.settings->setWidgetSkin(skin);
+        rig.h.store->applyFeed(feed(t0 - 60, 12));
+        FloatingWidgetView& view = *rig.controller->view();
+        rig.settle();
+        const int before = view.paintCount();
+        while (view.nextRedraw() && *view.nextRedraw() <= t0 + 300) {
+            rig.h.clock.setWall(*view.nextRedraw());
+            view.redrawNow();
+            rig.settle();
+        }
+        EXPECT_LE(view.paintCount() - before, 6) << (skin == WidgetSkin::lcd ? "lcd" : "glass");
+        EXPECT_GE(view.paintCount() - before, 4);
+    }
+}
+
+// The window in every skin, size, face and state, light and dark, at 1× and 2×: kept in
+// QB_WIDGET_PNG_DIR as <skin>/<appearance>/<size>-<face>-<state>@<scale>x.png when set.
+TEST(WidgetWindowPictures, EverySkinSizeFaceAndState)
 {
     const QString folder = qEnvironmentVariable("QB_WIDGET_PNG_DIR");
     struct Scene {
@@ -131,10 +381,11 @@ TEST(WidgetPictures, EveryFaceAndState)
         std::function<void(Harness&)> stage;
     };
     const std::vector<Scene> scenes{
-        {"reading", [](Harness& h) { h.store->applyFeed(feed(t0 - 60, 40, person(), std::nullopt, 112)); }},
-        {"urgent-low", [](Harness& h) { h.store->applyFeed(feed(t0 - 60, 40, person(), std::nullopt, 50)); }},
-        {"stale", [](Harness& h) { h.store->applyFeed(feed(t0 - 420, 40)); }},
-        {"signal-loss", [](Harness& h) { h.store->applyFeed(feed(t0 - 1800, 40)); }},
+        {"reading", [](Harness& h) { h.store->applyFeed(wave(t0 - 60, 112)); }},
+        {"urgent-low", [](Harness& h) { h.store->applyFeed(wave(t0 - 60, 50)); }},
+        {"high", [](Harness& h) { h.store->applyFeed(wave(t0 - 60, 212)); }},
+        {"stale", [](Harness& h) { h.store->applyFeed(wave(t0 - 420, 120)); }},
+        {"signal-loss", [](Harness& h) { h.store->applyFeed(wave(t0 - 1800, 120)); }},
         {"no-readings",
          [](Harness& h) {
              GlucoseFeed f;
@@ -145,41 +396,37 @@ TEST(WidgetPictures, EveryFaceAndState)
         {"attention", [](Harness& h) { h.store->recordFailure(CorlaError::invalidCredentials(), t0 - 10); }},
         {"signed-out", [](Harness& h) { h.store->setDataSource(nullptr); }},
     };
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    int drawn = 0;
+    const std::vector<double> scales = folder.isEmpty() ? std::vector<double>{1.0} : std::vector<double>{1.0, 2.0};
     for (const Scene& scene : scenes) {
-        Harness h;
-        scene.stage(h);
-        const WidgetState state = WidgetState::make(*h.store, t0, english, QTimeZone::utc());
-        for (const WidgetFace face : allWidgetFaces) {
-            if (!state.reading() && face != WidgetFace::value) {
-                continue;
-            }
-            for (const WidgetSize size : {WidgetSize::small, WidgetSize::medium}) {
-                for (const auto scheme : {Platform::ColorScheme::light, Platform::ColorScheme::dark}) {
-                    corla::RenderContext c;
-                    c.colorScheme = scheme;
-                    c.locale = english;
-                    c.timeZone = QTimeZone::utc();
-                    c.now = t0;
-                    c.isSnapshotRendering = true;
-                    const PlainWidgetFace view{state, face, size};
-                    for (const double scale : {1.0, 2.0}) {
-                        const QImage image = corla::OffscreenRenderer::render(view, c, scale);
-                        ASSERT_EQ(image.size(), (view.sizeThatFits(c) * scale).toSize());
-                        ++drawn;
-                        if (!folder.isEmpty()) {
-                            const QString name = QStringLiteral("%1-%2-%3-%4@%5x.png")
-                                                     .arg(scene.name, title(face).toLower(),
-                                                          size == WidgetSize::small ? "small" : "medium",
-                                                          scheme == Platform::ColorScheme::dark ? "dark" : "light")
-                                                     .arg(scale);
-                            ASSERT_TRUE(corla::OffscreenRenderer::writePng(image, QDir(folder).filePath(name)));
+        WidgetRig rig(true, false);
+        scene.stage(rig.h);
+        const bool reading = WidgetState::make(*rig.h.store, t0, english).reading() != nullptr;
+        for (const auto scheme : {Platform::ColorScheme::light, Platform::ColorScheme::dark}) {
+            rig.appearance.set({scheme, Platform::ColorSchemeContrast::standard, true, false});
+            for (const WidgetSkin skin : {WidgetSkin::glass, WidgetSkin::lcd}) {
+                for (const WidgetSize size : {WidgetSize::small, WidgetSize::medium}) {
+                    for (const WidgetFace face : allWidgetFaces) {
+                        if (!reading && face != WidgetFace::value) {
+                            continue;
+                        }
+                        FloatingWidgetView& view = present(rig, skin, size, face);
+                        for (const double scale : scales) {
+                            const QImage image = windowPicture(view, scale);
+                            ASSERT_EQ(image.size(), (QSizeF(size == WidgetSize::medium ? 364 : 170, 170) * scale).toSize());
+                            if (!folder.isEmpty()) {
+                                const QString name
+                                    = QStringLiteral("%1/%2/%3-%4-%5@%6x.png")
+                                          .arg(skin == WidgetSkin::lcd ? "lcd" : "glass",
+                                               scheme == Platform::ColorScheme::dark ? "dark" : "light",
+                                               size == WidgetSize::small ? "small" : "medium", title(face).toLower(),
+                                               scene.name)
+                                          .arg(scale);
+                                ASSERT_TRUE(corla::OffscreenRenderer::writePng(image, QDir(folder).filePath(name)));
+                            }
                         }
                     }
                 }
             }
         }
     }
-    EXPECT_GT(drawn, 100);
 }

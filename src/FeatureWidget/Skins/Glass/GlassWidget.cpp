@@ -465,8 +465,17 @@ void GlassWidget::paintFooter(QPainter& painter, const QRectF& row, const Render
     } else {
         const corla::FreshnessLabel age{r.measuredAt + state.serviceClockOffset, state.now, false, font};
         const QSizeF s = age.sizeThatFits(context);
-        age.paint(painter, centredIn(QRectF(ageBox.left(), ageBox.top(), s.width(), ageBox.height()), s, Qt::AlignLeft),
-                  context);
+        const corla::FreshnessContent content = age.content(context);
+        if (s.width() > ageBox.width() && content.state() == corla::FreshnessContent::State::fresh) {
+            // Beside a chip a plain age that has no room is cut with an ellipsis, never
+            // through a letter.
+            drawLine(painter, ageBox, fitLine(content.text(context), font.withMonospacedDigits(), ageBox.width(), 1),
+                     secondary);
+        } else {
+            age.paint(painter,
+                      centredIn(QRectF(ageBox.left(), ageBox.top(), s.width(), ageBox.height()), s, Qt::AlignLeft),
+                      context);
+        }
         if (isMedium() && face == WidgetFace::value && r.fiveMinuteDelta) {
             double x = ageBox.left() + s.width() + footerSpacing;
             const QString dot = QStringLiteral("·");
