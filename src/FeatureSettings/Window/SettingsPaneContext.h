@@ -3,6 +3,7 @@
 #include "CorlaEngine/GlucoseStore.h"
 #include "FeatureSettings/Account/AccountService.h"
 #include "FeatureSettings/Notifications/NotificationPermission.h"
+#include "FeatureSettings/Previews/SurfaceArt.h"
 #include "FeatureSettings/SignIn/SignInModel.h"
 #include "FeatureSettings/WidgetKit.h"
 #include "FeatureSettings/Window/AboutInfo.h"
@@ -31,6 +32,8 @@ struct SettingsPaneContext {
     AboutInfo about;
     /// Re-applies the demo-mode choice to the store's data source.
     std::function<void()> onDemoModeChange;
+    /// The surfaces' own drawings for the previews of the surface panes.
+    SurfaceArt art;
 
     CorlaEngine::AppSettings& settings() const { return store.settings(); }
     /// `appIcon`, or the running application's own icon when none was given.

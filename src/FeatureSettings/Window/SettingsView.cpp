@@ -6,7 +6,7 @@ namespace FeatureSettings {
 
 SettingsView::SettingsView(CorlaEngine::GlucoseStore& store, AccountService& account,
                            NotificationPermission& notifications, QImage appIcon,
-                           std::function<void()> onDemoModeChange, QWidget* parent)
+                           std::function<void()> onDemoModeChange, SurfaceArt art, QWidget* parent)
     : QWidget(parent), tabBar_(new PaneTabBar(theme_, this))
 {
     auto* layout = new QVBoxLayout(this);
@@ -16,7 +16,7 @@ SettingsView::SettingsView(CorlaEngine::GlucoseStore& store, AccountService& acc
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(tabBar_);
     const SettingsPaneContext context{theme_,  store, account, notifications, signIn_, std::move(appIcon),
-                                      AboutInfo::current(), std::move(onDemoModeChange)};
+                                      AboutInfo::current(), std::move(onDemoModeChange), std::move(art)};
     for (const SettingsPane pane : allSettingsPanes) {
         auto* content = new SettingsPaneContent(pane, context, heights_, PaneHeights::maximumHeight, this);
         content->setVisible(pane == selected_);

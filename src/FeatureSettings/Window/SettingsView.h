@@ -21,7 +21,8 @@ public:
     /// `appIcon` null: none given (the Menu Bar & Dock pane then draws the application's
     /// own icon, the About pane its drawn stand-in).
     SettingsView(CorlaEngine::GlucoseStore& store, AccountService& account, NotificationPermission& notifications,
-                 QImage appIcon, std::function<void()> onDemoModeChange, QWidget* parent = nullptr);
+                 QImage appIcon, std::function<void()> onDemoModeChange, SurfaceArt art = {},
+                 QWidget* parent = nullptr);
     ~SettingsView() override;
 
     Theme& theme() { return theme_; }

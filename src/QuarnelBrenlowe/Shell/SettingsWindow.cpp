@@ -2,6 +2,7 @@
 
 #include "FeatureSettings/SettingsView.h"
 #include "QuarnelBrenlowe/AppModel.h"
+#include "QuarnelBrenlowe/Shell/ShellSurfaceArt.h"
 
 #include <QKeySequence>
 #include <QPointer>
@@ -27,7 +28,7 @@ SettingsWindow::SettingsWindow(AppModel& model, QWidget* parent)
                 guarded->setFollowing(guarded->preferredFollowing(), false);
             }
         },
-        this);
+        surfaceArt(), this);
     layout->addWidget(view_);
     view_->theme().setContext(AppModel::systemSurroundings());
     view_->theme().setAppearanceSource(model.appearance());

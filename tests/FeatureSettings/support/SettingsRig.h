@@ -7,6 +7,7 @@
 #include "CorlaDesign/Rendering/OffscreenRenderer.h"
 #include "FeatureSettings/SettingsView.h"
 #include "FeatureSettings/support/ScriptedAccount.h"
+#include "FeatureSettings/support/TestSurfaceArt.h"
 #include "TestSupport/RunTask.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ struct SettingsRig {
     {
         view.reset();
         view = std::make_unique<FeatureSettings::SettingsView>(*h.store, account, *permission, std::move(icon),
-                                                               [this] { ++demoModeChanges; });
+                                                               [this] { ++demoModeChanges; }, surfaceArt());
         corla::RenderContext context;
         context.colorScheme = dark ? corla::ColorScheme::dark : corla::ColorScheme::light;
         context.timeZone = QTimeZone::utc();
