@@ -1,6 +1,7 @@
 #include "FeatureSettings/Panes/GeneralPane.h"
 
 #include "FeatureSettings/Panes/GeneralPaneText.h"
+#include "FeatureSettings/Previews/GlanceUpdates.h"
 
 #include <QShowEvent>
 
@@ -10,7 +11,6 @@
 namespace FeatureSettings {
 
 using CorlaEngine::AppSettings;
-using CorlaEngine::GlucoseStore;
 using CorlaEngine::LoginItemStatus;
 
 namespace {
@@ -101,13 +101,7 @@ GeneralPane::GeneralPane(const SettingsPaneContext& context, QWidget* parent)
     startupFooter_ = startup->setFooterText(QString());
 
     connect(&theme, &Theme::changed, sample_, [this, &theme] { sample_->setContext(theme.context()); });
-    for (auto signal : {&AppSettings::unitPreferenceChanged, &AppSettings::alertsChanged}) {
-        connect(&settings, signal, this, &GeneralPane::refreshGlucose);
-    }
-    for (auto signal : {&GlucoseStore::latestChanged, &GlucoseStore::patientChanged, &GlucoseStore::historyChanged,
-                        &GlucoseStore::isDemoChanged, &GlucoseStore::displayInputsChanged}) {
-        connect(&store_, signal, this, &GeneralPane::refreshGlucose);
-    }
+    onGlanceChange(store_, this, [this] { refreshGlucose(); });
     connect(&settings, &AppSettings::chartSpanChanged, this, &GeneralPane::refreshChartSpan);
     for (auto signal : {&AppSettings::launchAtLoginStatusChanged, &AppSettings::launchAtLoginErrorChanged}) {
         connect(&settings, signal, this, &GeneralPane::refreshStartup);

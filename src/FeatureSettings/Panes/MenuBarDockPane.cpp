@@ -1,6 +1,7 @@
 #include "FeatureSettings/Panes/MenuBarDockPane.h"
 
 #include "CorlaEngine/Settings/SettingChoice.h"
+#include "FeatureSettings/Previews/GlanceUpdates.h"
 #include "FeatureSettings/Previews/SurfaceThumbnails.h"
 
 #include <QHBoxLayout>
@@ -11,7 +12,6 @@
 namespace FeatureSettings {
 
 using CorlaEngine::AppSettings;
-using CorlaEngine::GlucoseStore;
 using CorlaEngine::MenuBarStyle;
 using CorlaEngine::MenuBarTint;
 
@@ -112,14 +112,8 @@ MenuBarDockPane::MenuBarDockPane(const SettingsPaneContext& context, QWidget* pa
                         &AppSettings::showsValueOnDockIconChanged}) {
         connect(&settings, signal, this, &MenuBarDockPane::refreshControls);
     }
-    for (auto signal : {&AppSettings::menuBarTintChanged, &AppSettings::unitPreferenceChanged,
-                        &AppSettings::alertsChanged}) {
-        connect(&settings, signal, this, &MenuBarDockPane::refreshPreviews);
-    }
-    for (auto signal : {&GlucoseStore::latestChanged, &GlucoseStore::patientChanged, &GlucoseStore::historyChanged,
-                        &GlucoseStore::isDemoChanged, &GlucoseStore::displayInputsChanged}) {
-        connect(&store_, signal, this, &MenuBarDockPane::refreshPreviews);
-    }
+    connect(&settings, &AppSettings::menuBarTintChanged, this, &MenuBarDockPane::refreshPreviews);
+    onGlanceChange(store_, this, [this] { refreshPreviews(); });
     refreshControls();
     refreshPreviews();
 }

@@ -1,6 +1,7 @@
 #include "FeatureSettings/Panes/WidgetPane.h"
 
 #include "CorlaEngine/Settings/SettingChoice.h"
+#include "FeatureSettings/Previews/GlanceUpdates.h"
 #include "FeatureSettings/Previews/SurfaceThumbnails.h"
 
 #include <QHBoxLayout>
@@ -11,7 +12,6 @@
 namespace FeatureSettings {
 
 using CorlaEngine::AppSettings;
-using CorlaEngine::GlucoseStore;
 using CorlaEngine::WidgetLevel;
 using CorlaEngine::WidgetSize;
 using CorlaEngine::WidgetSkin;
@@ -98,14 +98,8 @@ WidgetPane::WidgetPane(const SettingsPaneContext& context, QWidget* parent)
                         &AppSettings::widgetSizeChanged, &AppSettings::widgetLevelChanged}) {
         connect(&settings, signal, this, &WidgetPane::refreshControls);
     }
-    for (auto signal : {&AppSettings::widgetSizeChanged, &AppSettings::unitPreferenceChanged,
-                        &AppSettings::alertsChanged}) {
-        connect(&settings, signal, this, &WidgetPane::refreshPreviews);
-    }
-    for (auto signal : {&GlucoseStore::latestChanged, &GlucoseStore::patientChanged, &GlucoseStore::historyChanged,
-                        &GlucoseStore::isDemoChanged, &GlucoseStore::displayInputsChanged}) {
-        connect(&store_, signal, this, &WidgetPane::refreshPreviews);
-    }
+    connect(&settings, &AppSettings::widgetSizeChanged, this, &WidgetPane::refreshPreviews);
+    onGlanceChange(store_, this, [this] { refreshPreviews(); });
     refreshControls();
     refreshPreviews();
 }

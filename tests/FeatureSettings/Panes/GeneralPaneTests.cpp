@@ -31,6 +31,16 @@ corla::Patient personWith(std::optional<GlucoseUnit> accountUnit, corla::TargetR
     return p;
 }
 
+/// The rig's settings over `loginItem`, and its window built anew over them.
+void useLoginItem(SettingsRig& rig, std::shared_ptr<CorlaEngine::LoginItem> loginItem)
+{
+    rig.h.store.reset(); // it holds the settings
+    rig.h.settings = std::make_unique<CorlaEngine::AppSettings>(std::make_shared<CorlaEngine::EphemeralSettingsStorage>(),
+                                                                std::move(loginItem));
+    rig.h.make();
+    rig.make();
+}
+
 } // namespace
 
 TEST(GeneralPaneText, AutomaticLabelRangeAndFooter)
@@ -113,10 +123,7 @@ TEST(GeneralPane, StartupSectionShowsEachLoginItemState)
 {
     SettingsRig rig;
     auto loginItem = std::make_shared<CorlaEngine::InMemoryLoginItem>();
-    rig.h.settings = std::make_unique<CorlaEngine::AppSettings>(
-        std::make_shared<CorlaEngine::EphemeralSettingsStorage>(), loginItem);
-    rig.h.make();
-    rig.make();
+    useLoginItem(rig, loginItem);
     auto& pane = rig.pane<GeneralPane>(SettingsPane::general);
     struct Case {
         LoginItemStatus status;
@@ -146,10 +153,7 @@ TEST(GeneralPane, OpenAtLoginWritesAndRemovesTheAutostartEntry)
     ASSERT_TRUE(QDir().mkpath(autostart));
     auto loginItem = std::make_shared<CorlaEngine::SystemLoginItem>(autostart, QStringLiteral("/usr/bin/quarnel-brenlowe"));
     SettingsRig rig;
-    rig.h.settings = std::make_unique<CorlaEngine::AppSettings>(
-        std::make_shared<CorlaEngine::EphemeralSettingsStorage>(), loginItem);
-    rig.h.make();
-    rig.make();
+    useLoginItem(rig, loginItem);
     auto& pane = rig.pane<GeneralPane>(SettingsPane::general);
     ASSERT_FALSE(pane.loginSwitch().isChecked());
 
@@ -179,10 +183,7 @@ TEST(GeneralPane, AnAutostartFolderThatCantBeWrittenLeavesTheSwitchOffWithTheRea
     }
     auto loginItem = std::make_shared<CorlaEngine::SystemLoginItem>(folder, QStringLiteral("/usr/bin/quarnel-brenlowe"));
     SettingsRig rig;
-    rig.h.settings = std::make_unique<CorlaEngine::AppSettings>(
-        std::make_shared<CorlaEngine::EphemeralSettingsStorage>(), loginItem);
-    rig.h.make();
-    rig.make();
+    useLoginItem(rig, loginItem);
     auto& pane = rig.pane<GeneralPane>(SettingsPane::general);
     ASSERT_TRUE(pane.loginSwitch().isEnabled());
     pane.loginSwitch().click();
@@ -200,10 +201,7 @@ TEST(GeneralPane, ARefusedChangeShowsTheSystemsReasonBesideTheApprovalNotice)
 {
     SettingsRig rig;
     auto loginItem = std::make_shared<CorlaEngine::InMemoryLoginItem>(LoginItemStatus::requiresApproval);
-    rig.h.settings = std::make_unique<CorlaEngine::AppSettings>(
-        std::make_shared<CorlaEngine::EphemeralSettingsStorage>(), loginItem);
-    rig.h.make();
-    rig.make();
+    useLoginItem(rig, loginItem);
     auto& pane = rig.pane<GeneralPane>(SettingsPane::general);
     loginItem->setFailure(CorlaEngine::LoginItemError{QStringLiteral("Permission denied")});
     pane.loginSwitch().click(); // off, refused
