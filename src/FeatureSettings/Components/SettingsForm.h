@@ -49,7 +49,7 @@ private:
 class SettingsForm : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int width = 560;
+    static constexpr int formWidth = 560;
 
     explicit SettingsForm(Theme& theme, QWidget* parent = nullptr);
 

@@ -179,6 +179,9 @@ QString AccountPane::statusText(const CorlaEngine::GlucoseStore& store, corla::D
             },
             notice->value);
     }
+    if (attentionError(store, now)) {
+        return QStringLiteral("Needs your attention");
+    }
     using State = CorlaEngine::GlucoseDisplayState;
     return std::visit(Overloaded{
                           [](const State::SensorWarmingUp&) {
@@ -201,6 +204,12 @@ std::optional<corla::CorlaError> AccountPane::attentionError(const CorlaEngine::
     }
     const auto notice = store.connectionNotice(now);
     if (!notice) {
+        // The store counts a saved address without its password as signed out; the account
+        // still knows the address, and the fix is to enter the password again.
+        const auto& error = store.lastError();
+        if (error && error->kind() == corla::CorlaError::Kind::missingCredentials && store.phase().isSignedOut()) {
+            return error;
+        }
         return std::nullopt;
     }
     if (const auto* attention = notice->as<CorlaEngine::ConnectionNotice::NeedsAttention>()) {

@@ -48,7 +48,7 @@ double SettingsPaneContent::contentHeight() const
 {
     // Measured at the window's width, whatever the viewport is now, so that a scroll bar
     // coming or going never feeds back into the height.
-    const int width = SettingsForm::width;
+    const int width = SettingsForm::formWidth;
     if (form_->hasHeightForWidth()) {
         return form_->heightForWidth(width);
     }
@@ -63,12 +63,17 @@ void SettingsPaneContent::measure()
 
 void SettingsPaneContent::applyHeight()
 {
+    // A form that fits never shows a scroll bar: one left over from a moment when it did
+    // not fit would narrow the form, wrap its texts anew and keep itself needed.
+    const auto stored = heights_.values().find(pane_);
+    const bool scrolls = stored != heights_.values().end() && stored->second > maximumHeight_;
+    scroll_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const double height = displayedHeight();
     if (height == shownHeight_) {
         return;
     }
     shownHeight_ = height;
-    setFixedSize(SettingsForm::width, static_cast<int>(height));
+    setFixedSize(SettingsForm::formWidth, static_cast<int>(height));
     emit displayedHeightChanged(height);
 }
 

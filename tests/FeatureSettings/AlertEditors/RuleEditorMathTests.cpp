@@ -62,10 +62,10 @@ TEST(RuleEditorMath, SteppingMovesOnTheGridWithinTheBounds)
     EXPECT_FALSE(canIncrement(69, GlucoseUnit::mgdL, urgent));
     EXPECT_TRUE(canDecrement(69, GlucoseUnit::mgdL, urgent));
     EXPECT_FALSE(canDecrement(40, GlucoseUnit::mgdL, urgent));
-    // 68.9 mg/dL shows as 3.8 mmol/L, as does the bound 69: the increment is gone although
+    // 68.4 mg/dL shows as 3.8 mmol/L, as does the bound 69: the increment is gone although
     // the stored value lies below the bound.
-    EXPECT_FALSE(canIncrement(68.9, GlucoseUnit::mmolL, urgent));
-    EXPECT_TRUE(canIncrement(68.9, GlucoseUnit::mgdL, urgent));
+    EXPECT_FALSE(canIncrement(68.4, GlucoseUnit::mmolL, urgent));
+    EXPECT_TRUE(canIncrement(68.4, GlucoseUnit::mgdL, urgent));
 }
 
 TEST(RuleEditorMath, TypedLimitsAreConvertedClampedAndNeverRewrittenWithoutAnEdit)

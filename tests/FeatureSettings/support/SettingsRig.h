@@ -16,6 +16,9 @@
 
 #include <memory>
 
+// Texts print readably in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace FeatureSettingsTests {
 
 struct SettingsRig {
