@@ -17,6 +17,7 @@
 #include "QuarnelBrenlowe/Shell/ShellOnboardingStore.h"
 #include "QuarnelBrenlowe/Shell/SystemMonitor.h"
 #include "QuarnelBrenlowe/Watchdog/CrashRecovery.h"
+#include "FeatureSettings/Window/SettingsPane.h"
 
 #include <QObject>
 
@@ -54,8 +55,6 @@ class SoundOutputMonitor;
 // starts nothing; `start` opens the first window (unless the launch is quiet), marks the
 // session and starts the monitors. Main thread only.
 //
-// Where a subsystem is still to come, it plugs in at one marked place:
-// - the settings window: its scene.
 class AppModel final : public QObject {
     Q_OBJECT
 public:
@@ -97,6 +96,8 @@ public:
     CorlaEngine::AppSettings& settings() const { return *settings_; }
     LibreLinkUpAccount& account() const { return *account_; }
     SceneRouter& router() const { return *router_; }
+    // The desktop's appearance; none before the start.
+    Platform::AppearanceSource* appearance() const { return appearance_.get(); }
     FeatureSettings::OnboardingStore& onboardingStore() const { return *onboardingStore_; }
     FeatureSettings::NotificationPermission& notifications() const { return *notifications_; }
     // Notification permission was asked for this many times (each request runs after the
@@ -144,7 +145,11 @@ public:
     void showDashboard();
     void showSignIn();
     void startDemo();
-    void openSettings();
+    // Opens the settings window (brought forward when open), on `pane` when one is given.
+    void openSettings(std::optional<FeatureSettings::SettingsPane> pane = std::nullopt);
+    // The pane the settings window shows; General when the model is made.
+    FeatureSettings::SettingsPane settingsPane() const { return settingsPane_; }
+    void setSettingsPane(FeatureSettings::SettingsPane pane);
     void onboardingDidClose();
     // Another launch asked this instance to come forward.
     void comeForward();
@@ -232,6 +237,7 @@ signals:
     void alertsAwaitingAnswerChanged();
     void hasDeclinedLaunchAtLoginChanged();
     void noticesChanged();
+    void settingsPaneChanged();
 
 private:
     void applyDataSource(std::shared_ptr<corla::GlucoseDataSource> source);
@@ -274,6 +280,7 @@ private:
     bool signedInDuringOnboarding_ = false;
     bool hasDeclinedLaunchAtLogin_ = false;
     bool warnsBeforeQuitting_ = true;
+    FeatureSettings::SettingsPane settingsPane_ = FeatureSettings::SettingsPane::general;
     // The live application icon, from start until the end of the process.
     std::unique_ptr<Platform::AppearanceSource> appearance_;
     std::unique_ptr<FeatureBranding::DockTileController> dockTile_;

@@ -47,7 +47,6 @@ struct CompositionFixture : ::testing::Test {
     ModelEnvironment env;
     std::unique_ptr<AppModel> model;
     int dashboards = 0;
-    int settingsOpened = 0;
     int quits = 0;
 
     void TearDown() override
@@ -67,7 +66,6 @@ struct CompositionFixture : ::testing::Test {
             ++dashboards;
             return new QWidget;
         });
-        model->router().onMissingSettings = [this] { ++settingsOpened; };
         model->requestQuit = [this] { ++quits; };
         TestSupport::processEvents();
     }
@@ -116,7 +114,7 @@ TEST_F(CompositionFixture, TheTrayItemComesWithTheStartAndItsMenuReachesTheShell
     EXPECT_TRUE(isOpen(SceneRouter::dashboard));
 
     emit item->menuItemTriggered(Menu::settingsId);
-    EXPECT_EQ(settingsOpened, 1);
+    EXPECT_TRUE(isOpen(SceneRouter::settings)) << "Settings… opens the settings window";
 
     const bool widgetShown = model->settings().showsFloatingWidget();
     emit item->menuItemTriggered(Menu::widgetId);

@@ -14,7 +14,7 @@ namespace corla::widgets {
 namespace {
 
 // Material Icons stand-ins, picked for meaning, for the names the design system lacks.
-constexpr std::array<std::pair<std::string_view, char16_t>, 14> glyphs{{
+constexpr std::array<std::pair<std::string_view, char16_t>, 16> glyphs{{
     {"exclamationmark.triangle", 0xE002},       // warning
     {"cross.case", 0xF109},                     // medical_services
     {"building.2", 0xE0AF},                     // business
@@ -29,6 +29,8 @@ constexpr std::array<std::pair<std::string_view, char16_t>, 14> glyphs{{
     {"drop.fill", 0xE798},                      // opacity
     {"chevron.up.chevron.down", 0xE5D7},        // unfold_more
     {"server.rack", 0xE875},                    // dns
+    {"person.badge.clock", 0xE8B5},             // schedule
+    {"wifi", 0xE63E},                           // wifi
 }};
 
 const char16_t* find(std::string_view name)

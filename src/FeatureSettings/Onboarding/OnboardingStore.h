@@ -5,6 +5,7 @@
 #include "CorlaCore/GlucoseUnit.h"
 #include "CorlaCore/Patient.h"
 #include "CorlaEngine/Settings/AppSettings.h"
+#include "CorlaEngine/Store/GlanceReading.h"
 
 #include <QObject>
 
@@ -31,6 +32,8 @@ public:
     virtual std::optional<corla::GlucoseReading> latest() const = 0;
     /// The followed person; none until known.
     virtual std::optional<corla::Patient> patient() const = 0;
+    /// What the surface previews draw, taken now.
+    virtual CorlaEngine::GlanceReading glance() const = 0;
 
 signals:
     void changed();
@@ -50,7 +53,18 @@ public:
     corla::Date now() const override { return now_; }
     std::optional<corla::GlucoseReading> latest() const override { return latest_; }
     std::optional<corla::Patient> patient() const override { return patient_; }
+    /// The glance set with `setGlance`, else the example at the store's time and unit.
+    CorlaEngine::GlanceReading glance() const override
+    {
+        return glance_.value_or(CorlaEngine::GlanceReading::example(now_, unit_, settings_.isDemoModeEnabled(),
+                                                                    corla::fixedOffsetCalendar(0)));
+    }
 
+    void setGlance(std::optional<CorlaEngine::GlanceReading> glance)
+    {
+        glance_ = std::move(glance);
+        emit changed();
+    }
     void setUnit(corla::GlucoseUnit unit)
     {
         unit_ = unit;
@@ -74,6 +88,7 @@ private:
     corla::Date now_;
     std::optional<corla::GlucoseReading> latest_;
     std::optional<corla::Patient> patient_;
+    std::optional<CorlaEngine::GlanceReading> glance_;
 };
 
 } // namespace FeatureSettings

@@ -33,13 +33,14 @@ QImage resolvedIcon(QImage given)
 } // namespace
 
 OnboardingView::OnboardingView(OnboardingStore& store, AccountService& account, NotificationPermission& notifications,
-                               QImage appIcon, std::function<void()> onDemoModeChange, std::function<void()> onFinish,
-                               QWidget* parent)
+                               QImage appIcon, SurfaceArt art, std::function<void()> onDemoModeChange,
+                               std::function<void()> onFinish, QWidget* parent)
     : QWidget(parent)
     , store_(store)
     , account_(&account)
     , notifications_(&notifications)
     , icon_(resolvedIcon(std::move(appIcon)))
+    , art_(std::move(art))
     , onDemoModeChange_(std::move(onDemoModeChange))
     , onFinish_(std::move(onFinish))
     , signIn_([&store] { return store.now(); })
@@ -123,7 +124,7 @@ QWidget* OnboardingView::makeStepView()
                                ConnectStep::Actions{[this] { submitSignIn(); }, [this] { tryDemo(); },
                                                     [this] { leaveDemo(); }});
     case OnboardingStep::surfaces:
-        return new SurfacesStep(theme_, store_, icon_, thumbnailSize);
+        return new SurfacesStep(theme_, store_, art_, thumbnailSize);
     case OnboardingStep::done:
         return new DoneStep(theme_, store_, *account_, *notifications_, icon_);
     }

@@ -6,6 +6,7 @@
 #include "FeatureSettings/Onboarding/OnboardingStep.h"
 #include "FeatureSettings/Onboarding/OnboardingStore.h"
 #include "FeatureSettings/Onboarding/StepParts.h"
+#include "FeatureSettings/Previews/SurfaceArt.h"
 #include "FeatureSettings/SignIn/SignInModel.h"
 
 #include <QImage>
@@ -34,11 +35,11 @@ public:
     static constexpr int retryTickMilliseconds = 5000;
     static constexpr QSizeF thumbnailSize{156, 96};
 
-    /// `appIcon` null: the application's window icon. The callbacks run on the main
-    /// thread after the settings were written.
+    /// `appIcon` null: the application's window icon. `art` draws the surfaces of the
+    /// surfaces step. The callbacks run on the main thread after the settings were written.
     OnboardingView(OnboardingStore& store, AccountService& account, NotificationPermission& notifications,
-                   QImage appIcon, std::function<void()> onDemoModeChange, std::function<void()> onFinish,
-                   QWidget* parent = nullptr);
+                   QImage appIcon, SurfaceArt art, std::function<void()> onDemoModeChange,
+                   std::function<void()> onFinish, QWidget* parent = nullptr);
     ~OnboardingView() override;
 
     /// The appearance, locale and snapshot flag the window draws with.
@@ -91,6 +92,7 @@ private:
     QPointer<AccountService> account_;
     QPointer<NotificationPermission> notifications_;
     QImage icon_;
+    SurfaceArt art_;
     std::function<void()> onDemoModeChange_;
     std::function<void()> onFinish_;
 

@@ -16,42 +16,6 @@ namespace FeatureSettings {
 
 using CorlaEngine::AppSettings;
 
-// --- ThumbnailView ---
-
-ThumbnailView::ThumbnailView(Theme& theme, QSizeF size, QWidget* parent) : QWidget(parent), theme_(theme), size_(size)
-{
-    setFixedSize(sizeHint());
-    setAccessibleName(QString());
-    connect(&theme_, &Theme::changed, this, qOverload<>(&QWidget::update));
-}
-
-void ThumbnailView::setView(corla::AnyView view)
-{
-    view_ = std::move(view);
-    update();
-}
-
-QSize ThumbnailView::sizeHint() const
-{
-    return {static_cast<int>(std::ceil(size_.width())), static_cast<int>(std::ceil(size_.height()))};
-}
-
-void ThumbnailView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(QPointF(0, 0), size_);
-    const QPainterPath clip = corla::continuousRoundedRect(r, 8);
-    painter.save();
-    painter.setClipPath(clip);
-    if (view_) {
-        view_->paint(painter, r, theme_.context());
-    }
-    painter.restore();
-    corla::strokeInside(painter, corla::SurfaceShape::roundedRectangle(8).insetPath(r, 0.25),
-                        theme_.chrome(corla::CorlaColor::hairline), 0.5);
-}
-
 // --- SurfaceCard ---
 
 SurfaceCard::SurfaceCard(Theme& theme, const QString& title, const QString& message, std::function<bool()> isOn,
@@ -115,8 +79,8 @@ void SurfaceCard::mouseReleaseEvent(QMouseEvent* event)
 
 // --- SurfacesStep ---
 
-SurfacesStep::SurfacesStep(Theme& theme, OnboardingStore& store, QImage icon, QSizeF thumbnail, QWidget* parent)
-    : QWidget(parent), store_(store), icon_(std::move(icon)), thumbnail_(thumbnail)
+SurfacesStep::SurfacesStep(Theme& theme, OnboardingStore& store, SurfaceArt art, QSizeF thumbnail, QWidget* parent)
+    : QWidget(parent), store_(store), art_(std::move(art)), thumbnail_(thumbnail)
 {
     AppSettings& settings = store.settings();
     auto* header = new StepHeader(theme, QStringLiteral("Where Should Glucose Appear?"),
@@ -167,10 +131,13 @@ SurfacesStep::SurfacesStep(Theme& theme, OnboardingStore& store, QImage icon, QS
 void SurfacesStep::refresh()
 {
     const AppSettings& settings = store_.settings();
-    const GlanceReading reading = GlanceReading::make(store_);
-    cards_[0]->thumbnail().setView(MenuBarThumbnail{reading, settings.menuBarStyle(), settings.menuBarTint(), thumbnail_});
-    cards_[1]->thumbnail().setView(DockThumbnail{reading, icon_, settings.showsValueOnDockIcon(), thumbnail_});
-    cards_[2]->thumbnail().setView(WidgetThumbnail{reading, settings.widgetSkin(), settings.widgetSize(), thumbnail_});
+    const GlanceReading reading = store_.glance();
+    cards_[0]->thumbnail().setView(
+        MenuBarThumbnail{art_.menuBarItemView(reading, settings.menuBarStyle(), settings.menuBarTint()), thumbnail_});
+    cards_[1]->thumbnail().setView(
+        DockThumbnail{art_.dockIconView(reading, settings.showsValueOnDockIcon()), thumbnail_});
+    cards_[2]->thumbnail().setView(WidgetThumbnail{art_.widgetView(reading, settings.widgetSkin(), settings.widgetSize()),
+                                                   settings.widgetSize(), thumbnail_});
     for (SurfaceCard* card : cards_) {
         card->refresh();
     }

@@ -3,31 +3,14 @@
 #include "CorlaDesign/Rendering/ReadingView.h"
 #include "FeatureSettings/Onboarding/OnboardingStore.h"
 #include "FeatureSettings/Onboarding/StepParts.h"
-#include "FeatureSettings/Previews/GlanceReading.h"
+#include "FeatureSettings/Previews/SurfaceArt.h"
+#include "FeatureSettings/Previews/ThumbnailView.h"
 
 #include <QCheckBox>
 
 #include <functional>
 
 namespace FeatureSettings {
-
-/// A miniature drawn from a view, clipped to a rounded rectangle with a hairline edge;
-/// hidden from assistive technologies.
-class ThumbnailView final : public QWidget {
-    Q_OBJECT
-public:
-    ThumbnailView(Theme& theme, QSizeF size, QWidget* parent = nullptr);
-    void setView(corla::AnyView view);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    Theme& theme_;
-    QSizeF size_;
-    std::optional<corla::AnyView> view_;
-};
 
 /// One surface: its miniature, a check box with its name and one sentence. A click
 /// anywhere on the card flips the setting, as the check box does.
@@ -57,7 +40,7 @@ private:
 class SurfacesStep final : public QWidget {
     Q_OBJECT
 public:
-    SurfacesStep(Theme& theme, OnboardingStore& store, QImage icon, QSizeF thumbnail, QWidget* parent = nullptr);
+    SurfacesStep(Theme& theme, OnboardingStore& store, SurfaceArt art, QSizeF thumbnail, QWidget* parent = nullptr);
 
     SurfaceCard& menuBarCard() const { return *cards_[0]; }
     SurfaceCard& dockCard() const { return *cards_[1]; }
@@ -67,7 +50,7 @@ private:
     void refresh();
 
     OnboardingStore& store_;
-    QImage icon_;
+    SurfaceArt art_;
     QSizeF thumbnail_;
     std::array<SurfaceCard*, 3> cards_{};
 };

@@ -1,55 +1,62 @@
 #pragma once
 
 #include "CorlaDesign/Rendering/ReadingView.h"
-#include "CorlaEngine/Settings/MenuBarStyle.h"
-#include "CorlaEngine/Settings/MenuBarTint.h"
 #include "CorlaEngine/Settings/WidgetSize.h"
-#include "CorlaEngine/Settings/WidgetSkin.h"
-#include "FeatureSettings/Previews/GlanceReading.h"
 
 #include <QImage>
 
-// Fixed-size miniatures of the three surfaces that show the reading, drawn over a backdrop
-// that stands for the desktop picture. Views: see CorlaDesign/Rendering/ReadingView.h.
+#include <optional>
+
+// Miniature desktops around a surface's own drawing: a panel strip with the tray item, a
+// dock with the application's icon, the widget scaled onto the backdrop. They hold no state
+// and are pictures only (the settings rows speak for them).
 namespace FeatureSettings {
 
-/// The menu bar item in a style and tint, at the end of a panel strip.
+/// The tray item at the end of a panel strip 24 points high, before a network symbol.
 struct MenuBarThumbnail {
-    GlanceReading reading;
-    CorlaEngine::MenuBarStyle style = CorlaEngine::MenuBarStyle::valueAndArrow;
-    CorlaEngine::MenuBarTint tint = CorlaEngine::MenuBarTint::color;
-    QSizeF size{156, 96};
+    std::optional<corla::AnyView> item;
+    QSizeF size{110, 52};
+
+    static constexpr double stripHeight = 24;
 
     QSizeF sizeThatFits(const corla::RenderContext&) const { return size; }
     void paint(QPainter& painter, const QRectF& rect, const corla::RenderContext& context) const;
-    corla::AccessibleText accessibility(const corla::RenderContext& context) const;
+    corla::AccessibleText accessibility(const corla::RenderContext&) const { return {}; }
 };
 
-/// The application icon on a dock, with the live value over it when `showsValue`.
+/// The application's 40-point icon on a dock between neighbours (two a side when the
+/// thumbnail is wider than 200 points, else one), with the running-application dot.
 struct DockThumbnail {
-    GlanceReading reading;
-    QImage icon;
-    bool showsValue = true;
-    QSizeF size{156, 96};
+    std::optional<corla::AnyView> icon;
+    QSizeF size{232, 96};
+
+    static constexpr double iconSide = 40;
+    /// Neighbours on each side.
+    int neighbours() const { return size.width() > 200 ? 2 : 1; }
 
     QSizeF sizeThatFits(const corla::RenderContext&) const { return size; }
     void paint(QPainter& painter, const QRectF& rect, const corla::RenderContext& context) const;
-    corla::AccessibleText accessibility(const corla::RenderContext& context) const;
+    corla::AccessibleText accessibility(const corla::RenderContext&) const { return {}; }
 };
 
-/// The desktop widget in a skin and size.
+/// The widget scaled into the backdrop with 12 points to spare on every side.
 struct WidgetThumbnail {
-    GlanceReading reading;
-    CorlaEngine::WidgetSkin skin = CorlaEngine::WidgetSkin::glass;
+    std::optional<corla::AnyView> widget;
     CorlaEngine::WidgetSize widgetSize = CorlaEngine::WidgetSize::small;
-    QSizeF size{156, 96};
+    QSizeF size{236, 140};
+
+    /// The widget's own size, points.
+    static QSizeF widgetFrame(CorlaEngine::WidgetSize size);
+    /// The scale that fits the widget into the thumbnail (larger than 1 when there is room).
+    double scale() const;
 
     QSizeF sizeThatFits(const corla::RenderContext&) const { return size; }
     void paint(QPainter& painter, const QRectF& rect, const corla::RenderContext& context) const;
-    corla::AccessibleText accessibility(const corla::RenderContext& context) const;
+    corla::AccessibleText accessibility(const corla::RenderContext&) const { return {}; }
 };
 
-/// The backdrop behind every miniature: a quiet gradient standing for a desktop picture.
+/// The backdrop behind every miniature, standing for a desktop picture: a diagonal gradient
+/// through three colours of the light or dark scheme.
 void paintDesktopBackdrop(QPainter& painter, const QRectF& rect, const corla::RenderContext& context);
 /// The application icon, or a drawn stand-in when there is none.
 void paintAppIcon(QPainter& painter, const QRectF& rect, const QImage& icon, const corla::RenderContext& context);

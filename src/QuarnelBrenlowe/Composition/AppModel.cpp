@@ -24,6 +24,7 @@
 #include "CorlaCore/LocalCalendar.h"
 #include "LibreLinkUp/Client/LibreLinkUpSession.h"
 #include "QuarnelBrenlowe/Shell/OnboardingWindow.h"
+#include "QuarnelBrenlowe/Shell/SettingsWindow.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -107,8 +108,9 @@ AppModel::AppModel(AppEnvironment environment, QObject* parent)
 
     buildAlertDelivery(environment);
 
-    // The windows that are part of the build; the others open once their features arrive.
+    // The application's three windows.
     router_->registerScene(SceneRouter::onboarding, [this] { return new OnboardingWindow(*this); });
+    router_->registerScene(SceneRouter::settings, [this] { return new SettingsWindow(*this); });
     router_->registerScene(SceneRouter::dashboard, [this] {
         const QPointer<AppModel> self(this);
         FeatureDashboard::DashboardActions actions{
@@ -232,7 +234,7 @@ void AppModel::showDashboard()
 void AppModel::showSignIn()
 {
     if (settings_->hasCompletedOnboarding()) {
-        openSettings();
+        openSettings(FeatureSettings::SettingsPane::account);
         return;
     }
     router_->open(SceneRouter::onboarding);
@@ -244,13 +246,20 @@ void AppModel::startDemo()
     setFollowing(preferredFollowing(), false);
 }
 
-void AppModel::openSettings()
+void AppModel::openSettings(std::optional<FeatureSettings::SettingsPane> pane)
 {
-    if (!settings_->hasCompletedOnboarding() && !isDemo() && (!account_->savedEmail() || isSignedOut())) {
-        router_->open(SceneRouter::onboarding);
-        return;
+    if (pane) {
+        setSettingsPane(*pane);
     }
     router_->openSettings();
+}
+
+void AppModel::setSettingsPane(FeatureSettings::SettingsPane pane)
+{
+    if (pane != settingsPane_) {
+        settingsPane_ = pane;
+        emit settingsPaneChanged();
+    }
 }
 
 void AppModel::onboardingDidClose()

@@ -117,7 +117,7 @@ QMenu* AppCommands::helpMenu(QWidget* parent)
 {
     auto* menu = new QMenu(QStringLiteral("Help"), parent);
     QObject::connect(menu->addAction(QStringLiteral("Quarnel Brenlowe Safety Information")), &QAction::triggered, menu,
-                     [this] { showAboutPanel(icon_); });
+                     [this] { model_.openSettings(FeatureSettings::SettingsPane::about); });
     QAction* notifications = menu->addAction(QStringLiteral("Notification Settings…"));
     // Where no settings program of the desktop is installed there is nothing to open.
     notifications->setEnabled(model_.notifications().canOpenSystemSettings());

@@ -3,6 +3,7 @@
 
 #include "FeatureSettings/OnboardingView.h"
 #include "QuarnelBrenlowe/AppModel.h"
+#include "QuarnelBrenlowe/Shell/ShellSurfaceArt.h"
 
 #include <QPointer>
 #include <QScreen>
@@ -22,6 +23,7 @@ OnboardingWindow::OnboardingWindow(AppModel& model, QWidget* parent)
     QPointer<AppModel> guarded(&model);
     view_ = new FeatureSettings::OnboardingView(
         model.onboardingStore(), model.account(), model.notifications(), FeatureBranding::AppIconRenderer::image(128),
+        surfaceArt(),
         [guarded] {
             if (guarded) {
                 guarded->setFollowing(guarded->preferredFollowing(), false);

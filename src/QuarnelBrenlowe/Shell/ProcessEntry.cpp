@@ -11,7 +11,6 @@
 #include "QuarnelBrenlowe/Shell/LaunchArguments.h"
 #include "QuarnelBrenlowe/Shell/QuitController.h"
 #include "QuarnelBrenlowe/Shell/SystemMonitor.h"
-#include "QuarnelBrenlowe/Shell/UnavailableWindowNotice.h"
 #include "QuarnelBrenlowe/Watchdog/CrashRecovery.h"
 
 #include <QApplication>
@@ -102,27 +101,6 @@ int runApplication(int argc, char** argv, const QStringList& arguments)
     QObject::connect(&instance, &Platform::SingleInstance::actionRequested, &model,
                      [&model](const QString& name) { model.performQuickAction(name); });
 
-    // Windows whose features are not part of this version say so instead of staying away.
-    SceneRouter& router = model.router();
-    QPointer<UnavailableWindowNotice> notice;
-    router.onMissingScene = [&notice, &quit, icon](const QString& id) {
-        if (!notice) {
-            notice = new UnavailableWindowNotice(
-                UnavailableWindowNotice::titleFor(id), [icon] { showAboutPanel(icon); },
-                [&quit] { quit.requestQuit(false); });
-            notice->setAttribute(Qt::WA_DeleteOnClose);
-        }
-        notice->show();
-        notice->raise();
-        notice->activateWindow();
-    };
-    router.onMissingSettings = [&router] { router.onMissingScene(SceneRouter::settings); };
-    QObject::connect(&router, &SceneRouter::windowOpened, &router, [&notice](const QString&) {
-        if (notice) {
-            notice->close();
-        }
-    });
-
     const bool quietly = LaunchArguments::launchIsQuiet(arguments);
     QTimer::singleShot(0, &model, [&model, &monitor, quietly, action] {
         model.start(quietly);
@@ -133,7 +111,6 @@ int runApplication(int argc, char** argv, const QStringList& arguments)
     });
     const int status = QApplication::exec();
     model.finishPendingWork();
-    delete notice.data();
     return status;
 }
 

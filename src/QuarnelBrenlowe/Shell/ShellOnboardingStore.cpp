@@ -12,6 +12,9 @@ ShellOnboardingStore::ShellOnboardingStore(std::shared_ptr<CorlaEngine::AppSetti
     connect(settings_.get(), &CorlaEngine::AppSettings::unitPreferenceChanged, this, &OnboardingStore::changed);
     connect(store_, &CorlaEngine::GlucoseStore::latestChanged, this, &OnboardingStore::changed);
     connect(store_, &CorlaEngine::GlucoseStore::patientChanged, this, &OnboardingStore::changed);
+    // Freshness, deltas, the history and demo mode change what the previews draw.
+    connect(store_, &CorlaEngine::GlucoseStore::displayInputsChanged, this, &OnboardingStore::changed);
+    connect(store_, &CorlaEngine::GlucoseStore::isDemoChanged, this, &OnboardingStore::changed);
 }
 
 corla::GlucoseUnit ShellOnboardingStore::unit() const

@@ -8,7 +8,7 @@
 namespace QuarnelBrenlowe {
 
 // What onboarding reads of the live glucose data: the glucose store's settings, unit, time,
-// latest reading and person.
+// latest reading and person, and the glance the surface previews draw.
 class ShellOnboardingStore final : public FeatureSettings::OnboardingStore {
     Q_OBJECT
 public:
@@ -20,6 +20,7 @@ public:
     corla::Date now() const override;
     std::optional<corla::GlucoseReading> latest() const override { return store_->latest(); }
     std::optional<corla::Patient> patient() const override { return store_->patient(); }
+    CorlaEngine::GlanceReading glance() const override { return CorlaEngine::GlanceReading::make(*store_); }
 
 private:
     std::shared_ptr<CorlaEngine::AppSettings> settings_;

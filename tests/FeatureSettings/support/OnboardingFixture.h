@@ -6,6 +6,7 @@
 #include "FeatureSettings/Onboarding/SurfacesStep.h"
 #include "FeatureSettings/Onboarding/WelcomeStep.h"
 #include "FeatureSettings/support/ScriptedAccount.h"
+#include "FeatureSettings/support/TestSurfaceArt.h"
 #include "TestSupport/RunTask.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@ protected:
     {
         view.reset();
         view = std::make_unique<FeatureSettings::OnboardingView>(
-            store, account, *permission, QImage(), [this] { ++demoModeChanges; },
+            store, account, *permission, QImage(), surfaceArt(), [this] { ++demoModeChanges; },
             [this] {
                 completedWhenFinished = settings->hasCompletedOnboarding();
                 ++finishes;

@@ -75,6 +75,10 @@ public:
     void selectPatient(std::optional<std::string> id) override { selected.push_back(id); }
     QCoro::Task<AccountResult<void>> signOut() override
     {
+        ++signOuts;
+        if (signOutFailure) {
+            co_return std::unexpected(*signOutFailure);
+        }
         email_.reset();
         patients_.clear();
         emit emailChanged();
@@ -116,6 +120,9 @@ public:
     std::vector<std::shared_ptr<Call>> calls;
     std::vector<std::optional<std::string>> selected;
     std::optional<std::string> suggestion;
+    /// Sign-outs fail with this while it is set.
+    std::optional<AccountError> signOutFailure;
+    int signOuts = 0;
 
 private:
     std::optional<std::string> email_;

@@ -102,3 +102,41 @@ TEST(ApplicationProcess, OfTwoLaunchesAtOnceExactlyOneStaysAndTheOtherHandsOver)
     ASSERT_TRUE(winner.waitForFinished(quitLimitMs));
     EXPECT_EQ(winner.exitCode(), 0) << winner.readAll().toStdString();
 }
+
+TEST(ApplicationProcess, TheTrayMenusSettingsOpensTheSettingsWindow)
+{
+    AppSandbox sandbox;
+    ASSERT_TRUE(sandbox.isReady());
+    sandbox.writeSettings(R"({"isDemoModeEnabled": true, "hasCompletedOnboarding": true})");
+    TestSupport::FakeStatusNotifierWatcher watcher;
+    QDBusConnection panel = sandbox.connectToBus(QStringLiteral("panel"));
+    ASSERT_TRUE(panel.registerVirtualObject(watcher.path, &watcher));
+    ASSERT_TRUE(panel.registerService(watcher.service));
+
+    QProcess app;
+    sandbox.prepare(app);
+    app.start();
+    ASSERT_TRUE(app.waitForStarted(startLimitMs));
+    QByteArray log;
+    ASSERT_TRUE(readUntil(app, log, "Opened the dashboard window", startLimitMs)) << log.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !watcher.registered.isEmpty(); }, startLimitMs)) << log.toStdString();
+
+    // The panel clicks "Settings…" in the tray item's menu, as a desktop's panel does.
+    const QString service = watcher.registered.front().section(QLatin1Char('/'), 0, 0);
+    constexpr int settingsItem = 7; // the tray menu's "Settings…"
+    QDBusMessage click = QDBusMessage::createMethodCall(service, QStringLiteral("/MenuBar"),
+                                                        QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
+    click << settingsItem << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
+    // Twice: the second click brings the one window forward.
+    for (int time = 0; time < 2; ++time) {
+        const QDBusMessage answer = panel.call(click, QDBus::Block, startLimitMs);
+        EXPECT_NE(answer.type(), QDBusMessage::ErrorMessage) << answer.errorMessage().toStdString();
+        ASSERT_TRUE(readUntil(app, log, "Opened the settings window", startLimitMs)) << log.toStdString();
+        log.clear();
+    }
+    EXPECT_FALSE(log.contains("not available")) << log.toStdString();
+
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(quitLimitMs));
+    EXPECT_EQ(app.exitCode(), 0);
+}

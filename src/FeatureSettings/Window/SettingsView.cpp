@@ -1,0 +1,55 @@
+#include "FeatureSettings/Window/SettingsView.h"
+
+#include <QVBoxLayout>
+
+namespace FeatureSettings {
+
+SettingsView::SettingsView(CorlaEngine::GlucoseStore& store, AccountService& account,
+                           NotificationPermission& notifications, QImage appIcon,
+                           std::function<void()> onDemoModeChange, SurfaceArt art, QWidget* parent)
+    : QWidget(parent), tabBar_(new PaneTabBar(theme_, this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The window follows the shown pane's size.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(tabBar_);
+    const SettingsPaneContext context{theme_,  store, account, notifications, signIn_, std::move(appIcon),
+                                      AboutInfo::current(), std::move(onDemoModeChange), std::move(art)};
+    for (const SettingsPane pane : allSettingsPanes) {
+        auto* content = new SettingsPaneContent(pane, context, heights_, PaneHeights::maximumHeight, this);
+        content->setVisible(pane == selected_);
+        contents_[static_cast<std::size_t>(pane)] = content;
+        layout->addWidget(content);
+    }
+    connect(tabBar_, &PaneTabBar::chosen, this, &SettingsView::setSelectedPane);
+    connect(&theme_, &Theme::changed, this, [this] { applyPalette(*this, theme_); });
+    applyPalette(*this, theme_);
+}
+
+SettingsView::~SettingsView()
+{
+    // A sign-in still running is cancelled with the window; its result is dropped.
+    signIn_.cancel();
+}
+
+void SettingsView::setSelectedPane(SettingsPane pane)
+{
+    tabBar_->setSelected(pane);
+    if (pane == selected_) {
+        return;
+    }
+    selected_ = pane;
+    showSelected();
+    emit selectedPaneChanged(pane);
+}
+
+void SettingsView::showSelected()
+{
+    for (SettingsPaneContent* content : contents_) {
+        content->setVisible(content->pane() == selected_);
+    }
+}
+
+} // namespace FeatureSettings

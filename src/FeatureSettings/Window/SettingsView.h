@@ -1,0 +1,57 @@
+#pragma once
+
+#include "FeatureSettings/Window/PaneHeights.h"
+#include "FeatureSettings/Window/PaneTabBar.h"
+#include "FeatureSettings/Window/SettingsPaneContent.h"
+
+#include <QImage>
+
+#include <array>
+#include <functional>
+
+namespace FeatureSettings {
+
+/// The whole content of the settings window: a row of six tabs over the selected pane.
+/// Owns the window's sign-in form model and the measured pane heights; builds every pane
+/// once. The window takes the width of the forms (560) and the shown pane's height.
+/// Main thread only.
+class SettingsView final : public QWidget {
+    Q_OBJECT
+public:
+    /// `appIcon` null: none given (the Menu Bar & Dock pane then draws the application's
+    /// own icon, the About pane its drawn stand-in).
+    SettingsView(CorlaEngine::GlucoseStore& store, AccountService& account, NotificationPermission& notifications,
+                 QImage appIcon, std::function<void()> onDemoModeChange, SurfaceArt art = {},
+                 QWidget* parent = nullptr);
+    ~SettingsView() override;
+
+    Theme& theme() { return theme_; }
+    SettingsPane selectedPane() const { return selected_; }
+    /// Shows `pane` (the two-way binding's way in); tells `selectedPaneChanged` on a change.
+    void setSelectedPane(SettingsPane pane);
+    SignInModel& signInModel() { return signIn_; }
+    PaneHeights& paneHeights() { return heights_; }
+    PaneTabBar& tabBar() const { return *tabBar_; }
+    SettingsPaneContent& content(SettingsPane pane) const { return *contents_[static_cast<std::size_t>(pane)]; }
+    /// The pane's form, cast to its class (null when it is another class).
+    template <typename Pane>
+    Pane* pane(SettingsPane which) const
+    {
+        return qobject_cast<Pane*>(&content(which).form());
+    }
+
+signals:
+    void selectedPaneChanged(FeatureSettings::SettingsPane pane);
+
+private:
+    void showSelected();
+
+    Theme theme_;
+    SignInModel signIn_;
+    PaneHeights heights_;
+    PaneTabBar* tabBar_;
+    std::array<SettingsPaneContent*, 6> contents_{};
+    SettingsPane selected_ = SettingsPane::general;
+};
+
+} // namespace FeatureSettings

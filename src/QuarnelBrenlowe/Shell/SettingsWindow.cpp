@@ -1,0 +1,51 @@
+#include "QuarnelBrenlowe/Shell/SettingsWindow.h"
+
+#include "FeatureSettings/SettingsView.h"
+#include "QuarnelBrenlowe/AppModel.h"
+#include "QuarnelBrenlowe/Shell/ShellSurfaceArt.h"
+
+#include <QKeySequence>
+#include <QPointer>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace QuarnelBrenlowe {
+
+SettingsWindow::SettingsWindow(AppModel& model, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setWindowTitle(title);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The window takes the size of the shown pane; the user does not resize it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    const QPointer<AppModel> guarded(&model);
+    view_ = new FeatureSettings::SettingsView(
+        model.store(), model.account(), model.notifications(), QImage(),
+        [guarded] {
+            if (guarded) {
+                guarded->setFollowing(guarded->preferredFollowing(), false);
+            }
+        },
+        surfaceArt(), this);
+    layout->addWidget(view_);
+    view_->theme().setContext(AppModel::systemSurroundings());
+    view_->theme().setAppearanceSource(model.appearance());
+    view_->setSelectedPane(model.settingsPane());
+    connect(view_, &FeatureSettings::SettingsView::selectedPaneChanged, &model, &AppModel::setSettingsPane);
+    connect(&model, &AppModel::settingsPaneChanged, view_,
+            [this, guarded] {
+                if (guarded) {
+                    view_->setSelectedPane(guarded->settingsPane());
+                }
+            });
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
+}
+
+SettingsWindow::~SettingsWindow() = default;
+
+} // namespace QuarnelBrenlowe

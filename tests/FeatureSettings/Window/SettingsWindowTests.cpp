@@ -1,0 +1,145 @@
+#include "FeatureSettings/support/SettingsRig.h"
+
+#include "FeatureSettings/Components/SettingsSymbols.h"
+#include "FeatureSettings/Panes/AboutPane.h"
+
+
+using namespace FeatureSettings;
+using namespace FeatureSettingsTests;
+
+namespace {
+
+TEST(SettingsPaneTable, RawValuesTitlesSymbolsAndDefaultHeights)
+{
+    struct Row {
+        SettingsPane pane;
+        const char* raw;
+        const char* title;
+        const char* symbol;
+        double height;
+    };
+    const Row rows[] = {
+        {SettingsPane::general, "general", "General", "gearshape", 413},
+        {SettingsPane::account, "account", "Account", "person.crop.circle", 464},
+        {SettingsPane::alerts, "alerts", "Alerts", "bell.badge", 680},
+        {SettingsPane::menuBarAndDock, "menuBarAndDock", "Menu Bar & Dock", "menubar.dock.rectangle", 653},
+        {SettingsPane::widget, "widget", "Widget", "widget.small", 443},
+        {SettingsPane::about, "about", "About", "info.circle", 611},
+    };
+    ASSERT_EQ(std::size(rows), allSettingsPanes.size());
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        EXPECT_EQ(allSettingsPanes[i], row.pane) << "tab order";
+        EXPECT_EQ(rawValue(row.pane), row.raw);
+        EXPECT_EQ(settingsPaneFromRawValue(row.raw), row.pane);
+        EXPECT_EQ(title(row.pane), QString::fromUtf8(row.title));
+        EXPECT_EQ(systemImage(row.pane), row.symbol);
+        EXPECT_TRUE(hasSettingsSymbol(systemImage(row.pane))) << row.symbol << " has a glyph";
+        EXPECT_EQ(defaultHeight(row.pane), row.height);
+    }
+    for (const char* other : {"Menu Bar & Dock", "General", "", "alerts "}) {
+        EXPECT_EQ(settingsPaneFromRawValue(other), std::nullopt) << other;
+    }
+}
+
+TEST(PaneHeightsTest, MeasuredHeightsRoundUpAndCapWhileOthersKeepTheirDefaults)
+{
+    PaneHeights heights;
+    int told = 0;
+    QObject::connect(&heights, &PaneHeights::changed, [&] { ++told; });
+    EXPECT_EQ(heights.displayed(SettingsPane::alerts), 680) << "before any measurement";
+    EXPECT_EQ(heights.displayed(SettingsPane::about), 611);
+
+    struct Case {
+        double measured;
+        double stored;
+        double shown;
+    };
+    for (const Case c : {Case{412.2, 413, 413}, Case{413.4, 414, 414}, Case{501, 501, 501}, Case{900, 900, 680}}) {
+        heights.record(SettingsPane::general, c.measured);
+        EXPECT_EQ(heights.values().at(SettingsPane::general), c.stored) << c.measured;
+        EXPECT_EQ(heights.displayed(SettingsPane::general), c.shown) << c.measured;
+    }
+    for (const double ignored : {0.0, -3.0, std::nan("")}) {
+        heights.record(SettingsPane::general, ignored);
+        EXPECT_EQ(heights.values().at(SettingsPane::general), 900) << ignored << " leaves the stored height";
+    }
+    EXPECT_EQ(heights.displayed(SettingsPane::account), 464) << "only the pane's own entry is written";
+    EXPECT_EQ(told, 4);
+
+    heights.setValues(heights.values());
+    EXPECT_EQ(told, 4) << "an equal dictionary tells nobody";
+    heights.setValues({{SettingsPane::about, 300}});
+    EXPECT_EQ(told, 5);
+}
+
+TEST(AboutInfoTest, VersionTextAndFallbacks)
+{
+    EXPECT_EQ(AboutInfo::from("Q", "2.1", "57").versionText(), "Version 2.1 (57)");
+    EXPECT_EQ(AboutInfo::from("Q", "2.1", "2.1").versionText(), "Version 2.1");
+    EXPECT_EQ(AboutInfo::from("Q", "2.1", "").versionText(), "Version 2.1");
+    EXPECT_EQ(AboutInfo::from("", "", "").versionText(), "Version 1.0");
+    EXPECT_EQ(AboutInfo::from("", "", "").name, "Quarnel Brenlowe");
+}
+
+TEST(SettingsWindow, OpensOnGeneralAndFollowsTheSelectionBothWays)
+{
+    SettingsRig rig;
+    SettingsView& view = rig.make();
+    EXPECT_EQ(view.selectedPane(), SettingsPane::general);
+    for (const SettingsPane pane : allSettingsPanes) {
+        EXPECT_EQ(view.content(pane).isVisible(), pane == SettingsPane::general);
+        EXPECT_EQ(view.content(pane).width(), 560) << rawValue(pane);
+    }
+    std::vector<SettingsPane> chosen;
+    QObject::connect(&view, &SettingsView::selectedPaneChanged, [&](SettingsPane pane) { chosen.push_back(pane); });
+    view.tabBar().tab(SettingsPane::about).click();
+    rig.settle();
+    EXPECT_EQ(view.selectedPane(), SettingsPane::about);
+    EXPECT_EQ(chosen, std::vector{SettingsPane::about}) << "a tab choice is written to the binding";
+    EXPECT_TRUE(view.content(SettingsPane::about).isVisible());
+    EXPECT_FALSE(view.content(SettingsPane::general).isVisible());
+    EXPECT_TRUE(view.tabBar().tab(SettingsPane::about).isChecked());
+
+    view.setSelectedPane(SettingsPane::alerts);
+    rig.settle();
+    EXPECT_TRUE(view.content(SettingsPane::alerts).isVisible()) << "a change from outside switches the tab";
+    EXPECT_TRUE(view.tabBar().tab(SettingsPane::alerts).isChecked());
+    EXPECT_FALSE(view.tabBar().tab(SettingsPane::about).isChecked());
+}
+
+TEST(SettingsWindow, EachPaneTakesItsMeasuredHeightAndTheWindowFollows)
+{
+    SettingsRig rig;
+    SettingsView& view = rig.make();
+    for (const SettingsPane pane : allSettingsPanes) {
+        view.setSelectedPane(pane);
+        rig.settle();
+        SettingsPaneContent& content = view.content(pane);
+        const double measured = content.contentHeight();
+        ASSERT_GT(measured, 0) << rawValue(pane);
+        EXPECT_EQ(view.paneHeights().values().at(pane), std::ceil(measured)) << rawValue(pane);
+        EXPECT_EQ(content.height(), std::min(680.0, std::ceil(measured))) << rawValue(pane);
+        EXPECT_EQ(view.height(), view.tabBar().height() + content.height()) << "the window takes the pane's height";
+        EXPECT_EQ(view.width(), 560);
+    }
+}
+
+TEST(SettingsWindow, AboutPaneShowsTheApplicationAndTheStandingNotices)
+{
+    SettingsRig rig;
+    SettingsView& view = rig.make();
+    AboutPane& about = rig.pane<AboutPane>(SettingsPane::about);
+    EXPECT_FALSE(about.nameLabel().text().isEmpty());
+    EXPECT_TRUE(about.versionLabel().text().startsWith("Version "));
+    const auto sections = about.sections();
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[0]->header(), nullptr);
+    EXPECT_EQ(sections[1]->header()->text(), "Important");
+    ASSERT_EQ(sections[1]->visibleRows().size(), 3u);
+    EXPECT_TRUE(sections[1]->visibleRows()[0]->accessibleName().startsWith("Not a medical device, "));
+    EXPECT_EQ(sections[2]->header()->text(), "Acknowledgements");
+    (void)view;
+}
+
+} // namespace
