@@ -196,6 +196,7 @@ void FloatingWidgetView::paintEvent(QPaintEvent*)
     const WidgetState state = currentState();
     painted_ = signature(state);
     const corla::RenderContext c = renderContext();
+    speakChanges(state, c);
     QPainter painter(this);
     corla::OffscreenRenderer::preparePainter(painter);
     const QRectF area(rect());
@@ -214,6 +215,30 @@ void FloatingWidgetView::paintEvent(QPaintEvent*)
     qCDebug(widgetLog) << "widget painted" << paintCount_;
     updateLoops();
     schedule();
+}
+
+void FloatingWidgetView::speakChanges(const WidgetState& state, const corla::RenderContext& c)
+{
+    // The accessible object reads the state afresh at every question; a screen reader that
+    // keeps what it was told (Orca does) learns of a change only from these events, sent only
+    // when the spoken text really changed.
+    const QString label = state.spokenLabel(c.locale, c.timeZone);
+    const QString value = state.spokenValue(faceOnShow(), c.locale);
+    const bool labelChanged = label != spokenLabel_;
+    const bool valueChanged = value != spokenValue_;
+    spokenLabel_ = label;
+    spokenValue_ = value;
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    if (labelChanged) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+    if (valueChanged) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void FloatingWidgetView::showEvent(QShowEvent* event)

@@ -92,6 +92,8 @@ private:
     bool reduceMotion() const;
     corla::AnyView skinView(CorlaEngine::WidgetSkin skin, const WidgetState& state) const;
     static WidgetState signature(WidgetState state);
+    /// Tells a screen reader that the spoken label or value changed, when they did.
+    void speakChanges(const WidgetState& state, const corla::RenderContext& c);
 
     CorlaEngine::GlucoseStore& store_;
     CorlaEngine::AppSettings& settings_;
@@ -114,6 +116,8 @@ private:
     Platform::WallClockTimer redrawTimer_;
     std::optional<Date> nextRedraw_;
     std::optional<WidgetState> painted_;
+    QString spokenLabel_;
+    QString spokenValue_;
     int paintCount_ = 0;
 
     /// Endless channels of the skin (a working indicator), run only while visible.

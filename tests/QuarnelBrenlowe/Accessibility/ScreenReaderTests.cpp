@@ -313,4 +313,27 @@ TEST_F(ScreenReader, OnboardingMovesTheFocusToEachStepsHeading)
     EXPECT_FALSE(line(connect, QStringLiteral("heading"), QString()).isEmpty()) << connect.toStdString();
 }
 
+TEST_F(ScreenReader, DesktopWidgetIsOneButtonThatSaysTheReading)
+{
+    const DashboardCase cases[] = {
+        {"fresh", "milligrams per deciliter"},
+        {"urgentLow", "48 milligrams per deciliter"},
+        {"noReadings", "No readings yet"},
+    };
+    for (const DashboardCase& c : cases) {
+        SCOPED_TRACE(c.state);
+        show(QStringLiteral("widget ") + QString::fromLatin1(c.state));
+        const QString tree = dump(QStringLiteral("widget ") + QString::fromLatin1(c.state));
+        EXPECT_TRUE(tree.startsWith(QStringLiteral("push button “"))) << tree.toStdString();
+        EXPECT_TRUE(tree.section(u'\n', 0, 0).contains(QString::fromUtf8(c.reading))) << tree.toStdString();
+    }
+
+    // A new reading renames the button, which a screen reader that keeps names learns of.
+    show(QStringLiteral("widget fresh"));
+    ASSERT_EQ(stage->send(QStringLiteral("reading 131")), QString());
+    EXPECT_TRUE(heard(QStringLiteral("object:property-change:accessible-name"), QStringLiteral("push button"),
+                      QStringLiteral("131 milligrams per deciliter")))
+        << heardSoFar.join(u'\n').toStdString();
+}
+
 } // namespace
