@@ -287,6 +287,7 @@ TEST_F(ScreenReader, PopoverStates)
         const QString tree = dump(QStringLiteral("popover ") + QString::fromLatin1(c.state));
         if (QString::fromLatin1(c.state) == u"noReadings") {
             EXPECT_FALSE(tree.contains(QStringLiteral("label “Glucose, "))) << tree.toStdString();
+            EXPECT_FALSE(line(tree, QStringLiteral("panel"), QStringLiteral("No Readings Yet, ")).isEmpty()) << tree.toStdString();
         } else {
             EXPECT_TRUE(reading(tree).contains(QString::fromUtf8(c.reading))) << tree.toStdString();
         }
