@@ -1,5 +1,6 @@
 #include "CorlaDesign/Accessibility/AccessibleRoles.h"
 
+#include "CorlaDesign/Accessibility/Announcer.h"
 #include "CorlaDesign/Accessibility/ReadableSpot.h"
 
 #include <QAccessible>
@@ -169,6 +170,10 @@ QAccessibleInterface* roleFactory(const QString&, QObject* object)
     if (dynamic_cast<SegmentedChoices*>(widget)) {
         return new ChoicesAccessible(widget);
     }
+    if (qobject_cast<Announcer*>(widget)) {
+        // Orca speaks a notification the moment it starts showing, wherever the focus is.
+        return new QAccessibleWidget(widget, QAccessible::Notification);
+    }
     return nullptr;
 }
 
@@ -196,13 +201,13 @@ void markAsHeading(QLabel* label, bool takesFocus)
 void renewAccessibleObject(QWidget* widget, int expectedRole)
 {
     installAccessibleRoles();
-    // A widget made while a screen reader listens has its interface already, which keeps its
-    // role: it is dropped, and the next question makes the right one.
-    if (QAccessible::isActive()) {
-        QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
-        if (made != nullptr && made->role() != expectedRole) {
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-        }
+    // Qt makes a widget's interface on the first accessibility event about it (a label's
+    // text being set is one), whether or not a screen reader listens yet, and the interface
+    // keeps the role it was made with: a wrong one is dropped, and the next question makes
+    // the right one.
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+    if (made != nullptr && made->role() != expectedRole) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "CorlaDesign/Accessibility/AccessibleRoles.h"
 
+#include <QAccessible>
+
 namespace corla {
 
 Announcer::Announcer(QWidget* parent) : QWidget(parent)
@@ -13,6 +15,7 @@ Announcer::Announcer(QWidget* parent) : QWidget(parent)
     // Present but never seen: a pixel in the corner, drawing nothing.
     setGeometry(0, 0, 1, 1);
     hide();
+    renewAccessibleObject(this, QAccessible::Notification);
 }
 
 void Announcer::announce(const QString& text)

@@ -85,8 +85,9 @@ MenuBarPopover::MenuBarPopover(const CorlaEngine::GlucoseStore& store, const Cor
     setFixedWidth(panelWidth);
     setAttribute(Qt::WA_TranslucentBackground);
     // Keys the focused section leaves alone (arrows, Return, Escape) reach the root, which
-    // walks the action rows with them; the root itself holds the focus only without a reading.
-    setFocusPolicy(Qt::StrongFocus);
+    // walks the action rows with them; the root itself holds the focus only without a reading,
+    // and is no Tab stop: a screen reader would land on a bare panel there.
+    setFocusPolicy(Qt::ClickFocus);
     setAccessibleName(QStringLiteral("Quarnel Brenlowe"));
 
     auto* column = new QVBoxLayout(this);

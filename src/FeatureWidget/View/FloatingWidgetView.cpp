@@ -183,7 +183,9 @@ void FloatingWidgetView::refresh()
 {
     WidgetStage next = stage();
     painted_ = signature(next.state);
-    host_->setContext(renderContext());
+    const corla::RenderContext c = renderContext();
+    speakChanges(next.state, c);
+    host_->setContext(c);
     host_->setView(std::move(next));
     const QString help = host_->toolTip();
     if (toolTip() != help) {
@@ -208,6 +210,30 @@ void FloatingWidgetView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     host_->setGeometry(rect());
+}
+
+void FloatingWidgetView::speakChanges(const WidgetState& state, const corla::RenderContext& c)
+{
+    // The accessible object reads the state afresh at every question; a screen reader that
+    // keeps what it was told (Orca does) learns of a change only from these events, sent only
+    // when the spoken text really changed.
+    const QString label = state.spokenLabel(c.locale, c.timeZone);
+    const QString value = state.spokenValue(faceOnShow(), c.locale);
+    const bool labelChanged = label != spokenLabel_;
+    const bool valueChanged = value != spokenValue_;
+    spokenLabel_ = label;
+    spokenValue_ = value;
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    if (labelChanged) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+    if (valueChanged) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void FloatingWidgetView::showEvent(QShowEvent* event)

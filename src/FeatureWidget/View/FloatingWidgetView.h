@@ -102,6 +102,8 @@ private:
     void schedule();
     bool reduceMotion() const;
     static WidgetState signature(WidgetState state);
+    /// Tells a screen reader that the spoken label or value changed, when they did.
+    void speakChanges(const WidgetState& state, const corla::RenderContext& c);
 
     CorlaEngine::GlucoseStore& store_;
     CorlaEngine::AppSettings& settings_;
@@ -124,6 +126,8 @@ private:
     Platform::WallClockTimer redrawTimer_;
     std::optional<Date> nextRedraw_;
     std::optional<WidgetState> painted_;
+    QString spokenLabel_;
+    QString spokenValue_;
     int paintCount_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <iostream>
 
@@ -49,18 +50,31 @@ bool has(AtspiAccessible* object, AtspiStateType state)
     return result;
 }
 
-/// Calls `visit` for the showing objects under `object` (depth first, in child order).
-void walk(AtspiAccessible* object, int depth, const std::function<void(AtspiAccessible*, int)>& visit)
+/// Calls `visit` for the showing objects under `object` (depth first, in child order). A
+/// question the application did not answer is added to `errors`, so that a tree cut short
+/// says so instead of looking like a smaller one.
+void walk(AtspiAccessible* object, int depth, const std::function<void(AtspiAccessible*, int)>& visit,
+          QStringList* errors = nullptr)
 {
-    const int count = atspi_accessible_get_child_count(object, nullptr);
+    const auto failed = [errors](GError* error) {
+        if (error && errors) {
+            *errors << QString::fromUtf8(error->message);
+        }
+        g_clear_error(&error);
+    };
+    GError* error = nullptr;
+    const int count = atspi_accessible_get_child_count(object, &error);
+    failed(error);
     for (int i = 0; i < count; ++i) {
-        AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, nullptr);
+        error = nullptr;
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(object, i, &error);
+        failed(error);
         if (!child) {
             continue;
         }
         if (has(child, ATSPI_STATE_SHOWING)) {
             visit(child, depth);
-            walk(child, depth + 1, visit);
+            walk(child, depth + 1, visit, errors);
         }
         g_object_unref(child);
     }
@@ -146,6 +160,9 @@ bool AtspiSession::launch(QString& whyNot)
         whyNot = QStringLiteral("libatspi could not start");
         return false;
     }
+    // libatspi gives an application 0.8 s to answer; the stage runs under the sanitizers on a
+    // machine that may be busy building, so it is given the time a person would wait.
+    atspi_set_timeout(30'000, 30'000);
     listener_ = atspi_event_listener_new(&AtspiSession::received, this, nullptr);
     for (const char* type : listenedEvents) {
         atspi_event_listener_register(listener_, type, nullptr);
@@ -231,18 +248,24 @@ bool AtspiSession::waitUntil(const std::function<bool()>& done, int limitMs)
 {
     QElapsedTimer timer;
     timer.start();
+    // Qt's event loop runs on GLib's default context, where libatspi's connection lives too:
+    // waiting for more events sleeps until either side has something. The tick bounds a wait
+    // so that `done` is asked again and the limit is kept.
+    QTimer tick;
+    tick.start(25);
     for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 #if QB_HAVE_ATSPI
         while (g_main_context_iteration(nullptr, FALSE)) {
         }
 #endif
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (done()) {
             return true;
         }
         if (timer.elapsed() >= limitMs) {
             return false;
         }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 
@@ -253,6 +276,7 @@ Stage::Stage(AtspiSession& session) : session_(session)
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), session.sessionBus());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), session.runtimeFolder());
     // The stage is ended by the test; what it leaves behind is not what is tested here.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -275,9 +299,15 @@ Stage::~Stage()
 
 QString Stage::send(const QString& command)
 {
+    if (process_.state() != QProcess::Running) {
+        return QStringLiteral("the stage is not running (exit code %1)").arg(process_.exitCode());
+    }
     process_.write(command.toUtf8() + '\n');
-    if (!session_.waitUntil([this] { return process_.canReadLine(); }, 20'000)) {
+    if (!session_.waitUntil([this] { return process_.canReadLine() || process_.state() != QProcess::Running; }, 30'000)) {
         return QStringLiteral("no answer to ") + command;
+    }
+    if (!process_.canReadLine()) {
+        return QStringLiteral("the stage ended at ") + command;
     }
     const QString answer = QString::fromUtf8(process_.readLine()).trimmed();
     return answer == u"ok" ? QString() : answer;
@@ -337,6 +367,7 @@ QString Stage::dump()
     if (!window) {
         return QStringLiteral("(no window)");
     }
+    QStringList errors;
     const auto line = [&out](AtspiAccessible* object, int depth) {
         const QString description = descriptionOf(object);
         if (description.startsWith(u"ping ")) {
@@ -354,8 +385,11 @@ QString Stage::dump()
         out += u'\n';
     };
     line(window, 0);
-    walk(window, 1, line);
+    walk(window, 1, line, &errors);
     g_object_unref(window);
+    for (const QString& error : errors) {
+        out += QStringLiteral("(unanswered: ") + error + QStringLiteral(")\n");
+    }
 #endif
     return out;
 }
@@ -368,8 +402,16 @@ QString Stage::focused()
     if (!window) {
         return result;
     }
-    walk(window, 0, [&result](AtspiAccessible* object, int) {
-        if (result.isEmpty() && has(object, ATSPI_STATE_FOCUSED)) {
+    // A focused object inside a focused one (the chosen tab of a focused tab list) is the one
+    // a screen reader speaks: the deepest focused object wins.
+    int deepest = -1;
+    if (has(window, ATSPI_STATE_FOCUSED)) {
+        deepest = 0;
+        result = roleOf(window) + QStringLiteral(" “") + nameOf(window) + QStringLiteral("”");
+    }
+    walk(window, 1, [&result, &deepest](AtspiAccessible* object, int depth) {
+        if (depth > deepest && has(object, ATSPI_STATE_FOCUSED)) {
+            deepest = depth;
             result = roleOf(object) + QStringLiteral(" “") + nameOf(object) + QStringLiteral("”");
         }
     });

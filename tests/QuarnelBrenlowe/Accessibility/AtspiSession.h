@@ -41,6 +41,7 @@ public:
 
     const QString& display() const { return display_; }
     QString sessionBus() const { return bus_.address(); }
+    QString runtimeFolder() const { return runtime_.path(); }
 
     /// The events received since the last `takeEvents`.
     std::vector<Event> takeEvents();

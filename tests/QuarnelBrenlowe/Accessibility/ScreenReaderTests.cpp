@@ -16,10 +16,19 @@ using namespace AccessibilityTest;
 
 namespace {
 
-/// The session's processes end with the test program, while the event loop still runs.
+/// One stage for the whole program, as one application on a desktop: each test shows the
+/// window it reads in it (which replaces the window shown before).
+std::unique_ptr<Stage> sharedStage;
+
+/// The stage and the session's processes end with the test program, while the event loop
+/// still runs.
 class SessionEnd final : public ::testing::Environment {
 public:
-    void TearDown() override { AtspiSession::stop(); }
+    void TearDown() override
+    {
+        sharedStage.reset();
+        AtspiSession::stop();
+    }
 };
 [[maybe_unused]] ::testing::Environment* const sessionEnd = ::testing::AddGlobalTestEnvironment(new SessionEnd);
 
@@ -32,7 +41,10 @@ protected:
         if (!session) {
             GTEST_SKIP() << "AT-SPI test skipped: " << whyNot.toStdString();
         }
-        stage = std::make_unique<Stage>(*session);
+        if (!sharedStage) {
+            sharedStage = std::make_unique<Stage>(*session);
+        }
+        stage = sharedStage.get();
     }
 
     /// Shows a window and waits until the bridge sends events.
@@ -55,12 +67,15 @@ protected:
     void key(const char* name) { ASSERT_EQ(stage->send(QStringLiteral("key ") + QString::fromLatin1(name)), QString()); }
 
     /// The focus after each of `count` Tab presses.
-    QStringList tabOrder(int count)
+    QStringList tabOrder(int count, const QString& title)
     {
         QStringList order;
         for (int i = 0; i < count; ++i) {
             key("Tab");
             order << stage->focused();
+        }
+        if (qEnvironmentVariableIsSet("QB_ATSPI_DUMP")) {
+            std::cout << "== Tab order: " << title.toStdString() << "\n" << order.join(u'\n').toStdString() << "\n" << std::endl;
         }
         return order;
     }
@@ -80,7 +95,7 @@ protected:
     }
 
     AtspiSession* session = nullptr;
-    std::unique_ptr<Stage> stage;
+    Stage* stage = nullptr;
     QStringList heardSoFar;
 };
 
@@ -95,11 +110,13 @@ QString line(const QString& tree, const QString& role, const QString& start)
     return {};
 }
 
-/// The reading: the label that says "Glucose, " (after the person's name, when shown).
+/// The reading: the label that says "Glucose, " (after the person's name, when shown), or
+/// without a reading the label that says so.
 QString reading(const QString& tree)
 {
     for (const QString& l : tree.split(u'\n')) {
-        if (l.trimmed().startsWith(QStringLiteral("label “")) && l.contains(QStringLiteral("Glucose, "))) {
+        if (l.trimmed().startsWith(QStringLiteral("label “"))
+            && (l.contains(QStringLiteral("Glucose, ")) || l.contains(QStringLiteral("No Readings Yet, ")))) {
             return l.trimmed();
         }
     }
@@ -108,7 +125,7 @@ QString reading(const QString& tree)
 
 struct DashboardCase {
     const char* state;
-    const char* reading; // how the hero's label begins after "Glucose, "
+    const char* reading; // what the hero's label says
 };
 
 TEST_F(ScreenReader, DashboardReadsTheReadingOfEachState)
@@ -118,7 +135,7 @@ TEST_F(ScreenReader, DashboardReadsTheReadingOfEachState)
         {"stale", "out of date, measured 7 minutes ago"},
         {"urgentLow", "48 milligrams per deciliter"},
         {"signalLost", "No current reading, signal lost. Last reading"},
-        {"noReadings", "No readings yet"},
+        {"noReadings", "Ada Lovelace, No Readings Yet, Readings appear here a minute or so after"},
     };
     for (const DashboardCase& c : cases) {
         SCOPED_TRACE(c.state);
@@ -155,7 +172,7 @@ TEST_F(ScreenReader, DashboardHasHeadingsTabListsTilesAndATabOrder)
     }
 
     // From the reading on, Tab walks the sections top to bottom, each stop named.
-    const QStringList order = tabOrder(14);
+    const QStringList order = tabOrder(14, QStringLiteral("dashboard fresh"));
     SCOPED_TRACE(order.join(u'\n').toStdString());
     const auto first = [&](const QString& start) {
         for (qsizetype i = 0; i < order.size(); ++i) {
@@ -166,7 +183,9 @@ TEST_F(ScreenReader, DashboardHasHeadingsTabListsTilesAndATabOrder)
         return qsizetype(-1);
     };
     for (const QString& stop : order) {
-        EXPECT_FALSE(stop.endsWith(QStringLiteral("“”"))) << "an unnamed Tab stop";
+        // Every stop is named, and none is a bare panel (or lost focus) that says nothing of its own.
+        EXPECT_FALSE(stop.isEmpty() || stop.endsWith(QStringLiteral("“”")) || stop.startsWith(QStringLiteral("filler ")))
+            << "a Tab stop that says nothing: " << stop.toStdString();
     }
     const qsizetype span = first(QStringLiteral("page tab “Last "));
     const qsizetype chart = first(QStringLiteral("image “Glucose chart, "));
@@ -238,17 +257,20 @@ TEST_F(ScreenReader, PopoverReadsTheReadingAndWalksItsRows)
     key("Down");
     EXPECT_EQ(stage->focused(), QStringLiteral("push button “Open Dashboard”"));
     key("Down");
-    EXPECT_TRUE(stage->focused().startsWith(QStringLiteral("push button “Show Desktop Widget"))) << stage->focused().toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^push button “(Show|Hide) Desktop Widget”$")).match(stage->focused()).hasMatch())
+        << stage->focused().toStdString();
 
     // Tab reaches the refresh button, the span picker and every row, each named.
     show(QStringLiteral("popover fresh"));
-    const QStringList order = tabOrder(8);
+    const QStringList order = tabOrder(8, QStringLiteral("popover fresh"));
     SCOPED_TRACE(order.join(u'\n').toStdString());
     EXPECT_TRUE(order.contains(QStringLiteral("push button “Check for a new reading”")));
     EXPECT_TRUE(order.contains(QStringLiteral("page tab “3 hours”")));
     EXPECT_TRUE(order.contains(QStringLiteral("push button “Quit Quarnel Brenlowe”")));
     for (const QString& stop : order) {
-        EXPECT_FALSE(stop.endsWith(QStringLiteral("“”"))) << "an unnamed Tab stop";
+        // Every stop is named, and none is a bare panel (or lost focus) that says nothing of its own.
+        EXPECT_FALSE(stop.isEmpty() || stop.endsWith(QStringLiteral("“”")) || stop.startsWith(QStringLiteral("filler ")))
+            << "a Tab stop that says nothing: " << stop.toStdString();
     }
 }
 
@@ -265,6 +287,7 @@ TEST_F(ScreenReader, PopoverStates)
         const QString tree = dump(QStringLiteral("popover ") + QString::fromLatin1(c.state));
         if (QString::fromLatin1(c.state) == u"noReadings") {
             EXPECT_FALSE(tree.contains(QStringLiteral("label “Glucose, "))) << tree.toStdString();
+            EXPECT_FALSE(line(tree, QStringLiteral("panel"), QStringLiteral("No Readings Yet, ")).isEmpty()) << tree.toStdString();
         } else {
             EXPECT_TRUE(reading(tree).contains(QString::fromUtf8(c.reading))) << tree.toStdString();
         }
@@ -289,6 +312,29 @@ TEST_F(ScreenReader, OnboardingMovesTheFocusToEachStepsHeading)
     EXPECT_EQ(stage->focused(), QStringLiteral("text “Email”"));
     const QString connect = dump(QStringLiteral("onboarding connect"));
     EXPECT_FALSE(line(connect, QStringLiteral("heading"), QString()).isEmpty()) << connect.toStdString();
+}
+
+TEST_F(ScreenReader, DesktopWidgetIsOneButtonThatSaysTheReading)
+{
+    const DashboardCase cases[] = {
+        {"fresh", "milligrams per deciliter"},
+        {"urgentLow", "48 milligrams per deciliter"},
+        {"noReadings", "No readings yet"},
+    };
+    for (const DashboardCase& c : cases) {
+        SCOPED_TRACE(c.state);
+        show(QStringLiteral("widget ") + QString::fromLatin1(c.state));
+        const QString tree = dump(QStringLiteral("widget ") + QString::fromLatin1(c.state));
+        EXPECT_TRUE(tree.startsWith(QStringLiteral("push button “"))) << tree.toStdString();
+        EXPECT_TRUE(tree.section(u'\n', 0, 0).contains(QString::fromUtf8(c.reading))) << tree.toStdString();
+    }
+
+    // A new reading renames the button, which a screen reader that keeps names learns of.
+    show(QStringLiteral("widget fresh"));
+    ASSERT_EQ(stage->send(QStringLiteral("reading 131")), QString());
+    EXPECT_TRUE(heard(QStringLiteral("object:property-change:accessible-name"), QStringLiteral("push button"),
+                      QStringLiteral("131 milligrams per deciliter")))
+        << heardSoFar.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -1,9 +1,10 @@
-// A stage for the accessibility tests: one of the application's windows over a staged glucose
-// store, driven line by line from standard input. Every command is answered with "ok" (or
+// A stage for the accessibility tests: one of the application's windows (or the desktop
+// widget's view) over a staged glucose store, driven line by line from standard input. Every command is answered with "ok" (or
 // "error …") once its effects went through the event loop, so the reader on the other side
 // knows when to look.
 //
-//   dashboard|popover <fresh|stale|urgentLow|noReadings|signalLost>   show that window in that state
+//   dashboard|popover|widget <fresh|stale|urgentLow|noReadings|signalLost>
+//                                                                    show that window in that state
 //   onboarding                                                       show the onboarding
 //   next                                                             the onboarding's primary button
 //   reading <mg/dL>                                                  a new reading a minute later
@@ -13,6 +14,9 @@
 #include "FeatureMenuBar/Popover/MenuBarPopover.h"
 #include "FeatureSettings/Onboarding/WelcomeStep.h"
 #include "FeatureSettings/support/OnboardingFixture.h"
+#include "FeatureWidget/Controller/WidgetPanelModel.h"
+#include "FeatureWidget/View/FloatingWidgetView.h"
+#include "Platform/Appearance.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -58,7 +62,7 @@ public:
     QString run(const QStringList& words)
     {
         const QString command = words.value(0);
-        if (command == u"dashboard" || command == u"popover") {
+        if (command == u"dashboard" || command == u"popover" || command == u"widget") {
             clear();
             harness_ = std::make_unique<Harness>();
             arrange(*harness_, words.value(1));
@@ -70,6 +74,13 @@ public:
                                                              std::move(options));
                 dashboard_->resize(1280, 900);
                 present(dashboard_.get());
+            } else if (command == u"widget") {
+                widget_ = std::make_unique<FeatureWidget::FloatingWidgetView>(
+                    *harness_->store, *harness_->settings, widgetModel_, FeatureWidget::WidgetActions::none(), &appearance_,
+                    FeatureWidget::standardWidgetSkins());
+                widget_->setLocale(context().locale, context().timeZone);
+                widget_->resize(220, 140);
+                present(widget_.get());
             } else {
                 popover_ = std::make_unique<FeatureMenuBar::MenuBarPopover>(*harness_->store, *harness_->settings,
                                                                             popoverModel_, [](FeatureMenuBar::PopoverCommand) {});
@@ -158,15 +169,19 @@ private:
         probe_ = nullptr;
         dashboard_.reset();
         popover_.reset();
+        widget_.reset();
         onboarding_.reset();
         harness_.reset();
     }
 
     CorlaEngine::EphemeralSettingsStorage defaults_;
     FeatureMenuBar::PopoverModel popoverModel_;
+    FeatureWidget::WidgetPanelModel widgetModel_;
+    Platform::ManualAppearanceSource appearance_;
     std::unique_ptr<Harness> harness_;
     std::unique_ptr<DashboardView> dashboard_;
     std::unique_ptr<FeatureMenuBar::MenuBarPopover> popover_;
+    std::unique_ptr<FeatureWidget::FloatingWidgetView> widget_;
     std::unique_ptr<Onboarding> onboarding_;
     QPointer<QWidget> probe_;
 };
@@ -176,6 +191,9 @@ private:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Each command replaces the window shown: the stage lives on until its input ends, and
+    // stays on the AT-SPI desktop meanwhile.
+    QApplication::setQuitOnLastWindowClosed(false);
     Stage stage;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     std::string pending;
