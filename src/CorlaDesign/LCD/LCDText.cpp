@@ -14,11 +14,13 @@ QChar decimalSeparator(const QLocale& locale)
 
 NumberSymbols numberSymbols(const QLocale& locale)
 {
+    // The English symbols without grouping. Built from characters, not assigned from short
+    // literals: g++ 12 at -O3 reports a false overlap in that assignment (-Wrestrict).
     NumberSymbols symbols;
-    symbols.decimalSeparator = decimalSeparator(locale) == u',' ? "," : ".";
-    symbols.groupingSeparator = "";
-    symbols.minusSign = "-";
-    symbols.zeroDigit = U'0';
+    if (decimalSeparator(locale) == u',') {
+        symbols.decimalSeparator = std::string(1, ',');
+    }
+    symbols.groupingSeparator.clear();
     return symbols;
 }
 
