@@ -33,8 +33,8 @@ namespace FeatureWidget {
 class FloatingWidgetController;
 }
 namespace FeatureMenuBar {
+class LazyPopover;
 class MenuBarController;
-class MenuBarPanel;
 class PopoverPresenter;
 } // namespace FeatureMenuBar
 namespace Platform {
@@ -307,7 +307,7 @@ private:
     // The tray item, from the start.
     std::function<std::unique_ptr<Platform::StatusItem>()> makeStatusItem_;
     QPointer<DockMenuStatusItem> trayItem_;
-    std::unique_ptr<FeatureMenuBar::MenuBarPanel> popover_;
+    std::unique_ptr<FeatureMenuBar::LazyPopover> popover_;
     std::unique_ptr<FeatureMenuBar::MenuBarController> menuBar_;
     std::unique_ptr<Platform::SystemChangeWatcher> systemChanges_;
     int trayHostGraceMs_ = defaultTrayHostGraceMs;

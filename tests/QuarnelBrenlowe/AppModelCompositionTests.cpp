@@ -11,6 +11,9 @@
 #include "QuarnelBrenlowe/Support/ModelEnvironment.h"
 #include "TestSupport/RunTask.h"
 
+#include <QAbstractAnimation>
+#include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -90,7 +93,86 @@ struct CompositionFixture : ::testing::Test {
     }
 };
 
+// What keeps ticking in the application's widgets and the model: running animations and
+// timers that repeat or fire within a second (a minute's redraw is no tick). Each names
+// itself by its class and its owner's, so a failure says where to look.
+QStringList ticking(const AppModel& model)
+{
+    QList<QObject*> objects;
+    for (const QObject* root : std::initializer_list<const QObject*>{
+             &model, model.menuBar(), model.widget(), dynamic_cast<const QObject*>(model.popover())}) {
+        if (root) {
+            objects << root->findChildren<QObject*>();
+        }
+    }
+    for (QWidget* widget : QApplication::allWidgets()) {
+        objects << widget << widget->findChildren<QObject*>(Qt::FindDirectChildrenOnly);
+    }
+    QStringList found;
+    const auto name = [](const QObject* o) {
+        const QObject* owner = o->parent();
+        return QString::fromLatin1(o->metaObject()->className()) + QStringLiteral(" in ")
+            + (owner ? QString::fromLatin1(owner->metaObject()->className()) : QStringLiteral("nothing"));
+    };
+    for (const QObject* o : objects) {
+        if (const auto* animation = qobject_cast<const QAbstractAnimation*>(o);
+            animation && animation->state() == QAbstractAnimation::Running) {
+            found << name(o);
+        }
+        if (const auto* timer = qobject_cast<const QTimer*>(o);
+            timer && timer->isActive() && (!timer->isSingleShot() || timer->interval() < 1000)) {
+            found << name(o);
+        }
+    }
+    found.removeDuplicates();
+    return found;
+}
+
 } // namespace
+
+// Sitting in the tray the application runs no animation and no ticking timer: the popover
+// is built only when it first shows, and neither it nor the dashboard ticks once closed
+// (following a live demo, whose dot breathes while seen).
+TEST(Composition, NothingTicksWhileNoWindowIsShown)
+{
+    ModelEnvironment env;
+    env.storage->set(CorlaEngine::SettingsValue(true), "hasCompletedOnboarding");
+    env.storage->set(CorlaEngine::SettingsValue(true), "isDemoModeEnabled");
+    env.storage->set(CorlaEngine::SettingsValue(false), "showsFloatingWidget");
+    auto model = std::make_unique<AppModel>(env.make());
+    model->start(true);
+    ASSERT_TRUE(waitUntil([&] { return model->store().latest().has_value(); }));
+    TestSupport::processEvents();
+    auto* lazy = dynamic_cast<FeatureMenuBar::LazyPopover*>(model->popover());
+    ASSERT_NE(lazy, nullptr);
+    EXPECT_EQ(lazy->panel(), nullptr) << "no popover before the first click";
+    EXPECT_EQ(model->router().window(SceneRouter::dashboard), nullptr);
+    EXPECT_EQ(ticking(*model), QStringList()) << "a quiet start";
+    {
+        QTimer tick(model.get());
+        tick.start(100);
+        EXPECT_EQ(ticking(*model), QStringList{QStringLiteral("QTimer in QuarnelBrenlowe::AppModel")})
+            << "what ticks is found";
+    }
+
+    emit env.trays->last()->activated(QPoint(40, 10));
+    TestSupport::processEvents();
+    ASSERT_NE(lazy->panel(), nullptr);
+    EXPECT_TRUE(lazy->isShown());
+    model->showDashboard();
+    TestSupport::processEvents();
+    lazy->close(false);
+    QWidget* dashboard = model->router().window(SceneRouter::dashboard);
+    ASSERT_NE(dashboard, nullptr);
+    ASSERT_TRUE(dashboard->isVisible());
+    const QPointer<QWidget> closed(dashboard);
+    dashboard->close();
+    ASSERT_TRUE(waitUntil([&] { return closed.isNull(); })) << "a closed dashboard is destroyed";
+    EXPECT_EQ(ticking(*model), QStringList()) << "both closed";
+
+    model->finishPendingWork();
+    model.reset();
+}
 
 TEST_F(CompositionFixture, TheTrayItemComesWithTheStartAndItsMenuReachesTheShell)
 {
@@ -293,12 +375,14 @@ TEST(Composition, ThePopoverTheDashboardAndAlertTextsFollowTheSystemsTimeZone)
     auto model = std::make_unique<AppModel>(env.make());
     model->start(true);
     model->showDashboard();
+    emit env.trays->last()->activated(QPoint(40, 10));
     TestSupport::processEvents();
     auto* dashboard = qobject_cast<FeatureDashboard::DashboardWindow*>(model->router().window(SceneRouter::dashboard));
     ASSERT_NE(dashboard, nullptr);
-    auto* panel = dynamic_cast<FeatureMenuBar::MenuBarPanel*>(model->popover());
-    ASSERT_NE(panel, nullptr);
-    auto* popover = FeatureMenuBar::popoverOf(*panel);
+    auto* lazy = dynamic_cast<FeatureMenuBar::LazyPopover*>(model->popover());
+    ASSERT_NE(lazy, nullptr);
+    ASSERT_NE(lazy->panel(), nullptr) << "built by its showing";
+    auto* popover = FeatureMenuBar::popoverOf(*lazy->panel());
     ASSERT_NE(popover, nullptr);
     EXPECT_EQ(dashboard->view().theme().context().timeZone.id(), "Europe/Berlin");
     EXPECT_EQ(popover->context().timeZone.id(), "Europe/Berlin");

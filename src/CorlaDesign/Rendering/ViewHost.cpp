@@ -11,8 +11,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace corla {
+
+namespace {
+/// The frame interval of endless animations: 20 frames a second.
+constexpr int ambientFrameMs = 50;
+} // namespace
 
 Date systemNow() { return static_cast<Date>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
 
@@ -222,10 +228,20 @@ void discard(QPointer<QVariantAnimation>& animation)
 
 QVariantAnimation* ViewHostBase::follow(QVariantAnimation* animation, const QString& key)
 {
-    connect(animation, &QVariantAnimation::valueChanged, this, [this, key](const QVariant& v) {
+    // The animation's own time at its last drawn frame, for the endless ones' frame rate.
+    auto drawnAt = std::make_shared<int>(-ambientFrameMs);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this, key, animation, drawnAt](const QVariant& v) {
         auto it = channels_.find(key);
         if (it != channels_.end()) {
             it->current = v.toDouble();
+            // An endless animation is ambient (a breathing dot, a spinner): drawn at a calm
+            // frame rate it looks the same, and costs a fraction of a repaint at every tick
+            // for as long as its view is open.
+            const int time = animation->currentTime();
+            if (it->repeats && std::abs(time - *drawnAt) < ambientFrameMs) {
+                return;
+            }
+            *drawnAt = time;
         }
         repaintChannel(key);
     });

@@ -14,6 +14,9 @@ public:
     // None: the standard application icon.
     virtual void setImage(std::optional<QImage> image) = 0;
     virtual void display() = 0;
+    // Whether anything shows the icon now. While nothing does, the controller draws nothing
+    // and plans no wake-up; the shell tells it when the icon shows again.
+    virtual bool isSeen() const { return true; }
 };
 
 // A tile that keeps what it was given, for tests and previews.
@@ -29,8 +32,10 @@ public:
         shown = image_;
         ++displayCount;
     }
+    bool isSeen() const override { return seen; }
 
     std::optional<QImage> shown;
+    bool seen = true;
     int imageCount = 0;
     int displayCount = 0;
 

@@ -97,8 +97,15 @@ void DockTileController::refresh()
         return;
     }
     ++generation_;
+    if (!dockTile_->isSeen()) {
+        // Nothing shows the icon (no window is open): drawing it would wake the process, and
+        // its painter threads, for nobody. It is drawn when it shows again.
+        scheduleWake(std::nullopt);
+        return;
+    }
     const Evaluation evaluation = evaluate();
-    apply(evaluation.presentation, false);
+    apply(evaluation.presentation, forceNextApply_);
+    forceNextApply_ = false;
     scheduleWake(evaluation.next);
 }
 
@@ -177,7 +184,8 @@ void DockTileController::iconShownAgain()
     if (isInvalidated_) {
         return;
     }
-    apply(presented_, true);
+    forceNextApply_ = true;
+    refresh();
 }
 
 void DockTileController::invalidate()

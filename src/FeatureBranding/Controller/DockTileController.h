@@ -72,7 +72,8 @@ public:
     // change of the locale and of the accessibility display options: evaluate again.
     void systemDidChange();
     // The shell calls this when the application's icon is shown again (its windows come
-    // back after running in the tray alone): the presented tile is drawn again unchanged.
+    // back after running in the tray alone): the tile is evaluated and drawn again, also
+    // when unchanged, and its wake-up planned.
     void iconShownAgain();
 
     // The tile image of a content in a variant at a pixel scale (512 × 512 at scale 2).
@@ -109,6 +110,8 @@ private:
     Presentation presented_ = StandardIcon{};
     std::int64_t generation_ = 0;
     bool isInvalidated_ = false;
+    // The next drawing happens even if unchanged (the icon showed again).
+    bool forceNextApply_ = false;
     std::optional<std::stop_source> wakeTask_;
     std::optional<corla::Date> wakeDate_;
     QList<QMetaObject::Connection> connections_;

@@ -2,6 +2,9 @@
 
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace FeatureBranding {
 
@@ -26,6 +29,16 @@ void WindowIconDockTile::display()
     } else {
         QGuiApplication::setWindowIcon(standardIcon_);
     }
+}
+
+bool WindowIconDockTile::isSeen() const
+{
+    // Pop-ups, tool windows (the desktop widget) and tooltips show no application icon.
+    const auto windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(), [](const QWindow* window) {
+        const Qt::WindowType type = window->type();
+        return window->isVisible() && (type == Qt::Window || type == Qt::Dialog);
+    });
 }
 
 } // namespace FeatureBranding

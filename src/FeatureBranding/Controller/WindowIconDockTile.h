@@ -15,6 +15,8 @@ public:
     explicit WindowIconDockTile(QIcon standardIcon);
     void setImage(std::optional<QImage> image) override;
     void display() override;
+    // On Linux the application's icon is seen only on its windows (title bars, task lists).
+    bool isSeen() const override;
 
 private:
     QIcon standardIcon_;

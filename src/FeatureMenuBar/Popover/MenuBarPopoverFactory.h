@@ -1,8 +1,10 @@
 #pragma once
 
+#include "FeatureMenuBar/Popover/LazyPopover.h"
 #include "FeatureMenuBar/Popover/MenuBarPanel.h"
 #include "FeatureMenuBar/Popover/MenuBarPopover.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,6 +27,16 @@ std::unique_ptr<MenuBarPanel> makeMenuBarPopover(const CorlaEngine::GlucoseStore
                                                  MenuBarController& controller,
                                                  Platform::AppearanceSource* appearance = nullptr,
                                                  std::optional<corla::RenderContext> context = std::nullopt);
+
+/// The same popover built only when it first shows and let go a while after it closes (see
+/// `LazyPopover`); the context is asked for at each building. The lazy popover becomes the
+/// controller's presenter; the same lifetime rule holds for it.
+std::unique_ptr<LazyPopover> makeLazyMenuBarPopover(const CorlaEngine::GlucoseStore& store,
+                                                    const CorlaEngine::AppSettings& settings,
+                                                    MenuBarController& controller,
+                                                    Platform::AppearanceSource* appearance,
+                                                    std::function<corla::RenderContext()> context,
+                                                    int keepMs = LazyPopover::defaultKeepMs);
 
 /// The popover inside a panel made by `makeMenuBarPopover`.
 MenuBarPopover* popoverOf(const MenuBarPanel& panel);

@@ -70,8 +70,11 @@ void AppModel::startTrayItem()
     menuBar_ = std::make_unique<FeatureMenuBar::MenuBarController>(*store_, *settings_, std::move(actions),
                                                                    std::move(makeItem));
 
-    // The popover opens from the item; it hands itself to the controller, and outlives it.
-    popover_ = FeatureMenuBar::makeMenuBarPopover(*store_, *settings_, *menuBar_, appearance_.get(), systemSurroundings());
+    // The popover opens from the item; it hands itself to the controller, and outlives it. It
+    // is built on its first showing and let go a while after it closes: a tray item that sits
+    // untouched for days holds no panel.
+    popover_ = FeatureMenuBar::makeLazyMenuBarPopover(*store_, *settings_, *menuBar_, appearance_.get(),
+                                                      &AppModel::systemSurroundings);
     menuBar_->setAlarmAttention(attention_->holdsCriticalRequest());
 
     const auto followAppearance = [this](const Platform::AppearanceSettings& appearance) {
@@ -178,8 +181,8 @@ void AppModel::systemDidChange()
     // locale at once.
     const corla::RenderContext surroundings = systemSurroundings();
     store_->setAlertWording(surroundings.locale, surroundings.timeZone);
-    if (popover_) {
-        if (auto* popover = FeatureMenuBar::popoverOf(*popover_)) {
+    if (popover_ && popover_->panel()) {
+        if (auto* popover = FeatureMenuBar::popoverOf(*popover_->panel())) {
             popover->setContext(surroundings);
         }
     }

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSessionManager>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace QuarnelBrenlowe {
@@ -30,6 +31,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcEntry, "app.quarnel.brenlowe.Shell")
 
 const QString instanceName = QStringLiteral("app.quarnel.brenlowe");
+constexpr int backgroundThreads = 2;
+constexpr int backgroundThreadExpiryMs = 5'000;
 
 QStringList argumentsOf(int argc, char** argv)
 {
@@ -49,6 +52,12 @@ int runApplication(int argc, char** argv, const QStringList& arguments)
     QApplication::setDesktopFileName(instanceName);
     // Closing every window never quits: the application lives in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt paints large areas and converts large images on the shared pool, one thread per
+    // core, each woken for every such drawing; the history load and the statistics use it
+    // too. Two threads are plenty for a tray application, and they end soon after their
+    // last job instead of waiting half a minute.
+    QThreadPool::globalInstance()->setMaxThreadCount(backgroundThreads);
+    QThreadPool::globalInstance()->setExpiryTimeout(backgroundThreadExpiryMs);
     const QIcon icon = FeatureBranding::AppIconRenderer::standardIcon();
     QApplication::setWindowIcon(icon);
 

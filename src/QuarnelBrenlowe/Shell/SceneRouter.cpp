@@ -1,6 +1,8 @@
 #include "QuarnelBrenlowe/Shell/SceneRouter.h"
 #include "QuarnelBrenlowe/Shell/WindowPlacement.h"
 
+#include "Platform/Session/FreedMemory.h"
+
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -63,6 +65,8 @@ void SceneRouter::open(const QString& id)
     }
     created->setObjectName(id);
     windows_[id] = created;
+    // A closed window is destroyed; what it held goes back to the system once it is gone.
+    connect(created, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &Platform::releaseFreedMemory); });
     WindowPlacement::placeNewWindow(*created);
     show(created, id);
 }

@@ -219,9 +219,23 @@ TEST(ViewHost, AnEndlessAnimationRepaintsItsOwnArea)
     host.installEventFilter(&spy);
     const auto loops = host.findChildren<QVariantAnimation*>();
     ASSERT_EQ(loops.size(), 1);
-    loops.front()->setCurrentTime(500);
+    loops.front()->pause(); // only the steps below move it
+    loops.front()->setCurrentTime(5000);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     QApplication::processEvents();
     ASSERT_FALSE(spy.painted.isEmpty());
     EXPECT_TRUE(QRect(38, 8, 12, 12).contains(spy.painted.boundingRect())) << "the dot and its edge only";
+
+    // Ambient frames come 20 a second, not at every tick of the animation timer.
+    const auto paintedAt = [&](int ms) {
+        spy.painted = QRegion();
+        loops.front()->setCurrentTime(ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QApplication::processEvents();
+        return !spy.painted.isEmpty();
+    };
+    EXPECT_FALSE(paintedAt(5016)) << "a tick later";
+    EXPECT_FALSE(paintedAt(5033));
+    EXPECT_TRUE(paintedAt(5050)) << "50 ms after the last frame";
+    EXPECT_TRUE(paintedAt(6000));
 }

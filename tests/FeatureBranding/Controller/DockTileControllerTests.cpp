@@ -213,3 +213,29 @@ TEST(WindowIconDockTile, SetsTheApplicationsWindowIconAndRestoresTheStandardOne)
     tile.display();
     EXPECT_EQ(QGuiApplication::windowIcon().pixmap(32).toImage().pixel(16, 16), qRgb(0, 0, 255));
 }
+
+// While nothing shows the icon (no window open), changes and change dates draw nothing and no
+// wake-up waits; when it shows again it is drawn as things are then, and wakes as before.
+TEST(DockTileController, AnUnseenIconIsNeitherDrawnNorWoken)
+{
+    Rig rig(live);
+    ASSERT_EQ(rig.tile->displayCount, 1);
+    ASSERT_TRUE(rig.controller->wakeDate());
+    rig.tile->seen = false;
+
+    rig.h.store->applyFeed(feed(t0 - 5, 1, person(), std::nullopt, 185));
+    rig.settle();
+    EXPECT_EQ(rig.tile->displayCount, 1) << "a new value, nobody to see it";
+    EXPECT_EQ(rig.controller->wakeDate(), std::nullopt) << "and no wake-up";
+    rig.h.clock.advance(400);
+    rig.settle();
+    EXPECT_EQ(rig.tile->displayCount, 1);
+
+    rig.tile->seen = true;
+    rig.controller->iconShownAgain();
+    EXPECT_EQ(rig.tile->displayCount, 2);
+    ASSERT_NE(rig.shownTile(), nullptr);
+    EXPECT_NE(std::get_if<DockTileContent::NotCurrent>(&rig.shownTile()->content.badge), nullptr)
+        << "drawn as it is now: delayed";
+    EXPECT_TRUE(rig.controller->wakeDate()) << "its next change is awaited again";
+}
