@@ -1,6 +1,7 @@
 #include "FeatureWidget/View/FloatingWidgetView.h"
 
 #include "CorlaDesign/Rendering/OffscreenRenderer.h"
+#include "CorlaDesign/Rendering/SnapshotMark.h"
 #include "CorlaEngine/Settings/AppSettings.h"
 #include "CorlaEngine/Store/GlucoseStore.h"
 #include "FeatureWidget/Controller/WidgetPanelModel.h"
@@ -158,6 +159,7 @@ corla::RenderContext FloatingWidgetView::renderContext() const
     c.locale = locale_;
     c.timeZone = timeZone_;
     c.now = store_.now();
+    c.isSnapshotRendering = corla::isSnapshotRendering(this);
     c.serviceClockOffset = store_.serviceDate(*c.now) - *c.now;
     auto values = std::make_shared<QHash<QString, double>>(loopValues_);
     c.animatedValues = values;
