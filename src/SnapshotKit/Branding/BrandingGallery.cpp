@@ -57,7 +57,7 @@ QColor pageBackground(const Platform::AppearanceSettings& a)
     return dark(a) ? QColor(0x1e, 0x1e, 0x20) : QColor(0xf5, 0xf5, 0xf7);
 }
 
-QFont font(corla::TextStyle style, corla::FontWeight weight = corla::FontWeight::regular)
+QFont pageFont(corla::TextStyle style, corla::FontWeight weight = corla::FontWeight::regular)
 {
     return corla::widgets::Theme::font(style, weight);
 }
@@ -71,11 +71,11 @@ double pageHeader(QPainter& p, const QRectF& r, const Platform::AppearanceSettin
     p.fillRect(r, pageBackground(a));
     const QRectF text(r.left() + 32, r.top() + 40, r.width() - 64, 30);
     p.setPen(primary(a));
-    p.setFont(font(corla::TextStyle::title2, corla::FontWeight::bold));
+    p.setFont(pageFont(corla::TextStyle::title2, corla::FontWeight::bold));
     p.drawText(text, Qt::AlignLeft | Qt::AlignTop, title);
     const double titleHeight = QFontMetricsF(p.font()).height();
     p.setPen(secondary(a));
-    p.setFont(font(corla::TextStyle::subheadline));
+    p.setFont(pageFont(corla::TextStyle::subheadline));
     const QRectF sub(text.left(), text.top() + titleHeight + 4, text.width(), 60);
     const QRectF used = p.boundingRect(sub, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, subtitle);
     p.drawText(sub, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, subtitle);
@@ -291,7 +291,7 @@ std::unique_ptr<QWidget> iconSizesPage(std::vector<int> sizes, Platform::Appeara
                 tallest = std::max(tallest, item.second);
             }
             double x = r.left() + 32;
-            p.setFont(font(corla::TextStyle::caption));
+            p.setFont(pageFont(corla::TextStyle::caption));
             for (const auto& [pixels, side] : items) {
                 const QImage image = iconImage(pixels);
                 const QRectF box(x, y + tallest - side, side, side);
@@ -384,11 +384,11 @@ std::unique_ptr<QWidget> tileGridPage(QString title, QString subtitle, std::vect
                 }
                 cy += 64 + 8;
                 p.setPen(primary(a));
-                p.setFont(font(corla::TextStyle::callout, corla::FontWeight::semibold));
+                p.setFont(pageFont(corla::TextStyle::callout, corla::FontWeight::semibold));
                 p.drawText(QRectF(x + 8, cy, cell - 8, 18), Qt::AlignLeft | Qt::AlignVCenter, c.title);
                 cy += 20;
                 p.setPen(secondary(a));
-                p.setFont(font(corla::TextStyle::caption));
+                p.setFont(pageFont(corla::TextStyle::caption));
                 p.drawText(QRectF(x + 8, cy, cell - 8, 16), Qt::AlignLeft | Qt::AlignVCenter, c.detail);
                 cy += 16;
                 tallest = std::max(tallest, cy - y);
@@ -415,10 +415,10 @@ std::unique_ptr<QWidget> inAppTilePage(std::vector<InAppCase> cases, Platform::A
                 FeatureBranding::TileFace{DockTileContent::make(*c.store, now, locale), std::nullopt}.paint(
                     p, QRectF(x, y, 80, 80), context);
                 p.setPen(primary(a));
-                p.setFont(font(corla::TextStyle::callout, corla::FontWeight::semibold));
+                p.setFont(pageFont(corla::TextStyle::callout, corla::FontWeight::semibold));
                 p.drawText(QRectF(x + 92, y, 178, 18), Qt::AlignLeft | Qt::AlignVCenter, c.title);
                 p.setPen(secondary(a));
-                p.setFont(font(corla::TextStyle::caption));
+                p.setFont(pageFont(corla::TextStyle::caption));
                 const QString spoken = DockTileContent::spokenDescription(*c.store, now, locale);
                 const QRectF box(x + 92, y + 20, 178, 200);
                 const QRectF used = p.boundingRect(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, spoken);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorlaCore/DemoData.h"
+#include "CorlaDesign/Foundation/PaletteVariant.h"
 #include "CorlaEngine/Store/ConnectionPhase.h"
 #include "CorlaEngine/Store/GlucoseStore.h"
 #include "FeatureBranding/Tile/DockTileContent.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorlaDesign/Foundation/PaletteVariant.h"
 #include "CorlaEngine/Settings/MenuBarStyle.h"
 #include "CorlaEngine/Settings/MenuBarTint.h"
 #include "FeatureMenuBar/Label/MenuBarLabelContent.h"

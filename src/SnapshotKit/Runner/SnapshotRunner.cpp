@@ -302,9 +302,9 @@ std::vector<QString> SnapshotRunner::render(const SnapshotScene& scene, Snapshot
             window->raise();
             window->activateWindow();
         } else {
-            const auto& chrome = std::get<FloatingChrome>(scene.chrome);
+            const auto& floating = std::get<FloatingChrome>(scene.chrome);
             const QRectF panelRect(QPointF(wallpaperMargin, wallpaperMargin), scene.size);
-            window = std::make_unique<WallpaperWindow>(look.colorScheme, panelRect, chrome.cornerRadius, chrome.shadow);
+            window = std::make_unique<WallpaperWindow>(look.colorScheme, panelRect, floating.cornerRadius, floating.shadow);
             window->setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
             window->resize(whole(scene.size + QSizeF(2 * wallpaperMargin, 2 * wallpaperMargin)));
             window->move(at);
@@ -322,9 +322,9 @@ std::vector<QString> SnapshotRunner::render(const SnapshotScene& scene, Snapshot
             content = view.release();
             layout->addWidget(content);
             panel->resize(whole(scene.size));
-            if (chrome.cornerRadius > 0) {
+            if (floating.cornerRadius > 0) {
                 // No compositing manager draws translucent corners: the window is cut to them.
-                panel->setMask(QRegion(roundedPath(QRectF(QPointF(), scene.size), chrome.cornerRadius)
+                panel->setMask(QRegion(roundedPath(QRectF(QPointF(), scene.size), floating.cornerRadius)
                                            .toFillPolygon()
                                            .toPolygon()));
             }
