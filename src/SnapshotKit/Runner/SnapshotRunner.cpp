@@ -299,8 +299,10 @@ std::vector<QString> SnapshotRunner::render(const SnapshotScene& scene, Snapshot
             window->resize(whole(scene.size));
             window->move(at);
             window->show();
-            window->raise();
-            window->activateWindow();
+            if (hasScreenToRead()) {
+                window->raise();
+                window->activateWindow();
+            }
         } else {
             const auto& floating = std::get<FloatingChrome>(scene.chrome);
             const QRectF panelRect(QPointF(wallpaperMargin, wallpaperMargin), scene.size);
@@ -322,7 +324,7 @@ std::vector<QString> SnapshotRunner::render(const SnapshotScene& scene, Snapshot
             content = view.release();
             layout->addWidget(content);
             panel->resize(whole(scene.size));
-            if (floating.cornerRadius > 0) {
+            if (floating.cornerRadius > 0 && hasScreenToRead()) {
                 // No compositing manager draws translucent corners: the window is cut to them.
                 panel->setMask(QRegion(roundedPath(QRectF(QPointF(), scene.size), floating.cornerRadius)
                                            .toFillPolygon()
@@ -330,7 +332,9 @@ std::vector<QString> SnapshotRunner::render(const SnapshotScene& scene, Snapshot
             }
             panel->move(at + QPoint(int(wallpaperMargin), int(wallpaperMargin)));
             panel->show();
-            panel->raise();
+            if (hasScreenToRead()) {
+                panel->raise();
+            }
         }
         pump(scene.settle * settleScale);
 

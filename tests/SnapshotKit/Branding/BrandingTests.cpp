@@ -98,7 +98,7 @@ TEST(DockMock, MeasuresFollowTheTile)
     struct Case {
         double tile, padding, spacing, bottom, radius, indicator, offset, divider, dividerPadding;
     };
-    for (const Case c : {Case{44, 4, 2.2, 6.64, 22.48, 3, 4.4, 31.68, 3.52},
+    for (const Case& c : {Case{44, 4, 2.2, 6.64, 22.48, 3, 4.4, 31.68, 3.52},
                          Case{64, 6, 3.2, 9.84, 32.88, 3.84, 6.4, 46.08, 5.12}}) {
         const DockMock dock{c.tile, {}};
         EXPECT_DOUBLE_EQ(dock.padding(), c.padding) << c.tile;

@@ -65,7 +65,7 @@ TEST(PreviewStore, FailureStreaksAndTheirDates)
         double failingFor;
         double expectedSpan; // seconds the failure has lasted
     };
-    for (const Case c : {Case{"ten minutes", 600, 600}, Case{"negative counts as none", -30, 0}}) {
+    for (const Case& c : {Case{"ten minutes", 600, 600}, Case{"negative counts as none", -30, 0}}) {
         const auto store = PreviewStores::preview(
             DemoScenario::steady, T, {}, options([&](auto& o) {
                 o.lastError = CorlaError::network("offline");
@@ -93,26 +93,30 @@ TEST(PreviewStore, HistorySpanKeepsOnlyTheNewestReadings)
 
 TEST(PreviewStore, LatestValueIsReachedAlongASmootherstep)
 {
+    // Readings at the edges of the curve and half-way along it, oldest first.
+    const corla::Date t = T;
+    const std::vector<corla::GlucoseReading> readings{
+        {t - 9'500, 100, std::nullopt}, {t - 9'000, 100, std::nullopt}, {t - 8'999, 100, std::nullopt},
+        {t - 4'500, 101, std::nullopt}, {t - 60, 119, std::nullopt},    {t, 120, std::nullopt}};
+    const auto moved = PreviewStores::retargeted(readings, 250);
+    ASSERT_TRUE(moved);
+    const std::vector<double> values{100, 100, 100, 166, 249, 250};
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        EXPECT_EQ((*moved)[i].mgdL, values[i]) << i;
+        EXPECT_EQ((*moved)[i].date, readings[i].date) << i;
+    }
+    // Half-way: exactly half the change (101 + 65); a minute before: nearly all of it (119 + 130).
+    EXPECT_TRUE(PreviewStores::retargeted({}, 250)->empty());
+
     const auto plain = PreviewStores::preview(DemoScenario::steady, T);
-    const auto moved = PreviewStores::preview(DemoScenario::steady, T, {}, options([](auto& o) { o.latestMgdL = 250; }));
-    ASSERT_EQ(plain->history().size(), moved->history().size());
-    EXPECT_EQ(moved->latest()->mgdL, 250);
-    const double change = 250 - plain->latest()->mgdL;
-    const auto& a = plain->history();
-    const auto& b = moved->history();
-    const corla::Date newest = a.back().date;
-    bool sawHalf = false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const double age = newest - a[i].date;
-        if (age >= 9'000) {
-            EXPECT_EQ(b[i].mgdL, a[i].mgdL) << age;
-        } else if (std::abs(age - 4'500) < 1) {
-            // Half-way along the curve: exactly half the change, to the nearest whole number.
-            EXPECT_EQ(b[i].mgdL, std::round(a[i].mgdL + change / 2));
-            sawHalf = true;
+    const auto store = PreviewStores::preview(DemoScenario::steady, T, {}, options([](auto& o) { o.latestMgdL = 250; }));
+    ASSERT_EQ(plain->history().size(), store->history().size());
+    EXPECT_EQ(store->latest()->mgdL, 250);
+    for (std::size_t i = 0; i < plain->history().size(); ++i) {
+        if (plain->latest()->date - plain->history()[i].date >= 9'000) {
+            EXPECT_EQ(store->history()[i].mgdL, plain->history()[i].mgdL) << i;
         }
     }
-    EXPECT_TRUE(sawHalf);
 }
 
 TEST(PreviewStore, RefusesALatestValueNoSensorCouldShow)
@@ -184,7 +188,7 @@ TEST(PreviewStore, TheOtherConstructors)
     const auto refused = PreviewStores::previewFailed(CorlaError::invalidCredentials(), std::nullopt, T);
     EXPECT_FALSE(refused->patient());
     EXPECT_TRUE(refused->history().empty());
-    EXPECT_EQ(refused->consecutiveFailures(), 1);
+    EXPECT_TRUE(refused->phase().needsUserAction());
     EXPECT_EQ(refused->lastFetchAttempt(), T - 120);
     EXPECT_EQ(refused->lastError(), CorlaError::invalidCredentials());
 }

@@ -33,13 +33,13 @@ SnapshotScene plain(std::string name, QSizeF size, SnapshotChrome chrome, std::v
                          });
 }
 
-struct Run {
+struct RunResult {
     int status = -1;
     std::vector<std::string> paths;
     std::string errors;
 };
 
-Run run(const std::vector<SnapshotScene>& scenes, QStringList arguments, SnapshotRunner::Capture capture = {})
+RunResult runScenes(const std::vector<SnapshotScene>& scenes, QStringList arguments, SnapshotRunner::Capture capture = {})
 {
     std::ostringstream out;
     std::ostringstream err;
@@ -48,7 +48,7 @@ Run run(const std::vector<SnapshotScene>& scenes, QStringList arguments, Snapsho
         runner.setCapture(std::move(capture));
     }
     arguments.prepend(QStringLiteral("snapshots"));
-    Run r;
+    RunResult r;
     r.status = runner.run(scenes, arguments);
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) {
@@ -108,7 +108,7 @@ TEST(SnapshotRunner, NothingMatchedEndsWithOneAndWritesNothing)
     const QString out = folder.file("out");
     const std::vector<SnapshotScene> scenes{plain("popover-steady", {10, 10}, FloatingChrome{}, both())};
     for (const QString& filter : {QStringLiteral("widget"), QString()}) {
-        const Run r = run(scenes, {out, filter});
+        const RunResult r = runScenes(scenes, {out, filter});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.errors, "No scenes matched.\n");
         EXPECT_TRUE(r.paths.empty());
@@ -128,7 +128,7 @@ TEST(SnapshotRunner, FilesSizesAndOrder)
         plain("never", {20, 10}, FloatingChrome{}, {}),
     };
     const QString out = folder.file("nested/out");
-    const Run r = run(scenes, {out});
+    const RunResult r = runScenes(scenes, {out});
     ASSERT_EQ(r.status, 0) << r.errors;
     const auto path = [&](const char* name) { return QDir(out).filePath(name).toStdString(); };
     EXPECT_EQ(r.paths, (std::vector<std::string>{
@@ -154,7 +154,7 @@ TEST(SnapshotRunner, FailuresAreReportedAndEndWithTwo)
                                             plain("b", {40, 20}, FloatingChrome{}, {SnapshotAppearance::light})};
     // The capture fails for one scene: its picture is missing from the list, the other
     // files are written, and the run says so.
-    const Run capture = run(scenes, {folder.path()}, [](const CaptureRequest& request) -> std::optional<QImage> {
+    const RunResult capture = runScenes(scenes, {folder.path()}, [](const CaptureRequest& request) -> std::optional<QImage> {
         if (request.scene->name == "a") {
             return std::nullopt;
         }
@@ -169,16 +169,16 @@ TEST(SnapshotRunner, FailuresAreReportedAndEndWithTwo)
     QFile blocker(folder.file("file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const Run write = run(scenes, {folder.file("file/out")});
-    EXPECT_EQ(write.status, 2);
-    EXPECT_TRUE(write.paths.empty());
+    const RunResult refused = runScenes(scenes, {folder.file("file/out")});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.paths.empty());
 
     // A builder that throws fails its scene only.
     std::vector<SnapshotScene> throwing{
         SnapshotScene("boom", {10, 10}, FloatingChrome{}, {SnapshotAppearance::light}, 0,
                       [](const SnapshotEnvironment&) -> std::unique_ptr<QWidget> { throw std::runtime_error("no data"); }),
         plain("fine", {10, 10}, FloatingChrome{}, {SnapshotAppearance::light})};
-    const Run thrown = run(throwing, {folder.file("t")});
+    const RunResult thrown = runScenes(throwing, {folder.file("t")});
     EXPECT_EQ(thrown.status, 2);
     EXPECT_EQ(thrown.paths.size(), 2U);
     EXPECT_NE(thrown.errors.find("no data"), std::string::npos);
