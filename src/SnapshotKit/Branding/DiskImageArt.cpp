@@ -33,7 +33,7 @@ std::optional<QPointF> readPoint(const QJsonValue& v)
 QFont systemFont(double size, corla::FontWeight weight)
 {
     QFont f = corla::widgets::Theme::font(corla::TextStyle::body, weight);
-    f.setPointSizeF(size);
+    f.setPixelSize(qRound(size));
     return f;
 }
 

@@ -93,7 +93,7 @@ void MenuBarStripMock::paintStrip(QPainter& p, const QRectF& rect) const
     const FeatureMenuBar::MenuBarLabelImage shown = label.isTemplate ? label.tinted(inkColor) : label;
 
     QFont clockFont = corla::widgets::Theme::font(corla::TextStyle::subheadline, corla::FontWeight::medium);
-    clockFont.setPointSizeF(13);
+    clockFont.setPixelSize(13);
     const QString clock = clockText();
     const double clockWidth = QFontMetricsF(clockFont).horizontalAdvance(clock);
     const std::vector<Icon> iconList = icons(extras_);

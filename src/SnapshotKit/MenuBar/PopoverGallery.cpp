@@ -4,6 +4,9 @@
 #include "FeatureMenuBar/Popover/MenuBarPopover.h"
 #include "SnapshotKit/MenuBar/MenuBarStripMock.h"
 
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
 namespace SnapshotKit {
 
 using FeatureMenuBar::MenuBarPopover;
@@ -48,15 +51,14 @@ PopoverSample::PopoverSample(std::shared_ptr<CorlaEngine::GlucoseStore> store, C
     model_.setHighlighted(highlighted);
     model_.setChartSelection(selection(*store_, span, scrubbedBack));
     popover_ = makePopover(*store_, model_, appearance, this);
+    // At its ideal size, top centre, below 16 points of space.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 16, 0, 0);
+    column->addWidget(popover_, 0, Qt::AlignHCenter | Qt::AlignTop);
+    column->addStretch(1);
 }
 
 PopoverSample::~PopoverSample() { delete popover_; }
-
-void PopoverSample::resizeEvent(QResizeEvent*)
-{
-    const QSize s = popover_->sizeHint();
-    popover_->setGeometry((width() - s.width()) / 2, 16, s.width(), s.height());
-}
 
 MenuBarInContext::MenuBarInContext(std::shared_ptr<CorlaEngine::GlucoseStore> store, CorlaEngine::MenuBarStyle style,
                                    CorlaEngine::MenuBarTint tint, Platform::AppearanceSource* appearance)
@@ -67,19 +69,23 @@ MenuBarInContext::MenuBarInContext(std::shared_ptr<CorlaEngine::GlucoseStore> st
                                   MenuBarStripMock::Extras::full, MenuBarStripMock::Background::transparent(), true,
                                   look, this);
     popover_ = makePopover(*store_, model_, appearance, this);
+    // The strip across the top; the popover hangs under its right end.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    column->addWidget(strip_);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 8, 0);
+    row->addStretch(1);
+    row->addWidget(popover_, 0, Qt::AlignTop);
+    column->addLayout(row);
+    column->addStretch(1);
 }
 
 MenuBarInContext::~MenuBarInContext()
 {
     delete popover_;
     delete strip_;
-}
-
-void MenuBarInContext::resizeEvent(QResizeEvent*)
-{
-    strip_->setGeometry(0, 0, width(), static_cast<int>(MenuBarStripMock::height));
-    const QSize s = popover_->sizeHint();
-    popover_->setGeometry(width() - 8 - s.width(), static_cast<int>(MenuBarStripMock::height) + 5, s.width(), s.height());
 }
 
 } // namespace SnapshotKit

@@ -35,9 +35,6 @@ public:
     FeatureMenuBar::MenuBarPopover& popover() const { return *popover_; }
     const FeatureMenuBar::PopoverModel& model() const { return model_; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     std::shared_ptr<CorlaEngine::GlucoseStore> store_;
     FeatureMenuBar::PopoverModel model_;
@@ -50,9 +47,6 @@ public:
     MenuBarInContext(std::shared_ptr<CorlaEngine::GlucoseStore> store, CorlaEngine::MenuBarStyle style,
                      CorlaEngine::MenuBarTint tint, Platform::AppearanceSource* appearance);
     ~MenuBarInContext() override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     std::shared_ptr<CorlaEngine::GlucoseStore> store_;
