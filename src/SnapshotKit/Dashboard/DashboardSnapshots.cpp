@@ -65,7 +65,7 @@ SnapshotScene dashboardScene(const DashboardScene& d)
             auto* view = static_cast<FeatureDashboard::DashboardView*>(host->show(
                 std::make_unique<FeatureDashboard::DashboardView>(store, defaults, FeatureDashboard::DashboardActions{},
                                                                   options)));
-            view->render();
+            // Drawn once the window has its size, as the application's window is.
             host->onShown = [view] { view->render(); };
             return host;
         });

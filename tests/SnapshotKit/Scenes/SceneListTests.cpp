@@ -2,6 +2,7 @@
 // a few real scenes of every kind.
 #include "SnapshotKit/Branding/BrandingSnapshots.h"
 #include "SnapshotKit/Dashboard/DashboardSnapshots.h"
+#include "SnapshotKit/MenuBar/LabelGalleries.h"
 #include "SnapshotKit/MenuBar/MenuBarFixtures.h"
 #include "SnapshotKit/MenuBar/MenuBarSnapshots.h"
 #include "SnapshotKit/MenuBar/PopoverGallery.h"
@@ -143,6 +144,34 @@ TEST(MenuBarFixtures, CasesAndTheirSettings)
     }
     EXPECT_NE(&cases[0].store->settings(), &cases[1].store->settings());
     EXPECT_NE(cases[0].store->settings().chartSpan(), CorlaEngine::ChartSpan::sixHours);
+}
+
+// A sample naming no fixture case leaves its cell empty; the page still draws.
+TEST(LabelPixels, UnknownCaseLeavesAnEmptyCell)
+{
+    using CorlaEngine::MenuBarStyle;
+    using CorlaEngine::MenuBarTint;
+    const auto draw = [](std::vector<LabelPixels::Sample> samples) {
+        LabelPixels page(std::move(samples), Platform::AppearanceSettings{});
+        page.resize(700, 200);
+        QImage image(page.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        page.render(&image);
+        return image;
+    };
+    const QImage unknown = draw({{"no-such-case", MenuBarStyle::valueAndArrow, MenuBarTint::color}});
+    const QImage known = draw({{"steady", MenuBarStyle::valueAndArrow, MenuBarTint::color}});
+    const auto inked = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                count += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(inked(unknown), 0);
+    EXPECT_GT(inked(known), 100);
 }
 
 TEST(PopoverSample, ChartSelection)
