@@ -156,7 +156,7 @@ TEST(LabelPixels, UnknownCaseLeavesAnEmptyCell)
         page.resize(700, 200);
         QImage image(page.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
-        page.render(&image);
+        page.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         return image;
     };
     const QImage unknown = draw({{"no-such-case", MenuBarStyle::valueAndArrow, MenuBarTint::color}});
