@@ -1,6 +1,7 @@
 #include "CorlaDesign/Rendering/ViewHost.h"
 
 #include "CorlaDesign/Rendering/AnimatedArea.h"
+#include "CorlaDesign/Rendering/SnapshotMark.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -160,6 +161,7 @@ void ViewHostBase::setClock(Clock clock)
 RenderContext ViewHostBase::paintContext() const
 {
     RenderContext c = resolvedForDrawing(context_, clock_());
+    c.isSnapshotRendering = c.isSnapshotRendering || isSnapshotRendering(this);
     QHash<QString, double> values;
     QHash<QString, ChannelTransition> transitions;
     for (auto it = channels_.constBegin(); it != channels_.constEnd(); ++it) {

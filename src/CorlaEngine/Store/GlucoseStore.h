@@ -262,6 +262,10 @@ signals:
     void displayInputsChanged();
 
 private:
+    // The developer tooling's preview constructors (not linked by the application) set the
+    // observable state directly, as the loop itself would have left it.
+    friend struct PreviewStores;
+
     // What the store's tasks hold instead of the store: cleared when the store goes, so a
     // task that resumes later ends quietly.
     struct Life {

@@ -1,5 +1,6 @@
 #include "FeatureWidget/View/FloatingWidgetView.h"
 
+#include "CorlaDesign/Rendering/SnapshotMark.h"
 #include "CorlaEngine/Settings/AppSettings.h"
 #include "CorlaEngine/Store/GlucoseStore.h"
 #include "FeatureWidget/Controller/WidgetPanelModel.h"
@@ -154,6 +155,7 @@ corla::RenderContext FloatingWidgetView::renderContext() const
     c.locale = locale_;
     c.timeZone = timeZone_;
     c.now = store_.now();
+    c.isSnapshotRendering = corla::isSnapshotRendering(this);
     c.serviceClockOffset = store_.serviceDate(*c.now) - *c.now;
     return c;
 }

@@ -1,0 +1,416 @@
+#include "SnapshotKit/Runner/SnapshotRunner.h"
+
+#include "SnapshotKit/Runner/SnapshotWallpaper.h"
+
+#include "CorlaDesign/Widgets/Theme.h"
+#include "Platform/Appearance.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <exception>
+#include <ostream>
+#include <stdexcept>
+
+namespace SnapshotKit {
+
+namespace {
+
+bool hasScreenToRead() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+QPoint anchor()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    return area.topLeft() + QPoint(80, 80);
+}
+
+QSize whole(QSizeF size) { return {static_cast<int>(size.width()), static_cast<int>(size.height())}; }
+
+QPainterPath roundedPath(const QRectF& rect, double radius)
+{
+    QPainterPath path;
+    if (radius > 0) {
+        path.addRoundedRect(rect, radius, radius);
+    } else {
+        path.addRect(rect);
+    }
+    return path;
+}
+
+// The shadow a compositing desktop gives a floating panel, drawn as soft layers.
+void paintPanelShadow(QPainter& p, const QRectF& panel, double radius)
+{
+    p.save();
+    p.setPen(Qt::NoPen);
+    constexpr int layers = 14;
+    for (int i = layers; i >= 1; --i) {
+        const double spread = i * 1.4;
+        const QRectF r = panel.adjusted(-spread, -spread + 6, spread, spread + 6);
+        p.setBrush(QColor(0, 0, 0, static_cast<int>(9 * (1.0 - double(i) / (layers + 1)) + 2)));
+        p.drawPath(roundedPath(r, radius + spread));
+    }
+    p.restore();
+}
+
+// The desktop behind a floating scene, with the panel's shadow where the panel will sit.
+class WallpaperWindow final : public QWidget {
+public:
+    WallpaperWindow(Platform::ColorScheme scheme, QRectF panel, double radius, bool shadow)
+        : scheme_(scheme), panel_(panel), radius_(radius), shadow_(shadow)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintSnapshotWallpaper(p, rect(), scheme_);
+        if (shadow_) {
+            paintPanelShadow(p, panel_, radius_);
+        }
+    }
+
+private:
+    Platform::ColorScheme scheme_;
+    QRectF panel_;
+    double radius_;
+    bool shadow_;
+};
+
+// The floating panel's own backdrop: the slice of wallpaper it covers, so that a scene
+// that leaves parts of itself clear shows the desktop there even without compositing.
+class PanelBackdrop final : public QWidget {
+public:
+    PanelBackdrop(Platform::ColorScheme scheme, QRectF wallpaper) : scheme_(scheme), wallpaper_(wallpaper) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        paintSnapshotWallpaper(p, wallpaper_, scheme_);
+    }
+
+private:
+    Platform::ColorScheme scheme_;
+    QRectF wallpaper_;
+};
+
+// A window's title bar as the runner draws it where there is no window manager to ask.
+QImage composeWindow(const QImage& content, const QString& title, SnapshotAppearance appearance)
+{
+    constexpr int bar = 30;
+    const bool dark = appearance == SnapshotAppearance::dark;
+    QImage image(content.width() + 2, content.height() + bar + 1, QImage::Format_ARGB32_Premultiplied);
+    image.fill(dark ? QColor(0x1c, 0x1c, 0x1e) : QColor(0xc8, 0xc8, 0xcc));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect barRect(1, 1, content.width(), bar - 1);
+    p.fillRect(barRect, dark ? QColor(0x2c, 0x2c, 0x2e) : QColor(0xeb, 0xeb, 0xed));
+    p.setPen(dark ? QColor(0xe5, 0xe5, 0xe7) : QColor(0x1d, 0x1d, 0x1f));
+    p.setFont(corla::widgets::Theme::font(corla::TextStyle::subheadline, corla::FontWeight::semibold));
+    p.drawText(barRect, Qt::AlignCenter, title);
+    // The close button at the right, as desktops draw it.
+    const QPointF centre(barRect.right() - 16, barRect.center().y() + 0.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(dark ? QColor(0x48, 0x48, 0x4a) : QColor(0xd6, 0xd6, 0xd9));
+    p.drawEllipse(centre, 8, 8);
+    p.setPen(QPen(dark ? QColor(0xe5, 0xe5, 0xe7) : QColor(0x3a, 0x3a, 0x3c), 1.4));
+    p.drawLine(centre + QPointF(-3, -3), centre + QPointF(3, 3));
+    p.drawLine(centre + QPointF(-3, 3), centre + QPointF(3, -3));
+    p.drawImage(QPoint(1, bar), content);
+    p.end();
+    return image;
+}
+
+} // namespace
+
+RunnerArguments RunnerArguments::parse(const QStringList& arguments)
+{
+    RunnerArguments parsed;
+    QStringList positional;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a.startsWith(QLatin1String("--settle-scale="))) {
+            bool ok = false;
+            const double scale = a.mid(15).toDouble(&ok);
+            if (ok && std::isfinite(scale) && scale >= 0) {
+                parsed.settleScale = scale;
+            }
+            continue;
+        }
+        positional.append(a);
+    }
+    if (!positional.isEmpty()) {
+        parsed.folder = positional[0];
+    }
+    if (positional.size() >= 2) {
+        parsed.filter = positional[1];
+    }
+    return parsed;
+}
+
+SnapshotRunner::SnapshotRunner(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+
+void SnapshotRunner::fail(const std::string& message)
+{
+    failed_ = true;
+    err_ << message << '\n';
+}
+
+std::vector<const SnapshotScene*> SnapshotRunner::select(const std::vector<SnapshotScene>& scenes,
+                                                         const std::optional<QString>& filter)
+{
+    std::vector<const SnapshotScene*> selected;
+    for (const SnapshotScene& scene : scenes) {
+        const QString name = QString::fromStdString(scene.name);
+        if (!filter || (!filter->isEmpty() && name.contains(*filter, Qt::CaseInsensitive))) {
+            selected.push_back(&scene);
+        }
+    }
+    return selected;
+}
+
+void SnapshotRunner::pump(double seconds)
+{
+    if (!(seconds > 0)) {
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(std::ceil(seconds * 1000)), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QImage SnapshotRunner::drawWidget(QWidget& widget, QSizeF size, double scale)
+{
+    const QSize pixels(qRound(size.width() * scale), qRound(size.height() * scale));
+    if (pixels.isEmpty()) {
+        return {};
+    }
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return image;
+}
+
+bool SnapshotRunner::writePng(const QImage& image, const QString& path)
+{
+    if (image.isNull()) {
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QImage pixels = image;
+    pixels.setDevicePixelRatio(1);
+    if (!pixels.save(&file, "PNG")) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+std::optional<QImage> SnapshotRunner::captureScreen(const CaptureRequest& request)
+{
+    if (request.window == nullptr || request.content == nullptr || request.scene == nullptr) {
+        return std::nullopt;
+    }
+    if (hasScreenToRead()) {
+        QScreen* screen = request.window->screen();
+        if (screen == nullptr) {
+            return std::nullopt;
+        }
+        const QRect frame = request.scene->isFloating() ? request.window->geometry() : request.window->frameGeometry();
+        const QImage image = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+        if (image.isNull()) {
+            return std::nullopt;
+        }
+        return image;
+    }
+    const QSizeF size = request.scene->size;
+    if (const auto* chrome = std::get_if<WindowChrome>(&request.scene->chrome)) {
+        return composeWindow(drawWidget(*request.content, size, 1), chrome->title, request.appearance);
+    }
+    const auto& floating = std::get<FloatingChrome>(request.scene->chrome);
+    QImage image = drawWidget(*request.window, request.window->size(), 1);
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    const QImage panel = drawWidget(*request.content->window(), size, 1);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF target(QPointF(wallpaperMargin, wallpaperMargin), size);
+    p.setClipPath(roundedPath(target, floating.cornerRadius));
+    p.drawImage(target.topLeft(), panel);
+    p.end();
+    return image;
+}
+
+std::vector<QString> SnapshotRunner::render(const SnapshotScene& scene, SnapshotAppearance appearance,
+                                            const QString& folder, double settleScale)
+{
+    const QString base = QDir(folder).filePath(QString::fromStdString(scene.name) + QLatin1Char('-')
+                                               + QString::fromUtf8(rawValue(appearance)));
+    const std::string where = scene.name + " (" + std::string(rawValue(appearance)) + ")";
+    Platform::AppearanceSettings look;
+    look.colorScheme = colorScheme(appearance);
+    Platform::ManualAppearanceSource source(look);
+    const SnapshotEnvironment environment{appearance, &source};
+    std::vector<QString> written;
+
+    const auto keep = [&](const std::optional<QImage>& image, const QString& path, const char* what) {
+        if (!image || image->isNull()) {
+            fail("snapshot " + where + ": the " + what + " could not be drawn");
+        } else if (!writePng(*image, path)) {
+            fail("snapshot " + where + ": could not write " + path.toStdString());
+        } else {
+            written.push_back(path);
+        }
+    };
+
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<QWidget> panel;
+    try {
+        const QPoint at = anchor();
+        QWidget* content = nullptr;
+        if (const auto* chrome = std::get_if<WindowChrome>(&scene.chrome)) {
+            window = std::make_unique<QWidget>();
+            window->setWindowTitle(chrome->title);
+            auto* layout = new QVBoxLayout(window.get());
+            layout->setContentsMargins(0, 0, 0, 0);
+            std::unique_ptr<QWidget> view = scene.content(environment);
+            if (!view) {
+                throw std::runtime_error("the scene built no view");
+            }
+            content = view.release();
+            layout->addWidget(content);
+            window->resize(whole(scene.size));
+            window->move(at);
+            window->show();
+            if (hasScreenToRead()) {
+                window->raise();
+                window->activateWindow();
+            }
+        } else {
+            const auto& floating = std::get<FloatingChrome>(scene.chrome);
+            const QRectF panelRect(QPointF(wallpaperMargin, wallpaperMargin), scene.size);
+            window = std::make_unique<WallpaperWindow>(look.colorScheme, panelRect, floating.cornerRadius, floating.shadow);
+            window->setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+            window->resize(whole(scene.size + QSizeF(2 * wallpaperMargin, 2 * wallpaperMargin)));
+            window->move(at);
+            window->show();
+            const QSizeF full = scene.size + QSizeF(2 * wallpaperMargin, 2 * wallpaperMargin);
+            panel = std::make_unique<PanelBackdrop>(look.colorScheme,
+                                                    QRectF(QPointF(-wallpaperMargin, -wallpaperMargin), full));
+            panel->setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+            auto* layout = new QVBoxLayout(panel.get());
+            layout->setContentsMargins(0, 0, 0, 0);
+            std::unique_ptr<QWidget> view = scene.content(environment);
+            if (!view) {
+                throw std::runtime_error("the scene built no view");
+            }
+            content = view.release();
+            layout->addWidget(content);
+            panel->resize(whole(scene.size));
+            if (floating.cornerRadius > 0 && hasScreenToRead()) {
+                // No compositing manager draws translucent corners: the window is cut to them.
+                panel->setMask(QRegion(roundedPath(QRectF(QPointF(), scene.size), floating.cornerRadius)
+                                           .toFillPolygon()
+                                           .toPolygon()));
+            }
+            panel->move(at + QPoint(int(wallpaperMargin), int(wallpaperMargin)));
+            panel->show();
+            if (hasScreenToRead()) {
+                panel->raise();
+            }
+        }
+        pump(scene.settle * settleScale);
+
+        const QString screenPath = base + QStringLiteral(".png");
+        keep(capture_(CaptureRequest{window.get(), content, &scene, appearance}), screenPath, "screen capture");
+
+        if (!scene.isFloating()) {
+            keep(drawWidget(*content, scene.size, 2), base + QStringLiteral("@2x.png"), "view");
+        } else {
+            // A second, independent view on the wallpaper, without panel corners or shadow.
+            const QSizeF full = scene.size + QSizeF(2 * wallpaperMargin, 2 * wallpaperMargin);
+            auto composition = std::make_unique<SnapshotWallpaper>(look.colorScheme);
+            composition->setAttribute(Qt::WA_DontShowOnScreen);
+            composition->resize(whole(full));
+            std::unique_ptr<QWidget> second = scene.content(environment);
+            if (!second) {
+                throw std::runtime_error("the scene built no view");
+            }
+            second->setParent(composition.get());
+            second->setGeometry(QRect(QPoint(int(wallpaperMargin), int(wallpaperMargin)), whole(scene.size)));
+            second.release();
+            composition->show();
+            pump(std::min(scene.settle * settleScale, 0.3));
+            keep(drawWidget(*composition, full, 2), base + QStringLiteral("@2x.png"), "view");
+            composition->hide();
+        }
+    } catch (const std::exception& e) {
+        fail("snapshot " + where + ": " + e.what());
+    }
+    if (panel) {
+        panel->hide();
+    }
+    if (window) {
+        window->hide();
+    }
+    panel.reset();
+    window.reset();
+    // Views delete parts of themselves later; let them go before the next scene.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return written;
+}
+
+int SnapshotRunner::run(const std::vector<SnapshotScene>& scenes, const QStringList& arguments)
+{
+    QElapsedTimer clock;
+    clock.start();
+    failed_ = false;
+    const RunnerArguments args = RunnerArguments::parse(arguments);
+    const std::vector<const SnapshotScene*> selected = select(scenes, args.filter);
+    if (selected.empty()) {
+        err_ << "No scenes matched.\n";
+        err_.flush();
+        return 1;
+    }
+    if (!QDir().mkpath(args.folder)) {
+        fail("snapshot: could not create the folder " + args.folder.toStdString());
+    }
+    std::vector<QString> written;
+    for (const SnapshotAppearance appearance : allSnapshotAppearances) {
+        pump(0.2 * args.settleScale);
+        for (const SnapshotScene* scene : selected) {
+            if (scene->rendersIn(appearance)) {
+                for (QString& path : render(*scene, appearance, args.folder, args.settleScale)) {
+                    written.push_back(std::move(path));
+                }
+            }
+        }
+    }
+    for (const QString& path : written) {
+        out_ << path.toStdString() << '\n';
+    }
+    out_.flush();
+    err_ << written.size() << " files from " << selected.size() << " scenes in "
+         << QString::number(clock.elapsed() / 1000.0, 'f', 1).toStdString() << " s\n";
+    err_.flush();
+    return failed_ ? 2 : 0;
+}
+
+} // namespace SnapshotKit

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "SnapshotKit/Scene/SnapshotScene.h"
+
+#include <vector>
+
+namespace SnapshotKit {
+
+/// Every scene list joined in the order the snapshots are produced: menu bar, widget,
+/// branding, dashboard. Reading it builds no view.
+std::vector<SnapshotScene> allSnapshotScenes();
+
+} // namespace SnapshotKit

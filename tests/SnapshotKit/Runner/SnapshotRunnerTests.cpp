@@ -1,0 +1,206 @@
+// The runner: what it selects, the files it writes and their pixel sizes, the order it
+// lists them in, and the status it ends with.
+#include "SnapshotKit/Runner/SnapshotRunner.h"
+
+#include "TestSupport/TemporaryFolder.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace SnapshotKit;
+
+namespace {
+
+std::vector<SnapshotAppearance> both() { return {SnapshotAppearance::light, SnapshotAppearance::dark}; }
+
+SnapshotScene plain(std::string name, QSizeF size, SnapshotChrome chrome, std::vector<SnapshotAppearance> appearances,
+                    int* builds = nullptr)
+{
+    return SnapshotScene(std::move(name), size, std::move(chrome), std::move(appearances), 0,
+                         [builds](const SnapshotEnvironment& environment) {
+                             if (builds) {
+                                 ++*builds;
+                             }
+                             auto label = std::make_unique<QLabel>(
+                                 environment.appearance == SnapshotAppearance::dark ? "dark" : "light");
+                             label->setAutoFillBackground(true);
+                             return label;
+                         });
+}
+
+struct RunResult {
+    int status = -1;
+    std::vector<std::string> paths;
+    std::string errors;
+};
+
+RunResult runScenes(const std::vector<SnapshotScene>& scenes, QStringList arguments, SnapshotRunner::Capture capture = {})
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    SnapshotRunner runner(out, err);
+    if (capture) {
+        runner.setCapture(std::move(capture));
+    }
+    arguments.prepend(QStringLiteral("snapshots"));
+    RunResult r;
+    r.status = runner.run(scenes, arguments);
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+        r.paths.push_back(line);
+    }
+    r.errors = err.str();
+    return r;
+}
+
+QSize pixels(const std::string& path) { return QImageReader(QString::fromStdString(path)).size(); }
+
+} // namespace
+
+TEST(SnapshotRunner, ArgumentsAndSelection)
+{
+    struct Case {
+        QStringList arguments;
+        QString folder;
+        std::optional<QString> filter;
+        double settleScale;
+    };
+    const std::vector<Case> cases{
+        {{"x"}, "snapshots", std::nullopt, 1},
+        {{"x", "out"}, "out", std::nullopt, 1},
+        {{"x", "out", "POP", "ignored"}, "out", "POP", 1},
+        {{"x", "--settle-scale=0.25", "out", ""}, "out", "", 0.25},
+        {{"x", "out", "--settle-scale=nope"}, "out", std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        const RunnerArguments a = RunnerArguments::parse(c.arguments);
+        EXPECT_EQ(a.folder, c.folder) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(a.filter, c.filter) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(a.settleScale, c.settleScale) << c.arguments.join(' ').toStdString();
+    }
+
+    std::vector<SnapshotScene> scenes;
+    for (const char* name : {"popover-signed-out", "label-color", "popover-steady"}) {
+        scenes.push_back(plain(name, {10, 10}, FloatingChrome{}, both()));
+    }
+    const auto names = [&](const std::optional<QString>& filter) {
+        std::vector<std::string> n;
+        for (const SnapshotScene* s : SnapshotRunner::select(scenes, filter)) {
+            n.push_back(s->name);
+        }
+        return n;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(names(std::nullopt), (V{"popover-signed-out", "label-color", "popover-steady"}));
+    EXPECT_EQ(names(QStringLiteral("POPOVER")), (V{"popover-signed-out", "popover-steady"}));
+    EXPECT_EQ(names(QStringLiteral("signed")), (V{"popover-signed-out"}));
+    EXPECT_EQ(names(QStringLiteral("")), V{});
+}
+
+TEST(SnapshotRunner, NothingMatchedEndsWithOneAndWritesNothing)
+{
+    TestSupport::TemporaryFolder folder;
+    const QString out = folder.file("out");
+    const std::vector<SnapshotScene> scenes{plain("popover-steady", {10, 10}, FloatingChrome{}, both())};
+    for (const QString& filter : {QStringLiteral("widget"), QString()}) {
+        const RunResult r = runScenes(scenes, {out, filter});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.errors, "No scenes matched.\n");
+        EXPECT_TRUE(r.paths.empty());
+        EXPECT_FALSE(QDir(out).exists());
+    }
+}
+
+TEST(SnapshotRunner, FilesSizesAndOrder)
+{
+    TestSupport::TemporaryFolder folder;
+    int floatingBuilds = 0;
+    int windowBuilds = 0;
+    const std::vector<SnapshotScene> scenes{
+        plain("float", {980, 600}, FloatingChrome{24, true}, both(), &floatingBuilds),
+        plain("win", {900, 440}, WindowChrome{"Settings", WindowChrome::ToolbarStyle::unified}, both(), &windowBuilds),
+        plain("darkonly", {20, 10}, FloatingChrome{}, {SnapshotAppearance::dark, SnapshotAppearance::dark}),
+        plain("never", {20, 10}, FloatingChrome{}, {}),
+    };
+    const QString out = folder.file("nested/out");
+    const RunResult r = runScenes(scenes, {out});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const auto path = [&](const char* name) { return QDir(out).filePath(name).toStdString(); };
+    EXPECT_EQ(r.paths, (std::vector<std::string>{
+                           path("float-light.png"), path("float-light@2x.png"), path("win-light.png"),
+                           path("win-light@2x.png"), path("float-dark.png"), path("float-dark@2x.png"),
+                           path("win-dark.png"), path("win-dark@2x.png"), path("darkonly-dark.png"),
+                           path("darkonly-dark@2x.png")}));
+    // A floating scene sits in 56 points of wallpaper on every side.
+    EXPECT_EQ(pixels(path("float-light.png")), QSize(1092, 712));
+    EXPECT_EQ(pixels(path("float-dark@2x.png")), QSize(2184, 1424));
+    EXPECT_EQ(pixels(path("win-light@2x.png")), QSize(1800, 880));
+    // A floating scene is built twice per appearance, a window once.
+    EXPECT_EQ(floatingBuilds, 4);
+    EXPECT_EQ(windowBuilds, 2);
+    // Written through temporary files: nothing else is left in the folder.
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 10);
+}
+
+TEST(SnapshotRunner, FailuresAreReportedAndEndWithTwo)
+{
+    TestSupport::TemporaryFolder folder;
+    const std::vector<SnapshotScene> scenes{plain("a", {40, 20}, FloatingChrome{}, {SnapshotAppearance::light}),
+                                            plain("b", {40, 20}, FloatingChrome{}, {SnapshotAppearance::light})};
+    // The capture fails for one scene: its picture is missing from the list, the other
+    // files are written, and the run says so.
+    const RunResult capture = runScenes(scenes, {folder.path()}, [](const CaptureRequest& request) -> std::optional<QImage> {
+        if (request.scene->name == "a") {
+            return std::nullopt;
+        }
+        return SnapshotRunner::captureScreen(request);
+    });
+    EXPECT_EQ(capture.status, 2);
+    EXPECT_EQ(capture.paths.size(), 3U);
+    EXPECT_EQ(capture.paths.front(), QDir(folder.path()).filePath("a-light@2x.png").toStdString());
+    EXPECT_NE(capture.errors.find("a (light)"), std::string::npos) << capture.errors;
+
+    // A folder that cannot be made (a file stands in its way).
+    QFile blocker(folder.file("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const RunResult refused = runScenes(scenes, {folder.file("file/out")});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.paths.empty());
+
+    // A builder that throws fails its scene only.
+    std::vector<SnapshotScene> throwing{
+        SnapshotScene("boom", {10, 10}, FloatingChrome{}, {SnapshotAppearance::light}, 0,
+                      [](const SnapshotEnvironment&) -> std::unique_ptr<QWidget> { throw std::runtime_error("no data"); }),
+        plain("fine", {10, 10}, FloatingChrome{}, {SnapshotAppearance::light})};
+    const RunResult thrown = runScenes(throwing, {folder.file("t")});
+    EXPECT_EQ(thrown.status, 2);
+    EXPECT_EQ(thrown.paths.size(), 2U);
+    EXPECT_NE(thrown.errors.find("no data"), std::string::npos);
+}
+
+TEST(SnapshotScene, ModelRules)
+{
+    EXPECT_EQ(snapshotAppearance("light"), SnapshotAppearance::light);
+    EXPECT_EQ(snapshotAppearance("dark"), SnapshotAppearance::dark);
+    for (const char* bad : {"Light", "DARK", "", "dark "}) {
+        EXPECT_FALSE(snapshotAppearance(bad)) << bad;
+    }
+    EXPECT_TRUE(isValidSceneName("glass-small-risingHigh-trend"));
+    for (const char* bad : {"", "a b", "a_b", "a/b", "caf\xc3\xa9"}) {
+        EXPECT_FALSE(isValidSceneName(bad)) << bad;
+    }
+    // The wrapper marks the built view; a view elsewhere is not marked.
+    const SnapshotScene scene = plain("x", {10, 10}, FloatingChrome{}, both());
+    const auto view = scene.content(SnapshotEnvironment{});
+    auto* child = new QWidget(view.get());
+    EXPECT_TRUE(corla::isSnapshotRendering(child));
+    QWidget elsewhere;
+    EXPECT_FALSE(corla::isSnapshotRendering(&elsewhere));
+    EXPECT_TRUE(SnapshotEnvironment{}.context().isSnapshotRendering);
+}
