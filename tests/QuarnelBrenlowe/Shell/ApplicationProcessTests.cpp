@@ -11,9 +11,10 @@ using TestSupport::waitUntil;
 
 namespace {
 
-// Generous limits: the application starts under AddressSanitizer on a busy machine.
+// Generous limits: the application starts, and ends with its leak check, under AddressSanitizer
+// on a busy machine.
 constexpr int startLimitMs = 60000;
-constexpr int quitLimitMs = 20000;
+constexpr int quitLimitMs = 60000;
 
 bool isRunning(const QProcess& process)
 {
