@@ -128,11 +128,11 @@ TEST(ValueStatesGallery, LastReadingCaptionFromTwentyMinutes)
     EXPECT_EQ(ValueStatesGallery::lastReadingCaption({now - 1'199, 131, std::nullopt}, now, locale, utc), std::nullopt);
     const auto caption = ValueStatesGallery::lastReadingCaption({now - 1'200, 131, std::nullopt}, now, locale, utc);
     ASSERT_TRUE(caption);
-    EXPECT_TRUE(caption->startsWith(QStringLiteral("Last reading 131 mg/dL at "))) << caption->toStdString();
+    EXPECT_TRUE(caption->startsWith(QStringLiteral("Last reading 131\u00a0mg/\u2060dL at "))) << caption->toStdString();
     EXPECT_TRUE(ValueStatesGallery::lastReadingCaption({now - 3'000, 38, std::nullopt}, now, locale, utc)
-                    ->startsWith(QStringLiteral("Last reading LO mg/dL")));
+                    ->startsWith(QStringLiteral("Last reading LO\u00a0mg/\u2060dL")));
     EXPECT_TRUE(ValueStatesGallery::lastReadingCaption({now - 3'000, 412, std::nullopt}, now, locale, utc)
-                    ->startsWith(QStringLiteral("Last reading HI mg/dL")));
+                    ->startsWith(QStringLiteral("Last reading HI\u00a0mg/\u2060dL")));
 }
 
 TEST(SensorLifeGallery, SamplesStandWhereTheirCardsSay)
