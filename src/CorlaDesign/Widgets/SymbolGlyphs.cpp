@@ -14,7 +14,7 @@ namespace corla::widgets {
 namespace {
 
 // Material Icons stand-ins, picked for meaning, for the names the design system lacks.
-constexpr std::array<std::pair<std::string_view, char16_t>, 16> glyphs{{
+constexpr std::array<std::pair<std::string_view, char16_t>, 20> glyphs{{
     {"exclamationmark.triangle", 0xE002},       // warning
     {"cross.case", 0xF109},                     // medical_services
     {"building.2", 0xE0AF},                     // business
@@ -31,6 +31,10 @@ constexpr std::array<std::pair<std::string_view, char16_t>, 16> glyphs{{
     {"server.rack", 0xE875},                    // dns
     {"person.badge.clock", 0xE8B5},             // schedule
     {"wifi", 0xE63E},                           // wifi
+    {"menubar.dock.rectangle", 0xE30C},         // desktop_windows
+    {"info.circle", 0xE88F},                    // info_outline
+    {"arrow.down", 0xE5DB},                     // arrow_downward
+    {"arrow.up", 0xE5D8},                       // arrow_upward
 }};
 
 const char16_t* find(std::string_view name)

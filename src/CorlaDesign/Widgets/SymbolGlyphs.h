@@ -10,7 +10,7 @@ class QPainter;
 namespace corla::widgets {
 
 /// Draws a named symbol: the design system's own when it has the name, otherwise one of
-/// the few symbols only the sign-in and onboarding windows use, from the same icon font.
+/// the few symbols only the sign-in, onboarding and settings windows use, from the same icon font.
 /// Returns false for a name neither knows (nothing is drawn).
 bool paintSymbol(QPainter& painter, std::string_view name, const QRectF& box, const QColor& color);
 /// Whether `paintSymbol` knows the name.

@@ -2,7 +2,7 @@
 
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 #include "CorlaDesign/Foundation/GlucosePalette.h"
-#include "FeatureSettings/Components/SettingsSymbols.h"
+#include "CorlaDesign/Widgets/SymbolGlyphs.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -49,7 +49,7 @@ void SettingsIcon::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
     painter.drawPath(corla::continuousRoundedRect(tile, 5.5));
-    paintSettingsSymbol(painter, symbol_, QRectF(tile.center().x() - 7, tile.center().y() - 7, 14, 14), ink);
+    corla::widgets::paintSymbol(painter, symbol_, QRectF(tile.center().x() - 7, tile.center().y() - 7, 14, 14), ink);
 }
 
 } // namespace FeatureSettings

@@ -1,6 +1,6 @@
 #include "FeatureSettings/Window/PaneTabBar.h"
 
-#include "FeatureSettings/Components/SettingsSymbols.h"
+#include "CorlaDesign/Widgets/SymbolGlyphs.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -61,7 +61,7 @@ void PaneTab::paintEvent(QPaintEvent*)
     }
     const QColor ink = isChecked() ? theme_.chrome(corla::CorlaColor::accent) : inkColor(Ink::secondary, theme_);
     const QRectF symbol(r.center().x() - symbolSize / 2, r.top() + 5, symbolSize, symbolSize);
-    paintSettingsSymbol(painter, systemImage(pane_), symbol, ink);
+    corla::widgets::paintSymbol(painter, systemImage(pane_), symbol, ink);
     painter.setPen(isChecked() ? inkColor(Ink::primary, theme_) : inkColor(Ink::secondary, theme_));
     painter.setFont(Theme::font(corla::TextStyle::caption, corla::FontWeight::medium));
     painter.drawText(QRectF(r.left(), symbol.bottom() + 2, r.width(), r.bottom() - symbol.bottom() - 2),

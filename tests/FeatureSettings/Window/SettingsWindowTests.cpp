@@ -1,6 +1,6 @@
 #include "FeatureSettings/support/SettingsRig.h"
 
-#include "FeatureSettings/Components/SettingsSymbols.h"
+#include "CorlaDesign/Widgets/SymbolGlyphs.h"
 #include "FeatureSettings/Panes/AboutPane.h"
 
 
@@ -34,7 +34,7 @@ TEST(SettingsPaneTable, RawValuesTitlesSymbolsAndDefaultHeights)
         EXPECT_EQ(settingsPaneFromRawValue(row.raw), row.pane);
         EXPECT_EQ(title(row.pane), QString::fromUtf8(row.title));
         EXPECT_EQ(systemImage(row.pane), row.symbol);
-        EXPECT_TRUE(hasSettingsSymbol(systemImage(row.pane))) << row.symbol << " has a glyph";
+        EXPECT_TRUE(corla::widgets::hasSymbol(systemImage(row.pane))) << row.symbol << " has a glyph";
         EXPECT_EQ(defaultHeight(row.pane), row.height);
     }
     for (const char* other : {"Menu Bar & Dock", "General", "", "alerts "}) {
