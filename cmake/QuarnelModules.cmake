@@ -6,6 +6,11 @@
 
 function(qb_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # g++ 12 at -O3 raises false maybe-uninitialized alarms inside std::optional and std::variant
+  # that stop the release build; the debug build, which the tests use, keeps the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Wno-maybe-uninitialized>)
+  endif()
 endfunction()
 
 if(QB_SANITIZE)
