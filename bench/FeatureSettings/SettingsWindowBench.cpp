@@ -48,10 +48,17 @@ void settle()
 struct Rig {
     Bench::TwoWeekStore staged;
     std::unique_ptr<FeatureSettings::PreviewAccountService> account =
-        FeatureSettings::PreviewAccountService::signedIn("ada@example.com",
-                                                         FeatureSettings::PreviewAccountService::twoPeople());
+        FeatureSettings::PreviewAccountService::signedIn("ada@example.com", people());
     std::unique_ptr<FeatureSettings::NotificationPermission> permission =
         FeatureSettings::NotificationPermission::preview(FeatureSettings::NotificationPermission::Status::allowed);
+
+    /// Two people share their readings with the account; the store follows the first.
+    std::vector<corla::Patient> people() const
+    {
+        std::vector<corla::Patient> people = FeatureSettings::PreviewAccountService::twoPeople();
+        people.front().id = staged.store->patient()->id;
+        return people;
+    }
 
     /// A settings window, built, shown and drawn.
     std::unique_ptr<SettingsView> open()
