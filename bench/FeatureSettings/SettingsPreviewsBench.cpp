@@ -7,7 +7,6 @@
 #include "FeatureMenuBar/Label/MenuBarLabelPreview.h"
 #include "FeatureSettings/Previews/SurfaceThumbnails.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -46,14 +45,3 @@ void BM_MenuBarDockPreviews2x(benchmark::State& state)
 BENCHMARK(BM_MenuBarDockPreviews2x)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    // Fonts and painting need a GUI application; no window is shown.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -14,43 +14,94 @@ namespace corla {
 
 namespace {
 
-/// One pass of a box blur of radius `r` along rows (horizontal) or columns, on the
-/// premultiplied pixels of `image` (all four channels, so colour and alpha stay in step).
-void boxBlur(QImage& image, int r, bool horizontal)
+/// One box pass of radius `r` along a run of `length` values spaced `stride` apart, from
+/// `from` into `to`; `mean` gives a sum's mean over the window. The window is clipped at the
+/// ends, which count as transparent.
+void boxPass(const std::uint8_t* from, std::uint8_t* to, int length, int r, const std::uint8_t* mean)
 {
-    const int w = image.width();
-    const int h = image.height();
-    const int lines = horizontal ? h : w;
-    const int length = horizontal ? w : h;
-    std::vector<std::uint32_t> line(static_cast<std::size_t>(length));
-    const int window = 2 * r + 1;
-    for (int l = 0; l < lines; ++l) {
-        auto pixel = [&](int i) -> QRgb& {
-            const int x = horizontal ? i : l;
-            const int y = horizontal ? l : i;
-            return reinterpret_cast<QRgb*>(image.scanLine(y))[x];
-        };
-        for (int i = 0; i < length; ++i) {
-            line[static_cast<std::size_t>(i)] = pixel(i);
+    int sum = 0;
+    for (int i = 0; i <= std::min(r, length - 1); ++i) {
+        sum += from[i];
+    }
+    for (int i = 0; i < length; ++i) {
+        to[i] = mean[sum];
+        if (i - r >= 0) {
+            sum -= from[i - r];
         }
-        int sum[4] = {0, 0, 0, 0};
-        auto add = [&](int i, int sign) {
-            if (i < 0 || i >= length) {
-                return;
+        if (i + r + 1 < length) {
+            sum += from[i + r + 1];
+        }
+    }
+}
+
+/// The same pass down every column at once, a row at a time, so that memory is read in
+/// order: `sums` holds each column's window.
+void columnPass(const std::uint8_t* from, std::uint8_t* to, int w, int h, int r, const std::uint8_t* mean,
+                std::vector<int>& sums)
+{
+    const auto row = [w](auto* plane, int y) { return plane + static_cast<std::ptrdiff_t>(y) * w; };
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int y = 0; y <= std::min(r, h - 1); ++y) {
+        const std::uint8_t* entering = row(from, y);
+        for (int x = 0; x < w; ++x) {
+            sums[static_cast<std::size_t>(x)] += entering[x];
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* out = row(to, y);
+        for (int x = 0; x < w; ++x) {
+            out[x] = mean[sums[static_cast<std::size_t>(x)]];
+        }
+        if (y - r >= 0) {
+            const std::uint8_t* leaving = row(from, y - r);
+            for (int x = 0; x < w; ++x) {
+                sums[static_cast<std::size_t>(x)] -= leaving[x];
             }
-            const QRgb p = line[static_cast<std::size_t>(i)];
-            sum[0] += sign * qAlpha(p);
-            sum[1] += sign * qRed(p);
-            sum[2] += sign * qGreen(p);
-            sum[3] += sign * qBlue(p);
-        };
-        for (int i = -r; i <= r; ++i) {
-            add(i, 1);
         }
-        for (int i = 0; i < length; ++i) {
-            pixel(i) = qRgba(sum[1] / window, sum[2] / window, sum[3] / window, sum[0] / window);
-            add(i - r, -1);
-            add(i + r + 1, 1);
+        if (y + r + 1 < h) {
+            const std::uint8_t* entering = row(from, y + r + 1);
+            for (int x = 0; x < w; ++x) {
+                sums[static_cast<std::size_t>(x)] += entering[x];
+            }
+        }
+    }
+}
+
+/// Three box passes of radius `r` each way over a shadow mask: premultiplied black, so its
+/// colour channels are all zero and only the alpha needs blurring.
+void blurShadowMask(QImage& mask, int r)
+{
+    const int w = mask.width();
+    const int h = mask.height();
+    const int window = 2 * r + 1;
+    // The mean of every sum a window can hold, looked up rather than divided for each pixel.
+    std::vector<std::uint8_t> mean(static_cast<std::size_t>(255 * window + 1));
+    for (std::size_t sum = 0; sum < mean.size(); ++sum) {
+        mean[sum] = static_cast<std::uint8_t>(sum / static_cast<std::size_t>(window));
+    }
+    const auto size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    std::vector<std::uint8_t> alpha(size);
+    std::vector<std::uint8_t> passed(size);
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        std::uint8_t* out = alpha.data() + static_cast<std::ptrdiff_t>(y) * w;
+        for (int x = 0; x < w; ++x) {
+            out[x] = static_cast<std::uint8_t>(qAlpha(line[x]));
+        }
+    }
+    std::vector<int> sums(static_cast<std::size_t>(w));
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h; ++y) {
+            const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(y) * w;
+            boxPass(alpha.data() + start, passed.data() + start, w, r, mean.data());
+        }
+        columnPass(passed.data(), alpha.data(), w, h, r, mean.data(), sums);
+    }
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(mask.scanLine(y));
+        const std::uint8_t* in = alpha.data() + static_cast<std::ptrdiff_t>(y) * w;
+        for (int x = 0; x < w; ++x) {
+            line[x] = qRgba(0, 0, 0, in[x]);
         }
     }
 }
@@ -98,9 +149,8 @@ void paintShadowsOf(QPainter& painter, const QRectF& area, const std::function<v
             p.setCompositionMode(QPainter::CompositionMode_SourceIn);
             p.fillRect(QRect(0, 0, pw, ph), Qt::black);
         }
-        for (int pass = 0; pass < 3 && boxRadius > 0; ++pass) {
-            boxBlur(mask, boxRadius, true);
-            boxBlur(mask, boxRadius, false);
+        if (boxRadius > 0) {
+            blurShadowMask(mask, boxRadius);
         }
         mask.setDevicePixelRatio(scale);
         painter.save();

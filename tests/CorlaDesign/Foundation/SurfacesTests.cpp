@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace corla;
 
 namespace {
@@ -162,6 +165,60 @@ TEST(Surfaces, ShadowsFallOutsideTheCardBelowIt)
     EXPECT_LT(below, 250) << "the shadow falls below the card";
     EXPECT_LT(below, above) << "offset downwards";
     EXPECT_EQ(image.pixel(5, 5), QColor(Qt::white).rgba()) << "far away nothing";
+}
+
+// A shadow without offset around a rectangle, at 1× and 2×: the same on every side and
+// mirror-even, full deep inside, fading steadily through half at the edge, and nothing
+// farther out than its reach (three box radii: 12 pt for a blur radius of 8).
+TEST(Surfaces, ShadowBlurIsSymmetricSoftAndBounded)
+{
+    const QRectF shape(24, 24, 60, 36);
+    const double reach = 12;
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        QImage image = OffscreenRenderer::canvas(QSizeF(108, 84), scale, Qt::transparent);
+        QPainter painter(&image);
+        OffscreenRenderer::preparePainter(painter);
+        QPainterPath path;
+        path.addRect(shape);
+        paintShadows(painter, path, {Corla::Shadow{1.0, 8, 0, 0}});
+        painter.end();
+
+        const int w = image.width();
+        const int h = image.height();
+        const auto alpha = [&](int x, int y) { return qAlpha(image.pixel(x, y)); };
+        int uneven = 0;
+        int beyondReach = 0;
+        const QRectF reached = shape.adjusted(-reach, -reach, reach, reach);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                uneven += alpha(x, y) != alpha(w - 1 - x, y) || alpha(x, y) != alpha(x, h - 1 - y);
+                const QPointF centre((x + 0.5) / scale, (y + 0.5) / scale);
+                beyondReach += !reached.contains(centre) && alpha(x, y) != 0;
+            }
+        }
+        EXPECT_EQ(uneven, 0) << "mirror-even left to right and top to bottom";
+        EXPECT_EQ(beyondReach, 0) << "pixels shaded beyond the reach";
+
+        // Across the middle of the left side and of the top side, from deep inside outwards.
+        const int depth = static_cast<int>(reach * scale) + 1;
+        const int left = static_cast<int>(shape.left() * scale);
+        const int top = static_cast<int>(shape.top() * scale);
+        std::vector<int> acrossLeft;
+        std::vector<int> acrossTop;
+        for (int k = 0; k < 2 * depth + 2; ++k) {
+            acrossLeft.push_back(alpha(left + depth - 1 - k, h / 2));
+            acrossTop.push_back(alpha(w / 2, top + depth - 1 - k));
+        }
+        EXPECT_EQ(acrossLeft, acrossTop) << "the same falloff on every side";
+        EXPECT_EQ(acrossLeft.front(), 255) << "full deep inside";
+        EXPECT_TRUE(std::is_sorted(acrossLeft.rbegin(), acrossLeft.rend())) << "fades without a ripple";
+        const int inside = acrossLeft[static_cast<std::size_t>(depth - 1)];
+        const int outside = acrossLeft[static_cast<std::size_t>(depth)];
+        EXPECT_NEAR(inside + outside, 255, 6) << "half at the edge: " << inside << " and " << outside;
+        EXPECT_GT(acrossLeft[static_cast<std::size_t>(depth + reach / 3 * scale)], 0) << "soft well past the edge";
+        EXPECT_EQ(acrossLeft.back(), 0);
+    }
 }
 
 TEST(ContinuousCorners, SmoothCornersStayInsideTheRectangle)
