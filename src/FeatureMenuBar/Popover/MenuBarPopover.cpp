@@ -105,8 +105,12 @@ MenuBarPopover::MenuBarPopover(const CorlaEngine::GlucoseStore& store, const Cor
         layout->addWidget(w);
         return holder;
     };
-    column->addWidget(padded(signedOut_));
-    column->addWidget(padded(noData_));
+    // The holders are made after the sections below them: screen readers read a widget's
+    // children in the order of its child list, so they are moved up to follow the header.
+    for (QWidget* body : {padded(signedOut_), padded(noData_)}) {
+        column->addWidget(body);
+        body->stackUnder(reading_);
+    }
     auto* sections = new QVBoxLayout(reading_);
     sections->setContentsMargins(sectionPadding, 0, sectionPadding, sectionPadding);
     sections->setSpacing(sectionSpacing);

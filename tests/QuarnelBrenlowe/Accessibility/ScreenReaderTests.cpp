@@ -110,6 +110,18 @@ QString line(const QString& tree, const QString& role, const QString& start)
     return {};
 }
 
+/// The index of the first line of `tree` that starts (after its indent) with `start`; -1 when none.
+qsizetype lineIndex(const QString& tree, const QString& start)
+{
+    const QStringList lines = tree.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed().startsWith(start)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 /// The reading: the label that says "Glucose, " (after the person's name, when shown), or
 /// without a reading the label that says so.
 QString reading(const QString& tree)
@@ -288,7 +300,10 @@ TEST_F(ScreenReader, PopoverStates)
         if (QString::fromLatin1(c.state) == u"noReadings") {
             EXPECT_FALSE(tree.contains(QStringLiteral("label “Glucose, "))) << tree.toStdString();
             EXPECT_FALSE(line(tree, QStringLiteral("panel"), QStringLiteral("No Readings Yet, ")).isEmpty()) << tree.toStdString();
-            // The message, title and explanation, is what has the focus and is said first.
+            // Read before the action rows, and what has the focus: the title and the explanation.
+            EXPECT_LT(lineIndex(tree, QStringLiteral("panel “No Readings Yet, ")),
+                      lineIndex(tree, QStringLiteral("push button “Open Dashboard”")))
+                << tree.toStdString();
             EXPECT_TRUE(QRegularExpression(QStringLiteral("^panel “No Readings Yet, Readings appear here .+\\.”$"))
                             .match(stage->focused())
                             .hasMatch())
@@ -317,18 +332,6 @@ TEST_F(ScreenReader, OnboardingMovesTheFocusToEachStepsHeading)
     EXPECT_EQ(stage->focused(), QStringLiteral("text “Email”"));
     const QString connect = dump(QStringLiteral("onboarding connect"));
     EXPECT_FALSE(line(connect, QStringLiteral("heading"), QString()).isEmpty()) << connect.toStdString();
-}
-
-/// The index of the first line of `tree` that starts (after its indent) with `start`; -1 when none.
-qsizetype lineIndex(const QString& tree, const QString& start)
-{
-    const QStringList lines = tree.split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].trimmed().startsWith(start)) {
-            return i;
-        }
-    }
-    return -1;
 }
 
 TEST_F(ScreenReader, SettingsWindowHasATabListHeadingsAndLabelledValues)
@@ -402,6 +405,9 @@ TEST_F(ScreenReader, EverySettingsPaneTabsRoundAndBack)
     for (const PaneCase& c : cases) {
         SCOPED_TRACE(c.command);
         show(QString::fromLatin1(c.command));
+        if (qEnvironmentVariableIsSet("QB_ATSPI_DUMP")) {
+            dump(QString::fromLatin1(c.command));
+        }
         // The tab list, or the field the pane puts the focus in (the sign-in form's e-mail).
         const QString start = stage->focused();
         ASSERT_FALSE(start.isEmpty());
