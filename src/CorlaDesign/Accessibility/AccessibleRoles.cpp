@@ -68,6 +68,17 @@ public:
         QAccessibleWidget::doAction(name);
     }
 
+    // A button is one element: its caption is its name, not a label read again after it.
+    int childCount() const override { return button() != nullptr ? 0 : QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        return button() != nullptr ? nullptr : QAccessibleWidget::child(index);
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        return button() != nullptr ? nullptr : QAccessibleWidget::childAt(x, y);
+    }
+
 private:
     QAbstractButton* button() const { return qobject_cast<QAbstractButton*>(widget()); }
 };
