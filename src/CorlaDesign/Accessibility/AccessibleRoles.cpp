@@ -3,6 +3,7 @@
 #include "CorlaDesign/Accessibility/Announcer.h"
 #include "CorlaDesign/Accessibility/ReadableSpot.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLabel>
@@ -15,6 +16,7 @@ namespace corla {
 namespace {
 
 const char* const headingProperty = "corlaAccessibleHeading";
+const char* const roleProperty = "corlaAccessibleRole";
 
 class HeadingAccessible final : public QAccessibleWidget {
 public:
@@ -28,6 +30,57 @@ public:
         }
         return QAccessibleWidget::text(t);
     }
+};
+
+/// A widget with a role given by `setAccessibleRole`; a button among them is checkable and
+/// pressable as Qt's own buttons are.
+class RoleAccessible final : public QAccessibleWidget {
+public:
+    RoleAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (const QAbstractButton* b = button(); b != nullptr && b->isCheckable()) {
+            s.checkable = true;
+            s.checked = b->isChecked();
+        }
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (button() != nullptr) {
+            names.prepend(pressAction());
+        }
+        return names;
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (QAbstractButton* b = button(); b != nullptr && name == pressAction()) {
+            if (b->isEnabled()) {
+                b->click();
+            }
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+    // A button is one element: its caption is its name, not a label read again after it.
+    int childCount() const override { return button() != nullptr ? 0 : QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        return button() != nullptr ? nullptr : QAccessibleWidget::child(index);
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        return button() != nullptr ? nullptr : QAccessibleWidget::childAt(x, y);
+    }
+
+private:
+    QAbstractButton* button() const { return qobject_cast<QAbstractButton*>(widget()); }
 };
 
 class ChoicesAccessible;
@@ -57,6 +110,10 @@ public:
     {
         if (!widget_ || choices().isEmpty()) {
             return {};
+        }
+        const QRect own = choosable()->accessibleChoiceRect(index_);
+        if (!own.isEmpty()) {
+            return own.translated(widget_->mapToGlobal(QPoint(0, 0)));
         }
         const int count = static_cast<int>(choices().size());
         const QRect all(widget_->mapToGlobal(QPoint(0, 0)), widget_->size());
@@ -163,6 +220,9 @@ QAccessibleInterface* roleFactory(const QString&, QObject* object)
     if (auto* label = qobject_cast<QLabel*>(widget); label && label->property(headingProperty).toBool()) {
         return new HeadingAccessible(label);
     }
+    if (const QVariant role = widget->property(roleProperty); role.isValid()) {
+        return new RoleAccessible(widget, static_cast<QAccessible::Role>(role.toInt()));
+    }
     if (qobject_cast<ReadableSpot*>(widget)) {
         // Named by its spoken text (the widget's accessible name).
         return new QAccessibleWidget(widget, QAccessible::StaticText);
@@ -198,6 +258,13 @@ void markAsHeading(QLabel* label, bool takesFocus)
     }
 }
 
+void setAccessibleRole(QWidget* widget, QAccessible::Role role)
+{
+    installAccessibleRoles();
+    widget->setProperty(roleProperty, static_cast<int>(role));
+    renewAccessibleObject(widget, role);
+}
+
 void renewAccessibleObject(QWidget* widget, int expectedRole)
 {
     installAccessibleRoles();
@@ -216,13 +283,24 @@ void SegmentedChoices::choicesChanged(QWidget* widget)
     if (!QAccessible::isActive() || !widget->hasFocus()) {
         return;
     }
-    const int chosen = dynamic_cast<SegmentedChoices*>(widget)->accessibleChosen();
-    if (chosen >= 0) {
-        // The focus moves with the choice, so the new choice is read.
-        QAccessibleEvent focus(widget, QAccessible::Focus);
-        focus.setChild(chosen);
-        QAccessible::updateAccessibility(&focus);
-    }
+    // Sent on the next turn of the event loop: Qt tells of the widget's own focus only after
+    // its focus-in handler has run, and the chosen choice must be the last focus a screen
+    // reader hears of.
+    QMetaObject::invokeMethod(
+        widget,
+        [guard = QPointer<QWidget>(widget)] {
+            if (!guard || !guard->hasFocus() || !QAccessible::isActive()) {
+                return;
+            }
+            const int chosen = dynamic_cast<SegmentedChoices*>(guard.data())->accessibleChosen();
+            if (chosen >= 0) {
+                // The focus moves with the choice, so the new choice is read.
+                QAccessibleEvent focus(guard.data(), QAccessible::Focus);
+                focus.setChild(chosen);
+                QAccessible::updateAccessibility(&focus);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace corla

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAccessible>
+#include <QRect>
 #include <QStringList>
 
 class QLabel;
@@ -16,6 +18,12 @@ namespace corla {
 /// code (a step's title that the focus moves to), without becoming a Tab stop.
 void markAsHeading(QLabel* label, bool takesFocus = false);
 
+/// Gives a widget Qt has no fitting accessible object for the role a screen reader expects:
+/// a drawn button that is one of several exclusive options reads as a radio button (checked
+/// while chosen; its press action clicks it), a drawn stepper as a spin button. The widget's
+/// accessible name and description are read as they are.
+void setAccessibleRole(QWidget* widget, QAccessible::Role role);
+
 /// A row of choices drawn in one widget (a segmented picker): screen readers meet it as a
 /// tab list named by the widget's accessible name, with one tab for each choice, the chosen
 /// one selected; while the widget has the focus the chosen tab has it.
@@ -28,6 +36,13 @@ public:
     virtual int accessibleChosen() const = 0;
     /// Chooses one as a click would (a screen reader's "select" action).
     virtual void accessibleChoose(int index) = 0;
+    /// Where a choice is drawn, in the widget's coordinates; empty (the default): an equal
+    /// share of the widget's width.
+    virtual QRect accessibleChoiceRect(int index) const
+    {
+        (void)index;
+        return {};
+    }
 
 protected:
     /// Call from the widget whenever the choices or the chosen one changed.

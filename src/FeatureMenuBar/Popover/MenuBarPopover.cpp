@@ -12,6 +12,7 @@
 #include "FeatureMenuBar/Popover/ReadingMinuteSchedule.h"
 #include "Platform/WallClockTimer.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -82,11 +83,13 @@ MenuBarPopover::MenuBarPopover(const CorlaEngine::GlucoseStore& store, const Cor
     , timer_(std::make_unique<Platform::WallClockTimer>())
 {
     hero_->setFocusPolicy(Qt::TabFocus);
+    signedOut_->viewHost().setFocusPolicy(Qt::TabFocus);
+    noData_->viewHost().setFocusPolicy(Qt::TabFocus);
     setFixedWidth(panelWidth);
     setAttribute(Qt::WA_TranslucentBackground);
     // Keys the focused section leaves alone (arrows, Return, Escape) reach the root, which
-    // walks the action rows with them; the root itself holds the focus only without a reading,
-    // and is no Tab stop: a screen reader would land on a bare panel there.
+    // walks the action rows with them; the root itself is no Tab stop: a screen reader would
+    // land on a bare panel there.
     setFocusPolicy(Qt::ClickFocus);
     setAccessibleName(QStringLiteral("Quarnel Brenlowe"));
 
@@ -102,8 +105,12 @@ MenuBarPopover::MenuBarPopover(const CorlaEngine::GlucoseStore& store, const Cor
         layout->addWidget(w);
         return holder;
     };
-    column->addWidget(padded(signedOut_));
-    column->addWidget(padded(noData_));
+    // The holders are made after the sections below them: screen readers read a widget's
+    // children in the order of its child list, so they are moved up to follow the header.
+    for (QWidget* body : {padded(signedOut_), padded(noData_)}) {
+        column->addWidget(body);
+        body->stackUnder(reading_);
+    }
     auto* sections = new QVBoxLayout(reading_);
     sections->setContentsMargins(sectionPadding, 0, sectionPadding, sectionPadding);
     sections->setSpacing(sectionSpacing);
@@ -226,6 +233,11 @@ void MenuBarPopover::redrawNow()
     c.serviceClockOffset = store_.serverClockOffset().value_or(0);
 
     header_->update(store_, now, c);
+    const Body before = body_;
+    const QWidget* focused = QApplication::focusWidget();
+    const bool bodyHadFocus = focused != nullptr && isVisible()
+        && (focused == this || signedOut_->isAncestorOf(focused) || noData_->isAncestorOf(focused)
+            || reading_->isAncestorOf(focused));
     if (display.as<CorlaEngine::GlucoseDisplayState::SignedOut>()) {
         body_ = Body::signedOut;
     } else if (!store_.latest()) {
@@ -236,6 +248,10 @@ void MenuBarPopover::redrawNow()
     signedOut_->parentWidget()->setVisible(body_ == Body::signedOut);
     noData_->parentWidget()->setVisible(body_ == Body::noData);
     reading_->setVisible(body_ == Body::reading);
+    if (body_ != before && bodyHadFocus) {
+        // The focus does not drift to whatever follows the body that went away.
+        focusFirst();
+    }
     switch (body_) {
     case Body::signedOut:
         signedOut_->setContext(c);
@@ -316,9 +332,13 @@ void MenuBarPopover::showEvent(QShowEvent* event)
 
 void MenuBarPopover::focusFirst()
 {
-    // The reading is said first when the popover opens.
+    // The reading, or the message shown in its place, is said first when the popover opens.
     if (hero_->isVisibleTo(this)) {
         hero_->setFocus(Qt::OtherFocusReason);
+    } else if (signedOut_->isVisibleTo(this)) {
+        signedOut_->viewHost().setFocus(Qt::OtherFocusReason);
+    } else if (noData_->isVisibleTo(this)) {
+        noData_->viewHost().setFocus(Qt::OtherFocusReason);
     } else {
         setFocus(Qt::OtherFocusReason);
     }

@@ -90,7 +90,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    /// Gives the focus to the reading, or to the root when none is shown.
+    /// Gives the focus to the reading, or to the message shown in its place.
     void focusFirst();
     void requestRedraw();
     void armSchedule(corla::Date now);

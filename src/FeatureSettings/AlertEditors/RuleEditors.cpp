@@ -1,5 +1,7 @@
 #include "FeatureSettings/AlertEditors/RuleEditors.h"
 
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -80,6 +82,7 @@ Stepper::Stepper(Theme& theme, QWidget* parent) : QWidget(parent), theme_(theme)
 {
     setFixedSize(sizeHint());
     setFocusPolicy(Qt::StrongFocus);
+    corla::setAccessibleRole(this, QAccessible::SpinBox);
     connect(&theme_, &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -285,6 +288,7 @@ IntervalPicker::IntervalPicker(Theme& theme, const QString& title, Binding<std::
     row->setSpacing(12);
     auto* label = new TextLabel(theme, title, corla::TextStyle::body);
     label->setWordWrap(true);
+    label->setBuddy(picker_);
     row->addWidget(label, 1);
     row->addWidget(picker_, 0, Qt::AlignRight | Qt::AlignVCenter);
     picker_->setAccessibleName(title);
@@ -345,6 +349,7 @@ RatePicker::RatePicker(Theme& theme, Binding<double> mgdLPerMinute, corla::Gluco
     row->setSpacing(12);
     const QString title = QStringLiteral("Faster than");
     auto* label = new TextLabel(theme, title, corla::TextStyle::body);
+    label->setBuddy(picker_);
     row->addWidget(label, 1);
     row->addWidget(picker_, 0, Qt::AlignRight | Qt::AlignVCenter);
     picker_->setAccessibleName(title);

@@ -1,5 +1,6 @@
 #include "FeatureSettings/Components/SegmentedPicker.h"
 
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 
@@ -28,6 +29,8 @@ public:
         setCheckable(true);
         setFocusPolicy(Qt::TabFocus);
         title_ = title;
+        // One of several exclusive choices: a radio button, not a check box.
+        corla::setAccessibleRole(this, QAccessible::RadioButton);
     }
 
     QSize sizeHint() const override

@@ -1,5 +1,6 @@
 #include "FeatureSettings/Components/SettingsForm.h"
 
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
 #include "CorlaDesign/Foundation/Surfaces.h"
 
 #include <QFocusEvent>
@@ -55,18 +56,21 @@ private:
 // --- FormSection ---
 
 FormSection::FormSection(Theme& theme, std::optional<QString> header, QWidget* parent)
-    : QWidget(parent), theme_(theme), card_(new SectionCard(theme, this)), rows_(new QVBoxLayout(card_)),
-      layout_(new QVBoxLayout(this))
+    : QWidget(parent), theme_(theme), layout_(new QVBoxLayout(this))
 {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(6);
+    // The header is made before the card: screen readers read a widget's children in the
+    // order they were made, and the heading comes before its rows.
     if (header) {
         header_ = new TextLabel(theme, *header, corla::TextStyle::headline);
         header_->setContentsMargins(cardInset, 0, cardInset, 0);
         header_->setWordWrap(true);
-        header_->setAccessibleName(*header);
+        corla::markAsHeading(header_);
         layout_->addWidget(header_);
     }
+    card_ = new SectionCard(theme, this);
+    rows_ = new QVBoxLayout(card_);
     rows_->setContentsMargins(cardInset, 0, cardInset, 0);
     rows_->setSpacing(0);
     layout_->addWidget(card_);
@@ -166,7 +170,11 @@ LabelledRow::LabelledRow(Theme& theme, const QString& label, QWidget* content, Q
     : LabelledRow(theme, new TextLabel(theme, label, corla::TextStyle::body), content, parent)
 {
     static_cast<TextLabel*>(label_)->setWordWrap(true);
-    if (content_->accessibleName().isEmpty()) {
+    // Screen readers name a drop-down on Linux by its value and read the row's label through
+    // the labelled-by relation, which Qt draws from a sibling label's buddy.
+    static_cast<TextLabel*>(label_)->setBuddy(content_);
+    // A text (a value such as the target range) reads itself; a control is named by the row.
+    if (content_->accessibleName().isEmpty() && qobject_cast<QLabel*>(content_) == nullptr) {
         content_->setAccessibleName(label);
     }
 }

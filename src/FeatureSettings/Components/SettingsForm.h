@@ -38,9 +38,9 @@ public:
 private:
     Theme& theme_;
     TextLabel* header_ = nullptr;
-    QWidget* card_;
-    QVBoxLayout* rows_;
     QVBoxLayout* layout_;
+    QWidget* card_ = nullptr;
+    QVBoxLayout* rows_ = nullptr;
     QWidget* footer_ = nullptr;
 };
 
@@ -67,7 +67,8 @@ private:
     QVBoxLayout* layout_;
 };
 
-/// A row with a label on the leading side and its content on the trailing side.
+/// A row with a label on the leading side and its content on the trailing side. A text label
+/// labels its content for screen readers (and names a control that has no name yet).
 class LabelledRow final : public QWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "FeatureSettings/Components/ThumbnailOption.h"
 
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 
 #include <QEvent>
@@ -23,6 +24,8 @@ ThumbnailOption::ThumbnailOption(Theme& theme, const QString& title, QWidget* th
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(title);
+    // One of a row of exclusive choices.
+    corla::setAccessibleRole(this, QAccessible::RadioButton);
     setText(literalButtonText(title));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

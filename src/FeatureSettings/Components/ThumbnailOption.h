@@ -11,7 +11,7 @@ namespace FeatureSettings {
 /// A selectable miniature with a caption beneath it: a 2.5-point ring in the accent colour
 /// marks the selected one (an unselected one keeps a clear ring of the same size, so the
 /// layout never moves). Pressing it runs the action; disabled, it is drawn at half opacity.
-/// Spoken as one button named by its caption, checked while selected.
+/// Spoken as a radio button named by its caption, checked while selected.
 class ThumbnailOption final : public QAbstractButton {
     Q_OBJECT
 public:

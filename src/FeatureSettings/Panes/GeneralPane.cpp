@@ -71,7 +71,6 @@ GeneralPane::GeneralPane(const SettingsPaneContext& context, QWidget* parent)
     sampleRow_ = new LabelledRow(theme, sampleLabel_, sample_);
     glucose->addRow(sampleRow_);
     range_->setFont(Theme::font(corla::font(corla::TextStyle::body).withMonospacedDigits(true)));
-    range_->setAccessibleName(QStringLiteral("Target range"));
     glucose->addRow(new LabelledRow(theme, QStringLiteral("Target range"), range_));
     glucose->setFooterText(
         QStringLiteral("Every value, limit and alert uses this unit. Automatic follows the unit set in LibreLinkUp."));
@@ -134,7 +133,6 @@ void GeneralPane::refreshGlucose()
     const CorlaEngine::GlanceReading reading = CorlaEngine::GlanceReading::make(store_);
     sampleLabel_->setText(GeneralPaneText::sampleLabel(reading));
     sample_->setView(readoutFor(reading));
-    sample_->setAccessibleName(sampleLabel_->text());
     range_->setText(GeneralPaneText::rangeText(store_.targetRange(), store_.unit(), theme().context().locale));
 }
 

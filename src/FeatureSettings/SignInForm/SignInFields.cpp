@@ -101,13 +101,24 @@ void SignInFields::syncFromModel()
     }
 }
 
+void SignInFields::removeServerControl()
+{
+    if (picker_ == nullptr) {
+        return;
+    }
+    if (layout_ == Layout::form) {
+        // The row's label (title and help line) and the picker go with it.
+        static_cast<QFormLayout*>(layout())->removeRow(picker_);
+    } else {
+        // The row holds its label and the picker.
+        delete serverRow_;
+    }
+    serverRow_ = nullptr;
+    picker_ = nullptr;
+}
+
 void SignInFields::buildServerControl()
 {
-    delete serverRow_;
-    delete serverLabel_;
-    serverRow_ = nullptr;
-    serverLabel_ = nullptr;
-    picker_ = nullptr;
     // One server or none: nothing to choose, no control at all.
     if (servers_.size() < 2) {
         return;
@@ -124,25 +135,36 @@ void SignInFields::buildServerControl()
             model_->setServerID(servers_[static_cast<std::size_t>(index)].id);
         }
     });
+    // On Linux a combo box is named by its value; the "Server" label names it through the
+    // labelled-by relation, which Qt draws from a sibling label's buddy.
+    auto* title = new TextLabel(theme_, QStringLiteral("Server"), corla::TextStyle::body,
+                                layout_ == Layout::stacked ? Ink::secondary : Ink::primary);
+    title->setBuddy(picker_);
     if (layout_ == Layout::stacked) {
         serverRow_ = new QWidget;
         auto* row = new QHBoxLayout(serverRow_);
         row->setContentsMargins(0, 0, 0, 0);
-        auto* label = new TextLabel(theme_, QStringLiteral("Server"), corla::TextStyle::body, Ink::secondary);
-        // On Linux a combo box is named by its value; the label names it through the
-        // labelled-by relation, which Qt draws from a sibling label's buddy.
-        label->setBuddy(picker_);
-        row->addWidget(label);
+        row->addWidget(title);
         row->addStretch(1);
         row->addSpacing(8);
         row->addWidget(picker_);
         serverRow_->setToolTip(serverHelp);
         static_cast<QVBoxLayout*>(layout())->addWidget(serverRow_);
     } else {
-        auto* label = new RowLabel(theme_, QStringLiteral("Server"), serverHelp);
-        serverLabel_ = label;
-        serverRow_ = label;
-        static_cast<QFormLayout*>(layout())->addRow(label, picker_);
+        // The title with the help line beneath it, as a settings row's label; both are the
+        // picker's siblings, so that the title can label it.
+        auto* help = new TextLabel(theme_, serverHelp, corla::TextStyle::callout, Ink::secondary);
+        help->setWordWrap(true);
+        auto* label = new QVBoxLayout;
+        label->setContentsMargins(0, 0, 0, 0);
+        label->setSpacing(static_cast<int>(corla::Corla::Spacing::xxs));
+        label->addWidget(title);
+        label->addWidget(help);
+        auto* form = static_cast<QFormLayout*>(layout());
+        const int row = form->rowCount();
+        form->setLayout(row, QFormLayout::LabelRole, label);
+        form->setWidget(row, QFormLayout::FieldRole, picker_);
+        serverRow_ = help;
     }
 }
 
@@ -168,12 +190,7 @@ void SignInFields::setServers(std::vector<AccountServer> servers)
         return;
     }
     servers_ = std::move(servers);
-    if (layout_ == Layout::form && picker_ != nullptr) {
-        static_cast<QFormLayout*>(layout())->removeRow(picker_);
-        serverRow_ = nullptr;
-        serverLabel_ = nullptr;
-        picker_ = nullptr;
-    }
+    removeServerControl();
     buildServerControl();
 }
 

@@ -40,12 +40,14 @@ public:
     FieldEdit& passwordField() const { return *password_; }
     /// The server picker; null when there is no choice to make.
     QComboBox* serverPicker() const { return picker_; }
-    /// The widget that carries the server row's help text (the row, or the form's label).
+    /// The widget that carries the server row's help text: the help line under the title in
+    /// the form layout, the row (as its tooltip) when stacked; null without a picker.
     QWidget* serverRow() const { return serverRow_; }
     Layout fieldLayout() const { return layout_; }
 
 private:
     void buildServerControl();
+    void removeServerControl();
     void syncFromModel();
     void showSelectedServer();
     void emailReturn();
@@ -59,7 +61,6 @@ private:
     FieldEdit* password_;
     QComboBox* picker_ = nullptr;
     QWidget* serverRow_ = nullptr;
-    QWidget* serverLabel_ = nullptr;
 };
 
 /// The notice that explains a failed sign-in: symbol, headline, guidance and, while the

@@ -2,7 +2,9 @@
 
 #include "CorlaDesign/Widgets/SymbolGlyphs.h"
 
+#include <QAccessible>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -18,7 +20,7 @@ PaneTab::PaneTab(Theme& theme, SettingsPane pane, QWidget* parent)
     : QAbstractButton(parent), theme_(theme), pane_(pane)
 {
     setCheckable(true);
-    setFocusPolicy(Qt::TabFocus);
+    setFocusPolicy(Qt::NoFocus);
     setText(literalButtonText(title(pane)));
     setAccessibleName(title(pane));
     connect(&theme_, &Theme::changed, this, qOverload<>(&QWidget::update));
@@ -31,16 +33,12 @@ QSize PaneTab::sizeHint() const
     return {std::max(tabMinimumWidth, text + 16), tabHeight};
 }
 
-void PaneTab::focusInEvent(QFocusEvent* event)
+void PaneTab::setFocusRing(bool shown)
 {
-    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
-void PaneTab::focusOutEvent(QFocusEvent* event)
-{
-    keyboardFocus_ = false;
-    QAbstractButton::focusOutEvent(event);
+    if (focusRing_ != shown) {
+        focusRing_ = shown;
+        update();
+    }
 }
 
 void PaneTab::paintEvent(QPaintEvent*)
@@ -54,7 +52,7 @@ void PaneTab::paintEvent(QPaintEvent*)
         painter.setBrush(dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 18));
         painter.drawRoundedRect(r, 6, 6);
     }
-    if (keyboardFocus_ && hasFocus()) {
+    if (focusRing_) {
         painter.setPen(QPen(theme_.chrome(corla::CorlaColor::accent), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(r.adjusted(1, 1, -1, -1), 6, 6);
@@ -78,22 +76,91 @@ PaneTabBar::PaneTabBar(Theme& theme, QWidget* parent) : QWidget(parent), theme_(
         auto* tab = new PaneTab(theme, pane, this);
         tabs_.push_back(tab);
         layout->addWidget(tab);
-        connect(tab, &QAbstractButton::clicked, this, [this, pane] {
-            setSelected(pane);
-            emit chosen(pane);
-        });
+        connect(tab, &QAbstractButton::clicked, this, [this, pane] { choose(pane); });
     }
     layout->addStretch(1);
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("Settings"));
     tabs_.front()->setChecked(true);
     connect(&theme_, &Theme::changed, this, qOverload<>(&QWidget::update));
+    corla::renewAccessibleObject(this, QAccessible::PageTabList);
 }
 
 void PaneTabBar::setSelected(SettingsPane pane)
 {
+    const bool moved = pane != selected_;
     selected_ = pane;
     for (PaneTab* tab : tabs_) {
         tab->setChecked(tab->pane() == pane);
+    }
+    showFocusRing();
+    if (moved) {
+        choicesChanged(this);
+    }
+}
+
+void PaneTabBar::choose(SettingsPane pane)
+{
+    setSelected(pane);
+    emit chosen(pane);
+}
+
+QStringList PaneTabBar::accessibleChoices() const
+{
+    QStringList titles;
+    for (const SettingsPane pane : allSettingsPanes) {
+        titles << title(pane);
+    }
+    return titles;
+}
+
+void PaneTabBar::accessibleChoose(int index)
+{
+    if (index >= 0 && index < static_cast<int>(allSettingsPanes.size())) {
+        choose(allSettingsPanes[static_cast<std::size_t>(index)]);
+    }
+}
+
+QRect PaneTabBar::accessibleChoiceRect(int index) const
+{
+    return index >= 0 && index < static_cast<int>(tabs_.size()) ? tabs_[static_cast<std::size_t>(index)]->geometry()
+                                                                : QRect();
+}
+
+void PaneTabBar::keyPressEvent(QKeyEvent* event)
+{
+    const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    const int next = static_cast<int>(selected_) + step;
+    if (step == 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // The row ends at either side: no wrapping round.
+    if (next >= 0 && next < static_cast<int>(allSettingsPanes.size())) {
+        choose(allSettingsPanes[static_cast<std::size_t>(next)]);
+    }
+}
+
+void PaneTabBar::focusInEvent(QFocusEvent* event)
+{
+    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QWidget::focusInEvent(event);
+    showFocusRing();
+    // The selected tab is what a screen reader says on arriving.
+    choicesChanged(this);
+}
+
+void PaneTabBar::focusOutEvent(QFocusEvent* event)
+{
+    keyboardFocus_ = false;
+    QWidget::focusOutEvent(event);
+    showFocusRing();
+}
+
+void PaneTabBar::showFocusRing()
+{
+    for (PaneTab* tab : tabs_) {
+        tab->setFocusRing(keyboardFocus_ && hasFocus() && tab->pane() == selected_);
     }
 }
 

@@ -39,6 +39,9 @@ SettingsPaneContent::SettingsPaneContent(SettingsPane pane, const SettingsPaneCo
     scroll_->setWidgetResizable(true);
     scroll_->setWidget(form_);
     scroll_->setAccessibleName(title(pane));
+    // The form's own controls are the Tab stops (the area scrolls to the focused one); the
+    // area itself would be a stop a screen reader reads as an empty pane.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     form_->installEventFilter(this);
     connect(&heights_, &PaneHeights::changed, this, &SettingsPaneContent::applyHeight);
     measure();

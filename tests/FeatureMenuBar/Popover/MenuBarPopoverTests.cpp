@@ -16,6 +16,9 @@
 #include "Platform/StatusNotifier/MemoryStatusItem.h"
 #include "FeatureMenuBar/Popover/NoticeView.h"
 #include "FeatureMenuBar/Popover/PopoverHeader.h"
+#include "TestSupport/RunTask.h"
+
+#include <QApplication>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -217,6 +220,55 @@ TEST(MenuBarPopover, EveryStateShowsItsBodyHeroAndNotice)
         EXPECT_TRUE(rig.popover->header().showsDemoChip());
         EXPECT_EQ(rig.popover->body(), Body::reading);
         keep(image, QStringLiteral("demo") + suffix);
+    }
+}
+
+// A screen reader says first what has the focus when the popover opens: the reading, or the
+// message shown in its place (never the bare panel), also when one replaces the other.
+TEST(MenuBarPopover, TheReadingOrItsMessageHasTheFocus)
+{
+    using Body = MenuBarPopover::Body;
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> arrange;
+        Body body;
+    };
+    const std::vector<Case> cases{
+        {"reading", [](Rig& r) { r.h.store->applyFeed(day()); }, Body::reading},
+        {"signed-out", [](Rig& r) { r.h.store->setDataSource(nullptr); }, Body::signedOut},
+        {"no data", [](Rig&) {}, Body::noData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        c.arrange(rig);
+        rig.present();
+        rig.popover->show();
+        QApplication::setActiveWindow(rig.popover.get());
+        TestSupport::processEvents();
+        ASSERT_EQ(rig.popover->body(), c.body);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_NE(focused, rig.popover.get());
+        EXPECT_TRUE(focused->inherits("corla::ViewHostBase")) << focused->metaObject()->className();
+        const QString spoken = static_cast<corla::ViewHostBase*>(focused)->spokenText();
+        if (c.body == Body::reading) {
+            EXPECT_TRUE(spoken.contains(u"milligrams per deciliter")) << spoken.toStdString();
+        } else {
+            // The title and its explanation, read in full.
+            EXPECT_TRUE(spoken.startsWith(rig.popover->message().message.title + QStringLiteral(", ")))
+                << spoken.toStdString();
+            EXPECT_TRUE(spoken.contains(rig.popover->message().message.message)) << spoken.toStdString();
+        }
+        if (c.body == Body::noData) {
+            // The first reading arrives while the message has the focus: the reading takes it.
+            rig.h.store->applyFeed(day());
+            TestSupport::processEvents();
+            ASSERT_EQ(rig.popover->body(), Body::reading);
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            EXPECT_TRUE(static_cast<corla::ViewHostBase*>(QApplication::focusWidget())->spokenText().contains(u"milligrams"))
+                << QApplication::focusWidget()->metaObject()->className();
+        }
     }
 }
 

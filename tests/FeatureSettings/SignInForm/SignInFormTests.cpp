@@ -58,16 +58,51 @@ TEST_F(FormTest, TheTwoLayoutsPromptDifferently)
     SignInFields& form = make(threeServers, SignInFields::Layout::form);
     EXPECT_EQ(form.emailField().placeholderText(), "name@example.com");
     EXPECT_EQ(form.passwordField().placeholderText(), "Required");
-    auto* label = qobject_cast<RowLabel*>(form.serverRow());
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->title(), "Server");
-    EXPECT_EQ(label->subtitle(), "Change only for accounts created in Russia or China.");
+    auto* help = qobject_cast<QLabel*>(form.serverRow());
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->text(), "Change only for accounts created in Russia or China.");
 
     SignInFields& stacked = make(threeServers, SignInFields::Layout::stacked);
     EXPECT_EQ(stacked.emailField().placeholderText(), "Email");
     EXPECT_EQ(stacked.passwordField().placeholderText(), "Password");
     EXPECT_EQ(stacked.serverRow()->toolTip(), "Change only for accounts created in Russia or China.");
-    EXPECT_EQ(qobject_cast<RowLabel*>(stacked.serverRow()), nullptr);
+}
+
+TEST_F(FormTest, TheServerPickerIsLabelledAndRebuiltWhenTheServersChange)
+{
+    // Screen readers name a drop-down on Linux by its value and find its label as a sibling
+    // label whose buddy it is.
+    const auto labelOf = [](QComboBox* picker) -> QString {
+        for (QLabel* label : picker->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (label->buddy() == picker) {
+                return label->text();
+            }
+        }
+        return {};
+    };
+    const std::vector<AccountServer> twoServers{{"global", "Worldwide"}, {"russia", "Russia"}};
+    for (const auto layout : {SignInFields::Layout::form, SignInFields::Layout::stacked}) {
+        SCOPED_TRACE(layout == SignInFields::Layout::form ? "form" : "stacked");
+        SignInFields& f = make(threeServers, layout);
+        ASSERT_NE(f.serverPicker(), nullptr);
+        EXPECT_EQ(labelOf(f.serverPicker()), "Server");
+        const int children = static_cast<int>(f.findChildren<QWidget*>().size());
+
+        // Each change replaces the row whole: nothing is left behind, nothing deleted twice.
+        f.setServers(twoServers);
+        ASSERT_NE(f.serverPicker(), nullptr);
+        EXPECT_EQ(f.serverPicker()->count(), 2);
+        EXPECT_EQ(labelOf(f.serverPicker()), "Server");
+        EXPECT_EQ(static_cast<int>(f.findChildren<QWidget*>().size()), children);
+        f.setServers({});
+        EXPECT_EQ(f.serverPicker(), nullptr);
+        EXPECT_EQ(f.serverRow(), nullptr);
+        EXPECT_EQ(f.findChildren<QComboBox*>().size(), 0);
+        f.setServers(threeServers);
+        ASSERT_NE(f.serverPicker(), nullptr);
+        EXPECT_EQ(f.serverPicker()->count(), 3);
+        EXPECT_EQ(static_cast<int>(f.findChildren<QWidget*>().size()), children);
+    }
 }
 
 TEST_F(FormTest, ThePasswordFieldIsHiddenAndKeptFromInputMethods)

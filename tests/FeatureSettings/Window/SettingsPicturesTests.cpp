@@ -25,6 +25,8 @@ TEST(SettingsPictures, EveryPaneInLightAndDark)
     const std::vector<Scene> scenes{
         {"general", SettingsPane::general, [](SettingsRig&) {}},
         {"account-sign-in", SettingsPane::account, [](SettingsRig&) {}},
+        {"account-sign-in-servers", SettingsPane::account,
+         [](SettingsRig& rig) { rig.account.setServers({{"global", "Worldwide"}, {"russia", "Russia"}, {"china", "China"}}); }},
         {"account-signed-in", SettingsPane::account,
          [](SettingsRig& rig) { signedIn(rig, {person("person-a", "Ada", "Lovelace")}); }},
         {"account-two-people-attention", SettingsPane::account,

@@ -1,4 +1,5 @@
 #include "FeatureSettings/support/SettingsRig.h"
+#include "FeatureSettings/support/TestEvents.h"
 
 #include "CorlaDesign/Widgets/SymbolGlyphs.h"
 #include "FeatureSettings/Panes/AboutPane.h"
@@ -106,6 +107,35 @@ TEST(SettingsWindow, OpensOnGeneralAndFollowsTheSelectionBothWays)
     EXPECT_TRUE(view.content(SettingsPane::alerts).isVisible()) << "a change from outside switches the tab";
     EXPECT_TRUE(view.tabBar().tab(SettingsPane::alerts).isChecked());
     EXPECT_FALSE(view.tabBar().tab(SettingsPane::about).isChecked());
+}
+
+TEST(SettingsWindow, TheTabRowIsOneStopThatTheArrowKeysWalk)
+{
+    SettingsRig rig;
+    SettingsView& view = rig.make();
+    PaneTabBar& bar = view.tabBar();
+    EXPECT_EQ(bar.focusPolicy(), Qt::TabFocus);
+    for (const SettingsPane pane : allSettingsPanes) {
+        EXPECT_EQ(bar.tab(pane).focusPolicy(), Qt::NoFocus) << "the tabs are no Tab stops of their own: " << rawValue(pane);
+    }
+    std::vector<SettingsPane> chosen;
+    QObject::connect(&view, &SettingsView::selectedPaneChanged, [&](SettingsPane pane) { chosen.push_back(pane); });
+    pressKey(&bar, Qt::Key_Left);
+    EXPECT_EQ(view.selectedPane(), SettingsPane::general) << "the row does not wrap round";
+    for (int i = 0; i < 7; ++i) {
+        pressKey(&bar, Qt::Key_Right);
+    }
+    rig.settle();
+    EXPECT_EQ(view.selectedPane(), SettingsPane::about);
+    EXPECT_TRUE(view.content(SettingsPane::about).isVisible());
+    EXPECT_EQ(chosen, (std::vector{SettingsPane::account, SettingsPane::alerts, SettingsPane::menuBarAndDock,
+                                   SettingsPane::widget, SettingsPane::about}));
+    pressKey(&bar, Qt::Key_Left);
+    EXPECT_EQ(view.selectedPane(), SettingsPane::widget);
+    EXPECT_TRUE(bar.tab(SettingsPane::widget).isChecked());
+    EXPECT_EQ(bar.accessibleChosen(), static_cast<int>(SettingsPane::widget));
+    bar.accessibleChoose(static_cast<int>(SettingsPane::account));
+    EXPECT_EQ(view.selectedPane(), SettingsPane::account) << "a screen reader's press switches the pane";
 }
 
 TEST(SettingsWindow, EachPaneTakesItsMeasuredHeightAndTheWindowFollows)

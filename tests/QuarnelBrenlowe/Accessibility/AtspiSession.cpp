@@ -50,6 +50,28 @@ bool has(AtspiAccessible* object, AtspiStateType state)
     return result;
 }
 
+/// The name of the object that labels `object` (its labelled-by relation), or empty.
+QString labelOf(AtspiAccessible* object)
+{
+    QString label;
+    GArray* relations = atspi_accessible_get_relation_set(object, nullptr);
+    if (!relations) {
+        return label;
+    }
+    for (guint i = 0; i < relations->len; ++i) {
+        AtspiRelation* relation = g_array_index(relations, AtspiRelation*, i);
+        if (label.isEmpty() && atspi_relation_get_relation_type(relation) == ATSPI_RELATION_LABELLED_BY
+            && atspi_relation_get_n_targets(relation) > 0) {
+            AtspiAccessible* target = atspi_relation_get_target(relation, 0);
+            label = nameOf(target);
+            g_object_unref(target);
+        }
+        g_object_unref(relation);
+    }
+    g_array_free(relations, TRUE);
+    return label;
+}
+
 /// Calls `visit` for the showing objects under `object` (depth first, in child order). A
 /// question the application did not answer is added to `errors`, so that a tree cut short
 /// says so instead of looking like a smaller one.
@@ -334,6 +356,30 @@ bool Stage::syncEvents()
     return false;
 }
 
+QString Stage::focusAfterKey(const QString& key)
+{
+    session_.takeEvents();
+    if (!send(QStringLiteral("key ") + key).isEmpty()) {
+        return {};
+    }
+    // The bridge sends an application's events in order: once the probe's rename arrives,
+    // every focus event the key set off has arrived before it.
+    const QString expected = QStringLiteral("ping %1").arg(++pings_);
+    send(expected);
+    QString last;
+    bool synced = false;
+    session_.waitUntil([&] {
+        for (const Event& e : session_.takeEvents()) {
+            if (e.type == u"object:state-changed:focused" && e.detail1 == 1) {
+                last = roleAndName(e);
+            }
+            synced = synced || e.description == expected;
+        }
+        return synced;
+    }, 5000);
+    return synced && !last.isEmpty() ? last : focused();
+}
+
 #if QB_HAVE_ATSPI
 namespace {
 /// The stage's showing window (a new reference), none when it has none.
@@ -374,6 +420,9 @@ QString Stage::dump()
             return; // the stage's probe
         }
         out += QString(depth * 2, u' ') + roleOf(object) + QStringLiteral(" “") + nameOf(object) + QStringLiteral("”");
+        if (const QString label = labelOf(object); !label.isEmpty()) {
+            out += QStringLiteral(" labelled “") + label + QStringLiteral("”");
+        }
         if (!description.isEmpty()) {
             out += QStringLiteral(" (") + description + QStringLiteral(")");
         }
@@ -381,6 +430,12 @@ QString Stage::dump()
             out += QStringLiteral(" [focused]");
         } else if (has(object, ATSPI_STATE_FOCUSABLE)) {
             out += QStringLiteral(" [focusable]");
+        }
+        if (has(object, ATSPI_STATE_SELECTED)) {
+            out += QStringLiteral(" [selected]");
+        }
+        if (has(object, ATSPI_STATE_CHECKED)) {
+            out += QStringLiteral(" [checked]");
         }
         out += u'\n';
     };

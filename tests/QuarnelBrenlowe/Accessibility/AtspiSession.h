@@ -84,10 +84,14 @@ public:
     bool syncEvents();
 
     /// The tree of the stage's visible window: one line an object, indented by depth, of
-    /// role, "name", (description) and [focused] — objects not showing are left out.
+    /// role, "name", labelled "label", (description), [focused] or [focusable], [selected] and
+    /// [checked] — objects not showing are left out.
     QString dump();
     /// Role and name of the object that has the focus now ("" when none).
     QString focused();
+    /// Presses `key` and says where the focus went, as Orca learns it: from the last focus
+    /// event the press set off (the whole tree is read only when it sent none).
+    QString focusAfterKey(const QString& key);
 
 private:
     AtspiSession& session_;

@@ -110,6 +110,18 @@ QString line(const QString& tree, const QString& role, const QString& start)
     return {};
 }
 
+/// The index of the first line of `tree` that starts (after its indent) with `start`; -1 when none.
+qsizetype lineIndex(const QString& tree, const QString& start)
+{
+    const QStringList lines = tree.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed().startsWith(start)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 /// The reading: the label that says "Glucose, " (after the person's name, when shown), or
 /// without a reading the label that says so.
 QString reading(const QString& tree)
@@ -288,6 +300,14 @@ TEST_F(ScreenReader, PopoverStates)
         if (QString::fromLatin1(c.state) == u"noReadings") {
             EXPECT_FALSE(tree.contains(QStringLiteral("label “Glucose, "))) << tree.toStdString();
             EXPECT_FALSE(line(tree, QStringLiteral("panel"), QStringLiteral("No Readings Yet, ")).isEmpty()) << tree.toStdString();
+            // Read before the action rows, and what has the focus: the title and the explanation.
+            EXPECT_LT(lineIndex(tree, QStringLiteral("panel “No Readings Yet, ")),
+                      lineIndex(tree, QStringLiteral("push button “Open Dashboard”")))
+                << tree.toStdString();
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^panel “No Readings Yet, Readings appear here .+\\.”$"))
+                            .match(stage->focused())
+                            .hasMatch())
+                << stage->focused().toStdString();
         } else {
             EXPECT_TRUE(reading(tree).contains(QString::fromUtf8(c.reading))) << tree.toStdString();
         }
@@ -312,6 +332,124 @@ TEST_F(ScreenReader, OnboardingMovesTheFocusToEachStepsHeading)
     EXPECT_EQ(stage->focused(), QStringLiteral("text “Email”"));
     const QString connect = dump(QStringLiteral("onboarding connect"));
     EXPECT_FALSE(line(connect, QStringLiteral("heading"), QString()).isEmpty()) << connect.toStdString();
+}
+
+TEST_F(ScreenReader, SettingsWindowHasATabListHeadingsAndLabelledValues)
+{
+    show(QStringLiteral("settings general"));
+    const QString tree = dump(QStringLiteral("settings general"));
+    SCOPED_TRACE(tree.toStdString());
+    // The tab row: one tab list with a tab per pane, the shown one selected; it has the focus.
+    EXPECT_FALSE(line(tree, QStringLiteral("page tab list"), QStringLiteral("Settings”")).isEmpty());
+    for (const char* pane : {"General", "Account", "Alerts", "Menu Bar & Dock", "Widget", "About"}) {
+        EXPECT_FALSE(line(tree, QStringLiteral("page tab"), QString::fromUtf8(pane) + QStringLiteral("”")).isEmpty()) << pane;
+    }
+    EXPECT_TRUE(line(tree, QStringLiteral("page tab"), QStringLiteral("General”")).contains(QStringLiteral("[selected]")));
+    EXPECT_FALSE(line(tree, QStringLiteral("page tab"), QStringLiteral("Account”")).contains(QStringLiteral("[selected]")));
+    EXPECT_EQ(stage->focused(), QStringLiteral("page tab “General”"));
+
+    // Section headers are headings, read before their rows; a drop-down is labelled by its row,
+    // and the value rows read their values.
+    const qsizetype glucose = lineIndex(tree, QStringLiteral("heading “Glucose”"));
+    const qsizetype units = lineIndex(tree, QStringLiteral("combo box “Automatic"));
+    const qsizetype startup = lineIndex(tree, QStringLiteral("heading “Startup”"));
+    const qsizetype login = lineIndex(tree, QStringLiteral("check box “Open at login”"));
+    ASSERT_GE(glucose, 0);
+    ASSERT_GE(units, 0);
+    ASSERT_GE(startup, 0);
+    ASSERT_GE(login, 0);
+    EXPECT_LT(glucose, units);
+    EXPECT_LT(units, startup);
+    EXPECT_LT(startup, login);
+    EXPECT_TRUE(line(tree, QStringLiteral("combo box"), QStringLiteral("Automatic")).contains(QStringLiteral("labelled “Units”")));
+    EXPECT_FALSE(line(tree, QStringLiteral("label"), QStringLiteral("Glucose, 1")).isEmpty()) << "the latest reading";
+    EXPECT_TRUE(tree.contains(QRegularExpression(QStringLiteral("label “\\d+–\\d+ mg/dL”")))) << "the target range";
+    // The chart span: a radio button per span, the chosen one checked.
+    qsizetype checked = 0;
+    for (const char* span : {"3 hours", "6 hours", "12 hours", "24 hours"}) {
+        const QString radio = line(tree, QStringLiteral("radio button"), QString::fromUtf8(span) + QStringLiteral("”"));
+        EXPECT_FALSE(radio.isEmpty()) << span;
+        checked += radio.contains(QStringLiteral("[checked]")) ? 1 : 0;
+    }
+    EXPECT_EQ(checked, 1);
+    EXPECT_FALSE(tree.contains(QRegularExpression(QStringLiteral("scroll pane .*\\[focusable\\]"))));
+
+    // Right: the next tab is selected and said, and its pane shown.
+    session->takeEvents();
+    key("Right");
+    EXPECT_TRUE(heard(QStringLiteral("object:state-changed:focused"), QStringLiteral("page tab"), QStringLiteral("Account")))
+        << heardSoFar.join(u'\n').toStdString();
+    EXPECT_EQ(stage->focused(), QStringLiteral("page tab “Account”"));
+    const QString account = dump(QStringLiteral("settings after Right"));
+    EXPECT_TRUE(line(account, QStringLiteral("page tab"), QStringLiteral("Account”")).contains(QStringLiteral("[selected]")))
+        << account.toStdString();
+    EXPECT_FALSE(line(account, QStringLiteral("heading"), QStringLiteral("Following”")).isEmpty()) << account.toStdString();
+    EXPECT_EQ(lineIndex(account, QStringLiteral("heading “Glucose”")), -1) << account.toStdString();
+}
+
+TEST_F(ScreenReader, EverySettingsPaneTabsRoundAndBack)
+{
+    struct PaneCase {
+        const char* command;
+        std::vector<const char*> stops; // some of the stops on the way round, in order
+    };
+    const PaneCase cases[] = {
+        {"settings general", {"combo box “Automatic", "radio button “3 hours”", "check box “Open at login”"}},
+        {"settings account", {"push button “Sign Out…”", "check box “Use demo data”"}},
+        {"settings account signedOut", {"text “Email”", "password text “Password”", "combo box “Worldwide”"}},
+        {"settings alerts", {"check box “Urgent low”", "text “Alert at or below, in ", "spin button “Alert at or below”", "combo box “Every "}},
+        {"settings menuBarAndDock", {"check box “Show in menu bar”", "radio button “", "check box “Show app icon”"}},
+        {"settings widget", {"check box “Show desktop widget”", "radio button “"}},
+        {"settings about", {}},
+    };
+    for (const PaneCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        show(QString::fromLatin1(c.command));
+        if (qEnvironmentVariableIsSet("QB_ATSPI_DUMP")) {
+            dump(QString::fromLatin1(c.command));
+        }
+        // The tab list, or the field the pane puts the focus in (the sign-in form's e-mail).
+        const QString start = stage->focused();
+        ASSERT_FALSE(start.isEmpty());
+        // Forward until the first stop again.
+        QStringList forward;
+        for (int i = 0; i < 60; ++i) {
+            const QString stop = stage->focusAfterKey(QStringLiteral("Tab"));
+            if (stop == start) {
+                break;
+            }
+            forward << stop;
+        }
+        ASSERT_EQ(stage->focused(), start) << "Tab never came back round:\n" << forward.join(u'\n').toStdString();
+        QStringList backward;
+        for (qsizetype i = 0; i < forward.size(); ++i) {
+            backward.prepend(stage->focusAfterKey(QStringLiteral("Backtab")));
+        }
+        const QString back = stage->focusAfterKey(QStringLiteral("Backtab"));
+        EXPECT_EQ(back, start) << "Shift+Tab goes round to the first stop";
+        EXPECT_EQ(stage->focused(), start) << "as the tree says too";
+        EXPECT_EQ(backward, forward) << "Shift+Tab walks the same stops backwards:\n" << backward.join(u'\n').toStdString();
+        const QStringList round = QStringList{start} + forward;
+        if (qEnvironmentVariableIsSet("QB_ATSPI_DUMP")) {
+            std::cout << "== Tab order: " << c.command << "\n" << round.join(u'\n').toStdString() << "\n" << std::endl;
+        }
+        qsizetype from = 0;
+        for (const char* expected : c.stops) {
+            qsizetype at = -1;
+            for (qsizetype i = from; i < round.size() && at < 0; ++i) {
+                at = round[i].startsWith(QString::fromUtf8(expected)) ? i : -1;
+            }
+            EXPECT_GE(at, 0) << "no stop " << expected << " in order:\n" << round.join(u'\n').toStdString();
+            from = at < 0 ? from : at + 1;
+        }
+        EXPECT_EQ(round.filter(QRegularExpression(QStringLiteral("^page tab “"))).size(), 1)
+            << "the tab row is one stop:\n" << round.join(u'\n').toStdString();
+        for (const QString& stop : round) {
+            EXPECT_FALSE(stop.isEmpty() || stop.startsWith(QStringLiteral("filler ")) || stop.startsWith(QStringLiteral("panel "))
+                         || stop.startsWith(QStringLiteral("scroll pane ")) || stop.endsWith(QStringLiteral("“”")))
+                << "a Tab stop that says nothing of its own: " << stop.toStdString();
+        }
+    }
 }
 
 TEST_F(ScreenReader, DesktopWidgetIsOneButtonThatSaysTheReading)

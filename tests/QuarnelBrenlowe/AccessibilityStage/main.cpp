@@ -6,6 +6,9 @@
 //   dashboard|popover|widget <fresh|stale|urgentLow|noReadings|signalLost>
 //                                                                    show that window in that state
 //   onboarding                                                       show the onboarding
+//   settings <general|account|alerts|menuBarAndDock|widget|about> [signedOut]
+//                                                                    show the settings window on that pane,
+//                                                                    over a fresh reading (signed in, or not)
 //   next                                                             the onboarding's primary button
 //   reading <mg/dL>                                                  a new reading a minute later
 //   key <Tab|Backtab|Up|Down|Left|Right|Escape>                      a key press to the focused widget
@@ -13,6 +16,9 @@
 #include "../../FeatureDashboard/Window/DashboardRig.h"
 #include "FeatureMenuBar/Popover/MenuBarPopover.h"
 #include "FeatureSettings/Onboarding/WelcomeStep.h"
+#include "FeatureSettings/SettingsView.h"
+#include "FeatureSettings/support/ScriptedAccount.h"
+#include "FeatureSettings/support/TestSurfaceArt.h"
 #include "FeatureSettings/support/OnboardingFixture.h"
 #include "FeatureWidget/Controller/WidgetPanelModel.h"
 #include "FeatureWidget/View/FloatingWidgetView.h"
@@ -89,6 +95,29 @@ public:
                 popover_->adjustSize();
                 present(popover_.get());
             }
+            return {};
+        }
+        if (command == u"settings") {
+            const auto pane = FeatureSettings::settingsPaneFromRawValue(words.value(1).toStdString());
+            if (!pane) {
+                return QStringLiteral("no such pane");
+            }
+            clear();
+            harness_ = std::make_unique<Harness>();
+            arrange(*harness_, QStringLiteral("fresh"));
+            account_ = std::make_unique<FeatureSettingsTests::ScriptedAccount>();
+            // More than one server, so that the sign-in form offers the choice.
+            account_->setServers({{"global", "Worldwide"}, {"russia", "Russia"}, {"china", "China"}});
+            if (words.value(2) != u"signedOut") {
+                account_->setSignedIn("ada@example.com", {personWithSensor()});
+            }
+            settings_ = std::make_unique<FeatureSettings::SettingsView>(*harness_->store, *account_, *permission_, QImage(),
+                                                                        [] {}, FeatureSettingsTests::surfaceArt());
+            corla::RenderContext c = context();
+            c.isSnapshotRendering = true;
+            settings_->theme().setContext(c);
+            settings_->setSelectedPane(*pane);
+            present(settings_.get());
             return {};
         }
         if (command == u"onboarding") {
@@ -171,6 +200,8 @@ private:
         popover_.reset();
         widget_.reset();
         onboarding_.reset();
+        settings_.reset();
+        account_.reset();
         harness_.reset();
     }
 
@@ -183,6 +214,10 @@ private:
     std::unique_ptr<FeatureMenuBar::MenuBarPopover> popover_;
     std::unique_ptr<FeatureWidget::FloatingWidgetView> widget_;
     std::unique_ptr<Onboarding> onboarding_;
+    std::unique_ptr<FeatureSettingsTests::ScriptedAccount> account_;
+    std::unique_ptr<FeatureSettings::NotificationPermission> permission_ =
+        FeatureSettings::NotificationPermission::preview(FeatureSettings::NotificationPermission::Status::allowed);
+    std::unique_ptr<FeatureSettings::SettingsView> settings_;
     QPointer<QWidget> probe_;
 };
 
