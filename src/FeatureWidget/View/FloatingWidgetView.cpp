@@ -261,7 +261,13 @@ void FloatingWidgetView::redrawNow()
         nextRedraw_.reset();
         return;
     }
-    // A schedule entry: time itself changed what is drawn.
+    if (!nextRedrawAges_ && painted_ && signature(currentState()) == *painted_) {
+        // A display change the widget does not show (the manual refresh coming back, say), or a
+        // minute passing with no reading on show: the picture stands.
+        schedule();
+        return;
+    }
+    // Time itself changed what is drawn.
     refresh();
 }
 
@@ -269,12 +275,15 @@ void FloatingWidgetView::schedule()
 {
     redrawTimer_.stop();
     nextRedraw_.reset();
+    nextRedrawAges_ = false;
     if (!isVisible()) {
         return;
     }
     const Date now = store_.now();
-    const Date entry = WidgetRedrawSchedule::make(store_).entryAfter(now);
+    const WidgetRedrawSchedule plan = WidgetRedrawSchedule::make(store_);
+    const Date entry = plan.entryAfter(now);
     nextRedraw_ = entry;
+    nextRedrawAges_ = painted_ && painted_->reading() && entry == plan.minuteAfter(now);
     // The store's clock decides the entry; the wait runs on the wall clock so that it is
     // right at once after a suspend.
     redrawTimer_.startAt(wallNow() + (entry - now));

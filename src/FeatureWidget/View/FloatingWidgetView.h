@@ -72,7 +72,8 @@ public:
     int paintCount() const { return paintCount_; }
     /// Whether a transition of the skin runs (only while visible).
     bool isAnimating() const;
-    /// Redraws at once and plans the next entry (what the schedule's timer does).
+    /// What the schedule's timer does: redraws when the entry changed what is shown (a minute
+    /// of the reading's age always does), and plans the next entry.
     void redrawNow();
 
     /// The default accessibility action: next face on a reading, Settings on the signed-out
@@ -125,6 +126,9 @@ private:
 
     Platform::WallClockTimer redrawTimer_;
     std::optional<Date> nextRedraw_;
+    /// Whether the next entry is a whole minute of the reading's age (its picture changes with
+    /// time); any other entry is drawn only when it changes what is shown.
+    bool nextRedrawAges_ = false;
     std::optional<WidgetState> painted_;
     QString spokenLabel_;
     QString spokenValue_;

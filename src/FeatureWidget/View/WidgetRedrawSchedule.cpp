@@ -25,7 +25,7 @@ WidgetRedrawSchedule WidgetRedrawSchedule::make(const CorlaEngine::GlucoseStore&
     return schedule;
 }
 
-Date WidgetRedrawSchedule::entryAfter(Date d) const
+Date WidgetRedrawSchedule::minuteAfter(Date d) const
 {
     Date minute = d + 60;
     if (readingDate) {
@@ -36,6 +36,12 @@ Date WidgetRedrawSchedule::entryAfter(Date d) const
             minute = d + 60;
         }
     }
+    return minute;
+}
+
+Date WidgetRedrawSchedule::entryAfter(Date d) const
+{
+    const Date minute = minuteAfter(d);
     const auto change = std::find_if(changes.begin(), changes.end(), [d](Date c) { return c > d; });
     return change != changes.end() ? std::min(minute, *change) : minute;
 }

@@ -27,9 +27,10 @@ struct WidgetRedrawSchedule {
 
     static WidgetRedrawSchedule make(const CorlaEngine::GlucoseStore& store);
 
-    /// The entry after `d`: the earlier of the next whole minute of the reading's age (the
-    /// reading's date itself while it lies ahead; `d` + 60 s without a reading) and the first
-    /// change after `d`. Always later than `d`.
+    /// The next whole minute of the reading's age after `d` (the reading's date itself while it
+    /// lies ahead; `d` + 60 s without a reading). Always later than `d`.
+    Date minuteAfter(Date d) const;
+    /// The entry after `d`: the earlier of `minuteAfter(d)` and the first change after `d`.
     Date entryAfter(Date d) const;
 };
 

@@ -351,27 +351,86 @@ TEST(FloatingWidgetView, WithoutCompositingThePaneIsOpaque)
 }
 
 // Five idle minutes of a steady reading on screen: the window paints at its schedule's
-// entries, no more than six times.
+// entries, no more than six times, and no entry starts a transition of the skin (whose
+// frames would be paints of their own).
 TEST(FloatingWidgetView, FiveIdleMinutesOnScreenPaintAtMostSixTimes)
 {
     for (const WidgetSkin skin : {WidgetSkin::glass, WidgetSkin::lcd}) {
+        const char* name = skin == WidgetSkin::lcd ? "lcd" : "glass";
         WidgetRig rig;
         rig.h.settings->setWidgetSkin(skin);
         rig.h.store->applyFeed(feed(t0 - 60, 12));
         FloatingWidgetView& view = *rig.controller->view();
         rig.settle();
+        // The change from the default skin cross-fades: its frames are not idle paints.
+        waitUntil([&] { return !view.isAnimating(); });
         const int before = view.paintCount();
         while (view.nextRedraw() && *view.nextRedraw() <= t0 + 300) {
             rig.h.clock.setWall(*view.nextRedraw());
             view.redrawNow();
             rig.settle();
+            EXPECT_FALSE(view.isAnimating()) << name << " at " << rig.h.clock.now() - t0 << " s";
         }
-        // The LCD skin's own blends still add paints (9 to 11 here, where 6 is the aim): until
-        // they are folded into the schedule's entries, this bound only keeps it from running away.
-        const int most = skin == WidgetSkin::lcd ? 12 : 6;
-        EXPECT_LE(view.paintCount() - before, most) << (skin == WidgetSkin::lcd ? "lcd" : "glass");
-        EXPECT_GE(view.paintCount() - before, 4);
+        EXPECT_LE(view.paintCount() - before, 6) << name;
+        EXPECT_GE(view.paintCount() - before, 4) << name;
     }
+}
+
+// The schedule also wakes the widget for display changes it does not show (the manual refresh
+// coming back) and, with no reading, every minute: those entries leave the picture alone,
+// while a minute of the reading's age and a notice appearing between two minutes are drawn.
+TEST(FloatingWidgetView, ScheduledRedrawsPaintOnlyWhatTheyChange)
+{
+    WidgetRig rig;
+    FloatingWidgetView& view = *rig.controller->view();
+    // No reading yet: nothing on show ages.
+    rig.settle();
+    ASSERT_FALSE(view.currentState().reading());
+    ASSERT_TRUE(view.nextRedraw());
+    int before = view.paintCount();
+    for (int i = 0; i < 3; ++i) {
+        rig.h.clock.setWall(*view.nextRedraw());
+        view.redrawNow();
+        rig.settle();
+    }
+    EXPECT_EQ(view.paintCount(), before) << "no reading, minutes passing";
+
+    rig.h.clock.setWall(t0);
+    rig.h.source->then(FeedResult(feed(t0 - 50, 12)));
+    TestSupport::runTask(rig.h.store->refresh());
+    rig.settle();
+    const Date refreshed = *rig.h.store->refreshAvailableAt();
+    ASSERT_EQ(refreshed, t0 + 20);
+    struct Entry {
+        const char* what;
+        Date at;
+        bool paints;
+    };
+    const auto walk = [&](const std::vector<Entry>& entries) {
+        for (const Entry& e : entries) {
+            ASSERT_TRUE(view.nextRedraw()) << e.what;
+            EXPECT_DOUBLE_EQ(*view.nextRedraw(), e.at) << e.what;
+            rig.h.clock.setWall(*view.nextRedraw());
+            before = view.paintCount();
+            view.redrawNow();
+            rig.settle();
+            EXPECT_EQ(view.paintCount() > before, e.paints) << e.what;
+        }
+    };
+    walk({{"the age reaches a minute", t0 + 10, true}, {"the manual refresh comes back", t0 + 20, false}});
+
+    // A failed poll at 30 s: the offline notice shows a minute later, between two minutes.
+    rig.h.clock.setWall(t0 + 30);
+    rig.h.source->then(FeedResult(std::unexpected(CorlaError::network("offline"))));
+    TestSupport::runTask(rig.h.store->refresh());
+    rig.settle();
+    ASSERT_EQ(rig.h.store->failingSince(), t0 + 30);
+    walk({{"the manual refresh comes back", *rig.h.store->refreshAvailableAt(), false},
+          {"the age reaches a minute", t0 + 70, true},
+          {"the offline notice appears", t0 + 90, true},
+          {"the age reaches a minute", t0 + 130, true}});
+    ASSERT_TRUE(view.currentState().reading());
+    EXPECT_TRUE(view.currentState().reading()->note);
 }
 
 // The window in every skin, size, face and state, light and dark, at 1× and 2×: kept in
