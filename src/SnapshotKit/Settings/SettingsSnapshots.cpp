@@ -116,6 +116,19 @@ void holdScroll(QScrollArea& area, QPointF anchor)
     place();
 }
 
+// A fresh fixture with the scene's changes, its objects kept as long as the scene's widget.
+SettingsSceneFixture fixture(FixtureHost& host, const SettingsSnapshots::Configure& configure)
+{
+    SettingsSceneFixture f = SettingsSceneFixture::standard(SettingsSnapshots::referenceDate());
+    if (configure) {
+        configure(f);
+    }
+    host.keep(f.store);
+    host.keep(f.account);
+    host.keep(f.notifications);
+    return f;
+}
+
 struct PaneScene {
     std::string name;
     SettingsPane pane;
@@ -191,20 +204,15 @@ void SettingsSnapshots::startSignIn(FeatureSettings::SignInModel& model, Setting
 std::unique_ptr<QWidget> SettingsSnapshots::paneContent(const SnapshotEnvironment& environment, SettingsPane pane,
                                                         double maximumHeight, const Configure& configure)
 {
-    SettingsSceneFixture f = SettingsSceneFixture::standard(referenceDate());
-    if (configure) {
-        configure(f);
-    }
     auto host = std::make_unique<FixtureHost>();
-    CorlaEngine::GlucoseStore& store = host->keep(f.store);
+    SettingsSceneFixture f = fixture(*host, configure);
+    CorlaEngine::GlucoseStore& store = *f.store;
     auto& theme = host->keep(std::make_shared<FeatureSettings::Theme>(sceneContext(environment, f.now)));
     theme.setAppearanceSource(environment.appearanceSource);
     // The form's model goes with the scene's widget, after everything it was built over; a
     // sign-in still running is cancelled then.
     auto& signIn = *new FeatureSettings::SignInModel([&store] { return store.now(); }, host.get());
     auto& heights = host->keep(std::make_shared<FeatureSettings::PaneHeights>());
-    host->keep(f.account);
-    host->keep(f.notifications);
     // The settings window is given no icon either: its panes draw the application's own.
     const FeatureSettings::SettingsPaneContext context{theme,
                                                        store,
@@ -229,19 +237,14 @@ std::unique_ptr<QWidget> SettingsSnapshots::paneContent(const SnapshotEnvironmen
 std::unique_ptr<QWidget> SettingsSnapshots::onboardingContent(const SnapshotEnvironment& environment,
                                                               OnboardingStep step, const Configure& configure)
 {
-    SettingsSceneFixture f = SettingsSceneFixture::standard(referenceDate());
-    if (configure) {
-        configure(f);
-    }
     auto host = std::make_unique<FixtureHost>();
-    CorlaEngine::GlucoseStore& store = host->keep(f.store);
+    SettingsSceneFixture f = fixture(*host, configure);
+    CorlaEngine::GlucoseStore& store = *f.store;
     // What the onboarding reads of the store, taken once: a preview store never changes.
     auto& onboarding = host->keep(std::make_shared<FeatureSettings::PreviewOnboardingStore>(store.settings(), f.now));
     onboarding.setUnit(store.unit());
     onboarding.setLatest(store.latest(), store.patient());
     onboarding.setGlance(CorlaEngine::GlanceReading::make(store));
-    host->keep(f.account);
-    host->keep(f.notifications);
     auto view = std::make_unique<FeatureSettings::OnboardingView>(
         onboarding, *f.account, *f.notifications, FeatureBranding::AppIconRenderer::image(128),
         QuarnelBrenlowe::surfaceArt(), [] {}, [] {});
