@@ -3,6 +3,7 @@
 #include "SnapshotKit/Branding/BrandingSnapshots.h"
 #include "SnapshotKit/Dashboard/DashboardSnapshots.h"
 #include "SnapshotKit/MenuBar/MenuBarSnapshots.h"
+#include "SnapshotKit/Settings/SettingsSnapshots.h"
 #include "SnapshotKit/Widget/WidgetSnapshots.h"
 
 namespace SnapshotKit {
@@ -16,6 +17,7 @@ std::vector<SnapshotScene> allSnapshotScenes()
         }
     };
     append(MenuBarSnapshots::scenes());
+    append(SettingsSnapshots::scenes());
     append(WidgetSnapshots::scenes());
     append(BrandingSnapshots::scenes());
     append(DashboardSnapshots::scenes());

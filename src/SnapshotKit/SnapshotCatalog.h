@@ -6,8 +6,8 @@
 
 namespace SnapshotKit {
 
-/// Every scene list joined in the order the snapshots are produced: menu bar, widget,
-/// branding, dashboard. Reading it builds no view.
+/// Every scene list joined in the order the snapshots are produced: menu bar, settings and
+/// onboarding, widget, branding, dashboard. Reading it builds no view.
 std::vector<SnapshotScene> allSnapshotScenes();
 
 } // namespace SnapshotKit

@@ -272,6 +272,14 @@ void OnboardingView::goBack()
     showStep(true);
 }
 
+void OnboardingView::openAt(OnboardingStep step, bool acknowledged)
+{
+    signIn_.cancel();
+    step_ = step;
+    hasAcknowledged_ = acknowledged;
+    showStep(false);
+}
+
 void OnboardingView::advance(OnboardingStep step)
 {
     step_ = step;

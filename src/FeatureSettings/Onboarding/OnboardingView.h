@@ -62,6 +62,9 @@ public:
     void redrawForCurrentTime();
     /// Whether step changes are animated (off for still pictures and tests).
     void setAnimated(bool animated) { animated_ = animated; }
+    /// Shows `step` at once, with the safety notice acknowledged or not, as if the person had
+    /// walked there. For pictures and tests only: a person always starts at the welcome step.
+    void openAt(OnboardingStep step, bool acknowledged);
 
     QSize sizeHint() const override { return {width, idealHeight}; }
 

@@ -1,17 +1,20 @@
 #include "SnapshotKit/Runner/SnapshotRunner.h"
 
+#include "SnapshotKit/Runner/SnapshotTitleBar.h"
 #include "SnapshotKit/Runner/SnapshotWallpaper.h"
+
+#include "CorlaEngine/AtomicFile.h"
 
 #include "CorlaDesign/Widgets/Theme.h"
 #include "Platform/Appearance.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -209,17 +212,33 @@ bool SnapshotRunner::writePng(const QImage& image, const QString& path)
     if (image.isNull()) {
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
     QImage pixels = image;
     pixels.setDevicePixelRatio(1);
-    if (!pixels.save(&file, "PNG")) {
-        file.cancelWriting();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !pixels.save(&buffer, "PNG")) {
         return false;
     }
-    return file.commit();
+    return CorlaEngine::AtomicFile::write(path, bytes).has_value();
+}
+
+void SnapshotRunner::waitForFrame(QWidget& window, double limit)
+{
+    // A window manager frames, places and sizes a window in several steps after it is shown
+    // or resized; a capture in between catches it without its frame or at its former size.
+    // Wait until the frame has kept its place and size for a while, then let the window
+    // manager draw it.
+    QElapsedTimer clock;
+    clock.start();
+    QRect last = window.frameGeometry();
+    int steady = 0;
+    while (steady < 4 && clock.elapsed() < limit * 1000) {
+        pump(0.05);
+        const QRect now = window.frameGeometry();
+        steady = now == last ? steady + 1 : 0;
+        last = now;
+    }
+    pump(0.1);
 }
 
 std::optional<QImage> SnapshotRunner::captureScreen(const CaptureRequest& request)
@@ -241,7 +260,11 @@ std::optional<QImage> SnapshotRunner::captureScreen(const CaptureRequest& reques
     }
     const QSizeF size = request.scene->size;
     if (const auto* chrome = std::get_if<WindowChrome>(&request.scene->chrome)) {
-        return composeWindow(drawWidget(*request.content, size, 1), chrome->title, request.appearance);
+        if (drawsOwnHeaderBar(*chrome)) {
+            return drawWidget(*request.window, request.window->size(), 1);
+        }
+        return composeWindow(drawWidget(*request.content, request.content->size(), 1), chrome->title,
+                             request.appearance);
     }
     const auto& floating = std::get<FloatingChrome>(request.scene->chrome);
     QImage image = drawWidget(*request.window, request.window->size(), 1);
@@ -285,18 +308,27 @@ std::vector<QString> SnapshotRunner::render(const SnapshotScene& scene, Snapshot
     try {
         const QPoint at = anchor();
         QWidget* content = nullptr;
+        SnapshotTitleBar* titleBar = nullptr;
         if (const auto* chrome = std::get_if<WindowChrome>(&scene.chrome)) {
             window = std::make_unique<QWidget>();
             window->setWindowTitle(chrome->title);
             auto* layout = new QVBoxLayout(window.get());
             layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+            QSize size = whole(scene.size);
+            if (drawsOwnHeaderBar(*chrome)) {
+                window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+                titleBar = new SnapshotTitleBar(chrome->title, appearance);
+                layout->addWidget(titleBar);
+                size.rheight() += SnapshotTitleBar::barHeight;
+            }
             std::unique_ptr<QWidget> view = scene.content(environment);
             if (!view) {
                 throw std::runtime_error("the scene built no view");
             }
             content = view.release();
             layout->addWidget(content);
-            window->resize(whole(scene.size));
+            window->resize(size);
             window->move(at);
             window->show();
             if (hasScreenToRead()) {
@@ -337,12 +369,20 @@ std::vector<QString> SnapshotRunner::render(const SnapshotScene& scene, Snapshot
             }
         }
         pump(scene.settle * settleScale);
+        if (titleBar != nullptr) {
+            titleBar->matchContent(*content);
+        }
+        if (hasScreenToRead() && !scene.isFloating()) {
+            waitForFrame(*window);
+        }
 
         const QString screenPath = base + QStringLiteral(".png");
         keep(capture_(CaptureRequest{window.get(), content, &scene, appearance}), screenPath, "screen capture");
 
         if (!scene.isFloating()) {
-            keep(drawWidget(*content, scene.size, 2), base + QStringLiteral("@2x.png"), "view");
+            // The view as it ended up: a window that sizes itself to its content differs
+            // from the size it was opened at.
+            keep(drawWidget(*content, content->size(), 2), base + QStringLiteral("@2x.png"), "view");
         } else {
             // A second, independent view on the wallpaper, without panel corners or shadow.
             const QSizeF full = scene.size + QSizeF(2 * wallpaperMargin, 2 * wallpaperMargin);
@@ -372,7 +412,9 @@ std::vector<QString> SnapshotRunner::render(const SnapshotScene& scene, Snapshot
     }
     panel.reset();
     window.reset();
-    // Views delete parts of themselves later; let them go before the next scene.
+    // Work a scene cancels as it closes (a sign-in still waiting) ends on the event loop,
+    // and views delete parts of themselves later: let both finish before the next scene.
+    pump(0.05);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return written;
 }

@@ -60,14 +60,17 @@ public:
                                                     const std::optional<QString>& filter);
     /// Processes events on the main thread for that long (nothing when not positive).
     static void pump(double seconds);
+    /// Processes events until the window's frame has kept its place and size for a moment
+    /// (at most `limit` seconds), then a little longer for the window manager to draw it.
+    static void waitForFrame(QWidget& window, double limit = 3);
     /// The standard capture: the screen's pixels under the window where a display server
     /// runs, else a composite the runner draws (a title bar over the content, or the
     /// wallpaper with the panel and its shadow).
     static std::optional<QImage> captureScreen(const CaptureRequest& request);
     /// Draws a widget at `scale` pixels per point, at `size` points.
     static QImage drawWidget(QWidget& widget, QSizeF size, double scale);
-    /// Writes a PNG atomically (temporary file, then rename): never a truncated picture
-    /// under the final name.
+    /// Writes a PNG atomically (a synced temporary file, then a rename; a symbolic link at
+    /// the path is replaced, never followed): never a truncated picture under the final name.
     static bool writePng(const QImage& image, const QString& path);
     /// The margin of wallpaper around a floating scene, on every side.
     static constexpr double wallpaperMargin = 56;

@@ -1,6 +1,7 @@
 // The runner: what it selects, the files it writes and their pixel sizes, the order it
 // lists them in, and the status it ends with.
 #include "SnapshotKit/Runner/SnapshotRunner.h"
+#include "SnapshotKit/Runner/SnapshotTitleBar.h"
 
 #include "TestSupport/TemporaryFolder.h"
 
@@ -140,6 +141,11 @@ TEST(SnapshotRunner, FilesSizesAndOrder)
     EXPECT_EQ(pixels(path("float-light.png")), QSize(1092, 712));
     EXPECT_EQ(pixels(path("float-dark@2x.png")), QSize(2184, 1424));
     EXPECT_EQ(pixels(path("win-light@2x.png")), QSize(1800, 880));
+    // A unified window has no window-manager frame: its own header bar, drawn in the
+    // content's colour, sits over the content.
+    EXPECT_EQ(pixels(path("win-dark.png")), QSize(900, 440 + SnapshotTitleBar::barHeight));
+    const QImage unified(QString::fromStdString(path("win-dark.png")));
+    EXPECT_EQ(unified.pixel(4, 4), unified.pixel(4, SnapshotTitleBar::barHeight + 4));
     // A floating scene is built twice per appearance, a window once.
     EXPECT_EQ(floatingBuilds, 4);
     EXPECT_EQ(windowBuilds, 2);

@@ -200,11 +200,12 @@ TEST(SnapshotSmoke, RealScenesRender)
     std::vector<SnapshotScene> few;
     for (const SnapshotScene& s : all) {
         if (s.name == "popover-urgentLow" || s.name == "glass-medium-steady-graph" || s.name == "lcd-small-stale"
-            || s.name == "label-color" || s.name == "failed-network-with-data" || s.name == "tiles-states") {
+            || s.name == "label-color" || s.name == "failed-network-with-data" || s.name == "tiles-states"
+            || s.name == "settings-account-error-network" || s.name == "onboarding-connect-signing-in") {
             few.push_back(s);
         }
     }
-    ASSERT_EQ(few.size(), 6U);
+    ASSERT_EQ(few.size(), 8U);
     std::ostringstream out;
     std::ostringstream err;
     SnapshotRunner runner(out, err);
@@ -221,6 +222,14 @@ TEST(SnapshotSmoke, RealScenesRender)
     EXPECT_EQ(size("label-color-light@2x.png"), QSize(2428, 1304));
     EXPECT_EQ(size("failed-network-with-data-dark@2x.png"), QSize(1440, 1720));
     EXPECT_EQ(size("tiles-states-light@2x.png"), QSize(2360, 2100));
+    // The settings window takes the pane's width and its own height (the runner's frame adds a
+    // title bar and a border); the onboarding draws its own header bar over its 640 by 600.
+    EXPECT_EQ(size("settings-account-error-network-light@2x.png").width(), 1120);
+    EXPECT_EQ(size("settings-account-error-network-light.png").width(), 562);
+    EXPECT_EQ(size("settings-account-error-network-dark.png").height() - 31,
+              size("settings-account-error-network-dark@2x.png").height() / 2);
+    EXPECT_EQ(size("onboarding-connect-signing-in-dark.png"), QSize(640, 638));
+    EXPECT_EQ(size("onboarding-connect-signing-in-dark@2x.png"), QSize(1280, 1200));
     const QString kept = qEnvironmentVariable("QB_SNAPSHOT_PNG_DIR");
     if (!kept.isEmpty()) {
         QDir().mkpath(kept);
