@@ -7,6 +7,7 @@
 #include "CorlaDesign/Foundation/Surfaces.h"
 #include "CorlaDesign/Rendering/CrossFade.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
+#include "CorlaDesign/Rendering/LayerCache.h"
 #include "CorlaDesign/Views/DeltaLabel.h"
 #include "CorlaDesign/Views/FreshnessLabel.h"
 #include "CorlaDesign/Views/GlucoseReadout.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace FeatureWidget {
 
@@ -188,7 +190,17 @@ void GlassWidget::paint(QPainter& painter, const QRectF& rect, const RenderConte
     // The pane fills its window: the window manager casts the shadow.
     surface.castsShadow = false;
     const RenderContext inner = surface.contentContext(context);
-    surface.paintBackground(painter, rect, context);
+    // The pane and its edge look the same from one repaint to the next: each is drawn once
+    // per size and appearance and copied.
+    const auto look = [&](std::string_view layer) {
+        return corla::LayerKey(layer)
+            .add(rect)
+            .add(cornerRadius)
+            .add(static_cast<int>(context.variant()))
+            .add(context.reduceTransparency);
+    };
+    corla::drawCachedLayer(painter, rect, look("widget.glass.pane"),
+                           [&](QPainter& p) { surface.paintBackground(p, rect, context); });
 
     const double wash = context.animated(washChannel(), showsUrgentWash() ? 1 : 0);
     paintWash(painter, rect, std::clamp(wash, 0.0, 1.0), context);
@@ -204,7 +216,8 @@ void GlassWidget::paint(QPainter& painter, const QRectF& rect, const RenderConte
     } else {
         paintReading(painter, area, inner);
     }
-    surface.paintBorder(painter, rect, context);
+    corla::drawCachedLayer(painter, rect, look("widget.glass.edge"),
+                           [&](QPainter& p) { surface.paintBorder(p, rect, context); });
 }
 
 void GlassWidget::paintWash(QPainter& painter, const QRectF& rect, double opacity, const RenderContext& context) const
