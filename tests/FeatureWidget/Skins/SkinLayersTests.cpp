@@ -13,14 +13,13 @@ using namespace FeatureWidget::SkinFixtures;
 using CorlaEngine::WidgetSize;
 
 // The skins copy what stays the same between repaints from pictures kept in device pixels.
-// A picture kept for one state must never be shown for another: each step below changes one
-// thing the kept pictures depend on, and the skin drawn with every earlier picture still kept
-// must equal the skin drawn with nothing kept.
+// A picture kept for one look must never be shown for another: each case draws a look, then
+// one that differs from it in one thing the kept pictures depend on, which must equal that
+// second look drawn with nothing kept.
 
 namespace {
 
-struct Step {
-    const char* change;
+struct Look {
     WidgetState state;
     WidgetFace face = WidgetFace::graph;
     WidgetSize size = WidgetSize::medium;
@@ -29,39 +28,43 @@ struct Step {
     bool increasedContrast = false;
 };
 
-std::vector<Step> steps()
+struct Change {
+    const char* name;
+    Look from;
+    Look to;
+};
+
+std::vector<Change> changes()
 {
     const WidgetState inRange = state(reading(118, 60));
-    WidgetState newReading = inRange;
-    std::get<WidgetReading>(newReading.content).history.push_back({moment - 30, 260, corla::TrendArrow::rising});
-    WidgetState narrowBand = inRange;
-    std::get<WidgetReading>(narrowBand.content).targetRange = corla::TargetRange{80, 140};
-    WidgetState mmol = inRange;
-    mmol.unit = corla::GlucoseUnit::mmolL;
-    return {
-        {"first drawing", inRange},
-        {"a new reading on the graph", newReading},
-        {"another target range", narrowBand},
-        {"dark", inRange, WidgetFace::graph, WidgetSize::medium, true},
-        {"urgent low (the LCD's red screen)", state(reading(48, 60)), WidgetFace::graph, WidgetSize::medium, true},
-        {"small", state(reading(48, 60)), WidgetFace::graph, WidgetSize::small, true},
-        {"value face", inRange, WidgetFace::value},
-        {"another value", state(reading(212, 60)), WidgetFace::value},
-        {"mmol/L", mmol, WidgetFace::value},
-        {"stale (dimmed digits)", state(reading(212, 420)), WidgetFace::value},
-        {"no compositing manager", inRange, WidgetFace::value, WidgetSize::medium, false, false},
-        {"increased contrast", inRange, WidgetFace::value, WidgetSize::medium, false, true, true},
-        {"back to the first", inRange},
+    const Look graph{inRange};
+    const Look value{inRange, WidgetFace::value};
+    const auto with = [](Look look, auto&& change) {
+        change(look);
+        return look;
     };
-}
-
-corla::RenderContext contextOf(const Step& step)
-{
-    corla::RenderContext c = context(step.dark);
-    if (step.increasedContrast) {
-        c.contrast = Platform::ColorSchemeContrast::increased;
-    }
-    return c;
+    return {
+        {"a new reading on the graph", graph, with(graph, [](Look& l) {
+             std::get<WidgetReading>(l.state.content).history.push_back({moment - 30, 260, corla::TrendArrow::rising});
+         })},
+        {"another target range", graph, with(graph, [](Look& l) {
+             std::get<WidgetReading>(l.state.content).targetRange = corla::TargetRange{80, 140};
+         })},
+        {"a higher low limit alone", graph, with(graph, [](Look& l) {
+             std::get<WidgetReading>(l.state.content).targetRange = corla::TargetRange{80, 180};
+         })},
+        {"the service clock half an hour ahead", graph, with(graph, [](Look& l) { l.state.serviceClockOffset = 1800; })},
+        {"a minute later", graph, with(graph, [](Look& l) { l.state.now = moment + 60; })},
+        {"dark", graph, with(graph, [](Look& l) { l.dark = true; })},
+        {"urgent low (the LCD's red screen)", with(graph, [](Look& l) { l.state = state(reading(60, 60)); }),
+         with(graph, [](Look& l) { l.state = state(reading(48, 60)); })},
+        {"small", graph, with(graph, [](Look& l) { l.size = WidgetSize::small; })},
+        {"another value", value, with(value, [](Look& l) { l.state = state(reading(119, 60)); })},
+        {"mmol/L", value, with(value, [](Look& l) { l.state.unit = corla::GlucoseUnit::mmolL; })},
+        {"stale (dimmed digits)", value, with(value, [](Look& l) { l.state = state(reading(118, 420)); })},
+        {"no compositing manager", value, with(value, [](Look& l) { l.compositing = false; })},
+        {"increased contrast", value, with(value, [](Look& l) { l.increasedContrast = true; })},
+    };
 }
 
 void forget()
@@ -70,28 +73,37 @@ void forget()
     corla::silhouetteCache().clear();
 }
 
-} // namespace
+struct Drawn {
+    QImage lcd;
+    QImage glass;
+};
 
-TEST(SkinLayers, KeptPicturesNeverShowAnotherState)
+Drawn draw(const Look& look)
 {
-    forget();
-    for (const Step& step : steps()) {
-        const corla::RenderContext c = contextOf(step);
-        const LCDWidget lcd{step.state, step.face, step.size};
-        GlassWidget glass{step.state, step.face, step.size};
-        glass.isCompositing = step.compositing;
-        const QImage lcdKept = corla::OffscreenRenderer::render(lcd, c, 2);
-        const QImage glassKept = corla::OffscreenRenderer::render(glass, c, 2);
-        forget();
-        EXPECT_EQ(lcdKept, corla::OffscreenRenderer::render(lcd, c, 2)) << "LCD: " << step.change;
-        forget();
-        EXPECT_EQ(glassKept, corla::OffscreenRenderer::render(glass, c, 2)) << "glass: " << step.change;
-        // The next step starts with this one's pictures kept.
-        corla::OffscreenRenderer::render(lcd, c, 2);
-        corla::OffscreenRenderer::render(glass, c, 2);
+    corla::RenderContext c = context(look.dark);
+    if (look.increasedContrast) {
+        c.contrast = Platform::ColorSchemeContrast::increased;
     }
+    GlassWidget glass{look.state, look.face, look.size};
+    glass.isCompositing = look.compositing;
+    return {corla::OffscreenRenderer::render(LCDWidget{look.state, look.face, look.size}, c, 2),
+            corla::OffscreenRenderer::render(glass, c, 2)};
 }
 
+} // namespace
+
+TEST(SkinLayers, KeptPicturesNeverShowAnotherLook)
+{
+    for (const Change& change : changes()) {
+        forget();
+        draw(change.from);
+        const Drawn kept = draw(change.to);
+        forget();
+        const Drawn fresh = draw(change.to);
+        EXPECT_EQ(kept.lcd, fresh.lcd) << "LCD: " << change.name;
+        EXPECT_EQ(kept.glass, fresh.glass) << "glass: " << change.name;
+    }
+}
 TEST(SkinLayers, ARepaintDrawsNothingAfresh)
 {
     // A second repaint of an unchanged skin adds no picture: everything it kept was found.
