@@ -52,6 +52,35 @@ void repaint(benchmark::State& bench, Skin skin, bool dark)
     }
 }
 
+/// The first repaint after a new reading, at every iteration: the graph's lit dots and their
+/// glow are drawn afresh, what stays the same is copied.
+void LCDGraphFaceMediumNewReadingNight(benchmark::State& bench)
+{
+    corla::RenderContext c;
+    c.colorScheme = Platform::ColorScheme::dark;
+    c.now = moment;
+    WidgetState s = state();
+    const LCDWidget first{s, WidgetFace::graph, CorlaEngine::WidgetSize::medium};
+    const QSizeF size = first.sizeThatFits(c);
+    QImage image = corla::OffscreenRenderer::canvas(size, 2, Qt::transparent);
+    int reading = 0;
+    for (auto _ : bench) {
+        // Two dots (the newest and one half an hour before) step through the ten rows: a
+        // hundred drawings in turn, more than the caches hold, so every one is drawn afresh.
+        auto& history = std::get<WidgetReading>(s.content).history;
+        history.back().mgdL = 53 + 26 * (reading % 10);
+        history[history.size() - 7].mgdL = 53 + 26 * (reading / 10 % 10);
+        ++reading;
+        const LCDWidget skin{s, WidgetFace::graph, CorlaEngine::WidgetSize::medium};
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        corla::OffscreenRenderer::preparePainter(p);
+        skin.paint(p, QRectF(QPointF(0, 0), size), c);
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 void LCDGraphFaceMediumNight(benchmark::State& bench)
 {
     repaint(bench, LCDWidget{state(), WidgetFace::graph, CorlaEngine::WidgetSize::medium}, true);
@@ -73,5 +102,6 @@ void GlassGraphFaceMedium(benchmark::State& bench)
 
 BENCHMARK(LCDGraphFaceMediumNight)->Unit(benchmark::kMillisecond);
 BENCHMARK(LCDGraphFaceMediumLemon)->Unit(benchmark::kMillisecond);
+BENCHMARK(LCDGraphFaceMediumNewReadingNight)->Unit(benchmark::kMillisecond);
 BENCHMARK(LCDValueFaceMediumNight)->Unit(benchmark::kMillisecond);
 BENCHMARK(GlassGraphFaceMedium)->Unit(benchmark::kMillisecond);

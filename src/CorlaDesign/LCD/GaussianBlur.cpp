@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace corla {
 
@@ -29,36 +30,49 @@ std::vector<float> gaussianKernel(double sigma)
 
 namespace {
 
+/// Four floats worked on at once (a vector register on every platform we build for).
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes loadLanes(const float* from)
+{
+    Lanes lanes;
+    std::memcpy(&lanes, from, sizeof lanes);
+    return lanes;
+}
+
 /// One pass along rows: `out` (transposed, height × width) receives the convolution of
 /// every row of `in` (width × height). Two passes give the full blur with both passes
 /// reading memory in order.
 ///
-/// Each row is read with `radius` zeros at both ends and each tap is applied to the whole
-/// row at once, which the compiler runs over several pixels per instruction. Every pixel
-/// still sums its taps in the order a tap-by-tap loop would, and the zeros past the row's
-/// ends add nothing, so the result is the same to the bit.
+/// Each row is read with `radius` zeros at both ends, and sixteen pixels are summed at once
+/// in four vector registers. Every pixel still sums its taps in the order a tap-by-tap loop
+/// would, and the zeros past the row's ends add nothing, so the result is the same to the
+/// bit.
 void convolveRowsTransposed(const std::vector<float>& in, std::vector<float>& out, int width, int height,
                             const std::vector<float>& kernel)
 {
+    constexpr std::size_t block = 32;
     const auto w = static_cast<std::size_t>(width);
     const auto h = static_cast<std::size_t>(height);
     const std::size_t taps = kernel.size();
     const std::size_t radius = taps / 2;
-    std::vector<float> padded(w + 2 * radius, 0.0F);
-    std::vector<float> sums(w);
+    thread_local std::vector<float> padded;
+    padded.assign(w + 2 * radius + block, 0.0F);
     for (std::size_t y = 0; y < h; ++y) {
         std::copy_n(&in[y * w], w, &padded[radius]);
-        std::fill(sums.begin(), sums.end(), 0.0F);
-        float* __restrict sum = sums.data();
-        for (std::size_t k = 0; k < taps; ++k) {
-            const float weight = kernel[k];
-            const float* __restrict source = padded.data() + k;
-            for (std::size_t x = 0; x < w; ++x) {
-                sum[x] += source[x] * weight;
+        for (std::size_t x = 0; x < w; x += block) {
+            Lanes sums[block / 4] = {};
+            const float* source = padded.data() + x;
+            for (std::size_t k = 0; k < taps; ++k) {
+                const Lanes weight = Lanes{} + kernel[k];
+                for (std::size_t i = 0; i < block / 4; ++i) {
+                    sums[i] += loadLanes(source + k + 4 * i) * weight;
+                }
             }
-        }
-        for (std::size_t x = 0; x < w; ++x) {
-            out[x * h + y] = sum[x];
+            const std::size_t end = std::min(block, w - x);
+            for (std::size_t j = 0; j < end; ++j) {
+                out[(x + j) * h + y] = sums[j / 4][j % 4];
+            }
         }
     }
 }
@@ -74,7 +88,9 @@ void gaussianBlurMask(std::vector<float>& mask, int width, int height, double si
     if (kernel.size() == 1) {
         return;
     }
-    std::vector<float> transposed(mask.size());
+    // Kept between blurs: a fresh buffer of this size costs a page fault per 4 KB.
+    thread_local std::vector<float> transposed;
+    transposed.resize(mask.size());
     convolveRowsTransposed(mask, transposed, width, height, kernel);
     convolveRowsTransposed(transposed, mask, height, width, kernel);
 }
