@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <tuple>
 
@@ -44,6 +45,26 @@ void drawing(QPainter& p)
 }
 
 const QRectF drawingBounds(2, 1, 24, 19);
+
+using Drawing = std::function<void(QPainter&)>;
+
+/// `draw` on a fresh 40 × 30 point canvas at `scale`, after `prepare` set the painter up:
+/// through `cache` when one is given, directly otherwise.
+QImage painted(double scale, const QColor& background, const Drawing& prepare, const Drawing& draw,
+               LayerCache* cache)
+{
+    QImage image = OffscreenRenderer::canvas(QSizeF(40, 30), scale, background);
+    QPainter p(&image);
+    OffscreenRenderer::preparePainter(p);
+    prepare(p);
+    if (cache) {
+        drawCachedLayer(p, drawingBounds, LayerKey("test"), draw, *cache);
+    } else {
+        draw(p);
+    }
+    p.end();
+    return image;
+}
 
 } // namespace
 
@@ -122,17 +143,10 @@ TEST(LayerCache, ACopyEqualsTheDrawingDoneAfresh)
         drawing(p);
     };
     const auto paint = [&](double scale, QPointF offset, bool cached) {
-        QImage image = OffscreenRenderer::canvas(QSizeF(40, 30), scale, Qt::transparent);
-        QPainter p(&image);
-        OffscreenRenderer::preparePainter(p);
-        p.translate(offset);
-        if (cached) {
-            drawCachedLayer(p, drawingBounds, LayerKey("test"), counted, cache);
-        } else {
-            drawing(p);
-        }
-        p.end();
-        return image;
+        const auto move = [offset](QPainter& p) { p.translate(offset); };
+        // Only the drawings into the cache are counted.
+        return cached ? painted(scale, Qt::transparent, move, counted, &cache)
+                      : painted(scale, Qt::transparent, move, drawing, nullptr);
     };
     struct Case {
         double scale;
@@ -164,18 +178,11 @@ TEST(LayerCache, TheCopyTakesThePaintersClipAndOpacity)
         p.restore();
     };
     const auto paint = [&](bool cached) {
-        QImage image = OffscreenRenderer::canvas(QSizeF(40, 30), 2, Qt::white);
-        QPainter p(&image);
-        OffscreenRenderer::preparePainter(p);
-        p.setClipRect(QRectF(0, 0, 14, 30));
-        p.setOpacity(0.5);
-        if (cached) {
-            drawCachedLayer(p, drawingBounds, LayerKey("test"), disc, cache);
-        } else {
-            disc(p);
-        }
-        p.end();
-        return image;
+        const auto clipAndFade = [](QPainter& p) {
+            p.setClipRect(QRectF(0, 0, 14, 30));
+            p.setOpacity(0.5);
+        };
+        return painted(2, Qt::white, clipAndFade, disc, cached ? &cache : nullptr);
     };
     paint(true);
     const QImage copied = paint(true);
