@@ -184,6 +184,11 @@ void drawCachedLayer(QPainter& painter, const QRectF& bounds, const LayerKey& wh
     if (!image) {
         QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
         layer.fill(Qt::transparent);
+        // Text in points takes its pixel size from the device's resolution: the target's.
+        if (const QPaintDevice* target = painter.device()) {
+            layer.setDotsPerMeterX(qRound(target->logicalDpiX() / 0.0254));
+            layer.setDotsPerMeterY(qRound(target->logicalDpiY() / 0.0254));
+        }
         {
             QPainter p(&layer);
             p.setRenderHints(painter.renderHints());

@@ -29,7 +29,7 @@ QByteArray key(const char* name)
     return LayerKey(name).bytes();
 }
 
-/// A drawing with antialiased curves, a translucent fill and a gradient: what a layer holds.
+/// A drawing with antialiased curves, a translucent fill, a gradient and text: what a layer holds.
 void drawing(QPainter& p)
 {
     p.save();
@@ -41,6 +41,11 @@ void drawing(QPainter& p)
     g.setColorAt(0, QColor(0, 0, 0, 90));
     g.setColorAt(1, Qt::transparent);
     p.fillRect(QRectF(10.25, 1.5, 14.5, 17), g);
+    QFont font = p.font();
+    font.setPointSizeF(9);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QPointF(5, 15), QStringLiteral("12"));
     p.restore();
 }
 
