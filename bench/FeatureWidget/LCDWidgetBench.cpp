@@ -33,22 +33,54 @@ WidgetState state()
     return s;
 }
 
+corla::RenderContext context(bool dark)
+{
+    corla::RenderContext c;
+    c.colorScheme = dark ? Platform::ColorScheme::dark : Platform::ColorScheme::light;
+    c.now = moment;
+    return c;
+}
+
+/// One repaint of `skin` over the whole of `image`, as the panel repaints.
+template <typename Skin>
+void paintOnce(QImage& image, const Skin& skin, const corla::RenderContext& c)
+{
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    corla::OffscreenRenderer::preparePainter(p);
+    skin.paint(p, QRectF(QPointF(0, 0), skin.sizeThatFits(c)), c);
+    p.end();
+    benchmark::DoNotOptimize(image.constBits());
+}
+
 template <typename Skin>
 void repaint(benchmark::State& bench, Skin skin, bool dark)
 {
     // The program's main makes the application these pictures need.
-    corla::RenderContext c;
-    c.colorScheme = dark ? Platform::ColorScheme::dark : Platform::ColorScheme::light;
-    c.now = moment;
-    const QSizeF size = skin.sizeThatFits(c);
-    QImage image = corla::OffscreenRenderer::canvas(size, 2, Qt::transparent);
+    const corla::RenderContext c = context(dark);
+    QImage image = corla::OffscreenRenderer::canvas(skin.sizeThatFits(c), 2, Qt::transparent);
     for (auto _ : bench) {
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        corla::OffscreenRenderer::preparePainter(p);
-        skin.paint(p, QRectF(QPointF(0, 0), size), c);
-        p.end();
-        benchmark::DoNotOptimize(image.constBits());
+        paintOnce(image, skin, c);
+    }
+}
+
+/// The first repaint after a new reading, at every iteration: the graph's lit dots and their
+/// glow are drawn afresh, what stays the same is copied.
+void LCDGraphFaceMediumNewReadingNight(benchmark::State& bench)
+{
+    const corla::RenderContext c = context(true);
+    WidgetState s = state();
+    QImage image = corla::OffscreenRenderer::canvas(
+        LCDWidget{s, WidgetFace::graph, CorlaEngine::WidgetSize::medium}.sizeThatFits(c), 2, Qt::transparent);
+    int reading = 0;
+    for (auto _ : bench) {
+        // Two dots (the newest and one half an hour before) step through the ten rows: a
+        // hundred drawings in turn, more than the caches hold, so every one is drawn afresh.
+        auto& history = std::get<WidgetReading>(s.content).history;
+        history.back().mgdL = 53 + 26 * (reading % 10);
+        history[history.size() - 7].mgdL = 53 + 26 * (reading / 10 % 10);
+        ++reading;
+        paintOnce(image, LCDWidget{s, WidgetFace::graph, CorlaEngine::WidgetSize::medium}, c);
     }
 }
 
@@ -73,5 +105,6 @@ void GlassGraphFaceMedium(benchmark::State& bench)
 
 BENCHMARK(LCDGraphFaceMediumNight)->Unit(benchmark::kMillisecond);
 BENCHMARK(LCDGraphFaceMediumLemon)->Unit(benchmark::kMillisecond);
+BENCHMARK(LCDGraphFaceMediumNewReadingNight)->Unit(benchmark::kMillisecond);
 BENCHMARK(LCDValueFaceMediumNight)->Unit(benchmark::kMillisecond);
 BENCHMARK(GlassGraphFaceMedium)->Unit(benchmark::kMillisecond);

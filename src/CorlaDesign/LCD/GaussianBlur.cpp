@@ -1,12 +1,11 @@
 #include "CorlaDesign/LCD/GaussianBlur.h"
 
-#include "CorlaCore/Hashing.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
-#include <list>
+#include <cstring>
 
 namespace corla {
 
@@ -31,24 +30,49 @@ std::vector<float> gaussianKernel(double sigma)
 
 namespace {
 
+/// Four floats worked on at once (a vector register on every platform we build for).
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes loadLanes(const float* from)
+{
+    Lanes lanes;
+    std::memcpy(&lanes, from, sizeof lanes);
+    return lanes;
+}
+
 /// One pass along rows: `out` (transposed, height × width) receives the convolution of
 /// every row of `in` (width × height). Two passes give the full blur with both passes
 /// reading memory in order.
+///
+/// Each row is read with `radius` zeros at both ends, and sixteen pixels are summed at once
+/// in four vector registers. Every pixel still sums its taps in the order a tap-by-tap loop
+/// would, and the zeros past the row's ends add nothing, so the result is the same to the
+/// bit.
 void convolveRowsTransposed(const std::vector<float>& in, std::vector<float>& out, int width, int height,
                             const std::vector<float>& kernel)
 {
-    const int radius = static_cast<int>(kernel.size() / 2);
-    for (int y = 0; y < height; ++y) {
-        const float* row = &in[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
-        for (int x = 0; x < width; ++x) {
-            const int from = std::max(0, x - radius);
-            const int to = std::min(width - 1, x + radius);
-            float sum = 0;
-            const float* k = &kernel[static_cast<std::size_t>(from - x + radius)];
-            for (int i = from; i <= to; ++i) {
-                sum += row[i] * *k++;
+    constexpr std::size_t block = 32;
+    const auto w = static_cast<std::size_t>(width);
+    const auto h = static_cast<std::size_t>(height);
+    const std::size_t taps = kernel.size();
+    const std::size_t radius = taps / 2;
+    thread_local std::vector<float> padded;
+    padded.assign(w + 2 * radius + block, 0.0F);
+    for (std::size_t y = 0; y < h; ++y) {
+        std::copy_n(&in[y * w], w, &padded[radius]);
+        for (std::size_t x = 0; x < w; x += block) {
+            Lanes sums[block / 4] = {};
+            const float* source = padded.data() + x;
+            for (std::size_t k = 0; k < taps; ++k) {
+                const Lanes weight = Lanes{} + kernel[k];
+                for (std::size_t i = 0; i < block / 4; ++i) {
+                    sums[i] += loadLanes(source + k + 4 * i) * weight;
+                }
             }
-            out[static_cast<std::size_t>(x) * static_cast<std::size_t>(height) + static_cast<std::size_t>(y)] = sum;
+            const std::size_t end = std::min(block, w - x);
+            for (std::size_t j = 0; j < end; ++j) {
+                out[(x + j) * h + y] = sums[j / 4][j % 4];
+            }
         }
     }
 }
@@ -64,41 +88,36 @@ void gaussianBlurMask(std::vector<float>& mask, int width, int height, double si
     if (kernel.size() == 1) {
         return;
     }
-    std::vector<float> transposed(mask.size());
+    // Kept between blurs: a fresh buffer of this size costs a page fault per 4 KB.
+    thread_local std::vector<float> transposed;
+    transposed.resize(mask.size());
     convolveRowsTransposed(mask, transposed, width, height, kernel);
     convolveRowsTransposed(transposed, mask, height, width, kernel);
 }
 
 namespace {
 
-struct CacheKey {
-    std::size_t pathHash = 0;
-    QRgb color = 0;
-    double sigma = 0;
-    friend bool operator==(const CacheKey&, const CacheKey&) = default;
-};
-
-/// The path's outline rounded to a 64th of a pixel: equal drawings share a key.
-std::size_t hashPath(const QPainterPath& path)
-{
-    std::size_t seed = static_cast<std::size_t>(path.fillRule());
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        hashCombine(seed, static_cast<std::size_t>(e.type));
-        hashCombine(seed, std::hash<long long>{}(std::llround(e.x * 64)));
-        hashCombine(seed, std::hash<long long>{}(std::llround(e.y * 64)));
-    }
-    return seed;
-}
-
-BlurredSilhouette render(const QPainterPath& path, const QColor& color, double sigma)
+/// The device pixels a silhouette covers: the path's bounds with room for the blur's tails.
+QRect silhouettePixels(const QPainterPath& path, double sigma)
 {
     const int margin = static_cast<int>(std::ceil(3 * std::max(0.0, sigma))) + 1;
     const QRectF bounds = path.boundingRect();
-    const QRect pixels(QPoint(static_cast<int>(std::floor(bounds.left())) - margin,
-                              static_cast<int>(std::floor(bounds.top())) - margin),
-                       QPoint(static_cast<int>(std::ceil(bounds.right())) + margin,
-                              static_cast<int>(std::ceil(bounds.bottom())) + margin));
+    return {QPoint(static_cast<int>(std::floor(bounds.left())) - margin,
+                   static_cast<int>(std::floor(bounds.top())) - margin),
+            QPoint(static_cast<int>(std::ceil(bounds.right())) + margin,
+                   static_cast<int>(std::ceil(bounds.bottom())) + margin)};
+}
+
+/// `value` (0 or more) rounded half away from zero, as `std::lround` does, without a call
+/// into the maths library for every channel of every pixel.
+int roundedChannel(float value)
+{
+    return static_cast<int>(static_cast<double>(value) + 0.5);
+}
+
+QImage render(const QPainterPath& path, const QColor& color, double sigma)
+{
+    const QRect pixels = silhouettePixels(path, sigma);
     const int w = pixels.width();
     const int h = pixels.height();
     // Coverage first, drawn once in 8 bits with antialiasing.
@@ -128,34 +147,33 @@ BlurredSilhouette render(const QPainterPath& path, const QColor& color, double s
         const float* m = &mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)];
         for (int x = 0; x < w; ++x) {
             const float alpha = std::clamp(m[x], 0.0F, 1.0F) * a;
-            const auto channel = [alpha](float c) { return static_cast<int>(std::lround(c * alpha * 255)); };
-            line[x] = qRgba(channel(r), channel(g), channel(b), static_cast<int>(std::lround(alpha * 255)));
+            const auto channel = [alpha](float c) { return roundedChannel(c * alpha * 255); };
+            line[x] = qRgba(channel(r), channel(g), channel(b), roundedChannel(alpha * 255));
         }
     }
-    return {std::move(image), pixels.topLeft()};
+    return image;
 }
-
-/// Few entries: a screen draws one or two blurred silhouettes per component and redraws
-/// the same ones until its content changes.
-constexpr std::size_t cacheSize = 32;
 
 } // namespace
 
-const BlurredSilhouette& blurredSilhouette(const QPainterPath& devicePath, const QColor& color, double sigma)
+LayerCache& silhouetteCache()
 {
-    thread_local std::list<std::pair<CacheKey, BlurredSilhouette>> cache;
-    const CacheKey key{hashPath(devicePath), color.rgba(), sigma};
-    for (auto it = cache.begin(); it != cache.end(); ++it) {
-        if (it->first == key) {
-            cache.splice(cache.begin(), cache, it);
-            return cache.front().second;
-        }
+    // Bounded in bytes, not in pictures: a graph's glow at 2× takes most of a megabyte and
+    // every new reading makes another.
+    thread_local LayerCache cache(4 * 1024 * 1024);
+    return cache;
+}
+
+BlurredSilhouette blurredSilhouette(const QPainterPath& devicePath, const QColor& color, double sigma)
+{
+    const QByteArray key = LayerKey("silhouette").add(devicePath).add(color).add(sigma).bytes();
+    const QPoint origin = silhouettePixels(devicePath, sigma).topLeft();
+    if (std::optional<QImage> kept = silhouetteCache().find(key)) {
+        return {std::move(*kept), origin};
     }
-    cache.emplace_front(key, render(devicePath, color, sigma));
-    if (cache.size() > cacheSize) {
-        cache.pop_back();
-    }
-    return cache.front().second;
+    QImage image = render(devicePath, color, sigma);
+    silhouetteCache().insert(key, image);
+    return {std::move(image), origin};
 }
 
 void drawSilhouette(QPainter& painter, const BlurredSilhouette& silhouette)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CorlaDesign/Rendering/LayerCache.h"
+
 #include <QImage>
 #include <QPainterPath>
 #include <QPoint>
@@ -27,9 +29,12 @@ struct BlurredSilhouette {
 
 /// `path` (in device pixels) filled with `color`, blurred with a Gaussian of standard
 /// deviation `sigma` pixels. Repeated requests for the same path, colour and deviation are
-/// answered from a small cache on the calling thread, so a screen that is drawn again
+/// answered from the calling thread's `silhouetteCache`, so a screen that is drawn again
 /// without a change does not blur again.
-const BlurredSilhouette& blurredSilhouette(const QPainterPath& devicePath, const QColor& color, double sigma);
+BlurredSilhouette blurredSilhouette(const QPainterPath& devicePath, const QColor& color, double sigma);
+
+/// The calling thread's blurred silhouettes: at most 4 MB, the least recently used first out.
+LayerCache& silhouetteCache();
 
 /// Draws a silhouette that `blurredSilhouette` made, at its device position, whatever the
 /// painter's transform; the painter's opacity applies.

@@ -2,6 +2,7 @@
 
 #include "CorlaDesign/Foundation/GlucoseText.h"
 #include "CorlaDesign/LCD/LCDInk.h"
+#include "CorlaDesign/Rendering/LayerCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,6 +125,11 @@ LCDGraph::Geometry LCDGraph::geometry(const QRectF& rect) const
 
 LCDGraph::Outlines LCDGraph::outlines(const QRectF& rect, Date date, double serviceClockOffset) const
 {
+    return outlines(rect, litRows(columnSpans(date, serviceClockOffset)));
+}
+
+LCDGraph::Outlines LCDGraph::outlines(const QRectF& rect, const std::vector<std::optional<Span>>& lit) const
+{
     Outlines o;
     o.lit.setFillRule(Qt::WindingFill);
     o.band.setFillRule(Qt::WindingFill);
@@ -132,10 +138,9 @@ LCDGraph::Outlines LCDGraph::outlines(const QRectF& rect, Date date, double serv
         return o;
     }
     const Geometry g = geometry(rect);
-    const auto lit = litRows(columnSpans(date, serviceClockOffset));
     const Span band = rowRange(rows, targetRange.low, targetRange.high);
     for (int c = 0; c < columns; ++c) {
-        const auto& on = lit[static_cast<std::size_t>(c)];
+        const auto on = static_cast<std::size_t>(c) < lit.size() ? lit[static_cast<std::size_t>(c)] : std::nullopt;
         const double x = rect.left() + g.margin + g.gutter + g.gutterGap + c * g.columnPitch;
         for (int r = 0; r < rows; ++r) {
             const double y = rect.top() + g.margin + (rows - 1 - r) * g.rowPitch;
@@ -177,12 +182,27 @@ void LCDGraph::paint(QPainter& painter, const QRectF& rect, const RenderContext&
     if (o.lit.isEmpty() && o.ghost.isEmpty() && o.band.isEmpty()) {
         return;
     }
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.fillPath(o.band, LCDInk::withOpacity(style.segment, 2 * style.ghostOpacity));
-    painter.restore();
-    LCDInk::draw(o.lit, o.ghost, style, 6 * geometry(rect).rowPitch, painter);
+    // The unlit matrix (every dot, those under lit ones too) depends on the size, the band
+    // and the style alone: it is drawn once and copied, and the lit dots go over it.
+    const Span band = rowRange(rows, targetRange.low, targetRange.high);
+    const LayerKey matrix = LayerKey("lcd.graph.matrix")
+                                .add(rect)
+                                .add(columns)
+                                .add(rows)
+                                .add(band.first)
+                                .add(band.second)
+                                .add(style.segment)
+                                .add(style.ghostOpacity);
+    drawCachedLayer(painter, rect, matrix, [&](QPainter& p) {
+        const Outlines unlit = outlines(rect, {});
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.fillPath(unlit.band, LCDInk::withOpacity(style.segment, 2 * style.ghostOpacity));
+        p.fillPath(unlit.ghost, LCDInk::withOpacity(style.segment, style.ghostOpacity));
+        p.restore();
+    });
+    LCDInk::draw(o.lit, QPainterPath(), style, 6 * geometry(rect).rowPitch, painter);
 }
 
 AccessibleText LCDGraph::accessibility(const RenderContext& context) const

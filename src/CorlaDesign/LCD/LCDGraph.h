@@ -87,6 +87,8 @@ struct LCDGraph {
 
 private:
     Date drawingDate(const RenderContext& context) const;
+    /// The outlines with the rows `lit` gives lit in each column (none where it has no entry).
+    Outlines outlines(const QRectF& rect, const std::vector<std::optional<Span>>& lit) const;
 };
 
 } // namespace corla

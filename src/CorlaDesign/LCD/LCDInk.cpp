@@ -36,14 +36,11 @@ void drawGlow(const QPainterPath& lit, const LCDStyle& style, double scale, QPai
     drawSilhouette(painter, glow);
 }
 
-void draw(const QPainterPath& litShapes, const QPainterPath& ghostShapes, const LCDStyle& style, double scale,
-          QPainter& painter)
+namespace {
+
+void drawLayers(const QPainterPath& lit, const QPainterPath& ghost, const LCDStyle& style, double scale,
+                QPainter& painter)
 {
-    // Overlapping shapes (a comma's tail over its square) fill as one: non-zero winding.
-    QPainterPath lit = litShapes;
-    lit.setFillRule(Qt::WindingFill);
-    QPainterPath ghost = ghostShapes;
-    ghost.setFillRule(Qt::WindingFill);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -60,6 +57,51 @@ void draw(const QPainterPath& litShapes, const QPainterPath& ghostShapes, const 
         painter.fillPath(lit, style.segment);
     }
     painter.restore();
+}
+
+/// What the four layers cover: the shapes, the cast shadow and the glow's tails.
+QRectF inkBounds(const QPainterPath& lit, const QPainterPath& ghost, const LCDStyle& style, double scale)
+{
+    QRectF bounds = ghost.isEmpty() ? QRectF() : ghost.boundingRect();
+    if (!lit.isEmpty()) {
+        const QRectF shapes = lit.boundingRect();
+        bounds = bounds.united(shapes);
+        if (style.castShadowOpacity > 0) {
+            bounds = bounds.united(shapes.translated(castShadowOffset(scale)));
+        }
+        if (style.glowOpacity > 0) {
+            const double tail = 3 * glowRadius(scale) + 2;
+            bounds = bounds.united(shapes.adjusted(-tail, -tail, tail, tail));
+        }
+    }
+    return bounds.adjusted(-1, -1, 1, 1);
+}
+
+} // namespace
+
+void draw(const QPainterPath& litShapes, const QPainterPath& ghostShapes, const LCDStyle& style, double scale,
+          QPainter& painter)
+{
+    // Overlapping shapes (a comma's tail over its square) fill as one: non-zero winding.
+    QPainterPath lit = litShapes;
+    lit.setFillRule(Qt::WindingFill);
+    QPainterPath ghost = ghostShapes;
+    ghost.setFillRule(Qt::WindingFill);
+    if (lit.isEmpty() && ghost.isEmpty()) {
+        return;
+    }
+    // The same shapes in the same style look the same every time: the four layers are drawn
+    // once and copied, and the glow's blur runs once.
+    const LayerKey what = LayerKey("lcd.ink")
+                              .add(lit)
+                              .add(ghost)
+                              .add(style.segment)
+                              .add(style.ghostOpacity)
+                              .add(style.castShadowOpacity)
+                              .add(style.glowOpacity)
+                              .add(scale);
+    drawCachedLayer(painter, inkBounds(lit, ghost, style, scale), what,
+                    [&](QPainter& p) { drawLayers(lit, ghost, style, scale, p); });
 }
 
 } // namespace corla::LCDInk

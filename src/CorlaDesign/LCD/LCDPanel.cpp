@@ -19,7 +19,7 @@ QPainterPath shape(const QRectF& rect, double cornerRadius)
     return continuousRoundedRect(rect, cornerRadius);
 }
 
-void paintBackplane(QPainter& painter, const QRectF& rect, double cornerRadius, const LCDStyle& style)
+void drawBackplane(QPainter& painter, const QRectF& rect, double cornerRadius, const LCDStyle& style)
 {
     if (rect.isEmpty()) {
         return;
@@ -49,7 +49,7 @@ void paintBackplane(QPainter& painter, const QRectF& rect, double cornerRadius, 
     painter.restore();
 }
 
-void paintSheenAndRim(QPainter& painter, const QRectF& rect, double cornerRadius, const LCDStyle& style)
+void drawSheenAndRim(QPainter& painter, const QRectF& rect, double cornerRadius, const LCDStyle& style)
 {
     if (rect.isEmpty()) {
         return;
@@ -72,6 +72,34 @@ void paintSheenAndRim(QPainter& painter, const QRectF& rect, double cornerRadius
     painter.drawPath(cornerRadius <= 0 ? shape(rect.adjusted(0.5, 0.5, -0.5, -0.5), 0)
                                        : insetContinuousRoundedRect(rect, cornerRadius, 0.5));
     painter.restore();
+}
+
+LayerKey key(std::string_view layer, const QRectF& rect, double cornerRadius, const LCDStyle& style)
+{
+    return LayerKey(layer)
+        .add(rect)
+        .add(cornerRadius)
+        .add(style.backplaneTop)
+        .add(style.backplaneBottom)
+        .add(style.sheenOpacity);
+}
+
+void paintBackplane(QPainter& painter, const QRectF& rect, double cornerRadius, const LCDStyle& style)
+{
+    if (rect.isEmpty()) {
+        return;
+    }
+    drawCachedLayer(painter, rect, key("lcd.backplane", rect, cornerRadius, style),
+                    [&](QPainter& p) { drawBackplane(p, rect, cornerRadius, style); });
+}
+
+void paintSheenAndRim(QPainter& painter, const QRectF& rect, double cornerRadius, const LCDStyle& style)
+{
+    if (rect.isEmpty()) {
+        return;
+    }
+    drawCachedLayer(painter, rect, key("lcd.sheen", rect, cornerRadius, style),
+                    [&](QPainter& p) { drawSheenAndRim(p, rect, cornerRadius, style); });
 }
 
 } // namespace corla::LCDPanelLayers

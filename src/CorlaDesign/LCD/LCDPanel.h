@@ -1,9 +1,12 @@
 #pragma once
 
 #include "CorlaDesign/LCD/LCDStyle.h"
+#include "CorlaDesign/Rendering/LayerCache.h"
 #include "CorlaDesign/Rendering/ReadingView.h"
 
 #include <QPainterPath>
+
+#include <string_view>
 
 namespace corla {
 
@@ -13,10 +16,19 @@ namespace LCDPanelLayers {
 /// The screen's shape: a rounded rectangle with continuous corners.
 QPainterPath shape(const QRectF& rect, double cornerRadius);
 /// Behind the content: the backplane gradient and its inner shadow (black at 0.32, blur
-/// radius 3, 1.5 points down).
+/// radius 3, 1.5 points down). Drawn once per size and style, then copied.
 void paintBackplane(QPainter& painter, const QRectF& rect, double cornerRadius, const LCDStyle& style);
 /// Over the content: the sheen over the top 45 % and the 1-point rim inside the edge.
+/// Drawn once per size and style, then copied.
 void paintSheenAndRim(QPainter& painter, const QRectF& rect, double cornerRadius, const LCDStyle& style);
+
+/// The same two layers drawn straight onto `painter`, for a caller that keeps them in a
+/// layer of its own (with the case around them).
+void drawBackplane(QPainter& painter, const QRectF& rect, double cornerRadius, const LCDStyle& style);
+void drawSheenAndRim(QPainter& painter, const QRectF& rect, double cornerRadius, const LCDStyle& style);
+/// What the two layers' pictures are told apart by: the screen's size and the style's
+/// backplane and sheen (`layer` names which one).
+LayerKey key(std::string_view layer, const QRectF& rect, double cornerRadius, const LCDStyle& style);
 
 /// The inner shadow's colour, blur radius and offset.
 inline constexpr double innerShadowOpacity = 0.32;

@@ -7,6 +7,7 @@
 #include "CorlaDesign/Foundation/Surfaces.h"
 #include "CorlaDesign/Rendering/CrossFade.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
+#include "CorlaDesign/Rendering/LayerCache.h"
 #include "CorlaDesign/Views/DeltaLabel.h"
 #include "CorlaDesign/Views/FreshnessLabel.h"
 #include "CorlaDesign/Views/GlucoseReadout.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace FeatureWidget {
 
@@ -132,6 +134,50 @@ corla::GlucoseChart sparkline(const WidgetState& state, const WidgetReading& r, 
     return chart;
 }
 
+/// Whether any animation runs in this frame (a face slide, the wash).
+bool isAnimating(const RenderContext& c)
+{
+    return (c.animatedValues && !c.animatedValues->isEmpty()) || (c.transitions && !c.transitions->isEmpty());
+}
+
+/// Draws the sparkline once for its readings, size and appearance and copies it at the
+/// repaints that follow (most repaints only change the age). The key holds every value of
+/// the chart and of the context that the chart reads; a chart with anything the key does
+/// not hold, or a frame of a running animation, is drawn directly.
+void paintSparkline(QPainter& painter, const corla::GlucoseChart& chart, const QRectF& rect, const RenderContext& c)
+{
+    if (!chart.now || chart.title || chart.highlightedDate || chart.selection || chart.status || isAnimating(c)) {
+        chart.paint(painter, rect, c);
+        return;
+    }
+    corla::LayerKey key("widget.glass.sparkline");
+    key.add(rect).add(static_cast<int>(chart.readings.size()));
+    for (const corla::GlucoseReading& r : chart.readings) {
+        key.add(r.date).add(r.mgdL).add(r.trend ? static_cast<int>(*r.trend) : -1);
+    }
+    key.add(chart.targetRange.low)
+        .add(chart.targetRange.high)
+        .add(static_cast<int>(chart.unit))
+        .add(chart.window)
+        .add(static_cast<int>(chart.style))
+        .add(*chart.now)
+        .add(static_cast<int>(chart.callout))
+        .add(chart.latestIsCurrent);
+    key.add(static_cast<int>(c.colorScheme))
+        .add(static_cast<int>(c.contrast))
+        .add(c.reduceTransparency)
+        .add(c.isOnGlass)
+        .add(c.renderingScale)
+        .add(c.tint.has_value())
+        .add(c.tint.value_or(QColor()))
+        .add(c.serviceClockOffset)
+        .add(c.locale.name().toUtf8())
+        .add(c.timeZone.id());
+    // The line's round caps and the newest reading's ring reach past the plot.
+    corla::drawCachedLayer(painter, rect.adjusted(-12, -12, 12, 12), key,
+                           [&](QPainter& p) { chart.paint(p, rect, c); });
+}
+
 } // namespace
 
 bool GlassWidget::showsUrgentWash() const
@@ -188,7 +234,17 @@ void GlassWidget::paint(QPainter& painter, const QRectF& rect, const RenderConte
     // The pane fills its window: the window manager casts the shadow.
     surface.castsShadow = false;
     const RenderContext inner = surface.contentContext(context);
-    surface.paintBackground(painter, rect, context);
+    // The pane and its edge look the same from one repaint to the next: each is drawn once
+    // per size and appearance and copied.
+    const auto look = [&](std::string_view layer) {
+        return corla::LayerKey(layer)
+            .add(rect)
+            .add(cornerRadius)
+            .add(static_cast<int>(context.variant()))
+            .add(context.reduceTransparency);
+    };
+    corla::drawCachedLayer(painter, rect, look("widget.glass.pane"),
+                           [&](QPainter& p) { surface.paintBackground(p, rect, context); });
 
     const double wash = context.animated(washChannel(), showsUrgentWash() ? 1 : 0);
     paintWash(painter, rect, std::clamp(wash, 0.0, 1.0), context);
@@ -204,7 +260,8 @@ void GlassWidget::paint(QPainter& painter, const QRectF& rect, const RenderConte
     } else {
         paintReading(painter, area, inner);
     }
-    surface.paintBorder(painter, rect, context);
+    corla::drawCachedLayer(painter, rect, look("widget.glass.edge"),
+                           [&](QPainter& p) { surface.paintBorder(p, rect, context); });
 }
 
 void GlassWidget::paintWash(QPainter& painter, const QRectF& rect, double opacity, const RenderContext& context) const
@@ -347,7 +404,7 @@ void GlassWidget::paintFace(QPainter& painter, const QRectF& area, WidgetFace sh
         if (isMedium()) {
             const QRectF spark(column.right() + 16, area.top(), std::max(0.0, area.right() - column.right() - 16),
                                area.height());
-            sparkline(state, r, valueSparklineWindow).paint(painter, spark, context);
+            paintSparkline(painter, sparkline(state, r, valueSparklineWindow), spark, context);
         }
         break;
     }
@@ -418,7 +475,7 @@ void GlassWidget::paintFace(QPainter& painter, const QRectF& area, WidgetFace sh
         break;
     }
     case WidgetFace::graph:
-        sparkline(state, r, graphWindow).paint(painter, area, context);
+        paintSparkline(painter, sparkline(state, r, graphWindow), area, context);
         break;
     }
 }

@@ -9,6 +9,7 @@
 #include "CorlaDesign/LCD/LCDTrendRose.h"
 #include "CorlaDesign/LCD/SevenSegmentDisplay.h"
 #include "CorlaDesign/Rendering/CrossFade.h"
+#include "CorlaDesign/Rendering/LayerCache.h"
 #include "FeatureWidget/Skins/LCD/LCDSkinStyles.h"
 #include "FeatureWidget/State/WidgetTexts.h"
 #include "FeatureWidget/Style/WidgetStyle.h"
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string_view>
 
 namespace FeatureWidget {
 
@@ -249,16 +252,35 @@ void LCDWidget::paint(QPainter& painter, const QRectF& rect, const RenderContext
     const double urgent = context.animated(urgentChannel(), isFreshUrgentLow() ? 1 : 0);
     const LCDStyle screen
         = LCDSkinStyles::blend(LCDSkinStyles::screen(dark, false), LCDSkinStyles::screen(dark, true), urgent);
+    const QRectF glass = screenRect(rect);
+
+    // The case and the screen around the content stay the same from one repaint to the next:
+    // each side of the content is one picture, drawn once and copied. While the screen blends
+    // into or out of the urgent style every frame differs, and they are drawn directly.
+    const bool settled = urgent <= 0 || urgent >= 1;
+    const auto layer = [&](std::string_view name, const std::function<void(QPainter&)>& draw) {
+        if (!settled) {
+            draw(painter);
+            return;
+        }
+        corla::LayerKey what = corla::LayerKey(name);
+        what.add(corla::LCDPanelLayers::key("lcd.screen", glass, screenRadius, screen).bytes()).add(rect).add(dark);
+        corla::drawCachedLayer(painter, rect, what, draw);
+    };
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipPath(corla::continuousRoundedRect(rect, caseRadius), Qt::IntersectClip);
-    LCDCase::paintBody(painter, rect, caseRadius, dark);
+    layer("lcd.widget.under", [&](QPainter& p) {
+        LCDCase::paintBody(p, rect, caseRadius, dark);
+        p.save();
+        p.setClipPath(corla::LCDPanelLayers::shape(glass, screenRadius), Qt::IntersectClip);
+        corla::LCDPanelLayers::drawBackplane(p, glass, screenRadius, screen);
+        p.restore();
+    });
 
-    const QRectF glass = screenRect(rect);
     painter.save();
     painter.setClipPath(corla::LCDPanelLayers::shape(glass, screenRadius), Qt::IntersectClip);
-    corla::LCDPanelLayers::paintBackplane(painter, glass, screenRadius, screen);
     const QRectF area = contentRect(rect);
     if (const WidgetMessage* m = state.message()) {
         LCDMessage{m->title, m->detail, screen, state.isDemo}.paint(painter, area, context);
@@ -269,19 +291,28 @@ void LCDWidget::paint(QPainter& painter, const QRectF& rect, const RenderContext
     } else {
         paintReading(painter, area, screen, context);
     }
-    corla::LCDPanelLayers::paintSheenAndRim(painter, glass, screenRadius, screen);
     painter.restore();
 
-    // The sunken rim just outside the screen: dark above, light below.
-    const QRectF rimRect = glass.adjusted(-1, -1, 1, 1);
-    QLinearGradient rim(rimRect.topLeft(), rimRect.bottomLeft());
-    rim.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0.3F));
-    rim.setColorAt(1, QColor::fromRgbF(1, 1, 1, dark ? 0.08F : 0.55F));
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QBrush(rim), 1));
-    painter.drawPath(corla::insetContinuousRoundedRect(rimRect, screenRadius, 0.5));
+    layer("lcd.widget.over", [&](QPainter& p) {
+        p.save();
+        p.setClipPath(corla::LCDPanelLayers::shape(glass, screenRadius), Qt::IntersectClip);
+        corla::LCDPanelLayers::drawSheenAndRim(p, glass, screenRadius, screen);
+        p.restore();
 
-    LCDCase::paintRim(painter, rect, caseRadius, dark);
+        // The sunken rim just outside the screen: dark above, light below.
+        const QRectF rimRect = glass.adjusted(-1, -1, 1, 1);
+        QLinearGradient rim(rimRect.topLeft(), rimRect.bottomLeft());
+        rim.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0.3F));
+        rim.setColorAt(1, QColor::fromRgbF(1, 1, 1, dark ? 0.08F : 0.55F));
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QBrush(rim), 1));
+        p.drawPath(corla::insetContinuousRoundedRect(rimRect, screenRadius, 0.5));
+        p.restore();
+
+        LCDCase::paintRim(p, rect, caseRadius, dark);
+    });
     painter.restore();
 }
 
