@@ -1,6 +1,7 @@
 #include "SnapshotKit/SnapshotCatalog.h"
 
 #include "SnapshotKit/Branding/BrandingSnapshots.h"
+#include "SnapshotKit/Catalogue/DesignSnapshots.h"
 #include "SnapshotKit/Dashboard/DashboardSnapshots.h"
 #include "SnapshotKit/MenuBar/MenuBarSnapshots.h"
 #include "SnapshotKit/Widget/WidgetSnapshots.h"
@@ -19,6 +20,7 @@ std::vector<SnapshotScene> allSnapshotScenes()
     append(WidgetSnapshots::scenes());
     append(BrandingSnapshots::scenes());
     append(DashboardSnapshots::scenes());
+    append(DesignSnapshots::scenes());
     return all;
 }
 

@@ -163,9 +163,9 @@ QAccessibleInterface* roleFactory(const QString&, QObject* object)
     if (auto* label = qobject_cast<QLabel*>(widget); label && label->property(headingProperty).toBool()) {
         return new HeadingAccessible(label);
     }
-    if (qobject_cast<ReadableSpot*>(widget)) {
+    if (auto* spot = qobject_cast<ReadableSpot*>(widget)) {
         // Named by its spoken text (the widget's accessible name).
-        return new QAccessibleWidget(widget, QAccessible::StaticText);
+        return new QAccessibleWidget(widget, spot->isHeading() ? QAccessible::Heading : QAccessible::StaticText);
     }
     if (dynamic_cast<SegmentedChoices*>(widget)) {
         return new ChoicesAccessible(widget);
