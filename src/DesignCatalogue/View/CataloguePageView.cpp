@@ -34,6 +34,18 @@ CataloguePageView::CataloguePageView(AnyView page, QSizeF size, bool fillsWindow
         spot->setHeading(part.role == kit::ReadingRole::heading);
         spot->setText(part.text);
     }
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void CataloguePageView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The page itself holds the focus when its window opens (asked for once it sits in that
+    // window): the first spot would otherwise take it and show its ring on the picture.
+    if (!focusTaken_) {
+        focusTaken_ = true;
+        setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QSize CataloguePageView::sizeHint() const { return whole(size_); }

@@ -28,6 +28,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     AnyView page_;
@@ -35,6 +36,7 @@ private:
     bool fillsWindow_;
     RenderContext context_;
     std::vector<kit::ReadablePart> parts_;
+    bool focusTaken_ = false;
 };
 
 } // namespace corla

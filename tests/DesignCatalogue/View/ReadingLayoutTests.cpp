@@ -7,7 +7,9 @@
 #include "CorlaDesign/Views/StatusChip.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QImage>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -164,4 +166,22 @@ TEST(CataloguePageView, SpotsOverEveryPartAndTheWindowColourBehindAWindowPage)
     EXPECT_EQ(corner(view).rgb(), color(CorlaColor::window, PaletteVariant::dark).rgb());
     CataloguePageView floating(page, {300, 80}, false, context);
     EXPECT_EQ(corner(floating).alpha(), 0);
+}
+
+// A page in a window that opens keeps the focus itself: a spot given it on opening would draw
+// its focus ring on the picture.
+TEST(CataloguePageView, TheOpeningWindowGivesThePageTheFocusNotASpot)
+{
+    const El root = vstack(HAlign::leading, 10, {heading(block({200, 30}, "ignored"), "Title"), block({120, 20}, "Body")});
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new CataloguePageView(AnyView(NodeView{root, QString(), {300, 80}}), {300, 80}, true, RenderContext());
+    layout->addWidget(view);
+    window.show();
+    window.activateWindow();
+    for (int i = 0; i < 20 && QApplication::focusWidget() == nullptr; ++i) {
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), view);
 }
