@@ -499,7 +499,9 @@ ReadingRecorder::~ReadingRecorder() { currentRecorder = previous_; }
 void ReadingRecorder::record(const QPainter& painter, const QRectF& rect, const QString& text, ReadingRole role)
 {
     ReadingRecorder* recorder = currentRecorder;
-    if (recorder == nullptr || recorder->silenced_ > 0 || text.trimmed().isEmpty()) {
+    // A lone separator ("·", "—") says nothing of its own.
+    const bool saysSomething = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    if (recorder == nullptr || recorder->silenced_ > 0 || !saysSomething) {
         return;
     }
     recorder->parts_.push_back({text, painter.worldTransform().mapRect(rect), role});

@@ -78,7 +78,8 @@ public:
     const std::vector<ReadablePart>& parts() const { return parts_; }
 
     /// Notes a part drawn in `rect` of the painter's current coordinates; nothing when no
-    /// recorder lives, the text is empty, or an enclosing part is read as one.
+    /// recorder lives, the text has no letter or digit (a lone separator), or an enclosing
+    /// part is read as one.
     static void record(const QPainter& painter, const QRectF& rect, const QString& text, ReadingRole role);
 
     /// While one lives, nothing more is recorded: the part around it was read as one.

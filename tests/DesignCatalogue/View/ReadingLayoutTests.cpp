@@ -43,13 +43,14 @@ QStringList textsOf(const std::vector<ReadablePart>& parts)
 } // namespace
 
 // A small page with one of everything: the headings, texts, a product view, a part read as a
-// whole, a lone separator, an empty reading and a part drawn at half size.
+// whole, lone separators (a hairline, a dot), an empty reading and a part drawn at half size.
 TEST(ReadingLayout, EachPartSaysItsWordsWhereItWasDrawn)
 {
     const StatusChip chip(StatusChipKind::glucose(RangeStatus::low), StatusChip::Size::small);
     const El inner = vstack(HAlign::leading, 0, {text(QStringLiteral("Inner"), font(TextStyle::body)), block({50, 20}, "Deeper")});
     const El content = vstack(HAlign::leading, 10,
-        {text(QStringLiteral("Plain"), font(TextStyle::body)), horizontalDivider(), view(chip),
+        {text(QStringLiteral("Plain"), font(TextStyle::body)), horizontalDivider(),
+            text(QStringLiteral(" · "), font(TextStyle::body)), view(chip),
             readAs(inner, [](const RenderContext&) { return QStringLiteral("The whole card"); }),
             readAs(block({40, 10}, "Passed through"), [](const RenderContext&) { return QString(); }),
             fixed(scaled(block({100, 40}, "Half"), 0.5), 100, 40, Alignment::topLeading())});
