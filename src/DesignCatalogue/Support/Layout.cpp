@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t capacity = 8;
+    static constexpr std::size_t capacity = 32;
     // Unbounded offers are infinities, which compare equal to themselves.
     static bool samePoint(QSizeF a, QSizeF b) { return a.width() == b.width() && a.height() == b.height(); }
     struct Entry {
