@@ -1,6 +1,7 @@
 #include "SnapshotKit/SnapshotCatalog.h"
 
 #include "SnapshotKit/Branding/BrandingSnapshots.h"
+#include "SnapshotKit/Catalogue/DesignSnapshots.h"
 #include "SnapshotKit/Dashboard/DashboardSnapshots.h"
 #include "SnapshotKit/MenuBar/MenuBarSnapshots.h"
 #include "SnapshotKit/Settings/SettingsSnapshots.h"
@@ -21,6 +22,7 @@ std::vector<SnapshotScene> allSnapshotScenes()
     append(WidgetSnapshots::scenes());
     append(BrandingSnapshots::scenes());
     append(DashboardSnapshots::scenes());
+    append(DesignSnapshots::scenes());
     return all;
 }
 

@@ -7,7 +7,7 @@
 namespace SnapshotKit {
 
 /// Every scene list joined in the order the snapshots are produced: menu bar, settings and
-/// onboarding, widget, branding, dashboard. Reading it builds no view.
+/// onboarding, widget, branding, dashboard, design catalogue. Reading it builds no view.
 std::vector<SnapshotScene> allSnapshotScenes();
 
 } // namespace SnapshotKit

@@ -223,9 +223,9 @@ QAccessibleInterface* roleFactory(const QString&, QObject* object)
     if (const QVariant role = widget->property(roleProperty); role.isValid()) {
         return new RoleAccessible(widget, static_cast<QAccessible::Role>(role.toInt()));
     }
-    if (qobject_cast<ReadableSpot*>(widget)) {
+    if (auto* spot = qobject_cast<ReadableSpot*>(widget)) {
         // Named by its spoken text (the widget's accessible name).
-        return new QAccessibleWidget(widget, QAccessible::StaticText);
+        return new QAccessibleWidget(widget, spot->isHeading() ? QAccessible::Heading : QAccessible::StaticText);
     }
     if (dynamic_cast<SegmentedChoices*>(widget)) {
         return new ChoicesAccessible(widget);

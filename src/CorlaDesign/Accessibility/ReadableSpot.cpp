@@ -2,6 +2,7 @@
 
 #include "CorlaDesign/Accessibility/AccessibleRoles.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 namespace corla {
@@ -26,6 +27,14 @@ void ReadableSpot::setRingRadius(double radius)
 {
     radius_ = radius;
     update();
+}
+
+void ReadableSpot::setHeading(bool heading)
+{
+    if (heading != heading_) {
+        heading_ = heading;
+        renewAccessibleObject(this, heading ? QAccessible::Heading : QAccessible::StaticText);
+    }
 }
 
 void ReadableSpot::paintEvent(QPaintEvent*)

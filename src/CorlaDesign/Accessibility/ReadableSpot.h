@@ -18,6 +18,9 @@ public:
     QString text() const { return accessibleName(); }
     /// The corner radius of the ring, to follow the part's own shape.
     void setRingRadius(double radius);
+    /// Read as a heading (a title a screen reader lists and jumps to) instead of as text.
+    void setHeading(bool heading);
+    bool isHeading() const { return heading_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -26,6 +29,7 @@ protected:
 
 private:
     double radius_ = 12;
+    bool heading_ = false;
 };
 
 } // namespace corla

@@ -23,38 +23,14 @@ using namespace kit;
 
 namespace {
 
-/// The time-in-range bar at the width it is offered.
-El bar(TimeInRangeBar bar)
-{
-    return custom(
-        [bar](QSizeF proposal, const RenderContext& c) {
-            return std::isfinite(proposal.width()) ? bar.sizeFor(proposal.width(), c) : bar.sizeThatFits(c);
-        },
-        [bar](QPainter& p, const QRectF& r, const RenderContext& c) { bar.paint(p, r, c); });
-}
-
 /// A view that lays its content out for the width it is offered (banners, empty states).
 template <typename V>
-El widthFitted(V v, std::function<double(const V&, double, const RenderContext&)> heightFor)
+El widthFitted(V v)
 {
-    return custom(
-        [v, heightFor](QSizeF proposal, const RenderContext& c) {
-            const double width = std::isfinite(proposal.width()) ? proposal.width() : v.sizeThatFits(c).width();
-            return QSizeF(width, heightFor(v, width, c));
-        },
-        [v](QPainter& p, const QRectF& r, const RenderContext& c) { v.paint(p, r, c); });
-}
-
-El banner(ErrorBanner b)
-{
-    return widthFitted<ErrorBanner>(
-        std::move(b), [](const ErrorBanner& v, double w, const RenderContext& c) { return v.heightForWidth(w, c); });
-}
-
-El emptyState(EmptyState state)
-{
-    return widthFitted<EmptyState>(
-        std::move(state), [](const EmptyState& v, double w, const RenderContext& c) { return v.heightForWidth(w, c); });
+    return fitted<V>(std::move(v), [](const V& view, QSizeF proposal, const RenderContext& c) {
+        const double width = std::isfinite(proposal.width()) ? proposal.width() : view.sizeThatFits(c).width();
+        return QSizeF(width, view.heightForWidth(width, c));
+    });
 }
 
 El titledCard(const QString& title, El content)
@@ -65,8 +41,8 @@ El titledCard(const QString& title, El content)
 /// A tile drawn at a fixed width, as tall as it asks.
 El tile(StatTile t, double width)
 {
-    return custom([t, width](QSizeF, const RenderContext& c) { return QSizeF(width, t.sizeThatFits(c).height()); },
-        [t](QPainter& p, const QRectF& r, const RenderContext& c) { t.paint(p, r, c); });
+    return fitted<StatTile>(std::move(t),
+        [width](const StatTile& v, QSizeF, const RenderContext& c) { return QSizeF(width, v.sizeThatFits(c).height()); });
 }
 
 std::function<void()> doesNothing()
@@ -75,6 +51,13 @@ std::function<void()> doesNothing()
 }
 
 } // namespace
+
+El timeInRangeBar(TimeInRangeBar bar)
+{
+    return fitted<TimeInRangeBar>(std::move(bar), [](const TimeInRangeBar& v, QSizeF proposal, const RenderContext& c) {
+        return std::isfinite(proposal.width()) ? v.sizeFor(proposal.width(), c) : v.sizeThatFits(c);
+    });
+}
 
 std::optional<GlucoseStatistics> StatisticsGallery::statistics(
     const std::vector<GlucoseReading>& readings, const TargetRange& range, Date now, TimeInterval seconds)
@@ -109,21 +92,21 @@ El StatisticsGallery::page(const Samples& s, const RenderContext& context)
     std::vector<El> cards;
     if (s.day) {
         cards.push_back(titledCard(QStringLiteral("Today"),
-            bar(TimeInRangeBar(s.day->timeInRange, s.targetRange, GlucoseUnit::mgdL, TimeInRangeBar::Style::full,
+            timeInRangeBar(TimeInRangeBar(s.day->timeInRange, s.targetRange, GlucoseUnit::mgdL, TimeInRangeBar::Style::full,
                 std::nullopt))));
     }
     if (s.fourteenDays) {
         cards.push_back(titledCard(QStringLiteral("14 Days · mmol/L"),
-            bar(TimeInRangeBar(s.fourteenDays->timeInRange, s.targetRange, GlucoseUnit::mmolL,
+            timeInRangeBar(TimeInRangeBar(s.fourteenDays->timeInRange, s.targetRange, GlucoseUnit::mmolL,
                 TimeInRangeBar::Style::full, std::nullopt))));
         cards.push_back(titledCard(QStringLiteral("Compact"),
-            bar(TimeInRangeBar(s.fourteenDays->timeInRange, s.targetRange, GlucoseUnit::mgdL,
+            timeInRangeBar(TimeInRangeBar(s.fourteenDays->timeInRange, s.targetRange, GlucoseUnit::mgdL,
                 TimeInRangeBar::Style::compact, std::nullopt))));
     }
     cards.push_back(titledCard(QStringLiteral("Today · New Sensor"),
-        bar(TimeInRangeBar(s.newSensor, s.targetRange, GlucoseUnit::mgdL, TimeInRangeBar::Style::full))));
+        timeInRangeBar(TimeInRangeBar(s.newSensor, s.targetRange, GlucoseUnit::mgdL, TimeInRangeBar::Style::full))));
     cards.push_back(titledCard(QStringLiteral("No Readings Yet"),
-        bar(TimeInRangeBar(std::optional<GlucoseStatistics>(), s.targetRange, GlucoseUnit::mgdL,
+        timeInRangeBar(TimeInRangeBar(std::optional<GlucoseStatistics>(), s.targetRange, GlucoseUnit::mgdL,
             TimeInRangeBar::Style::full))));
     std::vector<El> columns{fixed(vstack(HAlign::leading, 16, cards), 470, std::nullopt, Alignment::topLeading())};
 
@@ -203,13 +186,13 @@ El ChipsAndBannersGallery::body(const RenderContext&) const
         return ErrorBanner::forError(error, style, std::nullopt, withAction ? doesNothing() : std::function<void()>());
     };
     const El banners = vstack(HAlign::center, 8,
-        {banner(errorBanner(CorlaError::missingCredentials(), ErrorBanner::Style::banner, true)),
-            banner(errorBanner(CorlaError::invalidCredentials(), ErrorBanner::Style::banner, true)),
-            banner(errorBanner(CorlaError::termsAcceptanceRequired(), ErrorBanner::Style::banner, true)),
-            banner(errorBanner(CorlaError::network("The Internet connection appears to be offline."),
+        {widthFitted(errorBanner(CorlaError::missingCredentials(), ErrorBanner::Style::banner, true)),
+            widthFitted(errorBanner(CorlaError::invalidCredentials(), ErrorBanner::Style::banner, true)),
+            widthFitted(errorBanner(CorlaError::termsAcceptanceRequired(), ErrorBanner::Style::banner, true)),
+            widthFitted(errorBanner(CorlaError::network("The Internet connection appears to be offline."),
                 ErrorBanner::Style::banner, true)),
-            banner(errorBanner(CorlaError::rateLimited(540), ErrorBanner::Style::banner, false)),
-            banner(ErrorBanner::notice(QStringLiteral("clock.badge.exclamationmark"),
+            widthFitted(errorBanner(CorlaError::rateLimited(540), ErrorBanner::Style::banner, false)),
+            widthFitted(ErrorBanner::notice(QStringLiteral("clock.badge.exclamationmark"),
                 QStringLiteral("Waiting for New Readings"),
                 QStringLiteral("LibreLinkUp has nothing newer than 13:58. The phone may be out of range of the sensor or "
                                "offline. Quarnel Brenlowe keeps checking every minute."),
@@ -239,7 +222,7 @@ El EmptyStatesGallery::body(const RenderContext&) const
         spec.maxWidth = true;
         spec.minHeight = 236;
         spec.alignment = {HAlign::center, VAlign::top};
-        return onCard(frame(padding(emptyState(std::move(state)), QMarginsF(0, 16, 0, 16)), spec),
+        return onCard(frame(padding(widthFitted(std::move(state)), QMarginsF(0, 16, 0, 16)), spec),
             CardSurface{18, CorlaColor::card, Corla::Elevation::flat});
     };
     const El signIn = withContext(
@@ -259,7 +242,7 @@ El EmptyStatesGallery::body(const RenderContext&) const
     const auto bottomCard = [](EmptyState state) {
         FrameSpec wide;
         wide.maxWidth = true;
-        return onCard(fixed(frame(emptyState(std::move(state)), wide), std::nullopt, 400),
+        return onCard(fixed(frame(widthFitted(std::move(state)), wide), std::nullopt, 400),
             CardSurface{18, CorlaColor::window, Corla::Elevation::flat});
     };
     const El second = hstack(VAlign::center, 16,

@@ -5,12 +5,16 @@
 
 #include "CorlaCore/GlucoseStatistics.h"
 #include "CorlaCore/SensorInfo.h"
+#include "CorlaDesign/Chart/Views/TimeInRangeBar.h"
 #include "DesignCatalogue/Support/GallerySupport.h"
 
 #include <optional>
 #include <vector>
 
 namespace corla {
+
+/// The time-in-range bar at the width it is offered (its ideal width where none is).
+kit::El timeInRangeBar(TimeInRangeBar bar);
 
 struct StatisticsGallery : GalleryView<StatisticsGallery> {
     Date now = 0;

@@ -100,7 +100,8 @@ El spanPicker(int chosen)
     for (double w : widths) {
         total += w;
     }
-    return custom([total](QSizeF, const RenderContext&) { return QSizeF(total, 24); },
+    const QString spoken = QStringLiteral("Chart span: %1, with %2 h selected").arg(titles.join(QStringLiteral(", "))).arg(chosen);
+    return readAs(custom([total](QSizeF, const RenderContext&) { return QSizeF(total, 24); },
         [titles, widths, chosen, segmentFont](QPainter& p, const QRectF& r, const RenderContext& c) {
             p.setRenderHint(QPainter::Antialiasing);
             p.fillPath(continuousRoundedRect(r, 7), color(CorlaColor::inset, c.variant()));
@@ -118,7 +119,7 @@ El spanPicker(int chosen)
                     Qt::AlignHCenter);
                 x += widths[i];
             }
-        });
+        }), [spoken](const RenderContext&) { return spoken; });
 }
 
 } // namespace

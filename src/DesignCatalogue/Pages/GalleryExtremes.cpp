@@ -10,6 +10,7 @@
 #include "CorlaDesign/Views/GlucoseReadout.h"
 #include "CorlaDesign/Views/SensorLifeView.h"
 #include "CorlaDesign/Views/StatusChip.h"
+#include "DesignCatalogue/Pages/GalleryCards.h"
 #include "DesignCatalogue/Pages/GalleryValues.h"
 
 #include <cmath>
@@ -57,15 +58,6 @@ GlucoseChart chartOf(std::vector<GlucoseReading> readings, const TargetRange& ra
 El readout(double mgdL, TrendArrow trend, GlucoseUnit unit, GlucoseValueSize size, Freshness freshness, RangeStatus status)
 {
     return view(GlucoseReadout(mgdL, trend, unit, size, freshness, status, GlucoseValueStyle::neutral, false));
-}
-
-El timeInRangeBar(TimeInRangeBar bar)
-{
-    return custom(
-        [bar](QSizeF proposal, const RenderContext& c) {
-            return std::isfinite(proposal.width()) ? bar.sizeFor(proposal.width(), c) : bar.sizeThatFits(c);
-        },
-        [bar](QPainter& p, const QRectF& r, const RenderContext& c) { bar.paint(p, r, c); });
 }
 
 } // namespace

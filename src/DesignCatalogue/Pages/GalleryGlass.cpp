@@ -26,8 +26,9 @@ El GlassGallery::body(const RenderContext&) const
     const GlucoseFeed falling = galleryFeed(DemoScenario::fallingLow, now);
     const auto column = [&](const QString& name, std::vector<El> widgets) {
         return vstack(HAlign::leading, 12,
-            {text(name.toUpper(), font(TextStyle::caption, FontWeight::bold).withTracking(0.6),
-                 ink(ForegroundStyle::primary, 0.7)),
+            {heading(text(name.toUpper(), font(TextStyle::caption, FontWeight::bold).withTracking(0.6),
+                         ink(ForegroundStyle::primary, 0.7)),
+                 name),
                 hstack(VAlign::top, 16, std::move(widgets)), embed(PillSample(steady))});
     };
     const El glass = column(QStringLiteral("Liquid Glass"),

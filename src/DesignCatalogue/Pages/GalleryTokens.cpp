@@ -154,6 +154,28 @@ std::vector<ContrastRow> StatusSwatch::contrastRows() const
         {QStringLiteral("Text"), WCAG::worstAgainstSurfaces(textHex, variant), 4.5}};
 }
 
+namespace {
+/// The band of a status in the standard range, in mg/dL, as the card prints it.
+QString bandText(RangeStatus status, const QLocale& locale)
+{
+    return GlucoseText::band(status, TargetRange::standard, GlucoseUnit::mgdL, locale) + QStringLiteral(" mg/dL");
+}
+} // namespace
+
+QString StatusSwatch::spokenText(const RenderContext& context) const
+{
+    const QLocale& locale = context.locale;
+    QStringList parts{title(status), bandText(status, locale),
+        QStringLiteral("fill ") + hexText(GlucosePalette::hex(GlucoseColorRole::fill, status, variant))};
+    for (const ContrastRow& row : contrastRows()) {
+        parts << QStringLiteral("%1 %2 to 1, %3 %4 to 1")
+                     .arg(row.label, locale.toString(row.ratio, 'f', 2),
+                         row.passes() ? QStringLiteral("meets") : QStringLiteral("below"),
+                         locale.toString(row.threshold));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 El StatusSwatch::body(const RenderContext& context) const
 {
     const auto hex = [this](GlucoseColorRole role, PaletteVariant v) { return GlucosePalette::hex(role, status, v); };
@@ -181,9 +203,7 @@ El StatusSwatch::body(const RenderContext& context) const
 
     const El titles = vstack(HAlign::leading, 2,
         {text(title(status), GalleryFont::style(TextStyle::headline), ink(textColor)),
-            text(GlucoseText::band(status, TargetRange::standard, GlucoseUnit::mgdL, context.locale) +
-                    QStringLiteral(" mg/dL"),
-                GalleryFont::style(TextStyle::caption).withMonospacedDigits(), secondary)});
+            text(bandText(status, context.locale), GalleryFont::style(TextStyle::caption).withMonospacedDigits(), secondary)});
 
     std::vector<GridRow> ratios;
     const CorlaFont ratioFont = GalleryFont::style(TextStyle::caption).withMonospacedDigits();
@@ -260,6 +280,8 @@ QString NeutralSwatch::title(CorlaColor role)
     return {};
 }
 
+QString NeutralSwatch::spokenText() const { return title(role) + QStringLiteral(", ") + hexText(hex(role, variant).rgb); }
+
 El NeutralSwatch::body(const RenderContext&) const
 {
     const HexWithOpacity value = hex(role, variant);
@@ -297,11 +319,13 @@ El PaletteGallery::body(const RenderContext& context) const
     const auto [normal, increased] = variants(context);
     std::vector<El> cards;
     for (RangeStatus status : allRangeStatuses) {
-        cards.push_back(embed(StatusSwatch(status, normal, increased)));
+        const StatusSwatch card(status, normal, increased);
+        cards.push_back(readAs(embed(card), [card](const RenderContext& c) { return card.spokenText(c); }));
     }
     std::vector<El> chips;
     for (CorlaColor role : shownRoles()) {
-        chips.push_back(embed(NeutralSwatch(role, normal)));
+        const NeutralSwatch chip(role, normal);
+        chips.push_back(readAs(embed(chip), [chip](const RenderContext&) { return chip.spokenText(); }));
     }
     return GalleryPage{QStringLiteral("Glucose Status Palette"),
         QStringLiteral("Consensus bands with AGP hues, tuned in OKLCH. Ratios are WCAG 2.2, measured live against the "

@@ -56,6 +56,9 @@ struct StatusSwatch : GalleryView<StatusSwatch> {
     static QString title(RangeStatus status);
     /// "Fill", "Ink" and "Text", measured now from the palette.
     std::vector<ContrastRow> contrastRows() const;
+    /// What a screen reader says for the whole card: the status, its band, the fill and each
+    /// ratio with whether it meets its threshold, decided as the printed mark is.
+    QString spokenText(const RenderContext& context) const;
     kit::El body(const RenderContext& context) const;
 };
 
@@ -65,6 +68,8 @@ struct NeutralSwatch : GalleryView<NeutralSwatch> {
 
     NeutralSwatch(CorlaColor role, PaletteVariant variant) : role(role), variant(variant) {}
     static QString title(CorlaColor role);
+    /// The role's name and its colour, as printed.
+    QString spokenText() const;
     kit::El body(const RenderContext& context) const;
 };
 

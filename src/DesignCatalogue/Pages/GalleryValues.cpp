@@ -102,14 +102,15 @@ El TrendArrowsGallery::body(const RenderContext&) const
     std::vector<El> sizes = badges(TrendArrow::risingQuickly, RangeStatus::high);
     // A badge drawn large for a small display, then shrunk into a compact badge's cell.
     const TrendBadge large = TrendBadge::make(TrendArrow::risingQuickly, RangeStatus::high, 68.0, true);
-    sizes.push_back(custom([](QSizeF, const RenderContext&) { return QSizeF(17, 17); },
-        [large](QPainter& p, const QRectF& r, const RenderContext& c) {
-            RenderContext small = c;
-            small.renderingScale = 0.25;
-            p.translate(r.center());
-            p.scale(0.25, 0.25);
-            large.paint(p, QRectF(-34, -34, 68, 68), small);
-        }));
+    sizes.push_back(readAs(custom([](QSizeF, const RenderContext&) { return QSizeF(17, 17); },
+                               [large](QPainter& p, const QRectF& r, const RenderContext& c) {
+                                   RenderContext small = c;
+                                   small.renderingScale = 0.25;
+                                   p.translate(r.center());
+                                   p.scale(0.25, 0.25);
+                                   large.paint(p, QRectF(-34, -34, 68, 68), small);
+                               }),
+        [large](const RenderContext& c) { return large.accessibility(c).sentence(); }));
     sizes.push_back(verticalDivider(40));
     for (El& e : badges(TrendArrow::falling, RangeStatus::low)) {
         sizes.push_back(e);

@@ -16,7 +16,7 @@ using namespace kit;
 El GalleryPage::element() const
 {
     const El header = vstack(HAlign::leading, headerSpacing,
-        {text(title, font(TextStyle::title2, FontWeight::bold)),
+        {heading(text(title, font(TextStyle::title2, FontWeight::bold)), title),
             wrapped(subtitle, font(TextStyle::subheadline), ink(ForegroundStyle::secondary))});
     const El page = padding(vstack(HAlign::leading, contentSpacing, {header, content}),
         QMarginsF(sideMargin, topMargin, sideMargin, bottomMargin));
@@ -30,7 +30,8 @@ El GalleryPage::element() const
 El GallerySection::element() const
 {
     const CorlaFont labelFont = font(TextStyle::caption, FontWeight::semibold).withTracking(0.6);
-    return vstack(HAlign::leading, 12, {text(label(), labelFont, ink(ForegroundStyle::secondary)), content});
+    // Read as written: a screen reader may spell out a word in capitals letter by letter.
+    return vstack(HAlign::leading, 12, {heading(text(label(), labelFont, ink(ForegroundStyle::secondary)), title), content});
 }
 
 Date galleryNow()

@@ -102,9 +102,7 @@ private:
 template <typename Gallery>
 kit::El embed(Gallery gallery)
 {
-    return kit::custom(
-        [gallery](QSizeF proposal, const RenderContext& c) { return gallery.body(c)->measure(proposal, c); },
-        [gallery](QPainter& p, const QRectF& r, const RenderContext& c) { gallery.body(c)->draw(p, r, c); });
+    return kit::built([gallery](const RenderContext& c) { return gallery.body(c); });
 }
 
 /// Fonts the pages share.

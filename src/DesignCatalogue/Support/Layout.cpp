@@ -13,6 +13,52 @@ namespace {
 
 double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
 
+/// What of the surroundings can change a node's size. Stacks and grids measure their children
+/// several times for one answer, so nested ones would measure a leaf many thousand times; they
+/// keep their answers for the surroundings they were asked in.
+bool sameSurroundings(const RenderContext& a, const RenderContext& b)
+{
+    return a.colorScheme == b.colorScheme && a.contrast == b.contrast && a.reduceMotion == b.reduceMotion &&
+            a.reduceTransparency == b.reduceTransparency && a.isOnGlass == b.isOnGlass &&
+            a.surfaceRadius == b.surfaceRadius && a.fillsCardRow == b.fillsCardRow &&
+            a.renderingScale == b.renderingScale && a.locale == b.locale && a.timeZone == b.timeZone &&
+            a.now == b.now && a.serviceClockOffset == b.serviceClockOffset &&
+            a.isSnapshotRendering == b.isSnapshotRendering && a.animatedValues == b.animatedValues &&
+            a.transitions == b.transitions;
+}
+
+/// The last few answers of one node, by proposal and surroundings.
+template <typename Answer>
+class Answers {
+public:
+    template <typename Make>
+    const Answer& get(QSizeF proposal, const RenderContext& context, Make make) const
+    {
+        for (const Entry& e : entries_) {
+            if (samePoint(e.proposal, proposal) && sameSurroundings(e.context, context)) {
+                return e.answer;
+            }
+        }
+        Answer answer = make();
+        if (entries_.size() >= capacity) {
+            entries_.erase(entries_.begin());
+        }
+        entries_.push_back({proposal, context, std::move(answer)});
+        return entries_.back().answer;
+    }
+
+private:
+    static constexpr std::size_t capacity = 32;
+    // Unbounded offers are infinities, which compare equal to themselves.
+    static bool samePoint(QSizeF a, QSizeF b) { return a.width() == b.width() && a.height() == b.height(); }
+    struct Entry {
+        QSizeF proposal;
+        RenderContext context;
+        Answer answer;
+    };
+    mutable std::vector<Entry> entries_;
+};
+
 class CustomNode final : public Node {
 public:
     CustomNode(std::function<QSizeF(QSizeF, const RenderContext&)> m,
@@ -53,7 +99,7 @@ public:
 
     QSizeF measure(QSizeF proposal, const RenderContext& c) const override
     {
-        const auto sizes = layout(proposal, c);
+        const auto& sizes = layout(proposal, c);
         double main = 0;
         double cross = 0;
         for (std::size_t i = 0; i < sizes.size(); ++i) {
@@ -68,7 +114,7 @@ public:
 
     void draw(QPainter& p, const QRectF& rect, const RenderContext& c) const override
     {
-        const auto sizes = layout(rect.size(), c);
+        const auto& sizes = layout(rect.size(), c);
         double position = vertical_ ? rect.top() : rect.left();
         for (std::size_t i = 0; i < sizes.size(); ++i) {
             const QSizeF s = sizes[i];
@@ -98,7 +144,12 @@ private:
         return vertical_ ? QSizeF(cross, main) : QSizeF(main, cross);
     }
 
-    std::vector<QSizeF> layout(QSizeF proposal, const RenderContext& c) const
+    const std::vector<QSizeF>& layout(QSizeF proposal, const RenderContext& c) const
+    {
+        return layouts_.get(proposal, c, [&] { return computeLayout(proposal, c); });
+    }
+
+    std::vector<QSizeF> computeLayout(QSizeF proposal, const RenderContext& c) const
     {
         const double mainSpace = vertical_ ? proposal.height() : proposal.width();
         const double crossSpace = vertical_ ? proposal.width() : proposal.height();
@@ -153,6 +204,7 @@ private:
     double spacing_;
     std::vector<El> children_;
     bool stretchesCross_;
+    Answers<std::vector<QSizeF>> layouts_;
 };
 
 class ZStackNode final : public Node {
@@ -286,13 +338,13 @@ public:
 
     QSizeF measure(QSizeF, const RenderContext& c) const override
     {
-        const Metrics m = metrics(c);
+        const Metrics& m = metrics(c);
         return {m.width, m.height};
     }
 
     void draw(QPainter& p, const QRectF& rect, const RenderContext& c) const override
     {
-        const Metrics m = metrics(c);
+        const Metrics& m = metrics(c);
         double top = rect.top();
         for (std::size_t r = 0; r < rows_.size(); ++r) {
             const GridRow& row = rows_[r];
@@ -339,7 +391,12 @@ private:
     {
         return col < spec_.columnAlignments.size() ? spec_.columnAlignments[col] : spec_.alignment;
     }
-    Metrics metrics(const RenderContext& c) const
+    const Metrics& metrics(const RenderContext& c) const
+    {
+        return metrics_.get(QSizeF(), c, [&] { return computeMetrics(c); });
+    }
+
+    Metrics computeMetrics(const RenderContext& c) const
     {
         Metrics m;
         for (const GridRow& row : rows_) {
@@ -382,9 +439,100 @@ private:
 
     GridSpec spec_;
     std::vector<GridRow> rows_;
+    Answers<Metrics> metrics_;
+};
+
+/// A subtree made for the surroundings it is measured and drawn in, made again only when
+/// they change.
+class BuiltNode final : public Node {
+public:
+    explicit BuiltNode(std::function<El(const RenderContext&)> make) : make_(std::move(make)) {}
+    QSizeF measure(QSizeF proposal, const RenderContext& c) const override { return tree(c)->measure(proposal, c); }
+    void draw(QPainter& p, const QRectF& rect, const RenderContext& c) const override { tree(c)->draw(p, rect, c); }
+
+private:
+    const El& tree(const RenderContext& c) const
+    {
+        return trees_.get(QSizeF(), c, [&] { return make_(c); });
+    }
+    std::function<El(const RenderContext&)> make_;
+    Answers<El> trees_;
+};
+
+thread_local ReadingRecorder* currentRecorder = nullptr;
+
+class ReadAsNode final : public Node {
+public:
+    ReadAsNode(El child, std::function<QString(const RenderContext&)> words, ReadingRole role)
+        : child_(std::move(child)), words_(std::move(words)), role_(role)
+    {
+    }
+    QSizeF measure(QSizeF proposal, const RenderContext& c) const override { return child_->measure(proposal, c); }
+    void draw(QPainter& p, const QRectF& rect, const RenderContext& c) const override
+    {
+        if (currentRecorder == nullptr) {
+            child_->draw(p, rect, c);
+            return;
+        }
+        const QString said = words_(c);
+        if (said.isEmpty()) {
+            child_->draw(p, rect, c);
+            return;
+        }
+        ReadingRecorder::record(p, rect, said, role_);
+        const ReadingRecorder::Silence inside;
+        child_->draw(p, rect, c);
+    }
+
+private:
+    El child_;
+    std::function<QString(const RenderContext&)> words_;
+    ReadingRole role_;
 };
 
 } // namespace
+
+ReadingRecorder::ReadingRecorder() : previous_(currentRecorder) { currentRecorder = this; }
+
+ReadingRecorder::~ReadingRecorder() { currentRecorder = previous_; }
+
+void ReadingRecorder::record(const QPainter& painter, const QRectF& rect, const QString& text, ReadingRole role)
+{
+    ReadingRecorder* recorder = currentRecorder;
+    // A lone separator ("·", "—") says nothing of its own.
+    const bool saysSomething = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    if (recorder == nullptr || recorder->silenced_ > 0 || !saysSomething) {
+        return;
+    }
+    recorder->parts_.push_back({text, painter.worldTransform().mapRect(rect), role});
+}
+
+ReadingRecorder::Silence::Silence()
+{
+    if (currentRecorder != nullptr) {
+        ++currentRecorder->silenced_;
+    }
+}
+
+ReadingRecorder::Silence::~Silence()
+{
+    if (currentRecorder != nullptr) {
+        --currentRecorder->silenced_;
+    }
+}
+
+El built(std::function<El(const RenderContext&)> make) { return std::make_shared<BuiltNode>(std::move(make)); }
+
+El readAs(El child, std::function<QString(const RenderContext&)> words, ReadingRole role)
+{
+    return std::make_shared<ReadAsNode>(std::move(child), std::move(words), role);
+}
+
+El heading(El child, QString words)
+{
+    return readAs(std::move(child), [words = std::move(words)](const RenderContext&) { return words; },
+        ReadingRole::heading);
+}
 
 QRectF placed(QSizeF size, const QRectF& rect, Alignment alignment)
 {
@@ -432,6 +580,7 @@ El text(QString string, CorlaFont font, Ink color)
                 std::ceil(TextLine::ascent(font) + TextLine::descent(font)));
         },
         [string, font, color](QPainter& p, const QRectF& r, const RenderContext& c) {
+            ReadingRecorder::record(p, r, string, ReadingRole::text);
             p.setPen(color(c));
             TextLine::draw(p, QPointF(r.left(), r.top() + TextLine::ascent(font)), string, font);
         });
@@ -447,6 +596,7 @@ El wrapped(QString string, CorlaFont font, Ink color)
             return QSizeF(std::ceil(std::min(s.width(), width)), std::ceil(s.height()));
         },
         [wrappedText, color](QPainter& p, const QRectF& r, const RenderContext& c) {
+            ReadingRecorder::record(p, r, wrappedText.text, ReadingRole::text);
             wrappedText.paint(p, QRectF(r.left(), r.top(), r.width() + 1, r.height()), color(c));
         });
 }

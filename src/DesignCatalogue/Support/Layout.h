@@ -47,17 +47,77 @@ struct Alignment {
 /// Where a box of `size` sits inside `rect`.
 QRectF placed(QSizeF size, const QRectF& rect, Alignment alignment);
 
+/// A subtree made by `make` for the surroundings it is drawn in (made again when they change).
+El built(std::function<El(const RenderContext&)> make);
+
 /// A leaf made of two functions.
 El custom(std::function<QSizeF(QSizeF, const RenderContext&)> measure,
     std::function<void(QPainter&, const QRectF&, const RenderContext&)> draw);
+
+/// How a screen reader meets a part of a page: as text, or as a heading it can jump to.
+enum class ReadingRole { text, heading };
+
+/// One part of a drawn page: what a screen reader says for it, and where it was drawn (in
+/// the coordinates of the painter's device, points).
+struct ReadablePart {
+    QString text;
+    QRectF rect;
+    ReadingRole role = ReadingRole::text;
+    friend bool operator==(const ReadablePart&, const ReadablePart&) = default;
+};
+
+/// Collects the readable parts of everything drawn while it lives, in drawing order. Pages are
+/// drawn on the main thread; a recorder made while another lives takes over until it goes.
+class ReadingRecorder {
+public:
+    ReadingRecorder();
+    ~ReadingRecorder();
+    ReadingRecorder(const ReadingRecorder&) = delete;
+    ReadingRecorder& operator=(const ReadingRecorder&) = delete;
+
+    const std::vector<ReadablePart>& parts() const { return parts_; }
+
+    /// Notes a part drawn in `rect` of the painter's current coordinates; nothing when no
+    /// recorder lives, the text has no letter or digit (a lone separator), or an enclosing
+    /// part is read as one.
+    static void record(const QPainter& painter, const QRectF& rect, const QString& text, ReadingRole role);
+
+    /// While one lives, nothing more is recorded: the part around it was read as one.
+    class Silence {
+    public:
+        Silence();
+        ~Silence();
+        Silence(const Silence&) = delete;
+        Silence& operator=(const Silence&) = delete;
+    };
+
+private:
+    ReadingRecorder* previous_;
+    std::vector<ReadablePart> parts_;
+    int silenced_ = 0;
+};
+
+/// The child read as one part with the words it is given where it is drawn; nothing inside it
+/// is read on its own. Empty words leave the child's own parts to be read.
+El readAs(El child, std::function<QString(const RenderContext&)> words, ReadingRole role = ReadingRole::text);
+/// The child read as a heading with these words.
+El heading(El child, QString words);
+
+/// A product view at the size `measure` gives it for an offer, read in its own words.
+template <ReadingView V>
+El fitted(V v, std::function<QSizeF(const V&, QSizeF, const RenderContext&)> measure)
+{
+    auto shared = std::make_shared<const V>(std::move(v));
+    return readAs(custom([shared, measure](QSizeF proposal, const RenderContext& c) { return measure(*shared, proposal, c); },
+                      [shared](QPainter& p, const QRectF& r, const RenderContext& c) { shared->paint(p, r, c); }),
+        [shared](const RenderContext& c) { return shared->accessibility(c).sentence(); });
+}
 
 /// A product view at its ideal size.
 template <ReadingView V>
 El view(V v)
 {
-    auto shared = std::make_shared<const V>(std::move(v));
-    return custom([shared](QSizeF, const RenderContext& c) { return shared->sizeThatFits(c); },
-        [shared](QPainter& p, const QRectF& r, const RenderContext& c) { shared->paint(p, r, c); });
+    return fitted<V>(std::move(v), [](const V& view, QSizeF, const RenderContext& c) { return view.sizeThatFits(c); });
 }
 
 /// A product view that takes all it is offered on the flexible axes (its ideal size where the
@@ -65,14 +125,11 @@ El view(V v)
 template <ReadingView V>
 El greedy(V v, bool horizontally = true, bool vertically = true)
 {
-    auto shared = std::make_shared<const V>(std::move(v));
-    return custom(
-        [shared, horizontally, vertically](QSizeF proposal, const RenderContext& c) {
-            const QSizeF ideal = shared->sizeThatFits(c);
-            return QSizeF(horizontally && std::isfinite(proposal.width()) ? proposal.width() : ideal.width(),
-                vertically && std::isfinite(proposal.height()) ? proposal.height() : ideal.height());
-        },
-        [shared](QPainter& p, const QRectF& r, const RenderContext& c) { shared->paint(p, r, c); });
+    return fitted<V>(std::move(v), [horizontally, vertically](const V& view, QSizeF proposal, const RenderContext& c) {
+        const QSizeF ideal = view.sizeThatFits(c);
+        return QSizeF(horizontally && std::isfinite(proposal.width()) ? proposal.width() : ideal.width(),
+            vertically && std::isfinite(proposal.height()) ? proposal.height() : ideal.height());
+    });
 }
 
 /// A colour chosen where the node is drawn.

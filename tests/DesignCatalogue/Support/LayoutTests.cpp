@@ -72,3 +72,27 @@ TEST(GalleryLayout, GridColumnsAreAsWideAsTheirWidestCell)
     EXPECT_EQ(c->topLeft(), QPointF(0, 18));
     EXPECT_EQ(b->left(), 62);
 }
+
+// Stacks ask each child for several sizes; nested ones keep their answers, so a leaf deep
+// inside is measured a few times, not once for every path down to it. An answer is kept only
+// for the surroundings it was given in.
+TEST(GalleryLayout, NestedStacksMeasureALeafAFewTimesAndAnswerForTheirSurroundings)
+{
+    auto measured = std::make_shared<int>(0);
+    El node = custom(
+        [measured](QSizeF, const RenderContext& c) {
+            ++*measured;
+            return c.isDark() ? QSizeF(20, 20) : QSizeF(10, 10);
+        },
+        [](QPainter&, const QRectF&, const RenderContext&) {});
+    for (int depth = 0; depth < 8; ++depth) {
+        node = depth % 2 == 0 ? vstack(HAlign::leading, 4, {node, spacer()}) : hstack(VAlign::top, 4, {node, spacer()});
+    }
+    RenderContext light;
+    RenderContext dark;
+    dark.colorScheme = ColorScheme::dark;
+    EXPECT_EQ(node->measure({unbounded, unbounded}, light), QSizeF(10 + 4 * 4, 10 + 4 * 4));
+    drawIn(node, {400, 300});
+    EXPECT_LT(*measured, 200);
+    EXPECT_EQ(node->measure({unbounded, unbounded}, dark), QSizeF(20 + 4 * 4, 20 + 4 * 4));
+}
