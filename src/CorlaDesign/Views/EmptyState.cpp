@@ -187,11 +187,16 @@ void EmptyState::paint(QPainter& painter, const QRectF& rect, const RenderContex
 AccessibleText EmptyState::accessibility(const RenderContext&) const
 {
     // A container whose title is announced as a header, then the message; the icon is skipped.
-    QStringList parts { message };
-    if (style == Style::prominent && note) {
-        parts << *note;
+    QString spoken = message;
+    if (style == Style::prominent && note && !note->isEmpty()) {
+        // The message is usually a whole sentence already: a second full stop would be read out.
+        static const QString sentenceEnds = QStringLiteral(".!?…");
+        if (!spoken.isEmpty() && !sentenceEnds.contains(spoken.back())) {
+            spoken += QLatin1Char('.');
+        }
+        spoken += (spoken.isEmpty() ? QString() : QStringLiteral(" ")) + *note;
     }
-    return { title, parts.join(QStringLiteral(". ")), AccessibleRole::group };
+    return { title, spoken, AccessibleRole::group };
 }
 
 std::vector<AnimationChannel> EmptyState::animationChannels(const RenderContext&) const

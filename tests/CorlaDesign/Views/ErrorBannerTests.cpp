@@ -201,6 +201,12 @@ TEST(EmptyState, PresetsNotesAndProminentLayout)
     const auto l = prominent.layout({ 900, 700 }, c);
     EXPECT_FALSE(l.note.isNull());
     EXPECT_DOUBLE_EQ(l.icon.width(), 64);
+    // Read as one text: the note follows the message's own full stop, never a second one.
+    EXPECT_EQ(prominent.accessibility(c).value,
+        prominent.message + QStringLiteral(" Last reading 9:41"));
+    prominent.message = QStringLiteral("Signal lost");
+    EXPECT_EQ(prominent.accessibility(c).value, QStringLiteral("Signal lost. Last reading 9:41"));
+    prominent.message = EmptyState::signalLost().message;
     EXPECT_LE(l.message.width(), EmptyState::prominentMaxWidth);
     EXPECT_TRUE(l.actions.empty()) << "nothing below the texts without actions";
     // Centred 24 points above the middle of the whole area.

@@ -232,10 +232,10 @@ TEST(DesignSnapshots, TheRunnerDrawsPagesAtTheirSizes)
     EXPECT_EQ(size("palette-dark@2x.png"), QSize(2360, 1200));
     EXPECT_EQ(size("glass-light@2x.png"), QSize(1984, 884));
     EXPECT_EQ(size("glass-dark.png"), QSize(992, 442));
-    // Offscreen the runner draws the window's frame itself: the page below a title bar.
+    // A unified window draws its own header bar above the page: as wide as the page, taller.
     const QImage framed(QDir(folder.path()).filePath("palette-dark.png"));
     ASSERT_FALSE(framed.isNull());
-    EXPECT_GT(framed.width(), 1180);
+    EXPECT_GE(framed.width(), 1180);
     EXPECT_GT(framed.height(), 600);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 8);
 }
