@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 using Platform::WallClockTimer;
 
@@ -58,4 +59,49 @@ TEST(WallClockTimer, MomentsThatCannotBeArmedAreRefused)
         timer.startAt(moment);
         EXPECT_FALSE(timer.isActive()) << moment;
     }
+}
+
+// The timers of a thread share their wake-ups: one due within a second after another fires
+// with it, never before its own moment; one due later keeps its own. A timer stopped by a
+// slot of the same wake-up stays quiet.
+TEST(WallClockTimer, TimersDueCloseTogetherFireInOneWakeUp)
+{
+    const double start = wallNow();
+    struct Fired {
+        double at = 0;
+        int count = 0;
+    };
+    WallClockTimer first;
+    WallClockTimer near;
+    WallClockTimer far;
+    WallClockTimer stopped;
+    std::map<WallClockTimer*, Fired> fired;
+    for (WallClockTimer* t : {&first, &near, &far, &stopped}) {
+        QObject::connect(t, &WallClockTimer::timeout, [&fired, t] {
+            fired[t].at = wallNow();
+            ++fired[t].count;
+        });
+    }
+    QObject::connect(&first, &WallClockTimer::timeout, [&stopped] { stopped.stop(); });
+    first.startAt(start + 0.2);
+    near.startAt(start + 0.7);
+    stopped.startAt(start + 0.5);
+    far.startAt(start + 1.5);
+
+    QElapsedTimer waited;
+    waited.start();
+    while (fired[&far].count == 0 && waited.elapsed() < 10'000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_EQ(fired[&first].count, 1);
+    ASSERT_EQ(fired[&near].count, 1);
+    ASSERT_EQ(fired[&far].count, 1);
+    EXPECT_EQ(fired[&stopped].count, 0) << "stopped by a slot of the same wake-up";
+    // The test's clock reads whole milliseconds.
+    constexpr double tick = 0.001;
+    EXPECT_GE(fired[&first].at + tick, start + 0.2);
+    EXPECT_GE(fired[&near].at + tick, start + 0.7) << "never before its moment";
+    EXPECT_LT(fired[&near].at - fired[&first].at, 0.05) << "one wake-up for both";
+    EXPECT_GE(fired[&far].at + tick, start + 1.5);
+    EXPECT_GT(fired[&far].at - fired[&near].at, 0.5) << "beyond the window: a wake-up of its own";
 }

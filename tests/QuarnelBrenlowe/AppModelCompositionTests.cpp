@@ -106,7 +106,8 @@ QStringList ticking(const AppModel& model)
         }
     }
     for (QWidget* widget : QApplication::allWidgets()) {
-        objects << widget << widget->findChildren<QObject*>(Qt::FindDirectChildrenOnly);
+        // All the way down: an endless animation's timer sits inside its loop object.
+        objects << widget << widget->findChildren<QObject*>();
     }
     QStringList found;
     const auto name = [](const QObject* o) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <array>
+#include <atomic>
 #include <mutex>
 
 namespace corla::Symbols {
@@ -351,6 +352,15 @@ void paint(QPainter& painter, std::string_view name, const QRectF& box, const QC
 
 QString iconFamily() { return materialIcons; }
 
-bool iconFontAvailable() { return QFontDatabase::hasFamily(materialIcons); }
+bool iconFontAvailable()
+{
+    // Asked at every symbol drawn, and each question is a fontconfig query (a fifth of a
+    // hero's paint). A font found stays: fonts are added while running, never taken away.
+    static std::atomic<bool> found = false;
+    if (!found.load(std::memory_order_relaxed) && QFontDatabase::hasFamily(materialIcons)) {
+        found.store(true, std::memory_order_relaxed);
+    }
+    return found.load(std::memory_order_relaxed);
+}
 
 } // namespace corla::Symbols

@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -277,13 +278,45 @@ std::optional<TabularLine> tabularLine(const QString& text, const CorlaFont& fon
 
 } // namespace
 
-double width(const QString& text, const CorlaFont& font)
+namespace {
+struct MeasuredLine {
+    QString text;
+    CorlaFont font;
+    bool operator==(const MeasuredLine&) const = default;
+};
+
+size_t qHash(const MeasuredLine& line, size_t seed = 0)
+{
+    return qHashMulti(seed, line.text, line.font.pointSize, static_cast<int>(line.font.weight),
+                      static_cast<int>(line.font.design), line.font.monospacedDigits, line.font.tracking);
+}
+
+double measure(const QString& text, const CorlaFont& font)
 {
     if (const auto line = tabularLine(text, font)) {
         return line->width;
     }
     const QFontMetricsF metrics(font.qfont(measureDpi), &measureDevice());
     return measureRuns(text, font, metrics);
+}
+} // namespace
+
+double width(const QString& text, const CorlaFont& font)
+{
+    // Views lay themselves out at every paint (a frame of the live dot measures the whole
+    // hero again), and shaping is most of that cost; on the fixed measuring device a line's
+    // width never changes, so the lines met lately are kept.
+    static thread_local QHash<MeasuredLine, double> measured;
+    MeasuredLine key{text, font};
+    if (const auto found = measured.constFind(key); found != measured.constEnd()) {
+        return *found;
+    }
+    if (measured.size() >= 512) {
+        measured.clear();
+    }
+    const double result = measure(text, font);
+    measured.insert(std::move(key), result);
+    return result;
 }
 
 double ascent(const CorlaFont& font)

@@ -16,11 +16,6 @@
 
 namespace corla {
 
-namespace {
-/// The frame interval of endless animations: 20 frames a second.
-constexpr int ambientFrameMs = 50;
-} // namespace
-
 Date systemNow() { return static_cast<Date>(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
 
 RenderContext resolvedForDrawing(RenderContext context, Date clockNow)
@@ -123,6 +118,9 @@ ViewHostBase::~ViewHostBase()
         if (c.animation) {
             c.animation->stop();
         }
+        if (c.loop) {
+            c.loop->stop();
+        }
     }
     channels_.clear();
 }
@@ -165,9 +163,9 @@ RenderContext ViewHostBase::paintContext() const
     QHash<QString, double> values;
     QHash<QString, ChannelTransition> transitions;
     for (auto it = channels_.constBegin(); it != channels_.constEnd(); ++it) {
-        if (it->animation && it->animation->state() == QAbstractAnimation::Running) {
+        if (it->isRunning()) {
             values.insert(it.key(), it->current);
-            if (it->start != it->target) {
+            if (!it->repeats && it->start != it->target) {
                 transitions.insert(it.key(), {it->previousTarget, it->target,
                                               (it->current - it->start) / (it->target - it->start)});
             }
@@ -189,9 +187,7 @@ QString ViewHostBase::viewHelpText(const RenderContext&) const
 
 bool ViewHostBase::isAnimating() const
 {
-    return std::any_of(channels_.cbegin(), channels_.cend(), [](const Channel& c) {
-        return c.animation && c.animation->state() == QAbstractAnimation::Running;
-    });
+    return std::any_of(channels_.cbegin(), channels_.cend(), [](const Channel& c) { return c.isRunning(); });
 }
 
 void ViewHostBase::viewChanged()
@@ -218,32 +214,23 @@ void ViewHostBase::redrawNow()
 }
 
 namespace {
-void discard(QPointer<QVariantAnimation>& animation)
+template <typename T>
+void discard(QPointer<T>& running)
 {
-    if (animation) {
-        animation->stop();
-        animation->deleteLater();
+    if (running) {
+        running->stop();
+        running->deleteLater();
     }
-    animation.clear();
+    running.clear();
 }
 } // namespace
 
 QVariantAnimation* ViewHostBase::follow(QVariantAnimation* animation, const QString& key)
 {
-    // The animation's own time at its last drawn frame, for the endless ones' frame rate.
-    auto drawnAt = std::make_shared<int>(-ambientFrameMs);
-    connect(animation, &QVariantAnimation::valueChanged, this, [this, key, animation, drawnAt](const QVariant& v) {
+    connect(animation, &QVariantAnimation::valueChanged, this, [this, key](const QVariant& v) {
         auto it = channels_.find(key);
         if (it != channels_.end()) {
             it->current = v.toDouble();
-            // An endless animation is ambient (a breathing dot, a spinner): drawn at a calm
-            // frame rate it looks the same, and costs a fraction of a repaint at every tick
-            // for as long as its view is open.
-            const int time = animation->currentTime();
-            if (it->repeats && std::abs(time - *drawnAt) < ambientFrameMs) {
-                return;
-            }
-            *drawnAt = time;
         }
         repaintChannel(key);
     });
@@ -273,17 +260,25 @@ void ViewHostBase::updateChannels(const RenderContext& c, bool animate)
 
         if (w.repeatsForever) {
             channel.repeats = true;
+            discard(channel.animation);
             if (still || !onScreen_) {
                 // At rest; a view off screen starts its loop when it shows.
-                discard(channel.animation);
+                discard(channel.loop);
                 channel.current = channel.target = w.target;
-            } else if (!channel.animation) {
-                auto* loop = follow(new QVariantAnimation(this), w.key);
-                loop->setStartValue(0.0);
-                loop->setEndValue(1.0);
-                loop->setDuration(std::max(1, static_cast<int>(std::lround(w.animation.settlingDuration() * 1000))));
-                loop->setLoopCount(-1);
-                channel.animation = loop;
+            } else if (!channel.loop) {
+                // An endless animation is ambient: drawn 20 times a second it looks the same
+                // as at every tick, for a fraction of the repaints and wake-ups.
+                auto* loop = new AmbientLoop(w.animation.settlingDuration(), this);
+                const QString key = w.key;
+                connect(loop, &AmbientLoop::frame, this, [this, key](double phase) {
+                    auto it = channels_.find(key);
+                    if (it != channels_.end()) {
+                        it->current = phase;
+                        repaintChannel(key);
+                    }
+                });
+                channel.current = 0;
+                channel.loop = loop;
                 loop->start();
             }
             next.insert(w.key, channel);
@@ -296,6 +291,8 @@ void ViewHostBase::updateChannels(const RenderContext& c, bool animate)
         }
         const bool jump = !known || !animate || c.isSnapshotRendering ||
                           (c.reduceMotion && w.instantUnderReduceMotion);
+        discard(channel.loop);
+        channel.repeats = false;
         discard(channel.animation);
         channel.previousTarget = channel.target;
         channel.start = channel.current;
@@ -327,6 +324,7 @@ void ViewHostBase::updateChannels(const RenderContext& c, bool animate)
     // Channels the view no longer has stop where they are.
     for (Channel& gone : channels_) {
         discard(gone.animation);
+        discard(gone.loop);
     }
     channels_ = std::move(next);
 }
@@ -335,6 +333,7 @@ void ViewHostBase::settleChannels()
 {
     for (Channel& c : channels_) {
         discard(c.animation);
+        discard(c.loop);
         c.current = c.target;
     }
 }
@@ -411,9 +410,15 @@ QSize ViewHostBase::sizeHint() const
     return {static_cast<int>(std::ceil(s.width())), static_cast<int>(std::ceil(s.height()))};
 }
 
-void ViewHostBase::paintEvent(QPaintEvent*)
+void ViewHostBase::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    const QRect dirty = event->region().boundingRect();
+    if (!dirty.contains(rect())) {
+        // A partial repaint (a frame of the live dot) says where it draws, so that a view
+        // can leave out what lies elsewhere (PaintClip); Qt already clips to the region.
+        painter.setClipRect(dirty);
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const RenderContext c = paintContext();

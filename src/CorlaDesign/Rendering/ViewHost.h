@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorlaDesign/Rendering/AmbientLoop.h"
 #include "CorlaDesign/Rendering/ReadingView.h"
 #include "Platform/Appearance.h"
 #include "Platform/WallClockTimer.h"
@@ -99,7 +100,15 @@ private:
         double start = 0;
         /// An endless channel (a breath, a turn): runs only while the view is on screen.
         bool repeats = false;
+        /// A change on its way to the target.
         QPointer<QVariantAnimation> animation;
+        /// An endless channel's loop.
+        QPointer<AmbientLoop> loop;
+
+        bool isRunning() const
+        {
+            return (animation && animation->state() == QAbstractAnimation::Running) || (loop && loop->isRunning());
+        }
     };
 
     void updateChannels(const RenderContext& context, bool animate);

@@ -119,14 +119,18 @@ const CorlaFont& detailFont()
     return f;
 }
 
-/// The readout, read as one element "Glucose" with the hero's spoken description.
+/// The readout, read as one element "Glucose" with the hero's spoken description (worded
+/// only when read: the live dot's frames paint the hero 20 times a second).
 struct HeroReadout {
     corla::GlucoseReadout readout;
-    QString spoken;
+    HeroModel model;
 
     QSizeF sizeThatFits(const RenderContext& c) const { return readout.sizeThatFits(c); }
     void paint(QPainter& p, const QRectF& r, const RenderContext& c) const { readout.paint(p, r, c); }
-    AccessibleText accessibility(const RenderContext&) const { return {QStringLiteral("Glucose"), spoken}; }
+    AccessibleText accessibility(const RenderContext& c) const
+    {
+        return {QStringLiteral("Glucose"), model.spokenDescription(c.locale, c.timeZone)};
+    }
     std::vector<corla::AnimationChannel> animationChannels(const RenderContext& c) const
     {
         return readout.animationChannels(c);
@@ -217,7 +221,7 @@ HeroSection::Parts HeroSection::parts(const RenderContext& context) const
     parts.body.emplace_back(HeroReadout{
         corla::GlucoseReadout(model.mgdL, model.trend, model.unit, corla::GlucoseValueSize::hero, model.freshness,
                               model.status, corla::GlucoseValueStyle::neutral, false),
-        model.spokenDescription(context.locale, context.timeZone)});
+        model});
     if (model.chip || model.delta) {
         HRow chips{12, {}};
         if (model.chip) {

@@ -1,5 +1,7 @@
 #include "FeatureDashboard/Views/Stacks.h"
 
+#include "CorlaDesign/Rendering/PaintClip.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -58,7 +60,10 @@ void HRow::paint(QPainter& painter, const QRectF& rect, const RenderContext& con
     double x = rect.center().x() - total.width() / 2;
     for (const corla::AnyView& item : items) {
         const QSizeF s = item.sizeThatFits(context);
-        item.paint(painter, QRectF(x, rect.center().y() - s.height() / 2, s.width(), s.height()), context);
+        const QRectF frame(x, rect.center().y() - s.height() / 2, s.width(), s.height());
+        if (!corla::isClippedAway(painter, frame)) {
+            item.paint(painter, frame, context);
+        }
         x += s.width() + spacing;
     }
 }
@@ -94,7 +99,10 @@ void VColumn::paint(QPainter& painter, const QRectF& rect, const RenderContext& 
     const double mid = rect.left() + padding.left() + (rect.width() - padding.left() - padding.right()) / 2;
     for (const corla::AnyView& item : items) {
         const QSizeF s = item.sizeThatFits(context);
-        item.paint(painter, QRectF(mid - s.width() / 2, y, s.width(), s.height()), context);
+        const QRectF frame(mid - s.width() / 2, y, s.width(), s.height());
+        if (!corla::isClippedAway(painter, frame)) {
+            item.paint(painter, frame, context);
+        }
         y += s.height() + spacing;
     }
 }

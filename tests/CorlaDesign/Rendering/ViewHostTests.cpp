@@ -4,6 +4,8 @@
 
 #include <QAbstractAnimation>
 #include <QAccessible>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QApplication>
 #include <QPaintEvent>
 
@@ -36,12 +38,24 @@ struct Gauge {
 
 QList<SpringAnimation*> springs(QObject& host) { return host.findChildren<SpringAnimation*>(); }
 
-// Whether any animation timer of the host runs (what would wake the process).
+// Whether any animation or timer of the host runs (what would wake the process).
 bool ticks(QObject& host)
 {
     const auto animations = host.findChildren<QAbstractAnimation*>();
+    const auto timers = host.findChildren<QTimer*>();
     return std::any_of(animations.begin(), animations.end(),
-                       [](const QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; });
+                       [](const QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; })
+        || std::any_of(timers.begin(), timers.end(), [](const QTimer* t) { return t->isActive(); });
+}
+
+// Runs the event loop for `ms` milliseconds.
+void runFor(int ms)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
 }
 
 // A gauge that breathes in a small square of its drawing, and ages every minute.
@@ -208,6 +222,34 @@ TEST(ViewHost, OnlyAViewOnScreenRunsItsTimers)
     EXPECT_TRUE(onScreen(*inside)) << "restored";
 }
 
+// A partial repaint tells the view where it draws (its painter clips to the region), so that
+// it can leave out what lies elsewhere; a whole paint does not clip.
+TEST(ViewHost, APartialRepaintClipsThePainterToItsRegion)
+{
+    struct ClipProbe {
+        std::shared_ptr<std::optional<QRectF>> seen = std::make_shared<std::optional<QRectF>>();
+        QSizeF sizeThatFits(const RenderContext&) const { return {120, 40}; }
+        void paint(QPainter& painter, const QRectF&, const RenderContext&) const
+        {
+            *seen = painter.hasClipping() ? std::optional(painter.clipBoundingRect()) : std::nullopt;
+        }
+        AccessibleText accessibility(const RenderContext&) const { return {}; }
+    };
+    ClipProbe probe;
+    ViewHost host(probe);
+    host.show();
+    QApplication::processEvents();
+    const auto paintedClip = [&](const QRect& area) {
+        *probe.seen = QRectF(-1, -1, 1, 1);
+        host.update(area);
+        QApplication::processEvents();
+        return *probe.seen;
+    };
+    EXPECT_EQ(paintedClip(QRect(0, 0, 120, 40)), std::nullopt) << "a whole paint";
+    EXPECT_EQ(paintedClip(QRect(40, 10, 8, 8)), QRectF(40, 10, 8, 8));
+    EXPECT_EQ(paintedClip(host.rect()), std::nullopt) << "the whole view again";
+}
+
 // A frame of an endless animation repaints the area the view drew it in, not the view.
 TEST(ViewHost, AnEndlessAnimationRepaintsItsOwnArea)
 {
@@ -217,25 +259,52 @@ TEST(ViewHost, AnEndlessAnimationRepaintsItsOwnArea)
     QApplication::processEvents();
     PaintSpy spy;
     host.installEventFilter(&spy);
-    const auto loops = host.findChildren<QVariantAnimation*>();
+    const auto loops = host.findChildren<AmbientLoop*>();
     ASSERT_EQ(loops.size(), 1);
-    loops.front()->pause(); // only the steps below move it
-    loops.front()->setCurrentTime(5000);
+    QTimer* frames = loops.front()->findChild<QTimer*>();
+    ASSERT_NE(frames, nullptr);
+    QTimerEvent due(frames->timerId());
+    QCoreApplication::sendEvent(frames, &due);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     QApplication::processEvents();
     ASSERT_FALSE(spy.painted.isEmpty());
     EXPECT_TRUE(QRect(38, 8, 12, 12).contains(spy.painted.boundingRect())) << "the dot and its edge only";
+}
 
-    // Ambient frames come 20 a second, not at every tick of the animation timer.
-    const auto paintedAt = [&](int ms) {
-        spy.painted = QRegion();
-        loops.front()->setCurrentTime(ms);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        QApplication::processEvents();
-        return !spy.painted.isEmpty();
-    };
-    EXPECT_FALSE(paintedAt(5016)) << "a tick later";
-    EXPECT_FALSE(paintedAt(5033));
-    EXPECT_TRUE(paintedAt(5050)) << "50 ms after the last frame";
-    EXPECT_TRUE(paintedAt(6000));
+// An endless animation draws at most a frame every 50 ms on a timer of its own (Qt's
+// animation timer would wake the process every 16 ms), and none once its view is hidden.
+TEST(ViewHost, AnEndlessAnimationDrawsTwentyFramesASecondAndNoneHidden)
+{
+    ViewHost host(BreathingDot{});
+    host.show();
+    host.repaint();
+    QApplication::processEvents();
+    ASSERT_TRUE(host.findChildren<QAbstractAnimation*>().isEmpty()) << "not on Qt's animation timer";
+    int paints = 0;
+    struct Counter : QObject {
+        int& count;
+        explicit Counter(int& c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter(paints);
+    host.installEventFilter(&counter);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    runFor(500);
+    const qint64 ms = elapsed.elapsed();
+    EXPECT_GE(paints, 1) << "it breathes";
+    EXPECT_LE(paints, ms / AmbientLoop::frameMs + 1) << "at most one frame per 50 ms";
+    const double before = host.paintContext().animated(QStringLiteral("breath"), -1);
+    EXPECT_GE(before, 0);
+    EXPECT_LT(before, 1);
+
+    host.hide();
+    EXPECT_FALSE(ticks(host));
+    paints = 0;
+    runFor(200);
+    EXPECT_EQ(paints, 0) << "hidden: no frame";
+    EXPECT_FALSE(host.isAnimating());
 }

@@ -1,11 +1,19 @@
 // The hero's drawn parts: the detail line's wording, which rows stand, the warm-up minutes and
-// the connection chip's titles.
+// the connection chip's titles, and a partial repaint.
 #include "CorlaDesign/Foundation/GlucoseText.h"
+#include "CorlaDesign/Rendering/AnimatedArea.h"
+#include "CorlaDesign/Views/FreshnessLabel.h"
 #include "FeatureDashboard/Statistics/RelativeDateParts.h"
 #include "FeatureDashboard/Views/HeroParts.h"
 #include "FeatureDashboard/Views/HeroSection.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
 
 using namespace FeatureDashboard;
 
@@ -98,4 +106,57 @@ TEST(HeroSection, WarmUpMinutesRoundUpAndConnectionChipsSayWhy)
     contrast.contrast = corla::ColorSchemeContrast::increased;
     const ConnectionChip chip{ConnectionChipKind::connecting()};
     EXPECT_EQ(chip.sizeThatFits(contrast), chip.sizeThatFits(utc()));
+}
+
+// A partial repaint (a frame of the live dot, a strip the window uncovers) draws what the
+// whole paint draws there, although the rows leave out the parts that lie outside the clip.
+TEST(HeroSection, AClippedPaintEqualsTheWholePaintThere)
+{
+    HeroModel m = reading(HeroModel::Current{t0 - 60});
+    m.isDemo = true;
+    m.patientName = QStringLiteral("Ada Lovelace");
+    m.sensorEndingIn = 2 * 86'400;
+    m.trend = corla::TrendArrow::risingQuickly;
+    m.delta = 12;
+    m.chip = HeroChip::status(corla::StatusChipKind::glucose(corla::RangeStatus::inRange));
+    m.isArriving = true;
+    const HeroSection hero{m, t0};
+    const corla::RenderContext context = utc();
+    const QSizeF size = hero.sizeThatFits(context);
+    const QRectF rect(0, 0, std::ceil(size.width()) + 80, std::ceil(size.height()));
+    constexpr int scale = 2;
+
+    corla::AnimatedAreas::Areas drawn;
+    const auto paint = [&](std::optional<QRect> clip) {
+        QImage image(rect.size().toSize() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (clip) {
+            painter.setClipRect(*clip);
+        }
+        const corla::AnimatedAreas::Recording recording(drawn);
+        hero.paint(painter, rect, context);
+        return image;
+    };
+    const QImage whole = paint(std::nullopt);
+    ASSERT_TRUE(drawn.contains(corla::LiveIndicator::breathChannel)) << "the dot is drawn";
+
+    // The dot's frame as the host repaints it, and strips across every row and its edges.
+    std::vector<QRect> areas{drawn.value(corla::LiveIndicator::breathChannel).toAlignedRect().adjusted(-2, -2, 2, 2)};
+    for (int y = 0; y < rect.height(); y += 9) {
+        areas.emplace_back(0, y, static_cast<int>(rect.width()), 6);
+    }
+    for (const QRect& area : areas) {
+        const QImage part = paint(area);
+        int differing = 0;
+        for (int y = area.top() * scale; y <= area.bottom() * scale + 1 && y < whole.height(); ++y) {
+            for (int x = std::max(0, area.left() * scale); x <= area.right() * scale + 1 && x < whole.width(); ++x) {
+                differing += whole.pixel(x, y) != part.pixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "area " << area.x() << "," << area.y() << " " << area.width() << "x"
+                                << area.height();
+    }
 }
