@@ -277,6 +277,8 @@ private:
     bool wasOnboardedAtLaunch_ = false;
     bool isOnboardingOpen_ = false;
     bool isLaunched_ = false;
+    // Set once the quit has begun: nothing new is shown from then on.
+    bool isEnding_ = false;
     bool signedInDuringOnboarding_ = false;
     bool hasDeclinedLaunchAtLogin_ = false;
     bool warnsBeforeQuitting_ = true;

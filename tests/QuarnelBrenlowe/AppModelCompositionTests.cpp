@@ -228,6 +228,16 @@ TEST_F(CompositionFixture, TheDesktopWidgetComesAfterTheLaunchAndNotBesideTheOnb
     EXPECT_TRUE(model->widget()->isVisible());
 }
 
+// Quitting closes the onboarding window too; that must not bring the widget up on the way out.
+TEST_F(CompositionFixture, AQuitThatClosesTheOnboardingShowsNoWidget)
+{
+    build(false);
+    model->start(false);
+    model->endSession();
+    model->onboardingDidClose();
+    EXPECT_EQ(model->widget(), nullptr);
+}
+
 TEST_F(CompositionFixture, WithoutAPanelShowingTheTrayItemAWindowStaysVisible)
 {
     struct Case {

@@ -72,6 +72,7 @@ bool AppModel::shouldQuit(bool systemInitiated)
 
 void AppModel::endSession()
 {
+    isEnding_ = true;
     crashRecovery_.endSession();
 }
 

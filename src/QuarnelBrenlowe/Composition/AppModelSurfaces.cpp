@@ -144,7 +144,8 @@ void AppModel::setWidgetVisible(bool visible)
 
 void AppModel::createWidgetIfDue()
 {
-    if (!isLaunched_ || widget_ || isOnboardingOpen_) {
+    // Quitting closes the onboarding window as well: no widget appears on the way out.
+    if (!isLaunched_ || isEnding_ || widget_ || isOnboardingOpen_) {
         return;
     }
     const QPointer<AppModel> self(this);
