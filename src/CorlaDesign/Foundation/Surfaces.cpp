@@ -170,6 +170,13 @@ void paintShadows(QPainter& painter, const QPainterPath& shape, const std::vecto
 
 void strokeInside(QPainter& painter, const QPainterPath& insetOutline, const QColor& color, double width)
 {
+    // A repaint well inside the outline (a frame of the live dot on a card) cannot touch the
+    // line; leaving it out spares rasterising the whole outline for nothing.
+    const double reach = width + 2;
+    if (painter.hasClipping()
+        && insetOutline.contains(painter.clipBoundingRect().adjusted(-reach, -reach, reach, reach))) {
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QPen pen(color, width);

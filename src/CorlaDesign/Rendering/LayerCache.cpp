@@ -1,5 +1,7 @@
 #include "CorlaDesign/Rendering/LayerCache.h"
 
+#include "CorlaDesign/Rendering/DeviceBlit.h"
+
 #include <QPaintEngine>
 
 #include <algorithm>
@@ -199,11 +201,7 @@ void drawCachedLayer(QPainter& painter, const QRectF& bounds, const LayerKey& wh
         cache.insert(key, layer);
         image = std::move(layer);
     }
-    painter.save();
-    // Device pixels onto device pixels: the world transform that undoes the device's.
-    painter.setWorldTransform(device.inverted() * painter.worldTransform());
-    painter.drawImage(pixels.topLeft() + QPoint(x.whole, y.whole), *image);
-    painter.restore();
+    blitDevicePixels(painter, pixels.topLeft() + QPoint(x.whole, y.whole), *image);
 }
 
 } // namespace corla
