@@ -169,7 +169,12 @@ public:
     std::optional<double> sensorEndingSoon(Date at) const;
     std::optional<ConnectionNotice> connectionNotice(Date at) const;
     GlucoseDisplayState displayState(Date at) const;
-    std::optional<Date> nextDisplayChange(Date after) const;
+    /// What a display shows of the store: everything, or a glance (the tray item, the
+    /// desktop widget, the application icon), which has no refresh control and so never
+    /// changes when a manual refresh becomes possible again.
+    enum class DisplayScope { everything, glance };
+    /// The next instant after `after` at which what a display of `scope` shows changes.
+    std::optional<Date> nextDisplayChange(Date after, DisplayScope scope = DisplayScope::everything) const;
     std::optional<double> delta(double over, std::optional<double> tolerance = std::nullopt) const;
     std::optional<double> fiveMinuteDelta() const { return delta(300); }
     std::optional<double> fifteenMinuteDelta() const { return delta(900); }
@@ -347,7 +352,7 @@ private:
     QCoro::Task<bool> awaitRestore(std::shared_ptr<RestoreTask> task, std::stop_token stop);
     bool sensorHasEnded(Date at) const;
     struct DisplayFrame;
-    DisplayFrame displayFrame(Date at) const;
+    DisplayFrame displayFrame(Date at, DisplayScope scope = DisplayScope::everything) const;
 
     static QCoro::Task<void> pollLoop(std::shared_ptr<Life> life, bool skipAlertCheck, std::shared_ptr<PollTask> task,
                                       EngineClock::Sleep sleep);

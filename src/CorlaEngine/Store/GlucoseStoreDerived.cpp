@@ -252,11 +252,12 @@ GlucoseDisplayState GlucoseStore::displayState(Date at) const
     return S{S::Delayed{a}};
 }
 
-GlucoseStore::DisplayFrame GlucoseStore::displayFrame(Date at) const
+GlucoseStore::DisplayFrame GlucoseStore::displayFrame(Date at, DisplayScope scope) const
 {
     using S = GlucoseDisplayState;
+    const bool canRefresh = scope == DisplayScope::everything && (!refreshAvailableAt_ || !(*refreshAvailableAt_ > at));
     DisplayFrame frame{displayState(at), freshness(at), connectionNotice(at), currentReading(at).has_value(),
-                       sensorEndingSoon(at).has_value(), !refreshAvailableAt_ || !(*refreshAvailableAt_ > at)};
+                       sensorEndingSoon(at).has_value(), canRefresh};
     // Ages only grow between the instants that matter: clear them so a frame stands still.
     std::visit(
         [](auto& s) {
@@ -275,7 +276,7 @@ GlucoseStore::DisplayFrame GlucoseStore::displayFrame(Date at) const
     return frame;
 }
 
-std::optional<Date> GlucoseStore::nextDisplayChange(Date after) const
+std::optional<Date> GlucoseStore::nextDisplayChange(Date after, DisplayScope scope) const
 {
     std::array<Date, 9> candidates{};
     std::size_t count = 0;
@@ -287,7 +288,7 @@ std::optional<Date> GlucoseStore::nextDisplayChange(Date after) const
     if (rateLimitedUntil_) {
         add(*rateLimitedUntil_);
     }
-    if (refreshAvailableAt_) {
+    if (refreshAvailableAt_ && scope == DisplayScope::everything) {
         add(*refreshAvailableAt_);
     }
     if (failingSince_) {
@@ -312,9 +313,9 @@ std::optional<Date> GlucoseStore::nextDisplayChange(Date after) const
         return std::nullopt;
     }
     std::sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(count));
-    const DisplayFrame base = displayFrame(after);
+    const DisplayFrame base = displayFrame(after, scope);
     for (std::size_t i = 0; i < count; ++i) {
-        if (displayFrame(candidates[i]) != base) {
+        if (displayFrame(candidates[i], scope) != base) {
             return candidates[i];
         }
     }

@@ -128,7 +128,7 @@ std::optional<Date> DockTileContent::nextChange(const GlucoseStore& store, Date 
             best = candidate;
         }
     };
-    consider(store.nextDisplayChange(after));
+    consider(store.nextDisplayChange(after, GlucoseStore::DisplayScope::glance));
     if (const auto step = warmupStep(store, after)) {
         consider(step->start + (step->completedSteps + 1) * step->stepLength);
     }

@@ -190,7 +190,7 @@ MenuBarController::ItemState MenuBarController::computeState() const
     state.style = settings_.menuBarStyle();
     state.tint = settings_.menuBarTint();
     state.description = MenuBarDescription::make(inputs, state.content, locale_);
-    state.deadline = nextLabelDeadline(now, store_.nextDisplayChange(now), inputs.latestLocalDate);
+    state.deadline = nextLabelDeadline(now, store_.nextDisplayChange(now, CorlaEngine::GlucoseStore::DisplayScope::glance), inputs.latestLocalDate);
     return state;
 }
 

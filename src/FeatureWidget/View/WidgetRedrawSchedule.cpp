@@ -12,7 +12,7 @@ WidgetRedrawSchedule WidgetRedrawSchedule::make(const CorlaEngine::GlucoseStore&
     WidgetRedrawSchedule schedule;
     Date t = store.now();
     while (schedule.changes.size() < changeLimit) {
-        const auto next = store.nextDisplayChange(t);
+        const auto next = store.nextDisplayChange(t, CorlaEngine::GlucoseStore::DisplayScope::glance);
         if (!next || !(*next > t)) {
             break;
         }

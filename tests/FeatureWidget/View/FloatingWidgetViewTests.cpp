@@ -376,9 +376,10 @@ TEST(FloatingWidgetView, FiveIdleMinutesOnScreenPaintAtMostSixTimes)
     }
 }
 
-// The schedule also wakes the widget for display changes it does not show (the manual refresh
-// coming back) and, with no reading, every minute: those entries leave the picture alone,
-// while a minute of the reading's age and a notice appearing between two minutes are drawn.
+// The schedule wakes the widget with no reading every minute, and those entries leave the
+// picture alone, while a minute of the reading's age and a notice appearing between two
+// minutes are drawn. The manual refresh coming back, which the widget does not show, wakes
+// it not at all.
 TEST(FloatingWidgetView, ScheduledRedrawsPaintOnlyWhatTheyChange)
 {
     WidgetRig rig;
@@ -417,7 +418,10 @@ TEST(FloatingWidgetView, ScheduledRedrawsPaintOnlyWhatTheyChange)
             EXPECT_EQ(view.paintCount() > before, e.paints) << e.what;
         }
     };
-    walk({{"the age reaches a minute", t0 + 10, true}, {"the manual refresh comes back", t0 + 20, false}});
+    walk({{"the age reaches a minute", t0 + 10, true}});
+    EXPECT_EQ(rig.h.store->nextDisplayChange(t0 + 10), t0 + 20) << "the dashboard's refresh button changes";
+    ASSERT_TRUE(view.nextRedraw());
+    EXPECT_DOUBLE_EQ(*view.nextRedraw(), t0 + 70) << "the widget's next change is the next minute";
 
     // A failed poll at 30 s: the offline notice shows a minute later, between two minutes.
     rig.h.clock.setWall(t0 + 30);
@@ -425,8 +429,7 @@ TEST(FloatingWidgetView, ScheduledRedrawsPaintOnlyWhatTheyChange)
     TestSupport::runTask(rig.h.store->refresh());
     rig.settle();
     ASSERT_EQ(rig.h.store->failingSince(), t0 + 30);
-    walk({{"the manual refresh comes back", *rig.h.store->refreshAvailableAt(), false},
-          {"the age reaches a minute", t0 + 70, true},
+    walk({{"the age reaches a minute", t0 + 70, true},
           {"the offline notice appears", t0 + 90, true},
           {"the age reaches a minute", t0 + 130, true}});
     ASSERT_TRUE(view.currentState().reading());
