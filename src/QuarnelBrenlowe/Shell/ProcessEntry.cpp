@@ -45,6 +45,13 @@ QStringList argumentsOf(int argc, char** argv)
 
 int runApplication(int argc, char** argv, const QStringList& arguments)
 {
+    // Under X11, Qt hands window pictures to the server through shared memory and, before
+    // each paint, waits for the server to be done with the last one: a round trip that
+    // wakes two threads for every frame of the live dot. Sending the changed pixels in the
+    // request itself needs no wait, and the windows here are small. Left as the user sets it.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quarnel-brenlowe"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quarnel Brenlowe"));
