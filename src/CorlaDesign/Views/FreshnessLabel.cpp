@@ -9,6 +9,8 @@
 #include "CorlaDesign/Foundation/Surfaces.h"
 #include "CorlaDesign/Foundation/Symbols.h"
 #include "CorlaDesign/Rendering/AnimatedArea.h"
+#include "CorlaDesign/Rendering/LayerCache.h"
+#include "CorlaDesign/Rendering/PaintClip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,8 +56,14 @@ void LiveIndicator::paint(QPainter& painter, const QRectF& rect, const RenderCon
     if (isAnimated) {
         AnimatedAreas::note(breathChannel, painter, box);
     }
-    Symbols::paint(
-        painter, "circle.fill", box, withOpacity(color(CorlaColor::accent, context.variant()), opacity(phase)));
+    // The dot is drawn once at full strength and each frame of the breath copies it at its
+    // opacity: a frame then shapes no glyph of the icon font.
+    const QColor accent = color(CorlaColor::accent, context.variant());
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity(phase));
+    drawCachedLayer(painter, box, LayerKey("live-dot").add(accent),
+                    [&](QPainter& p) { Symbols::paint(p, "circle.fill", box, accent); });
+    painter.restore();
 }
 
 AccessibleText LiveIndicator::accessibility(const RenderContext&) const
@@ -184,8 +192,11 @@ void FreshnessContent::paint(QPainter& painter, const QRectF& rect, const Render
                 painter, QRectF(x, box.top(), LiveIndicator::pointSize, box.height()), context);
             x += LiveIndicator::pointSize + itemSpacing;
         }
-        drawTextLine(painter, QRectF(x, box.top(), box.right() - x, box.height()), text(context), f,
-            foregroundColor(ForegroundStyle::secondary, context));
+        // A frame of the dot repaints the dot alone: the age beside it is not shaped again.
+        const QRectF line(x, box.top(), box.right() - x, box.height());
+        if (!isClippedAway(painter, line, 1)) {
+            drawTextLine(painter, line, text(context), f, foregroundColor(ForegroundStyle::secondary, context));
+        }
         break;
     }
     case State::stale:

@@ -17,6 +17,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <optional>
 
 namespace FeatureDashboard {
 
@@ -159,14 +160,37 @@ struct CurrentDetail {
 };
 } // namespace
 
+namespace {
+/// "today at 10:42" and the like. The hero is painted for every frame of the live dot with
+/// the same reading and clock, so the phrase is worded once for them, not twenty times a
+/// second.
+QString measuredPhrase(Date measuredAt, Date now, const QTimeZone& zone, const QLocale& locale)
+{
+    struct Worded {
+        Date measuredAt;
+        Date now;
+        QTimeZone zone;
+        QLocale locale;
+        QString phrase;
+    };
+    static thread_local std::optional<Worded> last;
+    // The system's zone when none is given: a change of the system's zone words it anew.
+    const QTimeZone resolved = zone.isValid() ? zone : QTimeZone::systemTimeZone();
+    if (!last || !(last->measuredAt == measuredAt) || !(last->now == now) || last->zone != resolved
+        || last->locale != locale) {
+        last = Worded{measuredAt, now, resolved, locale,
+                      dayAndTimePhrase(relativeDayAndTime(measuredAt, now, resolved, locale))};
+    }
+    return last->phrase;
+}
+} // namespace
+
 std::optional<QString> HeroSection::detailText(const RenderContext& context) const
 {
     if (!model.detail) {
         return std::nullopt;
     }
-    const auto phrase = [&](Date measuredAt) {
-        return dayAndTimePhrase(relativeDayAndTime(measuredAt, now, context.timeZone, context.locale));
-    };
+    const auto phrase = [&](Date measuredAt) { return measuredPhrase(measuredAt, now, context.timeZone, context.locale); };
     return std::visit(
         [&](const auto& detail) -> QString {
             using D = std::decay_t<decltype(detail)>;
