@@ -158,9 +158,7 @@ struct CurrentDetail {
         return row().animationChannels(c);
     }
 };
-} // namespace
 
-namespace {
 /// "today at 10:42" and the like. The hero is painted for every frame of the live dot with
 /// the same reading and clock, so the phrase is worded once for them, not twenty times a
 /// second.
@@ -190,7 +188,9 @@ std::optional<QString> HeroSection::detailText(const RenderContext& context) con
     if (!model.detail) {
         return std::nullopt;
     }
-    const auto phrase = [&](Date measuredAt) { return measuredPhrase(measuredAt, now, context.timeZone, context.locale); };
+    const auto phrase = [&](Date measuredAt) {
+        return measuredPhrase(measuredAt, now, context.timeZone, context.locale);
+    };
     return std::visit(
         [&](const auto& detail) -> QString {
             using D = std::decay_t<decltype(detail)>;

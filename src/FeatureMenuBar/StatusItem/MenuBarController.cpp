@@ -190,7 +190,9 @@ MenuBarController::ItemState MenuBarController::computeState() const
     state.style = settings_.menuBarStyle();
     state.tint = settings_.menuBarTint();
     state.description = MenuBarDescription::make(inputs, state.content, locale_);
-    state.deadline = nextLabelDeadline(now, store_.nextDisplayChange(now, CorlaEngine::GlucoseStore::DisplayScope::glance), inputs.latestLocalDate);
+    // The label and its menu show no refresh control: the refresh coming back changes neither.
+    const auto change = store_.nextDisplayChange(now, CorlaEngine::GlucoseStore::DisplayScope::glance);
+    state.deadline = nextLabelDeadline(now, change, inputs.latestLocalDate);
     return state;
 }
 
