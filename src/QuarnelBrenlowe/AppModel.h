@@ -254,6 +254,7 @@ private:
     void setAlertDelivery(std::optional<AlertDelivery> delivery);
     void noticeInputsMayHaveChanged();
     void windowOpened(const QString& id);
+    void windowClosed();
     void createWidgetIfDue();
     bool anyWindowVisible() const;
 

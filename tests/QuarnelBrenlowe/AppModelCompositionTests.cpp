@@ -1,6 +1,7 @@
 #include "QuarnelBrenlowe/AppModel.h"
 
 #include "CorlaCore/GlucoseDataSource.h"
+#include "FeatureBranding/DockTileController.h"
 #include "FeatureDashboard/DashboardView.h"
 #include "FeatureWidget/FloatingWidgetController.h"
 #include "FeatureMenuBar/MenuBarController.h"
@@ -166,10 +167,17 @@ TEST(Composition, NothingTicksWhileNoWindowIsShown)
     QWidget* dashboard = model->router().window(SceneRouter::dashboard);
     ASSERT_NE(dashboard, nullptr);
     ASSERT_TRUE(dashboard->isVisible());
+    ASSERT_TRUE(waitUntil([&] {
+        return std::holds_alternative<FeatureBranding::DockTileController::Tile>(model->dockTile()->presented());
+    })) << "the open dashboard shows the live icon";
     const QPointer<QWidget> closed(dashboard);
     dashboard->close();
     ASSERT_TRUE(waitUntil([&] { return closed.isNull(); })) << "a closed dashboard is destroyed";
     EXPECT_EQ(ticking(*model), QStringList()) << "both closed";
+    EXPECT_TRUE(waitUntil([&] {
+        return std::holds_alternative<FeatureBranding::DockTileController::StandardIcon>(
+            model->dockTile()->presented());
+    })) << "with no window left to show it, the live icon's drawing is let go";
 
     model->finishPendingWork();
     model.reset();

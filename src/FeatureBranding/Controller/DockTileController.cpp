@@ -99,7 +99,9 @@ void DockTileController::refresh()
     ++generation_;
     if (!dockTile_->isSeen()) {
         // Nothing shows the icon (no window is open): drawing it would wake the process, and
-        // its painter threads, for nobody. It is drawn when it shows again.
+        // its painter threads, for nobody, and the last tile drawn would stay in memory for
+        // nobody. It is drawn when it shows again.
+        releaseTile();
         scheduleWake(std::nullopt);
         return;
     }
@@ -188,6 +190,20 @@ void DockTileController::iconShownAgain()
     refresh();
 }
 
+void DockTileController::windowClosed()
+{
+    refresh();
+}
+
+void DockTileController::releaseTile()
+{
+    if (std::holds_alternative<Tile>(presented_)) {
+        presented_ = StandardIcon{};
+        dockTile_->setImage(std::nullopt);
+        dockTile_->display();
+    }
+}
+
 void DockTileController::invalidate()
 {
     if (isInvalidated_) {
@@ -207,11 +223,7 @@ void DockTileController::invalidate()
         disconnect(c);
     }
     connections_.clear();
-    if (std::holds_alternative<Tile>(presented_)) {
-        presented_ = StandardIcon{};
-        dockTile_->setImage(std::nullopt);
-        dockTile_->display();
-    }
+    releaseTile();
 }
 
 } // namespace FeatureBranding

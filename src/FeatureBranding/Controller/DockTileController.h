@@ -75,6 +75,10 @@ public:
     // back after running in the tray alone): the tile is evaluated and drawn again, also
     // when unchanged, and its wake-up planned.
     void iconShownAgain();
+    // The shell calls this when one of its windows has closed: once nothing shows the icon,
+    // the drawn tile (a megabyte at 512 × 512) is let go for the standard icon and no
+    // wake-up waits.
+    void windowClosed();
 
     // The tile image of a content in a variant at a pixel scale (512 × 512 at scale 2).
     static QImage tileImage(const DockTileContent& content, corla::PaletteVariant variant, double scale);
@@ -97,6 +101,7 @@ public:
 
 private:
     void startObserving();
+    void releaseTile();
     void changeObserved();
     void scheduleWake(std::optional<corla::Date> date);
     static QCoro::Task<void> wakeAfter(QPointer<DockTileController> self, CorlaEngine::EngineClock::Sleep sleep,

@@ -1,5 +1,6 @@
 #include "FeatureMenuBar/Popover/LazyPopover.h"
 
+#include "CorlaDesign/Chart/Views/ChartLayer.h"
 #include "Platform/Session/FreedMemory.h"
 
 #include <QThread>
@@ -91,6 +92,7 @@ void LazyPopover::releasePanel()
     }
     panel_->onClose = nullptr;
     panel_.reset();
+    corla::ChartLayer::releaseSpares();
     Platform::releaseFreedMemory();
 }
 

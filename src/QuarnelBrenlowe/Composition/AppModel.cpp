@@ -192,6 +192,7 @@ void AppModel::start(bool quietly)
             &AppModel::systemDidChange);
     QCoreApplication::instance()->installEventFilter(this);
     connect(router_, &SceneRouter::windowOpened, this, &AppModel::windowOpened);
+    connect(router_, &SceneRouter::windowClosed, this, &AppModel::windowClosed);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive) {

@@ -1,6 +1,7 @@
 // The tray item and its popover, the windows that keep the application visible, and the
 #include "QuarnelBrenlowe/AppModel.h"
 #include "QuarnelBrenlowe/Composition/AppModelSupport.h"
+#include "CorlaDesign/Chart/Views/ChartLayer.h"
 #include "FeatureBranding/AppIcon/AppIconRenderer.h"
 #include "FeatureBranding/DockTileController.h"
 #include "FeatureDashboard/DashboardView.h"
@@ -132,6 +133,16 @@ void AppModel::windowOpened(const QString& opened)
     if (dockTile_) {
         dockTile_->iconShownAgain();
     }
+}
+
+void AppModel::windowClosed()
+{
+    // What was kept for the closed window's drawing goes before the heap is trimmed: the
+    // live icon's tile once no window shows it, the chart's spare layers.
+    if (dockTile_) {
+        dockTile_->windowClosed();
+    }
+    corla::ChartLayer::releaseSpares();
 }
 
 void AppModel::setWidgetVisible(bool visible)

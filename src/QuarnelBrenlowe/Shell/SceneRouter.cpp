@@ -65,8 +65,14 @@ void SceneRouter::open(const QString& id)
     }
     created->setObjectName(id);
     windows_[id] = created;
-    // A closed window is destroyed; what it held goes back to the system once it is gone.
-    connect(created, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &Platform::releaseFreedMemory); });
+    // A closed window is destroyed; what it held goes back to the system once it is gone,
+    // after those told of the closing have let go of what they kept for it.
+    connect(created, &QObject::destroyed, this, [this, id] {
+        QTimer::singleShot(0, this, [this, id] {
+            emit windowClosed(id);
+            Platform::releaseFreedMemory();
+        });
+    });
     WindowPlacement::placeNewWindow(*created);
     show(created, id);
 }

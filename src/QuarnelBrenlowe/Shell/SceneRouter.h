@@ -55,6 +55,8 @@ public:
 
 signals:
     void windowOpened(const QString& id);
+    // After a window of this identifier was destroyed (on the next turn of the event loop).
+    void windowClosed(const QString& id);
 
 private:
     struct AlarmPresentation {

@@ -214,26 +214,32 @@ TEST(WindowIconDockTile, SetsTheApplicationsWindowIconAndRestoresTheStandardOne)
     EXPECT_EQ(QGuiApplication::windowIcon().pixmap(32).toImage().pixel(16, 16), qRgb(0, 0, 255));
 }
 
-// While nothing shows the icon (no window open), changes and change dates draw nothing and no
-// wake-up waits; when it shows again it is drawn as things are then, and wakes as before.
-TEST(DockTileController, AnUnseenIconIsNeitherDrawnNorWoken)
+// While nothing shows the icon (no window open), the drawn tile is let go for the standard
+// icon, changes and change dates draw nothing and no wake-up waits; when it shows again it is
+// drawn as things are then, and wakes as before.
+TEST(DockTileController, AnUnseenIconIsNeitherDrawnNorWokenNorKept)
 {
     Rig rig(live);
     ASSERT_EQ(rig.tile->displayCount, 1);
     ASSERT_TRUE(rig.controller->wakeDate());
     rig.tile->seen = false;
+    rig.controller->windowClosed();
+    EXPECT_EQ(rig.tile->shown, std::nullopt) << "the last window closed: the tile's image is let go";
+    EXPECT_EQ(rig.shownTile(), nullptr);
+    EXPECT_EQ(rig.tile->displayCount, 2);
+    EXPECT_EQ(rig.controller->wakeDate(), std::nullopt) << "and no wake-up";
 
     rig.h.store->applyFeed(feed(t0 - 5, 1, person(), std::nullopt, 185));
     rig.settle();
-    EXPECT_EQ(rig.tile->displayCount, 1) << "a new value, nobody to see it";
-    EXPECT_EQ(rig.controller->wakeDate(), std::nullopt) << "and no wake-up";
+    EXPECT_EQ(rig.tile->displayCount, 2) << "a new value, nobody to see it";
+    EXPECT_EQ(rig.controller->wakeDate(), std::nullopt);
     rig.h.clock.advance(400);
     rig.settle();
-    EXPECT_EQ(rig.tile->displayCount, 1);
+    EXPECT_EQ(rig.tile->displayCount, 2);
 
     rig.tile->seen = true;
     rig.controller->iconShownAgain();
-    EXPECT_EQ(rig.tile->displayCount, 2);
+    EXPECT_EQ(rig.tile->displayCount, 3);
     ASSERT_NE(rig.shownTile(), nullptr);
     EXPECT_NE(std::get_if<DockTileContent::NotCurrent>(&rig.shownTile()->content.badge), nullptr)
         << "drawn as it is now: delayed";

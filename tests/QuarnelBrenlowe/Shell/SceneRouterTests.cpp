@@ -5,7 +5,9 @@
 #include "TestSupport/RunTask.h"
 
 #include <QDialog>
+#include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,33 @@ TEST(SceneRouter, SettingsWithoutItsWindowSaysSo)
     router.openSettings();
     EXPECT_EQ(told, 1);
     EXPECT_NE(router.window(SceneRouter::settings), nullptr);
+}
+
+// Those who kept something for a window's drawing hear of its closing once it is gone.
+TEST(SceneRouter, AClosedWindowIsReportedAfterItIsDestroyed)
+{
+    SceneRouter router;
+    router.registerScene(SceneRouter::settings, [] {
+        auto* window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    router.openSettings();
+    const QPointer<QWidget> window = router.window(SceneRouter::settings);
+    ASSERT_NE(window, nullptr);
+    std::vector<QString> closed;
+    bool goneWhenTold = false;
+    QObject::connect(&router, &SceneRouter::windowClosed, [&](const QString& id) {
+        closed.push_back(id);
+        goneWhenTold = window.isNull() && router.window(SceneRouter::settings) == nullptr;
+    });
+    window->close();
+    for (int i = 0; i < 3 && closed.empty(); ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(closed, (std::vector<QString>{SceneRouter::settings}));
+    EXPECT_TRUE(goneWhenTold);
 }
 
 TEST(SceneRouter, TheAlarmFloatsTheDashboardAndEndingItRestoresTheWindow)

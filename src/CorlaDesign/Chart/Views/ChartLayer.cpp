@@ -65,6 +65,11 @@ QPointF ChartLayer::deviceOrigin(const QPainter& painter)
     return s > 0 ? QPointF(t.dx() / s, t.dy() / s) : QPointF();
 }
 
+void ChartLayer::releaseSpares()
+{
+    std::vector<QImage>().swap(spares());
+}
+
 ChartLayer::ChartLayer(QPainter& target, const QRectF& rect)
     : target_(&target), pixels_(toDevice(target).mapRect(rect).toAlignedRect()), transform_(toDevice(target)),
       dpr_(dprOf(target))

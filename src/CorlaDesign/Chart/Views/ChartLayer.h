@@ -31,6 +31,9 @@ public:
     /// what hairlines are snapped with.
     static double deviceScale(const QPainter& painter);
     static QPointF deviceOrigin(const QPainter& painter);
+    /// Lets go of the images this thread keeps for the next frame's layers: for when the
+    /// windows that drew charts are gone. The next layer allocates afresh.
+    static void releaseSpares();
 
 private:
     ChartLayer(QPainter* target, const QRect& pixels, const QTransform& transform, double dpr);
