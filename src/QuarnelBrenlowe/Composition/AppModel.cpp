@@ -8,6 +8,7 @@
 #include "FeatureWidget/FloatingWidgetController.h"
 #include "FeatureMenuBar/Popover/MenuBarPopoverFactory.h"
 #include "Platform/PortalAppearance.h"
+#include "Platform/Session/FreedMemory.h"
 #include "Platform/Settings/DesktopSettings.h"
 #include "Platform/SystemChanges/SystemChangeWatcher.h"
 #include "QuarnelBrenlowe/AlertDelivery/Alarm/AlarmAttention.h"
@@ -204,6 +205,13 @@ void AppModel::start(bool quietly)
     }
     rememberFollowedPerson();
     askForPeopleWhenNeeded();
+    // The launch's passing work (the stored history read in, the first fetch, the first
+    // drawings of the tray item and the widget) leaves some megabytes freed inside the heap,
+    // which the C library keeps: handed back a second after the first reading is shown.
+    connect(
+        store_, &CorlaEngine::GlucoseStore::latestChanged, this,
+        [this] { QTimer::singleShot(std::chrono::seconds(1), this, &Platform::releaseFreedMemory); },
+        Qt::SingleShotConnection);
     store_->start();
     soundOutput_->start();
     requestNotificationAuthorizationIfDue();
