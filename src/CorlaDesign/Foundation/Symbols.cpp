@@ -221,12 +221,29 @@ QPainterPath buildUnitPath(const Recipe& recipe)
     return QTransform::fromScale(1.0 / reference, 1.0 / reference).map(base);
 }
 
-/// The symbol on the unit square, built once per name. Returned by value (the path's data
-/// is shared, not copied) so that no reference into the cache outlives the lock.
+/// Outlines kept between paints, by key. Paths are returned by value (their data is shared,
+/// not copied) so that no reference into a cache outlives its lock.
+struct PathCache {
+    std::mutex mutex;
+    QHash<QString, QPainterPath> paths;
+};
+
+PathCache& unitPaths()
+{
+    static PathCache cache;
+    return cache;
+}
+
+PathCache& thickenedOutlines()
+{
+    static PathCache cache;
+    return cache;
+}
+
+/// The symbol on the unit square, built once per name.
 QPainterPath unitPath(const Recipe& recipe)
 {
-    static std::mutex mutex;
-    static QHash<QString, QPainterPath> cache;
+    auto& [mutex, cache] = unitPaths();
     const std::lock_guard lock(mutex);
     const QString key = QString::fromUtf8(recipe.name.data(), static_cast<qsizetype>(recipe.name.size()));
     auto it = cache.find(key);
@@ -283,8 +300,7 @@ QRectF pixelAlignedBox(const QRectF& box)
 /// sizes come back on every paint, so each is made once.
 QPainterPath thickenedOutline(std::string_view name, double side, double width)
 {
-    static std::mutex mutex;
-    static QHash<QString, QPainterPath> cache;
+    auto& [mutex, cache] = thickenedOutlines();
     // Sizes are whole pixels: a handful per name. A bound keeps an odd caller from growing it.
     constexpr qsizetype maximumEntries = 256;
     const QString key = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) + QLatin1Char('@')
@@ -348,6 +364,14 @@ void paint(QPainter& painter, std::string_view name, const QRectF& box, const QC
         }
     }
     painter.restore();
+}
+
+void releaseCaches()
+{
+    for (PathCache* cache : {&unitPaths(), &thickenedOutlines()}) {
+        const std::lock_guard lock(cache->mutex);
+        QHash<QString, QPainterPath>().swap(cache->paths);
+    }
 }
 
 QString iconFamily() { return materialIcons; }

@@ -31,5 +31,9 @@ void paint(QPainter& painter, std::string_view name, const QRectF& box, const QC
 QString iconFamily();
 bool iconFontAvailable();
 
+/// Lets go of the outlines kept for later paints (each size of a drawn shape's thickened
+/// outline can take a few hundred kilobytes); they are made again when next drawn.
+void releaseCaches();
+
 } // namespace Symbols
 } // namespace corla

@@ -30,8 +30,10 @@ hb_blob_t* referenceTable(hb_face_t*, hb_tag_t tag, void* userData)
         [](void* d) { delete static_cast<QByteArray*>(d); });
 }
 
+/// A face of the cache, with a reference of its own: the cache may let go of its faces
+/// while a line is being shaped with one.
 struct Face {
-    hb_face_t* face = nullptr;
+    std::unique_ptr<hb_face_t, decltype(&hb_face_destroy)> face{nullptr, &hb_face_destroy};
     bool hasTabularFigures = false;
 };
 
@@ -52,38 +54,68 @@ bool faceHasFeature(hb_face_t* face, hb_tag_t feature)
     return false;
 }
 
-/// The HarfBuzz face of a font file, made once per face and kept until the process ends (a handful of faces; reading their tables again for every line would dominate
-/// the drawing of a number).
+struct CachedFace {
+    hb_face_t* face = nullptr;
+    bool hasTabularFigures = false;
+};
+
+/// The HarfBuzz faces of the font files, made once per face and kept until released (a
+/// handful of faces; reading their tables again for every line would dominate the drawing of
+/// a number).
+struct FaceCache {
+    std::mutex mutex;
+    QHash<QString, CachedFace> faces;
+
+    FaceCache() = default;
+    FaceCache(const FaceCache&) = delete;
+    FaceCache& operator=(const FaceCache&) = delete;
+    ~FaceCache() { clear(); }
+    // Under the lock.
+    void clear()
+    {
+        for (const CachedFace& f : std::as_const(faces)) {
+            hb_face_destroy(f.face);
+        }
+        QHash<QString, CachedFace>().swap(faces);
+    }
+};
+
+FaceCache& faceCache()
+{
+    static FaceCache cache;
+    return cache;
+}
+
 Face faceOf(const QRawFont& raw)
 {
-    struct Cache {
-        QHash<QString, Face> faces;
-        Cache() = default;
-        Cache(const Cache&) = delete;
-        Cache& operator=(const Cache&) = delete;
-        ~Cache()
-        {
-            for (const Face& f : std::as_const(faces)) {
-                hb_face_destroy(f.face);
-            }
-        }
-    };
-    static std::mutex mutex;
-    static Cache cache;
-    QHash<QString, Face>& faces = cache.faces;
+    auto& cache = faceCache();
     const QString key = raw.familyName() + u'\x1f' + raw.styleName() + u'\x1f' + QString::number(raw.weight()) +
                         u'\x1f' + QString::number(static_cast<int>(raw.style()));
-    const std::lock_guard lock(mutex);
-    auto it = faces.find(key);
-    if (it == faces.end()) {
-        Face f;
+    const std::lock_guard lock(cache.mutex);
+    auto it = cache.faces.find(key);
+    if (it == cache.faces.end()) {
+        CachedFace f;
         f.face = hb_face_create_for_tables(referenceTable, new QRawFont(raw),
             [](void* r) { delete static_cast<QRawFont*>(r); });
         hb_face_set_upem(f.face, static_cast<unsigned>(raw.unitsPerEm()));
         f.hasTabularFigures = faceHasFeature(f.face, HB_TAG('t', 'n', 'u', 'm'));
-        it = faces.insert(key, f);
+        it = cache.faces.insert(key, f);
     }
-    return *it;
+    Face face;
+    face.face.reset(hb_face_reference(it->face));
+    face.hasTabularFigures = it->hasTabularFigures;
+    return face;
+}
+
+struct LineCache {
+    std::mutex mutex;
+    QHash<QString, std::optional<TabularLine>> recent;
+};
+
+LineCache& lineCache()
+{
+    static LineCache cache;
+    return cache;
 }
 
 } // namespace
@@ -94,6 +126,18 @@ bool TabularLine::hasTabularFigures(const QFont& font)
     return raw.isValid() && faceOf(raw).hasTabularFigures;
 }
 
+void TabularLine::releaseCaches()
+{
+    {
+        auto& lines = lineCache();
+        const std::lock_guard lock(lines.mutex);
+        QHash<QString, std::optional<TabularLine>>().swap(lines.recent);
+    }
+    auto& faces = faceCache();
+    const std::lock_guard lock(faces.mutex);
+    faces.clear();
+}
+
 namespace {
 std::optional<TabularLine> shapeUncached(const QString& text, const QFont& font, double pixelSize, double tracking);
 } // namespace
@@ -101,8 +145,7 @@ std::optional<TabularLine> shapeUncached(const QString& text, const QFont& font,
 std::optional<TabularLine> TabularLine::shape(const QString& text, const QFont& font, double pixelSize, double tracking)
 {
     // Numbers are measured and drawn many times a frame: keep the lines recently shaped.
-    static std::mutex mutex;
-    static QHash<QString, std::optional<TabularLine>> recent;
+    auto& [mutex, recent] = lineCache();
     constexpr qsizetype capacity = 2048;
     const QString key = font.key() + u'\x1f' + QString::number(pixelSize, 'g', 17) + u'\x1f' +
                         QString::number(tracking, 'g', 17) + u'\x1f' + text;
@@ -143,7 +186,8 @@ std::optional<TabularLine> shapeUncached(const QString& text, const QFont& font,
 
     // Positions in 26.6 fixed point of the pixel size.
     constexpr double subpixels = 64;
-    const std::unique_ptr<hb_font_t, decltype(&hb_font_destroy)> hbFont(hb_font_create(face.face), &hb_font_destroy);
+    const std::unique_ptr<hb_font_t, decltype(&hb_font_destroy)> hbFont(hb_font_create(face.face.get()),
+                                                                        &hb_font_destroy);
     const int scale = static_cast<int>(std::lround(pixelSize * subpixels));
     hb_font_set_scale(hbFont.get(), scale, scale);
     const std::unique_ptr<hb_buffer_t, decltype(&hb_buffer_destroy)> buffer(hb_buffer_create(), &hb_buffer_destroy);

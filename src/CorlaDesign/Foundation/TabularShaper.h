@@ -24,6 +24,9 @@ struct TabularLine {
     static std::optional<TabularLine> shape(const QString& text, const QFont& font, double pixelSize, double tracking);
     /// Whether the face of `font` has the `tnum` feature.
     static bool hasTabularFigures(const QFont& font);
+    /// Lets go of the lines recently shaped and of the faces' tables read for them (with
+    /// the fonts they hold on to); both are made again when next needed.
+    static void releaseCaches();
 };
 
 } // namespace corla

@@ -1,6 +1,6 @@
 #include "FeatureMenuBar/Popover/LazyPopover.h"
 
-#include "CorlaDesign/Chart/Views/ChartLayer.h"
+#include "CorlaDesign/Rendering/DrawingCaches.h"
 #include "Platform/Session/FreedMemory.h"
 
 #include <QThread>
@@ -92,7 +92,7 @@ void LazyPopover::releasePanel()
     }
     panel_->onClose = nullptr;
     panel_.reset();
-    corla::ChartLayer::releaseSpares();
+    corla::releaseDrawingCaches();
     Platform::releaseFreedMemory();
 }
 

@@ -1,7 +1,7 @@
 // The tray item and its popover, the windows that keep the application visible, and the
 #include "QuarnelBrenlowe/AppModel.h"
 #include "QuarnelBrenlowe/Composition/AppModelSupport.h"
-#include "CorlaDesign/Chart/Views/ChartLayer.h"
+#include "CorlaDesign/Rendering/DrawingCaches.h"
 #include "FeatureBranding/AppIcon/AppIconRenderer.h"
 #include "FeatureBranding/DockTileController.h"
 #include "FeatureDashboard/DashboardView.h"
@@ -27,6 +27,7 @@
 #include "QuarnelBrenlowe/Shell/OnboardingWindow.h"
 
 #include <QApplication>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QEvent>
 #include <QTimeZone>
@@ -138,11 +139,14 @@ void AppModel::windowOpened(const QString& opened)
 void AppModel::windowClosed()
 {
     // What was kept for the closed window's drawing goes before the heap is trimmed: the
-    // live icon's tile once no window shows it, the chart's spare layers.
+    // live icon's tile once no window shows it, our drawing caches, and Qt's pixmap cache,
+    // where the window icon's pixmaps stay (a megabyte for the live icon's tile) after the
+    // icon itself has gone. What still draws fills them again as it needs.
     if (dockTile_) {
         dockTile_->windowClosed();
     }
-    corla::ChartLayer::releaseSpares();
+    corla::releaseDrawingCaches();
+    QPixmapCache::clear();
 }
 
 void AppModel::setWidgetVisible(bool visible)
