@@ -27,7 +27,6 @@
 #include "QuarnelBrenlowe/Shell/OnboardingWindow.h"
 
 #include <QApplication>
-#include <QPixmapCache>
 #include <QPointer>
 #include <QEvent>
 #include <QTimeZone>
@@ -139,14 +138,12 @@ void AppModel::windowOpened(const QString& opened)
 void AppModel::windowClosed()
 {
     // What was kept for the closed window's drawing goes before the heap is trimmed: the
-    // live icon's tile once no window shows it, our drawing caches, and Qt's pixmap cache,
-    // where the window icon's pixmaps stay (a megabyte for the live icon's tile) after the
-    // icon itself has gone. What still draws fills them again as it needs.
+    // live icon's tile once no window shows it, and the drawing caches. What still draws
+    // fills them again as it needs.
     if (dockTile_) {
         dockTile_->windowClosed();
     }
     corla::releaseDrawingCaches();
-    QPixmapCache::clear();
 }
 
 void AppModel::setWidgetVisible(bool visible)

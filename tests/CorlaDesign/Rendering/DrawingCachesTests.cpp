@@ -24,11 +24,12 @@ QFont digitsFont()
     return Font::glucoseValue(GlucoseValueSize::menuBar).qfont(96);
 }
 
-// Symbols the size of text (their thickened outlines are cached), a badged one, and a
-// number shaped with tabular figures (its line and face are cached).
-QImage drawing()
+// Symbols the size of text (their thickened outlines are cached), a badged one, a number
+// shaped with tabular figures (its line and face are cached) and text that Qt lays out in a
+// font made before the release (its engine came from Qt's font cache).
+QImage drawing(const QFont& kept)
 {
-    QImage image(140, 40, QImage::Format_ARGB32_Premultiplied);
+    QImage image(200, 40, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     Symbols::paint(painter, "sensor", QRectF(2, 2, 20, 20), Qt::black);
@@ -37,6 +38,8 @@ QImage drawing()
     if (line) {
         painter.drawGlyphRun(QPointF(56, 30), line->glyphs);
     }
+    painter.setFont(kept);
+    painter.drawText(QPointF(120, 30), QStringLiteral("mg/dL"));
     painter.end();
     return image;
 }
@@ -46,13 +49,14 @@ QImage drawing()
 TEST(DrawingCaches, WhatIsDrawnAfterAReleaseEqualsWhatWasDrawnBefore)
 {
     ASSERT_TRUE(TabularLine::hasTabularFigures(digitsFont())) << "the number is shaped by us, not by Qt";
-    const QImage before = drawing();
+    const QFont kept = Font::glucoseUnit(GlucoseValueSize::menuBar).qfont(96);
+    const QImage before = drawing(kept);
     ASSERT_TRUE(TabularLine::shape(QStringLiteral("120"), digitsFont(), 24, 0.5));
     releaseDrawingCaches();
-    EXPECT_EQ(drawing(), before);
+    EXPECT_EQ(drawing(kept), before);
     releaseDrawingCaches();
     releaseDrawingCaches();
-    EXPECT_EQ(drawing(), before) << "released twice over";
+    EXPECT_EQ(drawing(kept), before) << "released twice over";
 }
 
 TEST(DrawingCaches, ReleasingWhileAnotherThreadShapesAndOutlines)
