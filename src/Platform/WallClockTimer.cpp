@@ -1,6 +1,8 @@
 #include "Platform/WallClockTimer.h"
+#include "Platform/WallClockTimerTesting.h"
 
 #include <QLoggingCategory>
+#include <QMetaObject>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSocketNotifier>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -29,6 +32,14 @@ double wallNow()
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+std::atomic<KernelTimerSetter> kernelTimerSetter{nullptr};
+
+int setKernelTimer(int fd, int flags, const itimerspec* value)
+{
+    const KernelTimerSetter setter = kernelTimerSetter.load();
+    return setter != nullptr ? setter(fd, flags, value, nullptr) : ::timerfd_settime(fd, flags, value, nullptr);
 }
 } // namespace
 
@@ -126,31 +137,59 @@ private:
         if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0) {
             spec.it_value.tv_nsec = 1; // zero would disarm the timer
         }
-        if (::timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) != 0) {
+        const bool refused = setKernelTimer(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec) != 0;
+        if (refused && errno != ECANCELED) {
             qCWarning(lcWallClockTimer) << "timerfd_settime failed, errno" << errno;
             return;
         }
         notifier_->setEnabled(true);
+        if (refused) {
+            // ECANCELED: the wall clock was set since the kernel timer was last read. The
+            // timer is armed all the same, but the next read will not tell of the step, so
+            // the timers fire now as after any step and their owners plan again.
+            fireAfterClockStep();
+        }
+    }
+
+    void fireAfterClockStep()
+    {
+        if (clockStepPending_) {
+            return;
+        }
+        clockStepPending_ = true;
+        // Not from within the start or stop that set the kernel timer: from the event loop.
+        QMetaObject::invokeMethod(
+            notifier_.get(),
+            [this] {
+                clockStepPending_ = false;
+                fire(true);
+            },
+            Qt::QueuedConnection);
     }
 
     void onReadable()
     {
+        std::uint64_t expirations = 0;
+        const ssize_t n = ::read(fd_, &expirations, sizeof expirations);
+        if (n < 0 && errno == EAGAIN) {
+            return; // nothing to read after all
+        }
+        // Either the moment came, or the wall clock was set (ECANCELED).
+        fire(n < 0 && errno == ECANCELED);
+    }
+
+    /// Fires the timers that are due, or after a step of the wall clock every timer, so
+    /// that its owner plans again against the new time.
+    void fire(bool clockSet)
+    {
         // A slot may delete the last timer of the thread: these alarms go only after the
-        // notifier's signal has returned.
+        // signal that called here has returned.
         std::shared_ptr<WallClockAlarms> self = shared_from_this();
         const auto release = qScopeGuard([&self] {
             if (self.use_count() == 1) {
                 QTimer::singleShot(0, [last = std::move(self)] {});
             }
         });
-        std::uint64_t expirations = 0;
-        const ssize_t n = ::read(fd_, &expirations, sizeof expirations);
-        if (n < 0 && errno == EAGAIN) {
-            return; // nothing to read after all
-        }
-        // Either the moment came, or the wall clock was set (ECANCELED): then every timer
-        // fires, so its owner plans again against the new time.
-        const bool clockSet = n < 0 && errno == ECANCELED;
         const double now = wallNow();
         std::vector<std::pair<QPointer<WallClockTimer>, quint64>> due;
         std::erase_if(armed_, [&](WallClockTimer* t) {
@@ -173,6 +212,7 @@ private:
     int fd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::vector<WallClockTimer*> armed_;
+    bool clockStepPending_ = false;
 };
 
 WallClockTimer::WallClockTimer(QObject* parent) : QObject(parent), alarms_(WallClockAlarms::forThisThread()) {}
@@ -192,6 +232,11 @@ void WallClockTimer::startAt(double epochSeconds)
     moment_ = epochSeconds < 0 ? 0 : epochSeconds;
     active_ = true;
     alarms_->arm(this);
+}
+
+void setKernelTimerSetterForTesting(KernelTimerSetter setter)
+{
+    kernelTimerSetter.store(setter);
 }
 
 void WallClockTimer::stop()

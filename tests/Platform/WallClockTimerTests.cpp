@@ -1,4 +1,5 @@
 #include "Platform/WallClockTimer.h"
+#include "Platform/WallClockTimerTesting.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -6,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/timerfd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -26,6 +30,26 @@ int firesWithin(WallClockTimer& timer, int passes)
     QObject::disconnect(connection);
     return fired;
 }
+
+/// While it lives, setting the kernel timer answers as the kernel does when the wall clock
+/// was set since the timer was last read: the timer is armed, and the call says ECANCELED.
+class KernelReportsAClockStep {
+public:
+    KernelReportsAClockStep() { Platform::setKernelTimerSetterForTesting(&armAndReportTheStep); }
+    ~KernelReportsAClockStep() { Platform::setKernelTimerSetterForTesting(nullptr); }
+    KernelReportsAClockStep(const KernelReportsAClockStep&) = delete;
+    KernelReportsAClockStep& operator=(const KernelReportsAClockStep&) = delete;
+
+private:
+    static int armAndReportTheStep(int fd, int flags, const itimerspec* value, itimerspec* old)
+    {
+        if (::timerfd_settime(fd, flags, value, old) != 0) {
+            return -1;
+        }
+        errno = ECANCELED;
+        return -1;
+    }
+};
 } // namespace
 
 TEST(WallClockTimer, APastMomentFiresAtOnceAndOnlyOnce)
@@ -104,4 +128,32 @@ TEST(WallClockTimer, TimersDueCloseTogetherFireInOneWakeUp)
     EXPECT_LT(fired[&near].at - fired[&first].at, 0.05) << "one wake-up for both";
     EXPECT_GE(fired[&far].at + tick, start + 1.5);
     EXPECT_GT(fired[&far].at - fired[&near].at, 0.5) << "beyond the window: a wake-up of its own";
+}
+
+// After a step of the wall clock the kernel may report it when the timer is set again, not
+// at the next read; the timer is armed all the same. Every timer then fires at once, as after
+// a step seen by a read, and the timers its owners plan again fire at their moments.
+TEST(WallClockTimer, ASetThatReportsAClockStepStillArmsAndFiresEveryTimerToPlanAgain)
+{
+    {
+        WallClockTimer past;
+        {
+            KernelReportsAClockStep step;
+            past.startAt(wallNow() - 1);
+        }
+        EXPECT_EQ(firesWithin(past, 20), 1) << "armed, and fired once only";
+    }
+
+    WallClockTimer hourAhead;
+    WallClockTimer replanned;
+    QObject::connect(&hourAhead, &WallClockTimer::timeout, [&replanned] { replanned.startAt(wallNow() - 1); });
+    {
+        KernelReportsAClockStep step;
+        hourAhead.startAt(wallNow() + 3600);
+    }
+    int replannedFired = 0;
+    QObject::connect(&replanned, &WallClockTimer::timeout, [&replannedFired] { ++replannedFired; });
+    EXPECT_EQ(firesWithin(hourAhead, 20), 1) << "the owner hears of the step and plans again";
+    EXPECT_FALSE(hourAhead.isActive());
+    EXPECT_EQ(replannedFired, 1);
 }
