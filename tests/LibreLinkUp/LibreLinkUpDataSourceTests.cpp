@@ -346,6 +346,59 @@ TEST_F(DataSourceTest, AVerifiedSignInIsReusedBySigningInWithinTenMinutes)
     EXPECT_EQ(dataSource.selectionRevision(), revision);
 }
 
+// A sign-in given up once the service's refusal has begun to come in still reaches its
+// verdict; a sign-in at once with the same password joins it instead of sending the password
+// again, whether it goes through one client (a poll) or through the data source, which makes
+// a new client for the sign-in form's next try.
+TEST_F(DataSourceTest, ASignInGivenUpWhileItsRefusalComesInIsNotSentAgain)
+{
+    using Outcome = std::variant<std::monostate, CorlaError, Platform::Cancelled>;
+    const auto outcomeOf = [](const auto& result) -> Outcome {
+        if (result) {
+            return std::monostate{};
+        }
+        if (const auto* error = std::get_if<CorlaError>(&result.error())) {
+            return *error;
+        }
+        if (std::holds_alternative<Platform::Cancelled>(result.error())) {
+            return Platform::Cancelled{};
+        }
+        return std::monostate{};
+    };
+    struct Path {
+        const char* name;
+        std::function<Outcome(std::stop_token)> signIn;
+    };
+    std::shared_ptr<LibreLinkUpClient> client;
+    const Path paths[] = {
+        {"the client's own", [&](std::stop_token stop) { return outcomeOf(run(client->signIn(stop))); }},
+        {"the data source's (the sign-in form)",
+         [&](std::stop_token stop) {
+             return outcomeOf(run(source->signIn("follower@example.com", "correct horse", LibreLinkUpServer::global, stop)));
+         }},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        guard = std::make_shared<SignInGuard>();
+        client = makeClient();
+        makeSource(std::make_shared<ScriptedStore>());
+        peer.dropConnections();
+        PeerResponse refused = answer(R"({"status":2,"error":{"message":"wrong"}})");
+        refused.dripBytes = 4;
+        refused.dripIntervalMs = 40;
+        peer.enqueue("/llu/auth/login", refused);
+        const int before = peer.signInCount();
+
+        std::stop_source leaving;
+        const auto leave = leaveWhenTheAnswerBegins(harness.session()->manager(), leaving);
+        EXPECT_TRUE(std::holds_alternative<Platform::Cancelled>(path.signIn(leaving.get_token())));
+        QObject::disconnect(leave);
+        EXPECT_EQ(path.signIn({}), Outcome(CorlaError::invalidCredentials())) << "the verdict still coming in";
+        EXPECT_EQ(path.signIn({}), Outcome(CorlaError::invalidCredentials())) << "the guard knows it";
+        EXPECT_EQ(peer.signInCount(), before + 1) << "the same password was sent again";
+    }
+}
+
 TEST_F(DataSourceTest, AnUnusedCandidateIsForgottenAfterTenMinutes)
 {
     auto& dataSource = makeSource(std::make_shared<ScriptedStore>());

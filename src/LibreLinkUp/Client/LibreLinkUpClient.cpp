@@ -589,10 +589,10 @@ QCoro::Task<ClientResult<AuthSession>> LibreLinkUpClient::login(bool automatic, 
     if (stop.stop_requested()) {
         co_return std::unexpected(ClientError(Platform::Cancelled{}));
     }
-    std::shared_ptr<LoginOperation> operation;
-    if (pendingLogin_ && pendingLogin_->isPending()) {
-        operation = pendingLogin_;
-    } else {
+    // A sign-in of this password under way, sent by this client or another of the account,
+    // is joined: its verdict may still be coming in after every caller left.
+    std::shared_ptr<LoginOperation> operation = signInGuard_->runningSignIn(credentials_.password());
+    if (!operation) {
         auto allowed = signInGuard_->check(credentials_.password(), clock_.instant());
         if (allowed) {
             const LoginThrottle copy = throttle_;
@@ -623,14 +623,45 @@ QCoro::Task<ClientResult<AuthSession>> LibreLinkUpClient::login(bool automatic, 
             co_return result;
         });
         *running = operation;
-        pendingLogin_ = operation;
+        ownLogin_ = operation;
+        signInGuard_->setRunningSignIn(credentials_.password(), operation);
     }
+    const bool sentHere = ownLogin_.lock() == operation;
     auto waiting = operation->value(stop);
     auto result = co_await waiting;
-    if (pendingLogin_ == operation && !operation->isPending()) {
-        pendingLogin_.reset();
+    if (!sentHere) {
+        // Another client of the account sent it: what the verdict means for this one.
+        if (result) {
+            noteSignedIn(*result);
+        } else if (const auto* error = std::get_if<corla::CorlaError>(&result.error())) {
+            noteRefused(*error);
+        }
     }
     co_return result;
+}
+
+void LibreLinkUpClient::noteSignedIn(const AuthSession& session)
+{
+    auth_ = session;
+    region_ = session.region;
+    doubtfulAnswers_ = 0;
+    requiredAccountAction_.reset();
+    throttle_.retryAt.reset();
+    throttle_.lastRefusal.reset();
+    throttle_.noteSignIn(clock_.instant());
+}
+
+void LibreLinkUpClient::noteRefused(const corla::CorlaError& error)
+{
+    switch (error.kind()) {
+    case corla::CorlaError::Kind::rateLimited:
+    case corla::CorlaError::Kind::unsupportedAppVersion:
+    case corla::CorlaError::Kind::termsAcceptanceRequired:
+        throttle_.noteRefusal(error, clock_.instant());
+        break;
+    default:
+        break;
+    }
 }
 
 QCoro::Task<ClientResult<AuthSession>> LibreLinkUpClient::performLogin(std::stop_token stop,
@@ -640,29 +671,15 @@ QCoro::Task<ClientResult<AuthSession>> LibreLinkUpClient::performLogin(std::stop
     auto requesting = requestTicket(stop, std::move(answerBegan));
     auto result = co_await requesting;
     if (result) {
-        auth_ = *result;
-        doubtfulAnswers_ = 0;
-        requiredAccountAction_.reset();
-        throttle_.retryAt.reset();
-        throttle_.lastRefusal.reset();
-        throttle_.noteSignIn(clock_.instant());
+        noteSignedIn(*result);
         signInGuard_->forgetRefusal(credentials_.password());
         qCInfo(lcLibreLinkUp, "Signed in at %s", hostFor(result->region).c_str());
         co_return result;
     }
-    const double instant = clock_.instant();
     if (const auto* error = std::get_if<corla::CorlaError>(&result.error())) {
-        switch (error->kind()) {
-        case corla::CorlaError::Kind::rateLimited:
-        case corla::CorlaError::Kind::unsupportedAppVersion:
-        case corla::CorlaError::Kind::termsAcceptanceRequired:
-            throttle_.noteRefusal(*error, instant);
-            break;
-        case corla::CorlaError::Kind::invalidCredentials:
+        noteRefused(*error);
+        if (error->kind() == corla::CorlaError::Kind::invalidCredentials) {
             signInGuard_->noteRefusal(credentials_.password(), clock_.instant());
-            break;
-        default:
-            break;
         }
         qCWarning(lcLibreLinkUp, "Sign-in failed: %s", logSummary(*error).c_str());
     }

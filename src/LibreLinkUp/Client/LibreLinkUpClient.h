@@ -7,6 +7,7 @@
 #include "LibreLinkUp/Protocol/LibreLinkUpClock.h"
 #include "LibreLinkUp/Protocol/LibreLinkUpCredentials.h"
 #include "LibreLinkUp/Protocol/LibreLinkUpHints.h"
+#include "LibreLinkUp/Client/AuthSession.h"
 #include "LibreLinkUp/Client/LoginThrottle.h"
 #include "LibreLinkUp/Client/SignInGuard.h"
 #include "LibreLinkUp/Wire/WireTypes.h"
@@ -33,25 +34,6 @@ class QNetworkRequest;
 namespace LibreLinkUp {
 
 class LibreLinkUpSession;
-
-/// The signed-in state: the ticket and what goes with it.
-struct AuthSession {
-    /// Sent as "Bearer <token>"; only visible ASCII is ever accepted from the service.
-    std::string token;
-    /// When a new sign-in becomes due (continuous clock); absent means never.
-    std::optional<double> renewAfter;
-    /// Lower-case hex SHA-256 of the service's user id; sent as Account-Id.
-    std::string accountID;
-    /// The region the ticket was issued at; data requests go to its host.
-    std::optional<std::string> region;
-
-    bool operator==(const AuthSession&) const = default;
-};
-
-/// What leaves the client: the user-facing error, or the cancellation the caller asked for.
-using ClientError = std::variant<corla::CorlaError, Platform::Cancelled>;
-template <typename T>
-using ClientResult = std::expected<T, ClientError>;
 
 /// What the client learned, read in one step: hints to save with the sign-in, the service's
 /// clock offset and the action the service last demanded.
@@ -163,7 +145,7 @@ private:
         /// The body as parsed for the head; the exchange reads its envelope from it.
         Wire::WireBody parsed;
     };
-    using LoginOperation = Platform::SharedOperation<AuthSession, ClientError>;
+    using LoginOperation = SignInGuard::SignInRun;
 
     QCoro::Task<std::expected<Response, SendError>> send(Endpoint endpoint, std::optional<AuthSession> auth,
                                                          std::stop_token stop);
@@ -179,6 +161,10 @@ private:
     // `answerBegan` is called when the service has begun to answer a sign-in: from then on
     // its verdict is awaited even when every caller stops waiting.
     QCoro::Task<ClientResult<AuthSession>> performLogin(std::stop_token stop, std::function<void()> answerBegan);
+    // What a sign-in's verdict means for this client's ticket and throttle (the account's
+    // guard learns it once, from the client that sent it).
+    void noteSignedIn(const AuthSession& session);
+    void noteRefused(const corla::CorlaError& error);
     QCoro::Task<ClientResult<AuthSession>> requestTicket(std::stop_token stop, std::function<void()> answerBegan);
     // A 429's status and Retry-After, counted as soon as the headers arrive.
     void noteRateLimitHead(const HeaderList& headers);
@@ -203,7 +189,8 @@ private:
     std::optional<std::string> minimumVersion_;
     LoginThrottle throttle_;
     std::optional<AuthSession> auth_;
-    std::shared_ptr<LoginOperation> pendingLogin_;
+    /// The last sign-in this client sent (others of the account may join it).
+    std::weak_ptr<LoginOperation> ownLogin_;
     std::int64_t doubtfulAnswers_ = 0;
     bool reportedUnbelievableDate_ = false;
 };

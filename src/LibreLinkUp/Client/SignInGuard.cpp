@@ -6,6 +6,7 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cmath>
 
 namespace LibreLinkUp {
@@ -147,7 +148,33 @@ bool SignInGuard::isIdle(double instant) const
             return false;
         }
     }
-    return true;
+    return std::none_of(running_.begin(), running_.end(), [](const Running& running) {
+        const auto run = running.run.lock();
+        return run && run->isPending();
+    });
+}
+
+std::shared_ptr<SignInGuard::SignInRun> SignInGuard::runningSignIn(std::string_view password) const
+{
+    const QByteArray mine = digest(password);
+    std::lock_guard guard(mutex_);
+    for (const Running& running : running_) {
+        if (running.digest == mine) {
+            auto run = running.run.lock();
+            return run && run->isPending() ? run : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void SignInGuard::setRunningSignIn(std::string_view password, const std::shared_ptr<SignInRun>& run)
+{
+    const QByteArray mine = digest(password);
+    std::lock_guard guard(mutex_);
+    std::erase_if(running_, [&mine](const Running& running) {
+        return running.digest == mine || running.run.expired();
+    });
+    running_.push_back(Running{mine, run});
 }
 
 } // namespace LibreLinkUp

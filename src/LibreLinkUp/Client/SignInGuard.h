@@ -1,11 +1,14 @@
 #pragma once
 
 #include "CorlaCore/CorlaError.h"
+#include "LibreLinkUp/Client/AuthSession.h"
+#include "Platform/SharedOperation.h"
 
 #include <QByteArray>
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -16,7 +19,7 @@ namespace LibreLinkUp {
 /// Keeps one account from sign-in attempts that the service would refuse or punish: a
 /// sign-in lock the service imposed (on the continuous clock, and on the wall clock so it
 /// can be saved), the last refused password (only as a keyed digest) with when it may be
-/// tried again, and the refusals of the last minute.
+/// tried again, the refusals of the last minute, and the sign-in now under way.
 ///
 /// Shared (through std::shared_ptr) by the data source and every client of the account;
 /// safe from any thread. It never reads a clock: callers pass the wall-clock date (`now`,
@@ -60,8 +63,16 @@ public:
     /// Forgets the refusal of `password` after it signed in.
     void forgetRefusal(std::string_view password);
 
-    /// Nothing held that could hold back a sign-in at `instant`.
+    /// Nothing held that could hold back a sign-in at `instant`, and no sign-in under way.
     bool isIdle(double instant) const;
+
+    using SignInRun = Platform::SharedOperation<AuthSession, ClientError>;
+    /// The sign-in of `password` under way for this account, sent by whichever client: one
+    /// that would send the same password joins it instead, so a sign-in given up after the
+    /// service began to answer is not sent again before its verdict is in. Used from the
+    /// clients' thread.
+    std::shared_ptr<SignInRun> runningSignIn(std::string_view password) const;
+    void setRunningSignIn(std::string_view password, const std::shared_ptr<SignInRun>& run);
 
 private:
     struct Lock {
@@ -85,6 +96,11 @@ private:
 
     mutable std::mutex mutex_;
     State state_;
+    struct Running {
+        QByteArray digest;
+        std::weak_ptr<SignInRun> run;
+    };
+    std::vector<Running> running_;
     const QByteArray digestKey_;
 };
 

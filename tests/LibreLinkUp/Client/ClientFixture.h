@@ -7,6 +7,8 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTimer>
 #include <QtGlobal>
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <mutex>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -137,6 +140,16 @@ protected:
 
     /// A JSON answer of the service.
     static PeerResponse answer(const std::string& json, int status = 200) { return PeerResponse::json(json, status); }
+
+    /// Requests `leaving` the moment a reply of `manager` made on a new connection has its
+    /// status and headers, right after the client itself has seen them, while the body still
+    /// comes.
+    static QMetaObject::Connection leaveWhenTheAnswerBegins(QNetworkAccessManager& manager, std::stop_source& leaving)
+    {
+        return QObject::connect(&manager, &QNetworkAccessManager::encrypted, [&leaving](QNetworkReply* reply) {
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, [&leaving] { leaving.request_stop(); });
+        });
+    }
 };
 
 } // namespace LibreLinkUp::Testing

@@ -496,15 +496,6 @@ TEST_F(ClientTest, AnAnswerThatArrivedBeforeEveryWaiterLeftIsStillJudged)
     }
 }
 
-// Requests `leaving` the moment a reply of `manager` made on a new connection has its status
-// and headers, right after the client itself has seen them, while the body still comes.
-QMetaObject::Connection leaveWhenTheAnswerBegins(QNetworkAccessManager& manager, std::stop_source& leaving)
-{
-    return QObject::connect(&manager, &QNetworkAccessManager::encrypted, [&leaving](QNetworkReply* reply) {
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, [&leaving] { leaving.request_stop(); });
-    });
-}
-
 TEST_F(ClientTest, ASignInWhoseAnswerHasBegunFinishesAfterEveryCallerLeft)
 {
     struct Case {
