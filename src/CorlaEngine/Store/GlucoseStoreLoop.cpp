@@ -3,6 +3,7 @@
 
 #include "CorlaEngine/History/HistoryLog.h"
 #include "CorlaEngine/History/HistoryMerging.h"
+#include "Platform/BlockingWork.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -659,15 +660,15 @@ QCoro::Task<void> GlucoseStore::runRestore(std::shared_ptr<Life> life, std::shar
 {
     auto loaded = std::make_shared<Completion<LoadedArchive>>();
     auto slot = task->slot;
-    // The files are read off the main thread; the result comes back through the event loop.
-    QThreadPool::globalInstance()->start(
-        [persistence, patientID, loaded, slot] {
-            LoadedArchive archive = persistence->load(patientID);
-            slot->set(archive);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [loaded, archive] { loaded->set(archive); }, Qt::QueuedConnection);
-        },
-        1); // ahead of other queued background work: the user waits for it
+    // The files are read off the main thread, on a thread that nothing else waits for: a
+    // load that hangs must not hold back the shared pool's drawing and statistics. The
+    // result comes back through the event loop.
+    Platform::blockingWorkPool().start([persistence, patientID, loaded, slot] {
+        LoadedArchive archive = persistence->load(patientID);
+        slot->set(archive);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [loaded, archive] { loaded->set(archive); }, Qt::QueuedConnection);
+    });
     auto waiting = loaded->value({}, [] { return LoadedArchive(); });
     const LoadedArchive archive = co_await waiting;
     if (GlucoseStore* store = life->store) {

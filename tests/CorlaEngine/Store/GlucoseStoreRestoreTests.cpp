@@ -11,6 +11,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -119,7 +120,7 @@ struct RestoreHarness {
     void finishLoad()
     {
         persistence->open();
-        QThreadPool::globalInstance()->waitForDone();
+        Platform::blockingWorkPool().waitForDone();
         TestSupport::processEvents();
     }
 };
@@ -351,6 +352,38 @@ TEST(GlucoseStoreRestore, AHungLoadHoldsRequestsAndAlertsOnlyUntilItsDeadline)
     EXPECT_TRUE(written->alertState.episodes.count(GlucoseAlertKind::urgentLow)) << "the alert state was saved";
 }
 
+// Each history load that hangs holds a thread of its own. With two hung (the followed person
+// changed once while the first hung), work on the application's shared pool of two threads,
+// the dashboard's statistics among it, still runs at once.
+TEST(GlucoseStoreRestore, HungLoadsLeaveTheSharedPoolFree)
+{
+    QThreadPool& shared = *QThreadPool::globalInstance();
+    const int sharedThreads = shared.maxThreadCount();
+    shared.setMaxThreadCount(2); // as the application sets it
+    {
+        RestoreHarness h({saved(minutes(t0 - 1200, 10))});
+        h.settings->setSelectedPatientID("person-a");
+        h.store->start();
+        waitUntil([&h] { return h.persistence->loads() == 1; });
+        auto demo = std::make_shared<corla::DemoDataSource>(
+            corla::DemoScenario::steady, [&h] { return h.clock.now(); }, corla::fixedOffsetCalendar(0));
+        h.store->setDataSource(demo);
+        h.store->setDataSource(h.source);
+        h.store->wake();
+        waitUntil([&h] { return h.persistence->loads() == 2; });
+        ASSERT_EQ(h.persistence->loads(), 2);
+        EXPECT_TRUE(h.store->isRestoring()) << "the second load hangs as well";
+
+        std::atomic<int> ran{0};
+        for (int i = 0; i < 3; ++i) {
+            shared.start([&ran] { ++ran; });
+        }
+        waitUntil([&ran] { return ran.load() == 3; });
+        EXPECT_EQ(ran.load(), 3) << "the shared pool waits behind the hung loads";
+    }
+    shared.setMaxThreadCount(sharedThreads);
+}
+
 // A snooze made while the saved history loads, then sleep or quit: `persistNow` says whether
 // the snooze is on disk, and once it says so the next launch does not ring again.
 TEST(GlucoseStoreRestore, ASnoozeSavedByPersistNowDuringARestoreOutlivesARestart)
@@ -379,7 +412,7 @@ TEST(GlucoseStoreRestore, ASnoozeSavedByPersistNowDuringARestoreOutlivesARestart
     EXPECT_EQ(written->readings.front().date, t0 - 7200) << "nothing of the saved history lost";
 
     // Quit and start again within the snooze: no second ring.
-    QThreadPool::globalInstance()->waitForDone();
+    Platform::blockingWorkPool().waitForDone();
     h.remake();
     h.store->start();
     waitUntil([&h] { return !h.store->isRestoring(); });
@@ -405,7 +438,7 @@ TEST(GlucoseStoreRestore, NothingIsSentOrRungAgainBeforeTheSavedAlertStateIsAppl
     ASSERT_TRUE(h.store->persistNow());
 
     // Next launch, with a slow load.
-    QThreadPool::globalInstance()->waitForDone();
+    Platform::blockingWorkPool().waitForDone();
     h.persistence->close();
     h.remake();
     const std::size_t requests = h.source->calls.size();

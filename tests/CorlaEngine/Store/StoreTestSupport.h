@@ -4,6 +4,7 @@
 #include "CorlaEngine/History/InMemoryHistoryPersistence.h"
 #include "CorlaEngine/Settings/AppSettings.h"
 #include "CorlaEngine/Store/GlucoseStore.h"
+#include "Platform/BlockingWork.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/VirtualClock.h"
 
@@ -205,9 +206,9 @@ struct Harness {
     void settle() { waitUntil([this] { return !store->isRestoring(); }); }
     ~Harness()
     {
-        // A history load still reading on the pool answers through the event loop: let it
+        // A history load still reading answers through the event loop: let it
         // land, so that no restore is left waiting when the test ends.
-        QThreadPool::globalInstance()->waitForDone();
+        Platform::blockingWorkPool().waitForDone();
         TestSupport::processEvents();
         store.reset();
         // Calls still hanging are answered so their coroutines end.
