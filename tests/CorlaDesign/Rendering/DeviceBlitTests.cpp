@@ -5,11 +5,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
+#include <utility>
 
 using namespace corla;
 
@@ -18,9 +21,12 @@ namespace {
 /// Qt's pool threads now: the context switches of each, by thread id.
 using PoolThreads = std::map<QString, long long>;
 
-PoolThreads poolThreads()
+PoolThreads poolThreads(bool* allAsleep = nullptr)
 {
     PoolThreads threads;
+    if (allAsleep != nullptr) {
+        *allAsleep = true;
+    }
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile status(tasks.filePath(tid + QStringLiteral("/status")));
@@ -28,19 +34,45 @@ PoolThreads poolThreads()
             continue; // the thread ended meanwhile
         }
         bool pooled = false;
+        bool asleep = false;
         long long switches = 0;
         for (const QByteArray& line : status.readAll().split('\n')) {
             if (line.startsWith("Name:")) {
                 pooled = line.contains("Thread (pooled)");
+            } else if (line.startsWith("State:")) {
+                asleep = line.contains("(sleeping)");
             } else if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:")) {
                 switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
             }
         }
         if (pooled) {
             threads[tid] = switches;
+            if (allAsleep != nullptr && !asleep) {
+                *allAsleep = false;
+            }
         }
     }
     return threads;
+}
+
+/// Qt's pool threads once they have settled: every job done, and every thread back asleep
+/// with no switch since the last look. A thread still finishing its part of an earlier
+/// drawing would otherwise count as woken by the next.
+PoolThreads settledPoolThreads()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    PoolThreads last = poolThreads();
+    for (int look = 0; look < 1000; ++look) {
+        QThread::msleep(2);
+        bool allAsleep = false;
+        PoolThreads now = poolThreads(&allAsleep);
+        if (allAsleep && now == last) {
+            return now;
+        }
+        last = std::move(now);
+    }
+    ADD_FAILURE() << "Qt's pool threads did not settle";
+    return last;
 }
 
 /// Whether a pool thread was born or woke between the two readings. One that ended meanwhile
@@ -117,7 +149,7 @@ TEST(DeviceBlit, CopiesWithoutWakingQtsThreadPoolAndDrawsWhatDrawImageDraws)
             p.drawImage(QPoint(13, 21) - QPoint(int(p.deviceTransform().dx()), int(p.deviceTransform().dy())), picture);
         }
         Canvas actual;
-        const PoolThreads before = poolThreads();
+        const PoolThreads before = settledPoolThreads();
         {
             QPainter p(&actual.image);
             c.setUp(p);
@@ -134,7 +166,7 @@ TEST(DeviceBlit, TheMeasureSeesTheThreadPoolThatAPlainDrawImageWakes)
     // so an unchanged count means the copy kept away from it.
     const QImage picture = translucentPicture(360, 330);
     Canvas canvas;
-    const PoolThreads before = poolThreads();
+    const PoolThreads before = settledPoolThreads();
     {
         QPainter p(&canvas.image);
         p.setClipRegion(roundedShape(QRect(10, 10, 380, 380)));

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
+#include <QSslCertificate>
 
 #include <gtest/gtest.h>
 
@@ -362,22 +364,78 @@ TEST_F(ResponseRules, AnUncompressedBodyBeyondTheLimitIsNotTakenIn)
     EXPECT_TRUE(run(client->connections()).has_value()) << "the next answer is read as usual";
 }
 
+/// The loopback peer in a process of its own (see PeerProcess.cpp), so that the memory of
+/// this process is the client's: the peer's TLS buffers and queued chunks stay over there.
+class PeerProcess {
+public:
+    PeerProcess()
+    {
+        process_.start(QStringLiteral(QB_PEER_PROCESS), {});
+        QByteArray pem;
+        while (process_.waitForReadyRead(30'000) || process_.canReadLine()) {
+            while (process_.canReadLine()) {
+                const QByteArray line = process_.readLine();
+                if (line.startsWith("port ")) {
+                    port_ = static_cast<quint16>(line.mid(5).trimmed().toUInt());
+                } else if (line.trimmed() == "ready") {
+                    certificate_ = QSslCertificate(pem, QSsl::Pem);
+                    return;
+                } else {
+                    pem += line;
+                }
+            }
+        }
+    }
+    ~PeerProcess()
+    {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(10'000)) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+
+    bool isReady() const { return port_ != 0 && !certificate_.isNull(); }
+    std::shared_ptr<LibreLinkUpSession> makeSession() const { return makeLoopbackSession(port_, {certificate_}); }
+    /// Body bytes of the endless answer sent so far.
+    qint64 bytesStreamed()
+    {
+        process_.write("streamed\n");
+        while (process_.canReadLine() || process_.waitForReadyRead(10'000)) {
+            const QByteArray line = process_.readLine();
+            if (line.startsWith("streamed ")) {
+                return line.mid(9).trimmed().toLongLong();
+            }
+        }
+        return -1;
+    }
+
+private:
+    QProcess process_;
+    quint16 port_ = 0;
+    QSslCertificate certificate_;
+};
+
 // An uncompressed answer without a length (chunked) that never ends is refused as soon as it
 // passes the body limit, not after tens of MiB have been buffered.
 TEST_F(ResponseRules, AnEndlessAnswerWithoutALengthIsRefusedAtTheBodyLimit)
 {
-    auto client = signedIn();
-    PeerResponse endless = answer(R"({"status":0,"data":[)");
-    endless.endlessChunks = true;
-    peer.enqueue("/llu/connections", endless);
+    PeerProcess remote;
+    ASSERT_TRUE(remote.isReady()) << "the peer process did not start";
+    auto client = LibreLinkUpClient::make(harness.credentials(), {}, remote.makeSession(), clockFunctions(), guard);
+    ASSERT_TRUE(run(client->signIn()).has_value());
     const long before = peakResidentKiB(true);
     EXPECT_EQ(errorOf(run(client->connections())), CorlaError::decoding("LibreLinkUp’s response isn’t valid JSON."));
     const long growth = peakResidentKiB(false) - before;
+    const qint64 streamed = remote.bytesStreamed();
     // What the peer got out before the client hung up: the limit, plus what the loopback's
     // socket buffers held.
-    EXPECT_LT(peer.bytesStreamed(), 8 * largestBody) << "bytes streamed";
+    EXPECT_GT(streamed, largestBody) << "bytes streamed";
+    EXPECT_LT(streamed, 8 * largestBody) << "bytes streamed";
     EXPECT_LT(growth, 80 * 1024) << "peak growth in KiB";
-    RecordProperty("bytesStreamed", std::to_string(peer.bytesStreamed()));
+    RecordProperty("bytesStreamed", std::to_string(streamed));
     RecordProperty("peakGrowthKiB", std::to_string(growth));
     EXPECT_TRUE(run(client->connections()).has_value()) << "the next answer is read as usual";
 }
