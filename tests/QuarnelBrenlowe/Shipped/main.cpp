@@ -5,6 +5,13 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+// Full stacks for allocations: the leak suppressions of GLib's and OpenSSL's per-thread leftovers
+// (LeakSuppressions.cpp) name frames deep in the stack.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
 // The sandbox comes first: the application's live environment reads the XDG folders and the
 // session bus's address when it is built, and Qt's platform may reach the bus with the
 // application object.
