@@ -17,7 +17,8 @@
 
 namespace Platform {
 class PulseSinkMonitor;
-}
+class PulseSoundPlayer;
+} // namespace Platform
 
 namespace QuarnelBrenlowe {
 
@@ -49,9 +50,11 @@ struct AppEnvironment {
     // The clock alert work waits on (continuous: it counts suspended time).
     AlertClock alertClock;
     // The alarm's sounds. Its attention operations are the app model's and are filled in
-    // there; `alarmPlayer` keeps whatever the sounds play through alive as long as the alarm.
+    // there; `alarmPlayer` is what the sounds play through: the model keeps it alive as long
+    // as the alarm and starts it first of all at launch. None: the sounds go wherever
+    // `alarmOutput` sends them.
     AlertAlarm::Output alarmOutput;
-    std::shared_ptr<QObject> alarmPlayer;
+    std::shared_ptr<Platform::PulseSoundPlayer> alarmPlayer;
     // The default sound output's mute and volume; none: the output counts as audible.
     std::shared_ptr<Platform::PulseSinkMonitor> soundSink;
     // Makes the tray item (called each time the item is shown again after being hidden).

@@ -39,6 +39,7 @@ class PopoverPresenter;
 } // namespace FeatureMenuBar
 namespace Platform {
 class AppearanceSource;
+class PulseSoundPlayer;
 class SystemChangeWatcher;
 } // namespace Platform
 
@@ -291,7 +292,7 @@ private:
 
     // Alert delivery, built with the model (members are destroyed bottom up: the notifier
     // before what it uses).
-    std::shared_ptr<QObject> alarmPlayer_;
+    std::shared_ptr<Platform::PulseSoundPlayer> alarmPlayer_;
     std::shared_ptr<Platform::PulseSinkMonitor> soundSink_;
     std::shared_ptr<NotificationCenter> notificationCenter_;
     // The alarm's attention requests: the windows' urgency and the tray item's attention

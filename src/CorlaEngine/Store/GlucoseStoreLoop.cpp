@@ -1,5 +1,6 @@
 // The poll loop of the glucose store: planning, fetching and applying what comes back.
 #include "CorlaEngine/Store/GlucoseStore.h"
+#include "CorlaEngine/Store/RestoredAlertState.h"
 
 #include "CorlaEngine/History/HistoryLog.h"
 #include "CorlaEngine/History/HistoryMerging.h"
@@ -741,9 +742,20 @@ bool GlucoseStore::applyRestored(const HistoryArchive& archive, std::int64_t epo
     if (newest != previousNewest) {
         setLatestFirstSeen(std::nullopt);
     }
-    if (alertEngine_.state().isEmpty()) {
-        alertEngine_.reset(archive.alertState);
+    // The saved alert state joins whatever this run has evaluated meanwhile (a load that came
+    // after the restore deadline): a snooze or an alert delivered before the restart holds.
+    // Setting the state is no person reset: nothing of it is withdrawn here.
+    const AlertState merged = mergedAlertState(alertEngine_.state(), archive.alertState);
+    if (merged != alertEngine_.state()) {
+        const bool live = !alertEngine_.state().isEmpty();
+        alertEngine_.reset(merged);
         setAlertState(alertEngine_.state());
+        if (live) {
+            // The merged state is on disk at the next save, and the loop wakes for a snooze
+            // end it did not know of.
+            pendingSave_ = true;
+            alertsHeldForRestore_ = true;
+        }
     }
     return true;
 }

@@ -21,6 +21,7 @@ void QtNetworkReachability::start()
         return;
     }
     started_ = true;
+    start_.markStarted();
     if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
         qCInfo(lcNetwork) << "No network information backend: reachability is not followed";
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/ServiceStart.h"
+
 #include <QObject>
 
 namespace Platform {
@@ -36,6 +38,7 @@ public:
     void start() override;
 
 private:
+    ServiceStart start_{"QtNetworkReachability"};
     bool started_ = false;
 };
 

@@ -29,6 +29,7 @@ PulseSinkMonitor::~PulseSinkMonitor() = default;
 
 void PulseSinkMonitor::start()
 {
+    started_.markStarted();
     connection_.start();
 }
 
@@ -63,10 +64,7 @@ void onSinkInputInfo(pa_context*, const pa_sink_input_info* input, int eol, void
     const float volume = input->has_volume != 0
                            ? static_cast<float>(pa_cvolume_max(&input->volume)) / static_cast<float>(PA_VOLUME_NORM)
                            : 1.0f;
-    auto* monitor = static_cast<PulseSinkMonitor*>(userdata);
-    const AlarmStreamState stream{input->mute != 0, volume};
-    QMetaObject::invokeMethod(
-        monitor, [monitor, stream] { monitor->deliverAlarmStream(stream); }, Qt::QueuedConnection);
+    static_cast<PulseSinkMonitor*>(userdata)->alarmStreamSeen(input->index, AlarmStreamState{input->mute != 0, volume});
 }
 
 } // namespace
@@ -81,8 +79,9 @@ void PulseSinkMonitor::subscribe()
                 const auto facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
                 if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT) {
                     // A stream started or changed (muted, turned down): read it if it is ours.
-                    // A stream that ended leaves the latest reading in place.
-                    if ((event & PA_SUBSCRIPTION_EVENT_TYPE_MASK) != PA_SUBSCRIPTION_EVENT_REMOVE) {
+                    if ((event & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE) {
+                        monitor->streamEnded(index);
+                    } else {
                         pa_operation* op = pa_context_get_sink_input_info(c, index, &onSinkInputInfo, monitor);
                         if (op != nullptr) {
                             pa_operation_unref(op);
@@ -156,6 +155,21 @@ void PulseSinkMonitor::refresh()
     if (!asked) {
         publish(std::nullopt);
     }
+}
+
+void PulseSinkMonitor::alarmStreamSeen(std::uint32_t index, AlarmStreamState stream)
+{
+    alarmStreamIndex_ = index;
+    QMetaObject::invokeMethod(this, [this, stream] { deliverAlarmStream(stream); }, Qt::QueuedConnection);
+}
+
+void PulseSinkMonitor::streamEnded(std::uint32_t index)
+{
+    if (index != alarmStreamIndex_) {
+        return;
+    }
+    alarmStreamIndex_ = PA_INVALID_INDEX;
+    QMetaObject::invokeMethod(this, [this] { deliverAlarmStream(std::nullopt); }, Qt::QueuedConnection);
 }
 
 void PulseSinkMonitor::deliverState(std::optional<SinkState> state)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Platform/ServiceStart.h"
 #include "Platform/Sound/PulseConnection.h"
 
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 namespace Platform {
@@ -39,9 +41,10 @@ struct AlarmStreamState {
 /// Follows the default sink of the PulseAudio (or PipeWire-pulse) server: its mute switch and
 /// volume, a switch of the default sink, and the server going and coming back; and the
 /// application's own alarm streams whenever one starts or is changed. Reports on the main
-/// thread; no sink while the server can't be reached or has no default sink. The latest alarm
-/// stream is kept after it ends (the next one is likely treated the same way) until another
-/// one is seen or the server is lost.
+/// thread; no sink while the server can't be reached or has no default sink. An alarm stream
+/// is reported while it plays and forgotten when it ends: the player starts every stream
+/// unmuted at full volume whatever the server restored for its role, so a stream that was
+/// muted says nothing of the next one, which is seen as it starts.
 class PulseSinkMonitor : public QObject {
     Q_OBJECT
 public:
@@ -54,6 +57,9 @@ public:
     /// Internal: readings made on libpulse's thread, delivered on the main thread.
     void deliverState(std::optional<SinkState> state);
     void deliverAlarmStream(std::optional<AlarmStreamState> stream);
+    /// Internal, on libpulse's thread: one of our alarm streams was read, or a stream ended.
+    void alarmStreamSeen(std::uint32_t index, AlarmStreamState stream);
+    void streamEnded(std::uint32_t index);
 
 signals:
     void stateChanged(const std::optional<Platform::SinkState>& state);
@@ -64,9 +70,12 @@ private:
     void refresh();
     void publish(std::optional<SinkState> state);
 
+    ServiceStart started_{"PulseSinkMonitor"};
     PulseConnection connection_;
     std::optional<SinkState> state_;
     std::optional<AlarmStreamState> alarmStream_;
+    // The server's index of the latest alarm stream seen (libpulse's thread only).
+    std::uint32_t alarmStreamIndex_ = ~std::uint32_t{0};
     bool everPublished_ = false;
 };
 

@@ -117,6 +117,7 @@ void PulseSoundPlayer::streamStateChanged(pa_stream* stream, void* userdata)
 
 void PulseSoundPlayer::start()
 {
+    started_.markStarted();
     connection_.start();
 }
 

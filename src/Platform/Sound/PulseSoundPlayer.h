@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/ServiceStart.h"
 #include "Platform/Sound/PulseConnection.h"
 
 #include <QByteArray>
@@ -51,6 +52,7 @@ public:
 private:
     static void streamStateChanged(pa_stream* stream, void* userdata);
 
+    ServiceStart started_{"PulseSoundPlayer"};
     PulseConnection connection_;
     std::array<Slot, slotCount> slots_;
 };

@@ -1,5 +1,6 @@
 // The composition root: builds every subsystem, wires their callbacks and starts them.
 #include "QuarnelBrenlowe/AppModel.h"
+#include "Platform/Sound/PulseSoundPlayer.h"
 #include "QuarnelBrenlowe/Composition/AppModelSupport.h"
 #include "FeatureBranding/AppIcon/AppIconRenderer.h"
 #include "FeatureBranding/DockTileController.h"
@@ -175,6 +176,11 @@ void AppModel::start(bool quietly)
     crashRecovery_.beginSession();
     if (quietly) {
         isOnboardingOpen_ = false;
+    }
+    // The alarm's sounds can play before the first alert may ring: the player connects to the
+    // sound server first of all.
+    if (alarmPlayer_) {
+        alarmPlayer_->start();
     }
     // Alerts reach the user from the first poll on.
     notifier_->start();

@@ -80,8 +80,9 @@ void AppModel::buildAlertDelivery(AppEnvironment& environment)
         }
     };
     notifier_->onEscalate = [self] {
-        if (self) {
-            self->router_->presentAlarm();
+        if (self && !self->router_->presentAlarm()) {
+            // Only raised: the next activation is the person's own click, which silences.
+            self->notifier_->escalationBroughtNoActivation();
         }
     };
     notifier_->onDeliveryChange = [self](const AlertDelivery& delivery) {

@@ -1,16 +1,12 @@
 #include "FeatureBranding/AppIcon/AppIconRenderer.h"
 #include "QuarnelBrenlowe/Shell/ProcessEntry.h"
 
-#include "Platform/Session/LogindPowerEvents.h"
-#include "Platform/Session/NetworkReachability.h"
 #include "Platform/Session/SingleInstance.h"
 #include "Platform/Session/TerminationSignals.h"
 #include "Platform/Systemd/SystemdUserUnitManager.h"
-#include "QuarnelBrenlowe/AppModel.h"
 #include "QuarnelBrenlowe/Shell/AboutPanel.h"
 #include "QuarnelBrenlowe/Shell/LaunchArguments.h"
-#include "QuarnelBrenlowe/Shell/QuitController.h"
-#include "QuarnelBrenlowe/Shell/SystemMonitor.h"
+#include "QuarnelBrenlowe/Shell/ShippedApplication.h"
 #include "QuarnelBrenlowe/Watchdog/CrashRecovery.h"
 
 #include <QApplication>
@@ -85,31 +81,13 @@ int runApplication(int argc, char** argv, const QStringList& arguments)
     // From here SIGTERM and SIGINT take the quit path.
     Platform::TerminationSignals termination;
 
-    AppModel model(AppEnvironment::live());
-    Platform::LogindPowerEvents power(QDBusConnection::systemBus());
-    Platform::QtNetworkReachability network;
-    SystemMonitor monitor(model.systemMonitorTarget(), &power, &network);
-
-    QuitController quit({
-        .shouldQuit = [&model](bool systemInitiated) { return model.shouldQuit(systemInitiated); },
-        .persist = [&model] { model.persistNow(); },
-        .endSession = [&model] { model.endSession(); },
-        .quitEventLoop = {},
-    });
+    ShippedApplication application;
+    AppModel& model = application.model();
+    QuitController& quit = application.quit();
     // A launch during the quit becomes the next instance instead of handing over to this one.
     QObject::connect(&quit, &QuitController::quitting, &instance, &Platform::SingleInstance::beginQuitting);
-    // The tray's Quit takes the same path as every other quit.
-    model.requestQuit = [&quit] { quit.requestQuit(false); };
     QObject::connect(&termination, &Platform::TerminationSignals::terminationRequested, &quit,
                      [&quit](int) { quit.requestQuit(true); });
-    QObject::connect(&power, &Platform::PowerEvents::aboutToShutDown, &quit, [&quit] { quit.requestQuit(true); });
-    // Every other way out of the event loop takes the same steps: an X11 session manager asks
-    // to save first (the log-out may still be cancelled, so the session stays), then ends the
-    // loop; so may a quit from anywhere else.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &model, [&model](QSessionManager&) {
-        model.persistNow();
-    });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &quit, [&quit] { quit.eventLoopEnding(); });
     QObject::connect(&instance, &Platform::SingleInstance::activateRequested, &model, [&model] {
         qCInfo(lcEntry) << "Asked to come forward by another launch";
         model.comeForward();
@@ -117,14 +95,7 @@ int runApplication(int argc, char** argv, const QStringList& arguments)
     QObject::connect(&instance, &Platform::SingleInstance::actionRequested, &model,
                      [&model](const QString& name) { model.performQuickAction(name); });
 
-    const bool quietly = LaunchArguments::launchIsQuiet(arguments);
-    QTimer::singleShot(0, &model, [&model, &monitor, quietly, action] {
-        model.start(quietly);
-        monitor.start();
-        if (action) {
-            model.performQuickAction(*action);
-        }
-    });
+    application.launch(LaunchArguments::launchIsQuiet(arguments), action);
     const int status = QApplication::exec();
     model.finishPendingWork();
     return status;

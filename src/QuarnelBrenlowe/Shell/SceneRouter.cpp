@@ -120,11 +120,11 @@ void SceneRouter::raise(QWidget* window)
     window->raise();
 }
 
-void SceneRouter::presentAlarm()
+bool SceneRouter::presentAlarm()
 {
     if (QWidget* dashboardWindow = window(dashboard); dashboardWindow != nullptr && dashboardWindow->isVisible()) {
         raise(dashboardWindow);
-        return;
+        return false;
     }
     open(dashboard);
     QTimer::singleShot(alarmRaiseDelayMs, this, [this] {
@@ -132,6 +132,7 @@ void SceneRouter::presentAlarm()
             raise(dashboardWindow);
         }
     });
+    return true;
 }
 
 void SceneRouter::endAlarmPresentation()

@@ -49,7 +49,10 @@ public:
     QWidget* window(const QString& id) const;
     const std::optional<QString>& pendingWindow() const { return pending_; }
 
-    void presentAlarm();
+    // Brings the dashboard above other windows for an alarm. True when it opens or shows the
+    // window (the window manager then activates it); false when the dashboard was already on
+    // screen and is only raised, which asks for no focus and brings no activation.
+    bool presentAlarm();
     void endAlarmPresentation();
     bool isPresentingAlarm() const { return alarm_.has_value(); }
 

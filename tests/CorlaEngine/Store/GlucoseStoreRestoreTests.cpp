@@ -177,8 +177,9 @@ TEST(GlucoseStoreRestore, TwoCallersShareOneLoadAndAFeedDuringItIsMergedNotSaved
     EXPECT_EQ(h.store->history().size(), 30u);
     EXPECT_EQ(h.store->latest(), f.current);
     EXPECT_EQ(h.store->history()[28].mgdL, 150);
-    EXPECT_TRUE(h.store->alertState().snoozedUntil.count(GlucoseAlertKind::low)) << "the store's own state wins";
-    EXPECT_FALSE(h.store->alertState().snoozedUntil.count(GlucoseAlertKind::high));
+    // The store's own snooze stays, and the saved one joins it.
+    EXPECT_TRUE(h.store->alertState().snoozedUntil.count(GlucoseAlertKind::low));
+    EXPECT_TRUE(h.store->alertState().snoozedUntil.count(GlucoseAlertKind::high));
     // The snooze asked for during the load was kept and written when it ended.
     const auto written = h.persistence->inner.load(std::string("person-a"));
     ASSERT_TRUE(written);
@@ -422,6 +423,64 @@ TEST(GlucoseStoreRestore, ASnoozeSavedByPersistNowDuringARestoreOutlivesARestart
     TestSupport::processEvents();
     EXPECT_EQ(h.urgentLows(), 1) << "the snoozed alarm rang again after the restart";
     EXPECT_TRUE(h.store->alertState().isSnoozed(GlucoseAlertKind::urgentLow, h.clock.now()));
+}
+
+// A restart inside a 30-minute snooze whose history load takes longer than the deadline: the
+// live feed alerts once at the deadline (the snooze can't be known yet), and once the load
+// arrives its saved snooze and delivered alert join the live state, so no reminder rings
+// inside the snooze and the alert from before the restart is withdrawn with the episode.
+TEST(GlucoseStoreRestore, ASavedSnoozeHoldsWhenTheLoadArrivesAfterTheDeadline)
+{
+    RestoreHarness h({saved(minutes(t0 - 7200, 60))});
+    h.settings->setSelectedPatientID("person-a");
+    h.publishLow();
+    h.persistence->open();
+    h.store->start();
+    waitUntil([&h] { return !h.store->isRestoring() && h.urgentLows() > 0; });
+    ASSERT_EQ(h.urgentLows(), 1);
+    const std::string before = h.alerts.back().id;
+    h.store->snooze(GlucoseAlertKind::urgentLow, 1800);
+    const double snoozeEnd = h.clock.now() + 1800;
+    ASSERT_TRUE(h.store->persistNow());
+
+    // Next launch, with the load held back 11 s on the virtual clock.
+    QThreadPool::globalInstance()->waitForDone();
+    h.persistence->close();
+    h.remake();
+    h.alerts.clear();
+    std::vector<std::string> withdrawn;
+    h.store->onAlertResolved = [&](const std::string& id) { withdrawn.push_back(id); };
+    h.store->start();
+    for (int second = 0; second < 11; ++second) {
+        h.clock.advance(1);
+    }
+    ASSERT_TRUE(h.store->isRestoreOverdue());
+    EXPECT_EQ(h.urgentLows(), 1) << "the live feed alerts at the deadline";
+    h.finishLoad();
+    ASSERT_FALSE(h.store->isRestoring());
+    EXPECT_TRUE(h.store->alertState().isSnoozed(GlucoseAlertKind::urgentLow, h.clock.now()));
+
+    while (h.clock.now() + 1 < snoozeEnd) {
+        h.clock.advance(1);
+    }
+    TestSupport::processEvents();
+    EXPECT_EQ(h.urgentLows(), 1) << "a reminder rang inside the saved snooze";
+    for (int second = 0; second < 10 * 60; ++second) {
+        h.clock.advance(1);
+    }
+    EXPECT_GT(h.urgentLows(), 1) << "reminders come again once the snooze is over";
+    const auto written = h.persistence->inner.load(std::string("person-a"));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->alertState.unresolvedAlerts.count(GlucoseAlertKind::urgentLow), 1u)
+        << "the alert from before the restart waits to be withdrawn";
+
+    // The low ends: both the live alert and the one from before the restart are withdrawn.
+    h.publishLow(120);
+    for (int second = 0; second < 5 * 60; ++second) {
+        h.clock.advance(1);
+    }
+    EXPECT_NE(std::find(withdrawn.begin(), withdrawn.end(), before), withdrawn.end());
+    EXPECT_NE(std::find(withdrawn.begin(), withdrawn.end(), h.alerts.front().id), withdrawn.end());
 }
 
 // The saved alert state says what was delivered already: nothing is evaluated before it is

@@ -93,8 +93,10 @@ TEST(SceneRouter, TheAlarmFloatsTheDashboardAndEndingItRestoresTheWindow)
     ASSERT_NE(dashboard, nullptr);
     ASSERT_FALSE(dashboard->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
-    router.presentAlarm();
-    router.presentAlarm();
+    // Already on screen, the dashboard is only raised: no focus is asked for, so no
+    // activation of the alarm's own follows.
+    EXPECT_FALSE(router.presentAlarm());
+    EXPECT_FALSE(router.presentAlarm());
     EXPECT_TRUE(dashboard->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(dashboard->isVisible());
     router.endAlarmPresentation();
@@ -106,6 +108,8 @@ TEST(SceneRouter, TheAlarmFloatsTheDashboardAndEndingItRestoresTheWindow)
     delete dashboard;
     router.endAlarmPresentation(); // the window is gone: nothing to restore
     EXPECT_FALSE(router.isPresentingAlarm());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(router.presentAlarm()) << "a closed dashboard is opened, which activates it";
 }
 
 TEST(AboutPanel, CreditsCarryTheSafetyNotesAndEndWithTheAcknowledgement)

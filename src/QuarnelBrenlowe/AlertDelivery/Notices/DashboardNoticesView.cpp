@@ -6,6 +6,7 @@
 #include "QuarnelBrenlowe/AlertDelivery/Notices/NoticeCardView.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
 
@@ -257,12 +258,21 @@ int DashboardNoticesView::heightForWidth(int width) const
     if (cards_.empty()) {
         return 0;
     }
-    return static_cast<int>(topMargin) + column_->heightForWidth(columnWidth(width));
+    // A layout asks with the width it has to give, but the area is never wider than its own
+    // maximum (the dashboard caps it and centres it): the cards wrap at the narrower width.
+    return static_cast<int>(topMargin) + column_->heightForWidth(columnWidth(std::min(width, QWidget::maximumWidth())));
 }
 
 QSize DashboardNoticesView::sizeHint() const
 {
-    const int width = static_cast<int>(maximumWidth + 2 * sideMargin);
+    // The dashboard's layout gives this area the height of its size hint, not its height for
+    // the width it was given: the hint is worked out for the width the area has once shown
+    // (narrower: more lines), else for the widest it may be (a container may cap it), so
+    // that no card is cut at the bottom. A change of width asks again (resizeEvent).
+    int width = std::min(static_cast<int>(maximumWidth + 2 * sideMargin), QWidget::maximumWidth());
+    if (isVisible() && this->width() < width) {
+        width = this->width();
+    }
     return {width, heightForWidth(width)};
 }
 
@@ -283,6 +293,9 @@ bool DashboardNoticesView::event(QEvent* event)
 void DashboardNoticesView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width()) {
+        updateGeometry();
+    }
     placeColumn();
 }
 

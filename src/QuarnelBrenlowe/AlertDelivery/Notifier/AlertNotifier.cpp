@@ -91,6 +91,8 @@ void AlertNotifier::start()
         });
     // Every change of the alert settings renames the snooze actions.
     connect(&store_, &AlertStore::alertSettingsChanged, this, [this] { registerCategories(); });
+    knownSnoozes_ = store_.alertState().snoozedUntil;
+    connect(&store_, &AlertStore::alertStateChanged, this, [this] { followStoreSnoozes(); });
     if (center_ == nullptr) {
         return;
     }
@@ -454,6 +456,32 @@ QCoro::Task<void> AlertNotifier::applyDeferredSnoozes()
     drainingSnoozes_ = false;
 }
 
+void AlertNotifier::followStoreSnoozes()
+{
+    // A snooze the store learnt of without this notifier (one saved before a restart and
+    // merged when the history arrived late) answers the open alerts of its kind, as a snooze
+    // made here does: the alarm stops ringing for them.
+    std::map<GlucoseAlertKind, double> snoozes = store_.alertState().snoozedUntil;
+    const double now = clock_.wall();
+    bool answeredAny = false;
+    for (const auto& [kind, end] : snoozes) {
+        const auto known = knownSnoozes_.find(kind);
+        if ((known != knownSnoozes_.end() && known->second >= end) || !(end > now)) {
+            continue;
+        }
+        for (const auto& [id, alert] : openAlerts_) {
+            if (alert.snoozeKind == kind && answered_.insert(id).second) {
+                answeredAny = true;
+            }
+        }
+    }
+    knownSnoozes_ = std::move(snoozes);
+    if (answeredAny) {
+        refreshAlarm(false);
+        publishAwaitingAlerts();
+    }
+}
+
 bool AlertNotifier::silenceOnActivation()
 {
     // The raise may be granted focus long after it was asked for (a slow wake from suspend),
@@ -472,6 +500,11 @@ bool AlertNotifier::silenceOnActivation()
 }
 
 void AlertNotifier::applicationDidResignActive()
+{
+    escalationActivationPending_ = false;
+}
+
+void AlertNotifier::escalationBroughtNoActivation()
 {
     escalationActivationPending_ = false;
 }

@@ -56,6 +56,11 @@ public:
     /// The application stopped being active. An escalation that found it active brings no
     /// activation of its own, so the next activation after this one is the person's.
     void applicationDidResignActive();
+    /// The escalation's raise asked for no focus (the dashboard was already on screen): no
+    /// activation of its own follows, so the next one is the person's.
+    void escalationBroughtNoActivation();
+    /// The store's alert state changed: a snooze new to this notifier answers its open alerts.
+    void followStoreSnoozes();
     /// Whether the sound output can be heard changed: an urgent alert that rings unanswered
     /// and can't be heard now bounces and escalates after the delay, as if it had been raised
     /// this way.
@@ -109,6 +114,8 @@ private:
 
     std::map<std::string, GlucoseAlert> openAlerts_;
     std::set<std::string> answered_;
+    /// The store's snooze ends as last seen, to tell a snooze that is new to this notifier.
+    std::map<GlucoseAlertKind, double> knownSnoozes_;
     std::set<std::string> silenced_;
     std::set<std::string> bouncing_;
     std::map<std::string, std::stop_source> escalations_;

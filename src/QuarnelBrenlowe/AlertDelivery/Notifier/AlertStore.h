@@ -38,6 +38,8 @@ signals:
     void loadStateChanged();
     /// The alert settings changed.
     void alertSettingsChanged();
+    /// `alertState` changed (an evaluation, a snooze, a saved state merged in).
+    void alertStateChanged();
 };
 
 } // namespace QuarnelBrenlowe

@@ -9,6 +9,7 @@ GlucoseStoreAlerts::GlucoseStoreAlerts(CorlaEngine::GlucoseStore& store, QObject
     connect(&store_, &CorlaEngine::GlucoseStore::patientChanged, this, &AlertStore::loadStateChanged);
     connect(&store_, &CorlaEngine::GlucoseStore::phaseChanged, this, &AlertStore::loadStateChanged);
     connect(&store_.settings(), &CorlaEngine::AppSettings::alertsChanged, this, &AlertStore::alertSettingsChanged);
+    connect(&store_, &CorlaEngine::GlucoseStore::alertStateChanged, this, &AlertStore::alertStateChanged);
 }
 
 void GlucoseStoreAlerts::setAlertHooks(std::function<void(const CorlaEngine::GlucoseAlert&)> onAlert,

@@ -10,10 +10,10 @@ namespace QuarnelBrenlowe {
 
 /// Whether the alarm can be heard. Not when the default output is muted or below 0.06, when it
 /// plays into nothing (the server's "Dummy Output", a null sink that is no sound card, an
-/// unplugged port), or when the latest alarm stream was muted or below 0.06 (by the server's
-/// stream restore, a mixer or a policy). A sink or stream that can't be read (no server, no
-/// default sink, no alarm played yet) counts as audible, so a failure never raises a false
-/// alarm-sound notice. Main thread only.
+/// unplugged port), or while an alarm stream plays muted or below 0.06 (a mixer or a policy).
+/// An alarm stream that ended no longer counts: the next one starts unmuted at full volume.
+/// A sink or stream that can't be read (no server, no default sink, no alarm playing) counts
+/// as audible, so a failure never raises a false alarm-sound notice. Main thread only.
 class SoundOutputMonitor : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isAudible READ isAudible NOTIFY isAudibleChanged)

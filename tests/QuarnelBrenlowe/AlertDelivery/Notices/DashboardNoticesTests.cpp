@@ -4,6 +4,9 @@
 #include "CorlaDesign/Foundation/Symbols.h"
 #include "CorlaDesign/Rendering/ButtonHost.h"
 #include "CorlaDesign/Rendering/OffscreenRenderer.h"
+#include "CorlaEngine/GlucoseStore.h"
+#include "CorlaEngine/Settings/EphemeralSettingsStorage.h"
+#include "FeatureDashboard/DashboardView.h"
 #include "Platform/Settings/DesktopSettings.h"
 #include "QuarnelBrenlowe/AlertDelivery/Notices/DashboardNoticesView.h"
 #include "QuarnelBrenlowe/AlertDelivery/Notices/NoticeCardView.h"
@@ -377,6 +380,61 @@ TEST(DashboardNoticesView, DrawsEveryCardWithItsSymbol)
                 EXPECT_TRUE(image.save(QStringLiteral("%1/%2-%3@2x.png")
                                            .arg(folder, QString::fromUtf8(name),
                                                 scheme == corla::ColorScheme::light ? "light" : "dark")));
+            }
+        }
+    }
+}
+
+// In the dashboard window, at its narrowest and at a wide width, light and dark: every card is
+// as tall as its whole text needs (the last line and the lower edge are never cut), the notice
+// area as tall as its cards, and the dashboard's face starts below it. For people to look at:
+//   QB_NOTICES_PNG_DIR=/tmp/notices build/debug/tests/QuarnelBrenloweTests --gtest_filter='DashboardNoticesView.*'
+TEST(DashboardNoticesView, TheCardsShowTheirWholeTextAtEveryDashboardWidth)
+{
+    const QString folder = qEnvironmentVariable("QB_NOTICES_PNG_DIR");
+    auto settings = CorlaEngine::AppSettings::preview();
+    CorlaEngine::EphemeralSettingsStorage defaults;
+    CorlaEngine::GlucoseStore store(nullptr, *settings, nullptr, CorlaEngine::EngineClock::frozen(1'800'000'000),
+                                    CorlaEngine::PollingPolicy::standard());
+    DashboardNoticeInputs two = inputsWith({});
+    two.deliveryNotice = AlertDeliveryNotice::off;
+    two.showsAlarmSoundNotice = true;
+    const std::vector<std::pair<const char*, DashboardNoticeInputs>> sets{{"two", two}, {"four", allFour()}};
+    for (const auto& [name, inputs] : sets) {
+        for (const auto scheme : {corla::ColorScheme::light, corla::ColorScheme::dark}) {
+            for (const int width : {FeatureDashboard::DashboardView::minimumWidth, 1400}) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(name)).arg(width)
+                                 .arg(scheme == corla::ColorScheme::light ? "light" : "dark").toStdString());
+                FeatureDashboard::DashboardView::Options options;
+                corla::RenderContext context;
+                context.colorScheme = scheme;
+                options.context = context;
+                options.schedulesRedraws = false;
+                FeatureDashboard::DashboardWindow window(store, defaults, {}, options);
+                auto* notices = new DashboardNoticesView([in = inputs] { return in; }, {});
+                notices->setContext(context);
+                window.view().setNoticesWidget(notices);
+                window.resize(width, 900);
+                window.show();
+                ASSERT_TRUE(AlertDeliveryTests::waitUntil([&] { return !notices->isAnimating(); }));
+                QCoreApplication::processEvents();
+
+                int bottom = 0;
+                for (const QString& key : notices->cardKeys()) {
+                    auto* host = dynamic_cast<CardHost*>(notices->cardWidget(key));
+                    ASSERT_NE(host, nullptr);
+                    const QSizeF needed = host->view().layout(host->width(), context).size;
+                    EXPECT_GE(host->height(), std::ceil(needed.height())) << key.toStdString() << " is cut at the bottom";
+                    bottom = std::max(bottom, host->mapTo(notices, QPoint(0, host->height())).y());
+                }
+                EXPECT_GE(notices->height(), bottom) << "the notice area cuts its last card";
+                if (!folder.isEmpty()) {
+                    QDir().mkpath(folder);
+                    const QPixmap picture = window.grab();
+                    EXPECT_TRUE(picture.save(QStringLiteral("%1/dashboard-%2-%3-%4.png")
+                                                 .arg(folder, QString::fromUtf8(name), QString::number(width),
+                                                      scheme == corla::ColorScheme::light ? "light" : "dark")));
+                }
             }
         }
     }

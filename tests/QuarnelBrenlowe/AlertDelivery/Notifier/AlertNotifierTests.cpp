@@ -231,6 +231,40 @@ TEST_F(AlertNotifierTest, TheEscalationsOwnActivationNeverSilencesWhenEverItCome
     advance(5);
     EXPECT_TRUE(notifier->silenceOnActivation());
     EXPECT_FALSE(alarm->isRinging());
+    store.onResolved(urgent.id);
+
+    // Escalated onto a dashboard already open but not active: the raise asks for no focus,
+    // so the person's first click is the next activation, and it silences.
+    escalations = 0;
+    build(&center);
+    notifier->onEscalate = [this] {
+        ++escalations;
+        notifier->escalationBroughtNoActivation();
+    };
+    raise(urgent);
+    ASSERT_EQ(escalations, 1);
+    advance(3);
+    EXPECT_TRUE(notifier->silenceOnActivation());
+    EXPECT_FALSE(alarm->isRinging());
+}
+
+// A snooze the store learns of elsewhere (one saved before a restart, merged when the history
+// arrived late) answers the open alerts of its kind: the alarm stops. One that has already
+// ended, or another kind's, changes nothing.
+TEST_F(AlertNotifierTest, ASnoozeTheStoreLearnsOfAnswersItsKindAndStopsTheAlarm)
+{
+    raise(urgent);
+    ASSERT_TRUE(alarm->isRinging());
+    store.state.snoozedUntil[GlucoseAlertKind::urgentLow] = clock.now() - 1;
+    store.state.snoozedUntil[GlucoseAlertKind::high] = clock.now() + 3600;
+    emit store.alertStateChanged();
+    EXPECT_TRUE(alarm->isRinging());
+    EXPECT_EQ(awaitingIDs(), std::vector<std::string>{urgent.id});
+
+    store.state.snoozedUntil[GlucoseAlertKind::urgentLow] = clock.now() + 1800;
+    emit store.alertStateChanged();
+    EXPECT_FALSE(alarm->isRinging());
+    EXPECT_TRUE(awaitingIDs().empty());
 }
 
 // The output turns inaudible while an urgent alert rings (muted by hand, the alarm stream muted

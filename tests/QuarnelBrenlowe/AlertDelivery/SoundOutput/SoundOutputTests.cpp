@@ -288,6 +288,31 @@ TEST_F(PulseTest, AnAlarmMutedWhileItRingsIsNotAudibleAndEscalates)
     EXPECT_TRUE(waitUntil([&] { return monitor.isAudible(); }, 3'000));
 }
 
+// A muted alarm stream that ended says nothing of the next one, which starts unmuted at full
+// volume: the output counts as audible again as soon as it ends, not only at the next sound
+// (else the dashboard warns with nothing wrong). Another program's stream ending changes nothing.
+TEST_F(PulseTest, AMutedAlarmStreamThatEndedNoLongerCountsAgainstTheOutput)
+{
+    Platform::PulseSinkMonitor source;
+    SoundOutputMonitor monitor(&source);
+    monitor.start();
+    Platform::PulseSoundPlayer player;
+    const AlertAlarm::Output output = liveAlarmOutput(
+        player, [](AlertAlarm::Attention) -> std::int64_t { return 0; }, [](std::int64_t) {}, [] {});
+    player.start();
+    ASSERT_TRUE(waitUntil([&] { return player.isConnected() && source.state().has_value(); }));
+
+    output.play(AlertAlarm::Sound::urgent);
+    const auto index = playingStream(pulse);
+    ASSERT_TRUE(index);
+    ASSERT_TRUE(pulse.pactl({"set-sink-input-mute", QString::fromUtf8(*index), "1"}));
+    ASSERT_TRUE(waitUntil([&] { return !monitor.isAudible(); }, 3'000));
+
+    output.stopUrgent();
+    EXPECT_TRUE(waitUntil([&] { return monitor.isAudible(); }, 3'000)) << "the ended stream still counts";
+    EXPECT_FALSE(source.alarmStream().has_value());
+}
+
 TEST_F(PulseTest, TheChimeReachesTheDefaultSinkAndARefusedOrMissingSoundBeeps)
 {
     Platform::PulseSoundPlayer player;

@@ -1,0 +1,253 @@
+// The alarm as the shipped application sounds it: the loopback stand-in of the service (real
+// HTTPS, the keyring's saved sign-in) → the glucose store → the alert engine → the notifier →
+// a real PulseAudio daemon (null sink standing for a sound card, module-stream-restore) and a
+// notification server on the private session bus, without and with the "sound" capability.
+#include "ShippedSandbox.h"
+
+#include "FakeNotificationServer.h"
+#include "LibreLinkUp/Credentials/KeychainCredentialStore.h"
+#include "LibreLinkUp/peer/TestPeer.h"
+#include "PrivatePulse.h"
+#include "QuarnelBrenlowe/AlertDelivery/Alarm/AlarmSynthesis.h"
+#include "QuarnelBrenlowe/Shell/ShippedApplication.h"
+#include "TestSupport/PrivateBus.h"
+#include "TestSupport/RunTask.h"
+
+#include <QDateTime>
+#include <QDBusConnection>
+#include <QFile>
+#include <QNetworkProxy>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using AlertDeliveryTests::FakeNotificationServer;
+using AlertDeliveryTests::PrivatePulse;
+using LibreLinkUp::Testing::TestPeer;
+using QuarnelBrenlowe::ShippedApplication;
+using ShippedTests::ShippedSandbox;
+using TestSupport::waitUntil;
+
+namespace {
+
+// Generous: the whole application runs under AddressSanitizer, on a machine busy with other
+// tests. The figure that matters (fetch to alarm) is measured and printed, not raced.
+constexpr int arrivalLimitMs = 60'000;
+
+// One stream on the sound server as `pactl list sink-inputs` shows it.
+struct SinkInput {
+    QString name;
+    QString role;
+    bool muted = false;
+    int volumePercent = -1;
+};
+
+std::vector<SinkInput> sinkInputs(PrivatePulse& pulse)
+{
+    std::vector<SinkInput> inputs;
+    const auto listing = pulse.pactlOutput({QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    if (!listing) {
+        return inputs;
+    }
+    const auto quoted = [](const QString& line) { return line.section(QLatin1Char('"'), 1, 1); };
+    for (const QString& raw : QString::fromUtf8(*listing).split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1String("Sink Input #"))) {
+            inputs.emplace_back();
+        } else if (inputs.empty()) {
+            continue;
+        } else if (line.startsWith(QLatin1String("Mute:"))) {
+            inputs.back().muted = line.endsWith(QLatin1String("yes"));
+        } else if (line.startsWith(QLatin1String("Volume:"))) {
+            // "Volume: mono: 65536 / 100% / 0.00 dB"
+            inputs.back().volumePercent = line.section(QLatin1Char('/'), 1, 1).trimmed().chopped(1).toInt();
+        } else if (line.startsWith(QLatin1String("media.name = "))) {
+            inputs.back().name = quoted(line);
+        } else if (line.startsWith(QLatin1String("media.role = "))) {
+            inputs.back().role = quoted(line);
+        }
+    }
+    return inputs;
+}
+
+std::optional<SinkInput> streamNamed(PrivatePulse& pulse, const QString& name)
+{
+    for (const SinkInput& input : sinkInputs(pulse)) {
+        if (input.name == name) {
+            return input;
+        }
+    }
+    return std::nullopt;
+}
+
+// The desktop's stream restore remembers an "alarm" stream muted and turned down (a person
+// once silenced another program's alarm in the mixer).
+bool muteTheAlarmRoleOnce(PrivatePulse& pulse)
+{
+    QTemporaryDir dir;
+    QFile tone(dir.filePath(QStringLiteral("alarm.wav")));
+    if (!tone.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    tone.write(QuarnelBrenlowe::AlarmSynthesis::urgentWav());
+    tone.close();
+    QProcess other;
+    other.setProcessEnvironment(pulse.environment());
+    other.start(QStringLiteral("paplay"), {QStringLiteral("--property=media.role=alarm"), tone.fileName()});
+    std::optional<QByteArray> index;
+    waitUntil([&] {
+        const auto listing = pulse.pactlOutput({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+        if (listing && !listing->trimmed().isEmpty()) {
+            index = listing->split('\t').constFirst().trimmed();
+        }
+        return index.has_value();
+    });
+    const bool muted = index && pulse.pactl({QStringLiteral("set-sink-input-mute"), QString::fromUtf8(*index), QStringLiteral("1")})
+                       && pulse.pactl({QStringLiteral("set-sink-input-volume"), QString::fromUtf8(*index), QStringLiteral("20%")});
+    other.kill();
+    other.waitForFinished(5'000);
+    waitUntil([&] { return sinkInputs(pulse).empty(); });
+    return muted;
+}
+
+class AlarmEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ShippedSandbox::shared().failure().isEmpty()) << ShippedSandbox::shared().failure().toStdString();
+        ASSERT_TRUE(pulse.failure().isEmpty()) << pulse.failure().toStdString();
+        // The follower's saved sign-in, in the keyring the application reads at start.
+        const auto saved = LibreLinkUp::KeychainCredentialStore().saveCredentials(
+            LibreLinkUp::LibreLinkUpCredentials(peer.account.email, peer.account.password));
+        ASSERT_TRUE(saved.has_value());
+        ShippedSandbox::shared().writeSettings(
+            R"({"hasCompletedOnboarding": true, "selectedPatientID": "patient-1"})");
+        // The service's host names reach the loopback peer, whose certificate alone is
+        // trusted: the product's session is made as ever and finds the peer as the process's
+        // proxy.
+        QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+        trusting.setCaCertificates({TestPeer::certificate()});
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), peer.port()));
+        peer.people.front().latestMgdL = 110;
+        peer.handler = [this](const LibreLinkUp::Testing::PeerRequest& request) -> std::optional<LibreLinkUp::Testing::PeerResponse> {
+            if (request.path.endsWith("/graph")) {
+                // The first fetch of each published value.
+                if (peer.people.front().latestMgdL != lastFetchedMgdL) {
+                    lastFetchMs = QDateTime::currentMSecsSinceEpoch();
+                    lastFetchedMgdL = peer.people.front().latestMgdL;
+                }
+            }
+            return std::nullopt;
+        };
+    }
+
+    void TearDown() override
+    {
+        if (application) {
+            application->model().finishPendingWork();
+            application.reset();
+        }
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    }
+
+    void launch(const QStringList& capabilities)
+    {
+        server.emplace(QDBusConnection::connectToBus(QString::fromUtf8(ShippedSandbox::shared().busAddress()),
+                                                     QStringLiteral("notification-server")),
+                       capabilities);
+        ASSERT_TRUE(server->claim());
+        application.emplace();
+        application->launch(true, std::nullopt);
+    }
+
+    // The reading the service publishes changes to `mgdL`; the person presses Refresh.
+    void publish(double mgdL)
+    {
+        peer.people.front().latestMgdL = mgdL;
+        application->model().refresh();
+    }
+
+    std::optional<FakeNotificationServer::Notified> notificationAbout(const QString& word) const
+    {
+        for (const auto& n : server->notified) {
+            if (n.summary.contains(word, Qt::CaseInsensitive)) {
+                return n;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // An urgent low: the notification goes out and the alarm rings, unmuted at full volume,
+    // whatever the stream restore remembers for the role. Prints how long from the fetch.
+    void expectTheUrgentLowAlarm()
+    {
+        publish(50);
+        std::optional<SinkInput> alarm;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                alarm = streamNamed(pulse, QStringLiteral("Urgent alarm"));
+                return alarm.has_value() && lastFetchedMgdL == 50;
+            },
+            arrivalLimitMs))
+            << "no alarm stream reached the sound server";
+        const qint64 heardMs = QDateTime::currentMSecsSinceEpoch();
+        ASSERT_TRUE(lastFetchMs);
+        EXPECT_EQ(alarm->role, QStringLiteral("alarm"));
+        EXPECT_FALSE(alarm->muted);
+        EXPECT_EQ(alarm->volumePercent, 100);
+        ASSERT_TRUE(waitUntil([&] { return notificationAbout(QStringLiteral("urgent low")).has_value(); }, arrivalLimitMs));
+        std::printf("fetch of the urgent-low reading to its alarm stream on the sound server: %lld ms\n",
+                    static_cast<long long>(heardMs - *lastFetchMs));
+        RecordProperty("fetchToAlarmMs", static_cast<int>(heardMs - *lastFetchMs));
+    }
+
+    PrivatePulse pulse{PrivatePulse::Options{.sinkClass = QStringLiteral("sound"), .streamRestore = true}};
+    TestPeer peer;
+    std::optional<FakeNotificationServer> server;
+    std::optional<ShippedApplication> application;
+    std::optional<qint64> lastFetchMs;
+    double lastFetchedMgdL = 0;
+};
+
+} // namespace
+
+// A server that plays no sounds (xfce4-notifyd, Plasma without the hint): the urgent low rings
+// the alarm, and a high chimes in the application itself.
+TEST_F(AlarmEndToEnd, OnAServerWithoutSoundTheUrgentLowRingsAndAHighChimes)
+{
+    ASSERT_TRUE(muteTheAlarmRoleOnce(pulse));
+    launch({QStringLiteral("actions"), QStringLiteral("body")});
+    expectTheUrgentLowAlarm();
+
+    publish(300);
+    std::optional<SinkInput> chime;
+    ASSERT_TRUE(waitUntil([&] { return (chime = streamNamed(pulse, QStringLiteral("Alert chime"))).has_value(); },
+                          arrivalLimitMs))
+        << "no chime for the high";
+    EXPECT_EQ(chime->role, QStringLiteral("alarm"));
+    EXPECT_FALSE(chime->muted);
+    ASSERT_TRUE(waitUntil([&] { return notificationAbout(QStringLiteral("high glucose")).has_value(); }, arrivalLimitMs));
+}
+
+// A server that plays the notification's sound: the urgent low still rings the application's
+// own alarm (its notification stays silent so as not to mask it); a high sends the sound hint
+// and the application does not chime over it.
+TEST_F(AlarmEndToEnd, OnAServerWithSoundTheHighSendsTheSoundHintAndNoLocalChime)
+{
+    launch({QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("sound")});
+    expectTheUrgentLowAlarm();
+    const auto urgent = notificationAbout(QStringLiteral("urgent low"));
+    EXPECT_TRUE(urgent->hints.value(QStringLiteral("suppress-sound")).toBool());
+
+    publish(300);
+    ASSERT_TRUE(waitUntil([&] { return notificationAbout(QStringLiteral("high glucose")).has_value(); }, arrivalLimitMs));
+    const auto high = notificationAbout(QStringLiteral("high glucose"));
+    EXPECT_EQ(high->hints.value(QStringLiteral("sound-name")).toString(), QStringLiteral("message-new-instant"));
+    // The chime would have been started before the notification was sent.
+    TestSupport::processEvents();
+    EXPECT_FALSE(streamNamed(pulse, QStringLiteral("Alert chime"))) << "a local chime over the server's sound";
+}
