@@ -215,6 +215,13 @@ WidgetPanel* FloatingWidgetController::makePanel()
             self->view_->showContextMenu(global);
         }
     };
+    panel_->onCloseRequest = [self] {
+        // Closed by the window manager: hidden as the menu's Hide Widget hides it, so the
+        // setting says what the screen shows and switching the widget on brings it back.
+        if (self) {
+            self->settings_.setShowsFloatingWidget(false);
+        }
+    };
     panel_->onResize = [self] {
         if (self) {
             self->updateShape();
