@@ -191,3 +191,18 @@ TEST(FloatingWidgetController, AWindowManagerCloseHidesThroughTheSetting)
         EXPECT_TRUE(rig.h.settings->showsFloatingWidget());
     }
 }
+
+// The locale and time zone handed in reach the view, whether it exists yet or not.
+TEST(FloatingWidgetController, LocaleAndTimeZoneReachTheViewBeforeAndAfterItIsMade)
+{
+    WidgetRig rig(true, false);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    rig.controller->setLocale(german, QTimeZone("Europe/Berlin"));
+    rig.h.settings->setShowsFloatingWidget(true);
+    rig.settle();
+    ASSERT_NE(rig.controller->view(), nullptr);
+    EXPECT_EQ(rig.controller->view()->renderContext().locale, german);
+    EXPECT_EQ(rig.controller->view()->renderContext().timeZone.id(), "Europe/Berlin");
+    rig.controller->setLocale(german, QTimeZone("Asia/Tokyo"));
+    EXPECT_EQ(rig.controller->view()->renderContext().timeZone.id(), "Asia/Tokyo");
+}
