@@ -382,9 +382,10 @@ TEST_F(CompositionFixture, TheTrayMenuCarriesTheSnoozeForTheMostPressingAlertAnd
     EXPECT_FALSE(titles().join(QLatin1Char('|')).contains(QStringLiteral("Snooze")));
 }
 
-// The popover, an open dashboard and alert texts word clock times in the system’s zone and locale, and
-// follow a change of either at once (a caregiver travelling with the computer).
-TEST(Composition, ThePopoverTheDashboardAndAlertTextsFollowTheSystemsTimeZone)
+// The popover, an open dashboard, the desktop widget and alert texts word clock times in the
+// system’s zone and locale, and follow a change of either at once (a caregiver travelling with
+// the computer).
+TEST(Composition, ThePopoverTheDashboardTheWidgetAndAlertTextsFollowTheSystemsTimeZone)
 {
     const QByteArray savedTZ = qgetenv("TZ");
     const bool hadTZ = qEnvironmentVariableIsSet("TZ");
@@ -406,9 +407,14 @@ TEST(Composition, ThePopoverTheDashboardAndAlertTextsFollowTheSystemsTimeZone)
     EXPECT_EQ(dashboard->view().theme().context().timeZone.id(), "Europe/Berlin");
     EXPECT_EQ(popover->context().timeZone.id(), "Europe/Berlin");
     EXPECT_EQ(model->store().alertEngine().timeZone.id(), "Europe/Berlin");
+    ASSERT_NE(model->widget(), nullptr);
+    const FeatureWidget::FloatingWidgetView* widget = model->widget()->view();
+    ASSERT_NE(widget, nullptr) << "the widget shows by default";
+    EXPECT_EQ(widget->renderContext().timeZone.id(), "Europe/Berlin");
 
     qputenv("TZ", "Asia/Tokyo");
     model->systemDidChange();
+    EXPECT_EQ(widget->renderContext().timeZone.id(), "Asia/Tokyo") << "“Last reading at …” in the new zone";
     EXPECT_EQ(dashboard->view().theme().context().timeZone.id(), "Asia/Tokyo");
     EXPECT_EQ(popover->context().timeZone.id(), "Asia/Tokyo");
     EXPECT_EQ(model->store().alertEngine().timeZone.id(), "Asia/Tokyo") << "alert texts name the new zone's hours";

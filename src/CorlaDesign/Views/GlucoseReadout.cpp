@@ -9,7 +9,9 @@ namespace corla {
 
 GlucoseValueView GlucoseReadoutContent::valueView() const
 {
-    return GlucoseValueView(mgdL, unit, size, freshness, status, style, showsStaleAge);
+    GlucoseValueView view(mgdL, unit, size, freshness, status, style, showsStaleAge);
+    view.showsUnit = showsUnit;
+    return view;
 }
 
 TrendBadge GlucoseReadoutContent::badge() const
@@ -96,7 +98,8 @@ ContentClock<GlucoseReadoutContent> GlucoseReadout::readingClock() const
 {
     return ContentClock<GlucoseReadoutContent> { readingDate_, clock_, freshness, [this](const ReadingAge& age) {
                                                     return GlucoseReadoutContent { mgdL, trend, unit, size,
-                                                        age.freshness, age.age, status, style, showsStaleAge };
+                                                        age.freshness, age.age, status, style, showsStaleAge,
+                                                        showsUnit };
                                                 } };
 }
 

@@ -17,6 +17,8 @@ struct GlucoseReadoutContent {
     std::optional<RangeStatus> status;
     GlucoseValueStyle style = GlucoseValueStyle::neutral;
     bool showsStaleAge = false;
+    /// False: the number and the badge without the unit, where a tight row has no room.
+    bool showsUnit = true;
 
     GlucoseValueView valueView() const;
     TrendBadge badge() const;
@@ -40,6 +42,8 @@ struct GlucoseReadout : AgeingView<GlucoseReadout, GlucoseReadoutContent> {
     std::optional<RangeStatus> status;
     GlucoseValueStyle style = GlucoseValueStyle::neutral;
     bool showsStaleAge = false;
+    /// False: the number and the badge without the unit, where a tight row has no room.
+    bool showsUnit = true;
 
     GlucoseReadout(std::optional<double> mgdL, std::optional<TrendArrow> trend, GlucoseUnit unit, GlucoseValueSize size,
         Freshness freshness, std::optional<RangeStatus> status, GlucoseValueStyle style = GlucoseValueStyle::neutral,

@@ -259,8 +259,8 @@ GlucoseValueContent::Layout GlucoseValueContent::layout(const RenderContext& con
 
     const double uAscent = TextLine::ascent(unitFont);
     const double uDescent = TextLine::descent(unitFont);
-    const double unitWidth = TextLine::width(QString::fromUtf8(symbol(unit).data()), unitFont);
-    const double left = numberWidth + m.numberUnitSpacing;
+    const double unitWidth = showsUnit ? TextLine::width(QString::fromUtf8(symbol(unit).data()), unitFont) : 0;
+    const double left = numberWidth + (showsUnit ? m.numberUnitSpacing : 0);
 
     const std::optional<QString> note = rangeNote(context);
     const bool marker = showsStaleMarker();
@@ -380,8 +380,10 @@ void GlucoseValueContent::paint(QPainter& painter, const QRectF& rect, const Ren
     painter.setPen(unitColour);
     const QRectF unitRect = l.unit.translated(origin);
     const double unitBaseline = unitRect.top() + TextLine::ascent(Font::glucoseUnit(size));
-    TextLine::draw(painter, QPointF(unitRect.left(), unitBaseline), QString::fromUtf8(symbol(unit).data()),
-        Font::glucoseUnit(size));
+    if (showsUnit) {
+        TextLine::draw(painter, QPointF(unitRect.left(), unitBaseline), QString::fromUtf8(symbol(unit).data()),
+            Font::glucoseUnit(size));
+    }
 
     const QColor secondary = foregroundColor(ForegroundStyle::secondary, context);
     if (const auto note = rangeNote(context)) {
@@ -466,7 +468,8 @@ ContentClock<GlucoseValueContent> GlucoseValueView::readingClock() const
 {
     return ContentClock<GlucoseValueContent> { readingDate_, clock_, freshness,
         [this](const ReadingAge& age) {
-            return GlucoseValueContent { mgdL, unit, size, age.freshness, age.age, status, style, showsStaleAge };
+            return GlucoseValueContent { mgdL, unit, size, age.freshness, age.age, status, style, showsStaleAge,
+                showsUnit };
         } };
 }
 

@@ -69,6 +69,8 @@ struct GlucoseValueContent {
     std::optional<RangeStatus> status;
     GlucoseValueStyle style = GlucoseValueStyle::neutral;
     bool showsStaleAge = false;
+    /// False: the number without its unit, where a tight row has no room for both.
+    bool showsUnit = true;
 
     NumberForm numberForm() const;
     /// 0 fresh, 1 stale, 2 withdrawn or missing.
@@ -129,6 +131,8 @@ struct GlucoseValueView : AgeingView<GlucoseValueView, GlucoseValueContent> {
     std::optional<RangeStatus> status;
     GlucoseValueStyle style = GlucoseValueStyle::neutral;
     bool showsStaleAge = false;
+    /// False: the number without its unit, where a tight row has no room for both.
+    bool showsUnit = true;
 
     /// From ready values: the freshness is drawn unchanged.
     GlucoseValueView(std::optional<double> mgdL, GlucoseUnit unit, GlucoseValueSize size, Freshness freshness,

@@ -79,6 +79,15 @@ FloatingWidgetController::~FloatingWidgetController()
     }
 }
 
+void FloatingWidgetController::setLocale(const QLocale& locale, const QTimeZone& timeZone)
+{
+    locale_ = locale;
+    timeZone_ = timeZone;
+    if (view_) {
+        view_->setLocale(locale, timeZone);
+    }
+}
+
 bool FloatingWidgetController::reduceMotion() const { return appearance_ && appearance_->current().reduceMotion; }
 
 std::vector<QRectF> FloatingWidgetController::visibleScreenFrames() const { return screens_->availableFrames(); }
@@ -193,6 +202,7 @@ WidgetPanel* FloatingWidgetController::makePanel()
         },
     };
     view_ = new FloatingWidgetView(store_, settings_, model_, std::move(forwarding), appearance_, skins_);
+    view_->setLocale(locale_, timeZone_);
     panel_ = new WidgetPanel(view_);
     panel_->resize(170, 170);
     panel_->onClick = [self](int count) {
@@ -213,6 +223,13 @@ WidgetPanel* FloatingWidgetController::makePanel()
     panel_->onContextMenu = [self](QPoint global) {
         if (self && self->view_) {
             self->view_->showContextMenu(global);
+        }
+    };
+    panel_->onCloseRequest = [self] {
+        // Closed by the window manager: hidden as the menu's Hide Widget hides it, so the
+        // setting says what the screen shows and switching the widget on brings it back.
+        if (self) {
+            self->settings_.setShowsFloatingWidget(false);
         }
     };
     panel_->onResize = [self] {

@@ -11,9 +11,11 @@
 #include "FeatureWidget/View/WidgetSkinCatalog.h"
 #include "Platform/Appearance.h"
 
+#include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QTimeZone>
 #include <QVariantAnimation>
 
 #include <cstdint>
@@ -58,6 +60,9 @@ public:
     void setActions(WidgetActions actions) { actions_ = std::move(actions); }
     CorlaEngine::GlucoseStore& store() const { return store_; }
     CorlaEngine::AppSettings& settings() const { return settings_; }
+    /// The locale and time zone the widget words clock times in ("Last reading at …",
+    /// "Trying again at …"); the application passes the system's again whenever they change.
+    void setLocale(const QLocale& locale, const QTimeZone& timeZone);
 
     // --- Open for tests and the composition root's checks ---
     WidgetPanel* panel() const { return panel_; }
@@ -99,6 +104,8 @@ private:
     WidgetActions actions_;
     QPointer<Platform::AppearanceSource> appearance_;
     WidgetSkinCatalog skins_;
+    QLocale locale_ = QLocale::system();
+    QTimeZone timeZone_ = QTimeZone::systemTimeZone();
     std::unique_ptr<PanelScreens> screens_;
     std::unique_ptr<PanelWindowHints> hints_;
     WidgetPanelModel model_;

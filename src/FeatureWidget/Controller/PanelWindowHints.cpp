@@ -1,6 +1,8 @@
 #include "FeatureWidget/Controller/PanelWindowHints.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -78,53 +80,137 @@ void sendToRoot(xcb_connection_t* c, xcb_window_t window, xcb_window_t root, xcb
                    reinterpret_cast<const char*>(&event));
 }
 
+// The panel's X window as Qt has it now: the window's own id, which follows a replacement
+// of the native window (the widget's cached id does not).
+xcb_window_t windowOf(QWidget& panel)
+{
+    const WId created = panel.winId();
+    const QWindow* window = panel.windowHandle();
+    return static_cast<xcb_window_t>(window ? window->winId() : created);
+}
+
+struct StateAtoms {
+    xcb_atom_t netWmState;
+    xcb_atom_t netWmDesktop;
+    std::array<xcb_atom_t, 4> wanted;
+    xcb_atom_t unwanted;
+
+    StateAtoms(xcb_connection_t* c, CorlaEngine::WidgetLevel level)
+        : netWmState(atom(c, "_NET_WM_STATE")), netWmDesktop(atom(c, "_NET_WM_DESKTOP"))
+    {
+        const xcb_atom_t above = atom(c, "_NET_WM_STATE_ABOVE");
+        const xcb_atom_t below = atom(c, "_NET_WM_STATE_BELOW");
+        const bool floating = level == CorlaEngine::WidgetLevel::floating;
+        wanted = {atom(c, "_NET_WM_STATE_STICKY"), atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+                  atom(c, "_NET_WM_STATE_SKIP_PAGER"), floating ? above : below};
+        unwanted = floating ? below : above;
+    }
+};
+
+// Before the window is mapped the property is ours to write; Qt merges its own states into
+// what it finds when it maps the window, and the window manager reads it when it takes the
+// window on.
+void writeStates(xcb_connection_t* c, xcb_window_t window, const StateAtoms& a)
+{
+    std::vector<xcb_atom_t> states;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, a.netWmState, XCB_ATOM_ATOM, 0, 1024), nullptr),
+        &std::free);
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* existing = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        states.assign(existing, existing + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    std::erase(states, a.unwanted);
+    for (const xcb_atom_t wanted : a.wanted) {
+        if (std::find(states.begin(), states.end(), wanted) == states.end()) {
+            states.push_back(wanted);
+        }
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, a.netWmState, XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(states.size()), states.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, a.netWmDesktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+}
+
+// A mapped window asks the window manager, which owns the properties now (a window manager
+// ignores requests for a window it does not manage yet).
+void requestStates(xcb_connection_t* c, xcb_window_t window, const StateAtoms& a)
+{
+    const xcb_window_t root = rootOf(c, window);
+    if (root == XCB_WINDOW_NONE) {
+        return;
+    }
+    sendToRoot(c, window, root, a.netWmState, {stateRemove, a.unwanted, XCB_ATOM_NONE, normalApplication, 0});
+    sendToRoot(c, window, root, a.netWmState, {stateAdd, a.wanted[0], a.wanted[1], normalApplication, 0});
+    sendToRoot(c, window, root, a.netWmState, {stateAdd, a.wanted[2], a.wanted[3], normalApplication, 0});
+    sendToRoot(c, window, root, a.netWmDesktop, {allDesktops, normalApplication, 0, 0, 0});
+}
+
 } // namespace
+
+SystemPanelWindowHints::SystemPanelWindowHints()
+{
+    if (xcb_connection_t* c = x11Connection()) {
+        wmState_ = atom(c, "WM_STATE");
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+}
+
+SystemPanelWindowHints::~SystemPanelWindowHints()
+{
+    if (wmState_ != 0 && QCoreApplication::instance()) {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+}
 
 void SystemPanelWindowHints::apply(QWidget& panel, CorlaEngine::WidgetLevel level)
 {
+    panel_ = &panel;
+    level_ = level;
     xcb_connection_t* c = x11Connection();
     if (!c) {
         return;
     }
-    const auto window = static_cast<xcb_window_t>(panel.winId());
-    const xcb_atom_t netWmState = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t netWmDesktop = atom(c, "_NET_WM_DESKTOP");
-    const xcb_atom_t above = atom(c, "_NET_WM_STATE_ABOVE");
-    const xcb_atom_t below = atom(c, "_NET_WM_STATE_BELOW");
-    const bool floating = level == CorlaEngine::WidgetLevel::floating;
-    const std::vector<xcb_atom_t> wanted{atom(c, "_NET_WM_STATE_STICKY"), atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                         atom(c, "_NET_WM_STATE_SKIP_PAGER"), floating ? above : below};
-    const xcb_atom_t unwanted = floating ? below : above;
-
+    const xcb_window_t window = windowOf(panel);
+    const StateAtoms atoms(c, level);
     if (!panel.isVisible()) {
-        // Before mapping the window the property is ours to write; Qt merges its own states
-        // into what it finds when it maps the window.
-        std::vector<xcb_atom_t> states;
-        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-            xcb_get_property_reply(c, xcb_get_property(c, 0, window, netWmState, XCB_ATOM_ATOM, 0, 1024), nullptr),
-            &std::free);
-        if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-            const auto* existing = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-            states.assign(existing, existing + xcb_get_property_value_length(reply.get()) / 4);
-        }
-        std::erase(states, unwanted);
-        for (const xcb_atom_t a : wanted) {
-            if (std::find(states.begin(), states.end(), a) == states.end()) {
-                states.push_back(a);
-            }
-        }
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, netWmState, XCB_ATOM_ATOM, 32,
-                            static_cast<std::uint32_t>(states.size()), states.data());
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, netWmDesktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+        // Withdrawn: the next map is a new start for the window manager.
+        toldWindow_ = 0;
+        writeStates(c, window, atoms);
     } else {
-        // A mapped window asks the window manager, which owns the property now.
-        const xcb_window_t root = rootOf(c, window);
-        sendToRoot(c, window, root, netWmState, {stateRemove, unwanted, XCB_ATOM_NONE, normalApplication, 0});
-        sendToRoot(c, window, root, netWmState, {stateAdd, wanted[0], wanted[1], normalApplication, 0});
-        sendToRoot(c, window, root, netWmState, {stateAdd, wanted[2], wanted[3], normalApplication, 0});
-        sendToRoot(c, window, root, netWmDesktop, {allDesktops, normalApplication, 0, 0, 0});
+        requestStates(c, window, atoms);
     }
     xcb_flush(c);
+}
+
+bool SystemPanelWindowHints::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (!panel_ || eventType != QByteArrayLiteral("xcb_generic_event_t")) {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) {
+        return false;
+    }
+    const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+    const QWindow* window = panel_->windowHandle();
+    if (change->atom != wmState_ || !window || change->window != static_cast<xcb_window_t>(window->winId())) {
+        return false;
+    }
+    if (change->state == XCB_PROPERTY_DELETE) {
+        // Withdrawn: the window manager forgot the window's states.
+        toldWindow_ = 0;
+        return false;
+    }
+    // The window manager took the window on: ask once for what the window must be (the
+    // window may be a new one, or its states may have been dropped while it was withdrawn).
+    if (toldWindow_ != change->window && panel_->isVisible()) {
+        toldWindow_ = change->window;
+        if (xcb_connection_t* c = x11Connection()) {
+            requestStates(c, change->window, StateAtoms(c, level_));
+            xcb_flush(c);
+        }
+    }
+    return false;
 }
 
 bool SystemPanelWindowHints::isCompositing() const

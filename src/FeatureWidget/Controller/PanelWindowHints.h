@@ -2,7 +2,11 @@
 
 #include "CorlaEngine/Settings/WidgetLevel.h"
 
-class QWidget;
+#include <QAbstractNativeEventFilter>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
 
 namespace FeatureWidget {
 
@@ -21,10 +25,30 @@ public:
 /// The X11 form (EWMH `_NET_WM_STATE` and `_NET_WM_DESKTOP`, the `_NET_WM_CM_S<screen>`
 /// selection), through Qt's own xcb connection. On another platform it does nothing and
 /// reports compositing (Wayland always composites).
-class SystemPanelWindowHints final : public PanelWindowHints {
+///
+/// Qt's xcb plugin replaces the panel's X window at the next show after a change of the
+/// stay-on-top flags, and a window manager drops the states of a window it no longer
+/// manages. So the states are written to the window before it is mapped, and asked for again
+/// whenever the window manager takes on a window of the panel (it sets `WM_STATE` on it).
+class SystemPanelWindowHints final : public PanelWindowHints, private QAbstractNativeEventFilter {
 public:
+    SystemPanelWindowHints();
+    ~SystemPanelWindowHints() override;
+    SystemPanelWindowHints(const SystemPanelWindowHints&) = delete;
+    SystemPanelWindowHints& operator=(const SystemPanelWindowHints&) = delete;
+
     void apply(QWidget& panel, CorlaEngine::WidgetLevel level) override;
     bool isCompositing() const override;
+
+private:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+    QPointer<QWidget> panel_;
+    CorlaEngine::WidgetLevel level_ = CorlaEngine::WidgetLevel::floating;
+    /// The window the window manager was last asked about once it managed it (none: not
+    /// managed since it was last withdrawn).
+    std::uint32_t toldWindow_ = 0;
+    std::uint32_t wmState_ = 0;
 };
 
 /// Records what it was told (tests).

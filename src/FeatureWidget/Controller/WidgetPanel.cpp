@@ -1,5 +1,6 @@
 #include "FeatureWidget/Controller/WidgetPanel.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStyleHints>
@@ -34,6 +35,21 @@ void WidgetPanel::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (onResize) {
         onResize();
+    }
+}
+
+void WidgetPanel::closeEvent(QCloseEvent* event)
+{
+    if (!event->spontaneous()) {
+        // Closed by the application itself.
+        QWidget::closeEvent(event);
+        return;
+    }
+    // A close from the window manager would destroy the native window behind the owner's
+    // back; the owner hides the panel through its setting instead.
+    event->ignore();
+    if (onCloseRequest) {
+        onCloseRequest();
     }
 }
 

@@ -28,6 +28,9 @@ public:
     std::function<void(QPoint)> onContextMenu;
     /// Called after every change of the panel's size.
     std::function<void()> onResize;
+    /// Called when the window manager asks the panel to close (its close button, Alt+F4, a
+    /// task list's "Close"). The panel stays: its owner decides whether it goes.
+    std::function<void()> onCloseRequest;
 
     explicit WidgetPanel(QWidget* content);
 
@@ -47,6 +50,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     struct Press {

@@ -83,8 +83,14 @@ QString WidgetReading::trendTitle() const
 std::optional<QString> WidgetReading::trendDetail(corla::GlucoseUnit unit, const QLocale& locale,
                                                   const QTimeZone& timeZone) const
 {
+    return trendDetail(unit, corla::numberSymbols(locale), locale, timeZone);
+}
+
+std::optional<QString> WidgetReading::trendDetail(corla::GlucoseUnit unit, const corla::NumberSymbols& rateSymbols,
+                                                  const QLocale& locale, const QTimeZone& timeZone) const
+{
     if (freshness.isFresh()) {
-        return rateDescription(trendOrUnknown(), unit, locale);
+        return rateDescription(trendOrUnknown(), unit, rateSymbols);
     }
     if (note) {
         return spokenText(*note, locale, timeZone);

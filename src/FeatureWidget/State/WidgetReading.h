@@ -59,6 +59,9 @@ struct WidgetReading {
     /// The trend face's second line: the rate, or what is awaited.
     std::optional<QString> trendDetail(corla::GlucoseUnit unit, const QLocale& locale,
                                        const QTimeZone& timeZone = QTimeZone::systemTimeZone()) const;
+    /// The same with the rate's numbers in `rateSymbols` (the LCD's ASCII digits).
+    std::optional<QString> trendDetail(corla::GlucoseUnit unit, const corla::NumberSymbols& rateSymbols,
+                                       const QLocale& locale, const QTimeZone& timeZone) const;
 
     friend bool operator==(const WidgetReading&, const WidgetReading&) = default;
 };

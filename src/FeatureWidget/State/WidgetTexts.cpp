@@ -49,21 +49,35 @@ QString spokenText(const ConnectionNotice& notice, const QLocale& locale, const 
 
 namespace {
 
-// A threshold with as many fraction digits as it needs and no grouping.
-QString threshold(double value, int decimals, const QLocale& locale)
+// A threshold with as many fraction digits as it needs, in the symbols' digits and decimal
+// mark, without grouping.
+QString threshold(double value, int decimals, const corla::NumberSymbols& symbols)
 {
-    QLocale l = locale;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(value, 'f', decimals);
+    const QString decimalMark = QString::fromStdString(symbols.decimalSeparator);
+    QString out;
+    for (const QChar c : QString::number(value, 'f', decimals)) {
+        if (c == u'.') {
+            out += decimalMark;
+        } else {
+            const char32_t digit = symbols.zeroDigit + static_cast<char32_t>(c.unicode() - u'0');
+            out += QString::fromUcs4(&digit, 1);
+        }
+    }
+    return out;
 }
 
 } // namespace
 
 std::optional<QString> rateDescription(TrendArrow trend, GlucoseUnit unit, const QLocale& locale)
 {
+    return rateDescription(trend, unit, corla::numberSymbols(locale));
+}
+
+std::optional<QString> rateDescription(TrendArrow trend, GlucoseUnit unit, const corla::NumberSymbols& symbols)
+{
     const bool mmol = unit == GlucoseUnit::mmolL;
-    const QString low = mmol ? threshold(0.06, 2, locale) : threshold(1, 0, locale);
-    const QString high = mmol ? threshold(0.1, 1, locale) : threshold(2, 0, locale);
+    const QString low = mmol ? threshold(0.06, 2, symbols) : threshold(1, 0, symbols);
+    const QString high = mmol ? threshold(0.1, 1, symbols) : threshold(2, 0, symbols);
     const QString rateUnit = QString::fromUtf8(corla::symbol(unit)) + QStringLiteral("/min");
     switch (trend) {
     case TrendArrow::unknown:

@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <functional>
 
 namespace FeatureWidget {
 
@@ -72,6 +73,23 @@ QAccessibleInterface* widgetAccessibleFactory(const QString&, QObject* object)
         return new WidgetAccessible(view);
     }
     return nullptr;
+}
+
+/// A submenu of radio items, one per choice of a setting, the current one checked; picking
+/// one hands its value to `set`.
+template <CorlaEngine::SettingChoice T>
+void addChoices(QMenu* menu, const QString& title, T current, const std::function<void(T)>& set)
+{
+    QMenu* sub = menu->addMenu(title);
+    auto* group = new QActionGroup(sub);
+    for (const auto& choice : CorlaEngine::SettingChoiceTable<T>::cases) {
+        QAction* action = sub->addAction(QString::fromUtf8(choice.title));
+        action->setCheckable(true);
+        action->setChecked(choice.value == current);
+        group->addAction(action);
+        const T value = choice.value;
+        QObject::connect(action, &QAction::triggered, action, [set, value] { set(value); });
+    }
 }
 
 // Seconds on the wall clock.
@@ -382,32 +400,29 @@ void FloatingWidgetView::performAction(const QString& name)
 QMenu* FloatingWidgetView::makeContextMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    const auto picker = [this, menu]<typename T>(const QString& title, T current, auto set) {
-        QMenu* sub = menu->addMenu(title);
-        auto* group = new QActionGroup(sub);
-        for (const auto& c : CorlaEngine::SettingChoiceTable<T>::cases) {
-            QAction* action = sub->addAction(QString::fromUtf8(c.title));
-            action->setCheckable(true);
-            action->setChecked(c.value == current);
-            group->addAction(action);
-            const T value = c.value;
-            connect(action, &QAction::triggered, this, [this, set, value] { (settings_.*set)(value); });
-        }
-    };
-    picker(QStringLiteral("Size"), settings_.widgetSize(), &CorlaEngine::AppSettings::setWidgetSize);
-    picker(QStringLiteral("Skin"), settings_.widgetSkin(), &CorlaEngine::AppSettings::setWidgetSkin);
+    // The menu's closures capture what they use by name (never `this` inside a generic
+    // lambda, which g++ 12 under the undefined-behaviour sanitizer gets wrong) and live as
+    // long as their actions.
+    CorlaEngine::AppSettings* settings = &settings_;
+    addChoices<WidgetSize>(menu, QStringLiteral("Size"), settings->widgetSize(),
+                           [settings](WidgetSize size) { settings->setWidgetSize(size); });
+    addChoices<WidgetSkin>(menu, QStringLiteral("Skin"), settings->widgetSkin(),
+                           [settings](WidgetSkin skin) { settings->setWidgetSkin(skin); });
     QAction* onTop = menu->addAction(QStringLiteral("Keep on Top"));
     onTop->setCheckable(true);
-    onTop->setChecked(settings_.widgetLevel() == WidgetLevel::floating);
-    connect(onTop, &QAction::toggled, this, [this](bool on) {
-        settings_.setWidgetLevel(on ? WidgetLevel::floating : WidgetLevel::desktop);
+    onTop->setChecked(settings->widgetLevel() == WidgetLevel::floating);
+    connect(onTop, &QAction::toggled, onTop, [settings](bool on) {
+        settings->setWidgetLevel(on ? WidgetLevel::floating : WidgetLevel::desktop);
     });
     menu->addSeparator();
-    connect(menu->addAction(openDashboardName), &QAction::triggered, this, [this] { actions_.callOpenDashboard(); });
-    connect(menu->addAction(QStringLiteral("Settings\u2026")), &QAction::triggered, this,
-            [this] { actions_.callOpenSettings(); });
+    const WidgetActions actions = actions_;
+    QAction* dashboard = menu->addAction(openDashboardName);
+    connect(dashboard, &QAction::triggered, dashboard, [actions] { actions.callOpenDashboard(); });
+    QAction* openSettings = menu->addAction(QStringLiteral("Settings\u2026"));
+    connect(openSettings, &QAction::triggered, openSettings, [actions] { actions.callOpenSettings(); });
     menu->addSeparator();
-    connect(menu->addAction(hideWidgetName), &QAction::triggered, this, [this] { actions_.callHide(); });
+    QAction* hide = menu->addAction(hideWidgetName);
+    connect(hide, &QAction::triggered, hide, [actions] { actions.callHide(); });
     return menu;
 }
 

@@ -180,6 +180,8 @@ void AppModel::createWidgetIfDue()
     };
     widget_ = std::make_unique<FeatureWidget::FloatingWidgetController>(*store_, *settings_, std::move(actions),
                                                                          appearance_.get());
+    const corla::RenderContext surroundings = systemSurroundings();
+    widget_->setLocale(surroundings.locale, surroundings.timeZone);
 }
 
 void AppModel::systemDidChange()
@@ -190,8 +192,8 @@ void AppModel::systemDidChange()
     if (dockTile_) {
         dockTile_->systemDidChange();
     }
-    // Clock times in the popover, the dashboard and alert texts follow a new time zone or
-    // locale at once.
+    // Clock times in the popover, the dashboard, the desktop widget and alert texts follow a
+    // new time zone or locale at once.
     const corla::RenderContext surroundings = systemSurroundings();
     store_->setAlertWording(surroundings.locale, surroundings.timeZone);
     if (popover_ && popover_->panel()) {
@@ -201,6 +203,9 @@ void AppModel::systemDidChange()
     }
     if (auto* window = qobject_cast<FeatureDashboard::DashboardWindow*>(router_->window(SceneRouter::dashboard))) {
         window->view().theme().setContext(surroundings);
+    }
+    if (widget_) {
+        widget_->setLocale(surroundings.locale, surroundings.timeZone);
     }
 }
 

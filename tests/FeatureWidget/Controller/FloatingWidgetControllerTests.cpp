@@ -2,6 +2,9 @@
 // position, on the offscreen platform with fixed screens.
 #include "WidgetRig.h"
 
+#include <QCloseEvent>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 using namespace WidgetTest;
@@ -152,4 +155,54 @@ TEST(FloatingWidgetController, NoCompositorCutsTheCorners)
     EXPECT_FALSE(mask.contains(QPoint(1, 1)));
     EXPECT_TRUE(mask.contains(QPoint(85, 85)));
     EXPECT_TRUE(mask.contains(QPoint(85, 1)));
+}
+
+// A close from the window manager hides the widget through its setting, so the setting and
+// the screen agree, and switching the widget on brings the same panel back. The application's
+// own close (on the way out) leaves the setting alone.
+TEST(FloatingWidgetController, AWindowManagerCloseHidesThroughTheSetting)
+{
+    for (const bool reduceMotion : {true, false}) {
+        WidgetRig rig(reduceMotion);
+        WidgetPanel* panel = rig.controller->panel();
+        ASSERT_NE(panel, nullptr);
+        // What the window system delivers for a window manager's close: a spontaneous close
+        // event (the X11 test sends a real one).
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        // (Delivered straight: the application's sendEvent would mark it as its own.)
+        static_cast<QObject*>(panel)->event(&close);
+        EXPECT_FALSE(rig.h.settings->showsFloatingWidget());
+        rig.settle();
+        rig.controller->fadeAnimation().setCurrentTime(rig.controller->fadeAnimation().duration());
+        rig.settle();
+        EXPECT_FALSE(rig.controller->isVisible());
+        EXPECT_FALSE(panel->isVisible());
+        ASSERT_EQ(rig.controller->panel(), panel) << "kept for the next show";
+
+        rig.h.settings->setShowsFloatingWidget(true);
+        rig.settle();
+        EXPECT_TRUE(rig.controller->isVisible());
+        EXPECT_TRUE(panel->isVisible());
+        ASSERT_NE(panel->windowHandle(), nullptr);
+        EXPECT_TRUE(panel->windowHandle()->isVisible());
+
+        panel->close();
+        EXPECT_TRUE(rig.h.settings->showsFloatingWidget());
+    }
+}
+
+// The locale and time zone handed in reach the view, whether it exists yet or not.
+TEST(FloatingWidgetController, LocaleAndTimeZoneReachTheViewBeforeAndAfterItIsMade)
+{
+    WidgetRig rig(true, false);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    rig.controller->setLocale(german, QTimeZone("Europe/Berlin"));
+    rig.h.settings->setShowsFloatingWidget(true);
+    rig.settle();
+    ASSERT_NE(rig.controller->view(), nullptr);
+    EXPECT_EQ(rig.controller->view()->renderContext().locale, german);
+    EXPECT_EQ(rig.controller->view()->renderContext().timeZone.id(), "Europe/Berlin");
+    rig.controller->setLocale(german, QTimeZone("Asia/Tokyo"));
+    EXPECT_EQ(rig.controller->view()->renderContext().timeZone.id(), "Asia/Tokyo");
 }

@@ -14,6 +14,14 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
 using namespace WidgetTest;
 
 namespace {
@@ -40,6 +48,57 @@ QPoint serverPosition(WId window)
         return at < 0 ? -1 : out.mid(at + label.size()).section(u'\n', 0, 0).trimmed().toInt();
     };
     return {number(QStringLiteral("Absolute upper-left X:")), number(QStringLiteral("Absolute upper-left Y:"))};
+}
+
+// The panel's X window now (Qt replaces it at a show after a change of the stay-on-top flags).
+WId xWindow(const QWidget& panel) { return panel.windowHandle()->winId(); }
+
+xcb_connection_t* connection()
+{
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_atom_t atom(const char* name)
+{
+    xcb_connection_t* c = connection();
+    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(c, cookie, nullptr),
+                                                                         &std::free);
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+// A request to the window manager, as a pager or a task list sends it (EWMH root message),
+// about `window` (none: about the desktop).
+void askWindowManager(const char* message, xcb_window_t window, std::array<std::uint32_t, 5> data)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window == XCB_WINDOW_NONE ? root : window;
+    event.type = atom(message);
+    std::copy(data.begin(), data.end(), event.data.data32);
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+}
+
+QString rootProperty(const char* name)
+{
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {"-root", QString::fromLatin1(name)});
+    p.waitForFinished(10'000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Whether the X server shows the window (a window manager unmaps what is on another workspace).
+bool isViewable(WId window)
+{
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {"-id", QString::number(window)});
+    p.waitForFinished(10'000);
+    return QString::fromUtf8(p.readAllStandardOutput()).contains("Map State: IsViewable");
 }
 
 // Waits (on the event loop) until `done` holds, at most `ms` of real time.
@@ -129,9 +188,9 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
 
     // The window manager was told: on every workspace, not in the task bar or the pager,
     // above other windows, and the window never takes the focus.
-    ASSERT_TRUE(waitFor([&] { return xprop(panel->winId(), {"_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"); }))
-        << xprop(panel->winId(), {"_NET_WM_STATE"}).toStdString();
-    const QString states = xprop(panel->winId(), {"_NET_WM_STATE", "_NET_WM_DESKTOP", "WM_HINTS"});
+    ASSERT_TRUE(waitFor([&] { return xprop(xWindow(*panel), {"_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"); }))
+        << xprop(xWindow(*panel), {"_NET_WM_STATE"}).toStdString();
+    const QString states = xprop(xWindow(*panel), {"_NET_WM_STATE", "_NET_WM_DESKTOP", "WM_HINTS"});
     for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
         EXPECT_TRUE(states.contains(QLatin1String(state))) << state << "\n" << states.toStdString();
     }
@@ -145,10 +204,64 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
     // Kept below other windows on the desktop level.
     h.settings->setWidgetLevel(CorlaEngine::WidgetLevel::desktop);
     EXPECT_TRUE(waitFor([&] {
-        const QString s = xprop(panel->winId(), {"_NET_WM_STATE"});
+        const QString s = xprop(xWindow(*panel), {"_NET_WM_STATE"});
         return s.contains("_NET_WM_STATE_BELOW") && !s.contains("_NET_WM_STATE_ABOVE");
-    })) << xprop(panel->winId(), {"_NET_WM_STATE"}).toStdString();
+    })) << xprop(xWindow(*panel), {"_NET_WM_STATE"}).toStdString();
     EXPECT_TRUE(panel->isVisible());
+
+    // Every state comes back with the window after a change of level, hidden and shown again
+    // (Qt gives the panel a new X window then), whether the level changed while shown or
+    // hidden.
+    const auto statesAre = [&](const char* level, const char* other) {
+        const QString s = xprop(xWindow(*panel), {"_NET_WM_STATE", "_NET_WM_DESKTOP"});
+        return s.contains(QLatin1String(level)) && !s.contains(QLatin1String(other))
+               && s.contains("_NET_WM_STATE_SKIP_TASKBAR") && s.contains("_NET_WM_STATE_SKIP_PAGER")
+               && (s.contains("_NET_WM_DESKTOP(CARDINAL) = 4294967295") || s.contains("_NET_WM_STATE_STICKY"));
+    };
+    const auto hideAndShow = [&] {
+        h.settings->setShowsFloatingWidget(false);
+        EXPECT_TRUE(waitFor([&] { return !panel->isVisible() && !isViewable(xWindow(*panel)); }));
+        h.settings->setShowsFloatingWidget(true);
+        EXPECT_TRUE(waitFor([&] { return panel->isVisible() && isViewable(xWindow(*panel)); }));
+    };
+    hideAndShow();
+    EXPECT_TRUE(waitFor([&] { return statesAre("_NET_WM_STATE_BELOW", "_NET_WM_STATE_ABOVE"); }))
+        << xprop(xWindow(*panel), {"_NET_WM_STATE", "_NET_WM_DESKTOP"}).toStdString();
+    h.settings->setWidgetLevel(CorlaEngine::WidgetLevel::floating);
+    EXPECT_TRUE(waitFor([&] { return statesAre("_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW"); }))
+        << xprop(xWindow(*panel), {"_NET_WM_STATE", "_NET_WM_DESKTOP"}).toStdString();
+    hideAndShow();
+    EXPECT_TRUE(waitFor([&] { return statesAre("_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW"); }))
+        << xprop(xWindow(*panel), {"_NET_WM_STATE", "_NET_WM_DESKTOP"}).toStdString();
+    h.settings->setShowsFloatingWidget(false);
+    EXPECT_TRUE(waitFor([&] { return !isViewable(xWindow(*panel)); }));
+    h.settings->setWidgetLevel(CorlaEngine::WidgetLevel::desktop);
+    QCoreApplication::processEvents();
+    h.settings->setShowsFloatingWidget(true);
+    EXPECT_TRUE(waitFor([&] { return statesAre("_NET_WM_STATE_BELOW", "_NET_WM_STATE_ABOVE"); }))
+        << xprop(xWindow(*panel), {"_NET_WM_STATE", "_NET_WM_DESKTOP"}).toStdString();
+    EXPECT_TRUE(xprop(xWindow(*panel), {"WM_HINTS"}).contains("Client accepts input or input focus: False"));
+
+    // On every workspace: it stays on screen when the desktop switches to another one.
+    askWindowManager("_NET_CURRENT_DESKTOP", XCB_WINDOW_NONE, {1, XCB_CURRENT_TIME, 0, 0, 0});
+    EXPECT_TRUE(waitFor([] { return rootProperty("_NET_CURRENT_DESKTOP").endsWith("= 1"); }))
+        << rootProperty("_NET_CURRENT_DESKTOP").toStdString() << " " << rootProperty("_NET_NUMBER_OF_DESKTOPS").toStdString();
+    EXPECT_TRUE(waitFor([&] { return isViewable(xWindow(*panel)); }));
+    EXPECT_TRUE(panel->isVisible());
+    askWindowManager("_NET_CURRENT_DESKTOP", XCB_WINDOW_NONE, {0, XCB_CURRENT_TIME, 0, 0, 0});
+    EXPECT_TRUE(waitFor([] { return rootProperty("_NET_CURRENT_DESKTOP").endsWith("= 0"); }));
+
+    // A close from the window manager (a task list's Close) hides the widget through its
+    // setting; switching it on brings it back with its states.
+    askWindowManager("_NET_CLOSE_WINDOW", static_cast<xcb_window_t>(xWindow(*panel)),
+                     {XCB_CURRENT_TIME, 2, 0, 0, 0});
+    EXPECT_TRUE(waitFor([&] { return !h.settings->showsFloatingWidget(); }));
+    EXPECT_TRUE(waitFor([&] { return !panel->isVisible() && !isViewable(xWindow(*panel)); }));
+    EXPECT_EQ(controller->panel(), panel) << "the panel stays for the next show";
+    h.settings->setShowsFloatingWidget(true);
+    EXPECT_TRUE(waitFor([&] { return panel->isVisible() && isViewable(xWindow(*panel)); }));
+    EXPECT_TRUE(waitFor([&] { return statesAre("_NET_WM_STATE_BELOW", "_NET_WM_STATE_ABOVE"); }))
+        << xprop(xWindow(*panel), {"_NET_WM_STATE", "_NET_WM_DESKTOP"}).toStdString();
 
     // A click flips the face.
     QTest::mouseClick(panel->windowHandle(), Qt::LeftButton, {}, QPoint(80, 80));
@@ -166,8 +279,8 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
     }
     QTest::mouseRelease(panel->windowHandle(), Qt::LeftButton, {}, dragStart + QPoint(-200, 100) - panel->pos());
     const QPoint expected = before + QPoint(-200, 100);
-    EXPECT_TRUE(waitFor([&] { return serverPosition(panel->winId()) == expected; }))
-        << serverPosition(panel->winId()).x() << "," << serverPosition(panel->winId()).y();
+    EXPECT_TRUE(waitFor([&] { return serverPosition(xWindow(*panel)) == expected; }))
+        << serverPosition(xWindow(*panel)).x() << "," << serverPosition(xWindow(*panel)).y();
     const auto savedPlace = h.settings->widgetPosition();
     ASSERT_TRUE(savedPlace);
     EXPECT_EQ(QPoint(static_cast<int>(savedPlace->x), static_cast<int>(savedPlace->y)), expected);
@@ -177,7 +290,7 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
     // The skin setting changes what the X server shows, live.
     const auto onScreen = [&] {
         QCoreApplication::processEvents();
-        return panel->screen()->grabWindow(panel->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        return panel->screen()->grabWindow(xWindow(*panel)).toImage().convertToFormat(QImage::Format_RGB32);
     };
     const auto share = [](const QImage& a, const QImage& b) {
         if (a.size() != b.size() || a.isNull()) {
@@ -208,5 +321,5 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
     controller.reset();
     controller = std::make_unique<FloatingWidgetController>(*h.store, *h.settings, WidgetActions{}, &appearance);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->panel()->windowHandle(), 10'000));
-    EXPECT_TRUE(waitFor([&] { return serverPosition(controller->panel()->winId()) == expected; }));
+    EXPECT_TRUE(waitFor([&] { return serverPosition(xWindow(*controller->panel())) == expected; }));
 }

@@ -78,6 +78,41 @@ TEST(LCDWidget, SmallValueAtTheLimitsAndInNonLatinLocales)
     EXPECT_EQ(lcd(reading(112, 60)).smallValueText(QLocale(QLocale::Persian, QLocale::Iran)), "112");
 }
 
+// Every legend of the trend face (rate, 15-minute change) writes ASCII digits in every
+// locale, with the LCD's comma or full stop.
+TEST(LCDWidget, TrendLegendsWriteASCIIDigitsInEveryLocale)
+{
+    struct Case {
+        QLocale locale;
+        corla::GlucoseUnit unit;
+        corla::TrendArrow trend;
+        QString rate;
+        QString change;
+    };
+    const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+    const QLocale persian(QLocale::Persian, QLocale::Iran);
+    const std::vector<Case> cases{
+        {arabic, corla::GlucoseUnit::mgdL, corla::TrendArrow::stable, "less than 1 mg/dL/min", "+9 mg/dL in 15 min"},
+        {persian, corla::GlucoseUnit::mgdL, corla::TrendArrow::falling, "1–2 mg/dL/min down", "+9 mg/dL in 15 min"},
+        {arabic, corla::GlucoseUnit::mmolL, corla::TrendArrow::stable, "less than 0,06 mmol/L/min",
+         "+0,5 mmol/L in 15 min"},
+        {persian, corla::GlucoseUnit::mmolL, corla::TrendArrow::risingQuickly, "more than 0,1 mmol/L/min up",
+         "+0,5 mmol/L in 15 min"},
+        {QLocale(QLocale::Bengali, QLocale::Bangladesh), corla::GlucoseUnit::mmolL, corla::TrendArrow::fallingQuickly,
+         "more than 0.1 mmol/L/min down", "+0.5 mmol/L in 15 min"},
+        {QLocale(QLocale::German, QLocale::Germany), corla::GlucoseUnit::mmolL, corla::TrendArrow::rising,
+         "0,06–0,1 mmol/L/min up", "+0,5 mmol/L in 15 min"},
+    };
+    for (const Case& c : cases) {
+        LCDWidget w = lcd(reading(120, 60, c.trend), WidgetFace::trend, WidgetSize::medium);
+        w.state.unit = c.unit;
+        const auto legends = w.trendLegends(LCDStyle::lemon(), c.locale, QTimeZone::utc());
+        ASSERT_EQ(legends.size(), 3u) << c.locale.name().toStdString();
+        EXPECT_EQ(legends[1].text, c.rate) << c.locale.name().toStdString();
+        EXPECT_EQ(legends[2].text, c.change) << c.locale.name().toStdString();
+    }
+}
+
 TEST(LCDWidget, RowsFallBackWhenTheyDoNotFit)
 {
     const corla::RenderContext c = context(false);
@@ -125,11 +160,11 @@ TEST(LCDWidget, LeftPartAndTrendLegendsByFaceAndSize)
 
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     QStringList legends;
-    for (const LCDLegend& l : lcd(reading(120, 60), WidgetFace::trend, WidgetSize::medium).trendLegends(LCDStyle::lemon(), english)) {
+    for (const LCDLegend& l : lcd(reading(120, 60), WidgetFace::trend, WidgetSize::medium).trendLegends(LCDStyle::lemon(), english, QTimeZone::utc())) {
         legends << QStringLiteral("%1@%2").arg(l.text).arg(l.size);
     }
     EXPECT_EQ(legends.join(u'|'), "rising@15|1–2 mg/dL/min up@9.5|+9 mg/dL in 15 min@9.5");
-    const auto lost = lcd(reading(120, 1500), WidgetFace::trend, WidgetSize::medium).trendLegends(LCDStyle::lemon(), english);
+    const auto lost = lcd(reading(120, 1500), WidgetFace::trend, WidgetSize::medium).trendLegends(LCDStyle::lemon(), english, QTimeZone::utc());
     EXPECT_EQ(lost.front().text, "no signal");
 }
 

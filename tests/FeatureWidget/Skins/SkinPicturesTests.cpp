@@ -5,7 +5,10 @@
 #include "SkinFixtures.h"
 #include "TestSupport/TemporaryFolder.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace FeatureWidget;
 using namespace FeatureWidget::SkinFixtures;
@@ -20,6 +23,14 @@ using CorlaEngine::WidgetSize;
 
 namespace {
 
+const ConnectionNotice offline{ConnectionNotice::Offline{corla::CorlaError::network("down"), moment - 900}};
+
+WidgetReading withNote(WidgetReading r, ConnectionNotice n)
+{
+    r.note = std::move(n);
+    return r;
+}
+
 struct Scene {
     QString name;
     WidgetState state;
@@ -27,11 +38,6 @@ struct Scene {
 
 std::vector<Scene> scenes()
 {
-    const auto withNote = [](WidgetReading r, ConnectionNotice n) {
-        r.note = std::move(n);
-        return r;
-    };
-    const ConnectionNotice offline{ConnectionNotice::Offline{corla::CorlaError::network("down"), moment - 900}};
     const ConnectionNotice signIn{ConnectionNotice::NeedsAttention{corla::CorlaError::invalidCredentials()}};
     std::vector<Scene> list{
         {"fresh-in-range", state(reading(118, 60))},
@@ -42,17 +48,54 @@ std::vector<Scene> scenes()
         {"stale-offline", state(withNote(reading(142, 480, corla::TrendArrow::falling), offline))},
         {"stale-urgent-low", state(reading(50, 420, corla::TrendArrow::falling))},
         {"signal-lost", state(reading(150, 1560, corla::TrendArrow::rising))},
-        {"demo", state(reading(104, 120, corla::TrendArrow::falling), true)},
+        {"falling", state(reading(104, 120, corla::TrendArrow::falling))},
         {"connecting", state(WidgetMessage{QStringLiteral("antenna.radiowaves.left.and.right"),
                                            QStringLiteral("Connecting"), QStringLiteral("Reaching LibreLinkUp"), false,
                                            true})},
-        {"sensor-ended", state(WidgetMessage::sensorEnded(), true)},
+        {"sensor-ended", state(WidgetMessage::sensorEnded())},
         {"signed-out", state(WidgetSignedOut{})},
     };
     Scene mmol{"mmol", state(reading(112, 60, corla::TrendArrow::rising))};
     mmol.state.unit = corla::GlucoseUnit::mmolL;
     list.push_back(mmol);
+    Scene mmolStale{"mmol-stale", state(withNote(reading(212, 480, corla::TrendArrow::rising), offline))};
+    mmolStale.state.unit = corla::GlucoseUnit::mmolL;
+    list.push_back(mmolStale);
+    list.push_back({"fresh-hi", state(reading(412, 60, corla::TrendArrow::risingQuickly))});
+    // Every scene again with demo data: the demo tag takes room in the header.
+    const std::size_t plain = list.size();
+    for (std::size_t i = 0; i < plain; ++i) {
+        Scene demo = list[i];
+        demo.name += QStringLiteral("-demo");
+        demo.state.isDemo = true;
+        list.push_back(std::move(demo));
+    }
     return list;
+}
+
+// The ink drawn in `image` (alpha above a trace), in the image's own points.
+QRectF inkBounds(const QImage& image)
+{
+    int left = image.width();
+    int right = -1;
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) > 8) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) {
+        return {};
+    }
+    const double r = image.devicePixelRatio();
+    return {left / r, top / r, (right + 1 - left) / r, (bottom + 1 - top) / r};
 }
 
 } // namespace
@@ -83,6 +126,65 @@ TEST(SkinPictures, EveryFaceStateAndSize)
                         const QString suffix = QStringLiteral("@%1x.png").arg(static_cast<int>(scale));
                         ASSERT_TRUE(corla::OffscreenRenderer::writePng(lcd, folder + "/lcd/" + base + suffix));
                         ASSERT_TRUE(corla::OffscreenRenderer::writePng(pane, folder + "/glass/" + base + suffix));
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The glass header fits at every size, face, state and appearance, with demo data and
+// without: the title takes the first of its forms that fits beside the right-hand items (only
+// the widest values with the demo tag shrink the smallest form, and little), and no ink of it
+// reaches past its box, where the row would cut a glyph.
+TEST(SkinPictures, TheGlassHeaderFitsEverywhere)
+{
+    for (const Scene& scene : scenes()) {
+        if (!scene.state.reading()) {
+            continue;
+        }
+        for (bool dark : {false, true}) {
+            const corla::RenderContext c = context(dark);
+            for (WidgetSize size : {WidgetSize::small, WidgetSize::medium}) {
+                const double width = size == WidgetSize::medium ? 364 : 170;
+                const QRectF area = QRectF(0, 0, width, 170).adjusted(GlassWidget::inset, GlassWidget::inset,
+                                                                       -GlassWidget::inset, -GlassWidget::inset);
+                const QRectF row(area.left(), area.top(), area.width(), GlassWidget::headerHeight);
+                for (WidgetFace face : allWidgetFaces) {
+                    const std::string where = QStringLiteral("%1 %2 %3 %4")
+                                                  .arg(scene.name, dark ? "dark" : "light",
+                                                       size == WidgetSize::medium ? "medium" : "small", title(face))
+                                                  .toStdString();
+                    const GlassWidget glass{scene.state, face, size};
+                    const GlassWidget::Header h = glass.header(row, face, c);
+                    EXPECT_GE(h.titleScale, scene.state.isDemo && size == WidgetSize::small ? 0.8 : 1.0) << where;
+                    double itemsLeft = h.dots.left();
+                    for (const auto& item : {h.demo, h.caption}) {
+                        if (item) {
+                            EXPECT_LE(item->right() + GlassWidget::headerSpacing, itemsLeft + 1e-9) << where;
+                            itemsLeft = item->left();
+                        }
+                    }
+                    EXPECT_EQ(h.demo.has_value(), scene.state.isDemo) << where;
+                    EXPECT_LE(h.title.right() + 4 + GlassWidget::headerSpacing, itemsLeft + 1e-9) << where;
+                    for (double scale : {1.0, 2.0}) {
+                        QImage image(QSize(static_cast<int>(width * scale), static_cast<int>(170 * scale)),
+                                     QImage::Format_ARGB32_Premultiplied);
+                        image.setDevicePixelRatio(scale);
+                        image.fill(Qt::transparent);
+                        QPainter painter(&image);
+                        painter.setRenderHint(QPainter::Antialiasing);
+                        glass.paintTitle(painter, h, face, c);
+                        painter.end();
+                        const QRectF ink = inkBounds(image);
+                        if (ink.isEmpty()) {
+                            continue;
+                        }
+                        EXPECT_GE(ink.left(), h.title.left() - 0.5) << where;
+                        EXPECT_LE(ink.right(), h.title.right() + 0.5) << where << " ink to " << ink.right()
+                                                                      << ", room to " << h.title.right();
+                        EXPECT_GE(ink.top(), h.title.top() - 4) << where;
+                        EXPECT_LE(ink.bottom(), h.title.bottom() + 4) << where;
                     }
                 }
             }

@@ -10,6 +10,7 @@
 #include "FeatureWidget/View/WidgetStage.h"
 
 #include <QDir>
+#include <QMenu>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -184,6 +185,85 @@ TEST(FloatingWidgetView, AccessibilityActionsByContent)
     EXPECT_EQ(rig.settingsOpened, 1);
     view.performAction("Hide Widget");
     EXPECT_EQ(rig.hides, 1);
+}
+
+// Every item of the context menu, picked as a person picks it: the pickers and the toggle
+// write the settings (and the panel follows them), the buttons reach the actions. Run under
+// the sanitizers, a closure that lost its object aborts here.
+TEST(FloatingWidgetView, EveryMenuItemDoesWhatItSays)
+{
+    WidgetRig rig;
+    FloatingWidgetView& view = *rig.controller->view();
+    const auto build = [&view] { return std::unique_ptr<QMenu>(view.makeContextMenu(nullptr)); };
+    const auto titles = [](const QMenu& menu) {
+        QStringList out;
+        for (const QAction* a : menu.actions()) {
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isChecked() ? "*" : ""));
+        }
+        return out.join(u'|');
+    };
+    const auto item = [](const QMenu& menu, const QString& text) {
+        for (QAction* a : menu.actions()) {
+            if (a->text() == text) {
+                return a;
+            }
+        }
+        ADD_FAILURE() << "no item " << text.toStdString();
+        return static_cast<QAction*>(nullptr);
+    };
+    const auto submenu = [&item](const QMenu& menu, const QString& text) { return item(menu, text)->menu(); };
+
+    auto menu = build();
+    EXPECT_EQ(titles(*menu), "Size|Skin|Keep on Top*|-|Open Dashboard|Settings\u2026|-|Hide Widget");
+    EXPECT_EQ(titles(*submenu(*menu, "Size")), "Small*|Medium");
+    EXPECT_EQ(titles(*submenu(*menu, "Skin")), "Glass*|LCD");
+
+    struct Pick {
+        QString menu;
+        QString item;
+        std::function<bool()> done;
+    };
+    CorlaEngine::AppSettings& settings = *rig.h.settings;
+    const std::vector<Pick> picks{
+        {"Size", "Medium", [&] { return settings.widgetSize() == WidgetSize::medium; }},
+        {"Size", "Small", [&] { return settings.widgetSize() == WidgetSize::small; }},
+        {"Skin", "LCD", [&] { return settings.widgetSkin() == WidgetSkin::lcd && view.skin() == WidgetSkin::lcd; }},
+        {"Skin", "Glass", [&] { return settings.widgetSkin() == WidgetSkin::glass && view.skin() == WidgetSkin::glass; }},
+        {"", "Keep on Top", [&] { return settings.widgetLevel() == CorlaEngine::WidgetLevel::desktop; }},
+        {"", "Keep on Top", [&] { return settings.widgetLevel() == CorlaEngine::WidgetLevel::floating; }},
+        {"", "Open Dashboard", [&] { return rig.dashboards == 1; }},
+        {"", "Settings\u2026", [&] { return rig.settingsOpened == 1; }},
+        {"", "Hide Widget", [&] { return rig.hides == 1 && !settings.showsFloatingWidget(); }},
+    };
+    for (const Pick& pick : picks) {
+        // The menu is built afresh each time it opens.
+        menu = build();
+        const QMenu* from = pick.menu.isEmpty() ? menu.get() : submenu(*menu, pick.menu);
+        ASSERT_NE(from, nullptr);
+        QAction* action = item(*from, pick.item);
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        rig.settle();
+        EXPECT_TRUE(pick.done()) << pick.menu.toStdString() << " " << pick.item.toStdString();
+    }
+    EXPECT_EQ(rig.hints->lastLevel, CorlaEngine::WidgetLevel::floating) << "the panel follows the level";
+    EXPECT_FALSE(rig.controller->isVisible()) << "hidden by its own menu";
+
+    // A menu built now checks what the settings say.
+    settings.setWidgetSize(WidgetSize::medium);
+    settings.setWidgetSkin(WidgetSkin::lcd);
+    settings.setWidgetLevel(CorlaEngine::WidgetLevel::desktop);
+    menu = build();
+    EXPECT_EQ(titles(*menu), "Size|Skin|Keep on Top|-|Open Dashboard|Settings\u2026|-|Hide Widget");
+    EXPECT_EQ(titles(*submenu(*menu, "Size")), "Small|Medium*");
+    EXPECT_EQ(titles(*submenu(*menu, "Skin")), "Glass|LCD*");
+
+    // An open menu calls the actions the controller holds when it is picked.
+    int replaced = 0;
+    rig.controller->setActions(WidgetActions{[&replaced] { ++replaced; }, {}, {}});
+    item(*menu, "Open Dashboard")->trigger();
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(rig.dashboards, 1);
 }
 
 TEST(FloatingWidgetView, GrowingKeepsTheSmallLayoutUntilTheWindowHasGrown)

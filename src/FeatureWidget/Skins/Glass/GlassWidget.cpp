@@ -24,6 +24,7 @@
 #include <QLinearGradient>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 
@@ -119,6 +120,8 @@ QRectF centredIn(const QRectF& area, QSizeF size, Qt::Alignment alignment)
     }
     return {x, y, size.width(), size.height()};
 }
+
+corla::CorlaFont graphCaptionFont() { return systemFont(10, corla::FontWeight::semibold); }
 
 corla::GlucoseChart sparkline(const WidgetState& state, const WidgetReading& r, double window)
 {
@@ -288,31 +291,20 @@ void GlassWidget::paintWash(QPainter& painter, const QRectF& rect, double opacit
 
 void GlassWidget::paintReading(QPainter& painter, const QRectF& area, const RenderContext& context) const
 {
-    const QRectF header(area.left(), area.top(), area.width(), headerHeight);
+    const QRectF headerRow(area.left(), area.top(), area.width(), headerHeight);
     const QRectF footer(area.left(), area.bottom() - footerHeight, area.width(), footerHeight);
-    const QRectF faceArea(area.left(), header.bottom() + faceMargin, area.width(),
-                          std::max(0.0, footer.top() - faceMargin - header.bottom() - faceMargin));
+    const QRectF faceArea(area.left(), headerRow.bottom() + faceMargin, area.width(),
+                          std::max(0.0, footer.top() - faceMargin - headerRow.bottom() - faceMargin));
 
-    // Right-hand items of the header, from the right edge in.
-    double right = header.right();
-    const QSizeF dots = PageDots{face}.sizeThatFits(context);
-    PageDots{face}.paint(painter, centredIn(QRectF(right - dots.width(), header.top(), dots.width(), header.height()), dots, Qt::AlignRight), context);
-    right -= dots.width() + headerSpacing;
-    if (state.isDemo) {
-        const QSizeF tag = DemoTag{}.sizeThatFits(context);
-        DemoTag{}.paint(painter, QRectF(right - tag.width(), header.center().y() - tag.height() / 2, tag.width(), tag.height()),
-                        context);
-        right -= tag.width() + headerSpacing;
+    const Header items = header(headerRow, face, context);
+    PageDots{face}.paint(painter, items.dots, context);
+    if (items.demo) {
+        DemoTag{}.paint(painter, *items.demo, context);
     }
-    if (face == WidgetFace::graph && isMedium()) {
-        const corla::CorlaFont caption = systemFont(10, corla::FontWeight::semibold);
-        const QString text = QStringLiteral("12 h");
-        const double w = corla::TextLine::width(text, caption);
-        corla::drawTextLine(painter, QRectF(right - w, header.top(), w, header.height()), text, caption,
+    if (items.caption) {
+        corla::drawTextLine(painter, *items.caption, QStringLiteral("12 h"), graphCaptionFont(),
                             corla::foregroundColor(ForegroundStyle::secondary, context));
-        right -= w + headerSpacing;
     }
-    const QRectF titleBox(header.left(), header.top(), std::max(0.0, right - 4 - header.left()), header.height());
 
     // A face change replaces the title and the face: the new ones come in from the right
     // and the old ones leave to the left, both fading; under Reduce Motion they only fade.
@@ -325,47 +317,125 @@ void GlassWidget::paintReading(QPainter& painter, const QRectF& area, const Rend
         painter.save();
         painter.setClipRect(area.adjusted(-inset, 0, inset, 0), Qt::IntersectClip);
         faded(painter, fade.outgoing, QPointF(-slide * p, 0), [&] {
-            paintHeaderTitle(painter, titleBox, *from, context);
+            paintHeaderTitle(painter, headerRow, *from, context);
             paintFace(painter, faceArea, *from, context);
         });
         faded(painter, fade.incoming, QPointF(slide * (1 - p), 0), [&] {
-            paintHeaderTitle(painter, titleBox, face, context);
+            paintHeaderTitle(painter, headerRow, face, context);
             paintFace(painter, faceArea, face, context);
         });
         painter.restore();
     } else {
-        paintHeaderTitle(painter, titleBox, face, context);
+        paintHeaderTitle(painter, headerRow, face, context);
         paintFace(painter, faceArea, face, context);
     }
     paintFooter(painter, footer, context);
 }
 
-void GlassWidget::paintHeaderTitle(QPainter& painter, const QRectF& box, WidgetFace shown,
-                                   const RenderContext& context) const
+GlassWidget::Header GlassWidget::header(const QRectF& row, WidgetFace shown, const RenderContext& context) const
+{
+    Header h;
+    // The right-hand items belong to the face on show, from the right edge in.
+    double right = row.right();
+    const QSizeF dots = PageDots{face}.sizeThatFits(context);
+    h.dots = centredIn(QRectF(right - dots.width(), row.top(), dots.width(), row.height()), dots, Qt::AlignRight);
+    right -= dots.width() + headerSpacing;
+    if (state.isDemo) {
+        const QSizeF tag = DemoTag{}.sizeThatFits(context);
+        h.demo = QRectF(right - tag.width(), row.center().y() - tag.height() / 2, tag.width(), tag.height());
+        right -= tag.width() + headerSpacing;
+    }
+    if (face == WidgetFace::graph && isMedium()) {
+        const double w = corla::TextLine::width(QStringLiteral("12 h"), graphCaptionFont());
+        h.caption = QRectF(right - w, row.top(), w, row.height());
+        right -= w + headerSpacing;
+    }
+    // The flexible gap before the right-hand items is at least 4 wide.
+    h.title = QRectF(row.left(), row.top(), std::max(0.0, right - 4 - row.left()), row.height());
+
+    // The title: the first form that fits, the value with its unit, without it, then in the
+    // smaller size; the last one shrinks where even that is too wide.
+    const WidgetReading* r = state.reading();
+    if (!r || shown == WidgetFace::value) {
+        return h;
+    }
+    struct Form {
+        corla::GlucoseValueSize size;
+        bool showsUnit;
+    };
+    constexpr std::array<Form, 3> forms{Form{corla::GlucoseValueSize::compact, true},
+                                        Form{corla::GlucoseValueSize::compact, false},
+                                        Form{corla::GlucoseValueSize::menuBar, false}};
+    for (const Form& form : forms) {
+        h.titleSize = form.size;
+        h.titleShowsUnit = form.showsUnit;
+        h.titleWidth = titleSize(h, shown, context).width();
+        if (h.titleWidth <= h.title.width()) {
+            return h;
+        }
+    }
+    h.titleScale = h.titleWidth > 0 ? h.title.width() / h.titleWidth : 1;
+    return h;
+}
+
+QSizeF GlassWidget::titleSize(const Header& h, WidgetFace shown, const RenderContext& context) const
 {
     const WidgetReading& r = *state.reading();
-    painter.save();
-    painter.setClipRect(box.adjusted(0, -4, 0, 4), Qt::IntersectClip);
+    if (shown == WidgetFace::trend) {
+        corla::GlucoseValueView value(r.mgdL, state.unit, h.titleSize, r.freshness, r.status,
+                                      corla::GlucoseValueStyle::statusTinted, false);
+        value.showsUnit = h.titleShowsUnit;
+        return value.sizeThatFits(context);
+    }
+    corla::GlucoseReadout readout(r.mgdL, r.trend, state.unit, h.titleSize, r.freshness, r.status,
+                                  corla::GlucoseValueStyle::statusTinted, false);
+    readout.showsUnit = h.titleShowsUnit;
+    return readout.sizeThatFits(context);
+}
+
+void GlassWidget::paintTitle(QPainter& painter, const Header& h, WidgetFace shown, const RenderContext& context) const
+{
+    const WidgetReading& r = *state.reading();
+    const QRectF& box = h.title;
     switch (shown) {
     case WidgetFace::value:
         if (state.patientName && !state.patientName->isEmpty()) {
+            // A name too long for the row ends in an ellipsis.
             drawLine(painter, box, fitLine(*state.patientName, WidgetStyle::semibold12(), box.width(), 1),
                      corla::foregroundColor(ForegroundStyle::secondary, context));
         }
-        break;
-    case WidgetFace::trend: {
-        const corla::GlucoseValueView value(r.mgdL, state.unit, corla::GlucoseValueSize::compact, r.freshness, r.status,
-                                            corla::GlucoseValueStyle::statusTinted, false);
-        value.paint(painter, centredIn(box, value.sizeThatFits(context), Qt::AlignLeft), context);
+        return;
+    case WidgetFace::trend:
+    case WidgetFace::graph:
         break;
     }
-    case WidgetFace::graph: {
-        const corla::GlucoseReadout readout(r.mgdL, r.trend, state.unit, corla::GlucoseValueSize::compact, r.freshness,
-                                            r.status, corla::GlucoseValueStyle::statusTinted, false);
-        readout.paint(painter, centredIn(box, readout.sizeThatFits(context), Qt::AlignLeft), context);
-        break;
+    const QSizeF natural = titleSize(h, shown, context);
+    painter.save();
+    // Shrunk from its leading edge, centred on the row, only where no form fits.
+    painter.translate(box.left(), box.center().y());
+    painter.scale(h.titleScale, h.titleScale);
+    const QRectF at(0, -natural.height() / 2, natural.width(), natural.height());
+    if (shown == WidgetFace::trend) {
+        corla::GlucoseValueView value(r.mgdL, state.unit, h.titleSize, r.freshness, r.status,
+                                      corla::GlucoseValueStyle::statusTinted, false);
+        value.showsUnit = h.titleShowsUnit;
+        value.paint(painter, at, context);
+    } else {
+        corla::GlucoseReadout readout(r.mgdL, r.trend, state.unit, h.titleSize, r.freshness, r.status,
+                                      corla::GlucoseValueStyle::statusTinted, false);
+        readout.showsUnit = h.titleShowsUnit;
+        readout.paint(painter, at, context);
     }
-    }
+    painter.restore();
+}
+
+void GlassWidget::paintHeaderTitle(QPainter& painter, const QRectF& row, WidgetFace shown,
+                                   const RenderContext& context) const
+{
+    const Header h = header(row, shown, context);
+    painter.save();
+    painter.setClipRect(h.title.adjusted(0, -4, 0, 4), Qt::IntersectClip);
+    paintTitle(painter, h, shown, context);
     painter.restore();
 }
 

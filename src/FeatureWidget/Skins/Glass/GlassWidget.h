@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorlaDesign/Foundation/PaletteVariant.h"
+#include "CorlaDesign/Foundation/Typography.h"
 #include "CorlaDesign/Rendering/ReadingView.h"
 #include "CorlaEngine/Settings/WidgetSize.h"
 #include "FeatureWidget/State/WidgetFace.h"
@@ -51,6 +52,27 @@ struct GlassWidget {
     };
     static WashOpacities washOpacities(corla::PaletteVariant variant);
 
+    /// The header row laid out for a face: the right-hand items from the right edge in (the
+    /// page dots, the demo tag, the "12 h" caption), and the title in the first of its forms
+    /// that fits what is left (the value with its unit, without it, then smaller), so that
+    /// nothing is cut.
+    struct Header {
+        QRectF title;
+        corla::GlucoseValueSize titleSize = corla::GlucoseValueSize::compact;
+        bool titleShowsUnit = true;
+        /// Below 1 only where even the smallest form is too wide.
+        double titleScale = 1;
+        /// The width the title's form takes (before any scale).
+        double titleWidth = 0;
+        std::optional<QRectF> caption;
+        std::optional<QRectF> demo;
+        QRectF dots;
+    };
+    Header header(const QRectF& row, WidgetFace shown, const corla::RenderContext& context) const;
+    /// The face's title in its header, unclipped (the pictures' tests look for ink outside it).
+    void paintTitle(QPainter& painter, const Header& header, WidgetFace shown,
+                    const corla::RenderContext& context) const;
+
     /// The chip at the end of the footer.
     enum class Chip { none, status, attention };
     Chip chip() const;
@@ -71,8 +93,9 @@ struct GlassWidget {
 
 private:
     void paintReading(QPainter& painter, const QRectF& area, const corla::RenderContext& context) const;
-    void paintHeaderTitle(QPainter& painter, const QRectF& box, WidgetFace shown,
+    void paintHeaderTitle(QPainter& painter, const QRectF& row, WidgetFace shown,
                           const corla::RenderContext& context) const;
+    QSizeF titleSize(const Header& header, WidgetFace shown, const corla::RenderContext& context) const;
     void paintFace(QPainter& painter, const QRectF& area, WidgetFace shown, const corla::RenderContext& context) const;
     void paintFooter(QPainter& painter, const QRectF& row, const corla::RenderContext& context) const;
     void paintWash(QPainter& painter, const QRectF& rect, double opacity, const corla::RenderContext& context) const;

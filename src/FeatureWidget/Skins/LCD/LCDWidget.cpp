@@ -107,7 +107,8 @@ QString LCDWidget::unitLegend() const
     return state.unit == corla::GlucoseUnit::mmolL ? QStringLiteral("mmol/L") : QStringLiteral("mg/dL");
 }
 
-std::vector<LCDLegend> LCDWidget::trendLegends(const LCDStyle& screen, const QLocale& locale) const
+std::vector<LCDLegend> LCDWidget::trendLegends(const LCDStyle& screen, const QLocale& locale,
+                                                const QTimeZone& timeZone) const
 {
     const WidgetReading* r = state.reading();
     if (!r) {
@@ -116,7 +117,8 @@ std::vector<LCDLegend> LCDWidget::trendLegends(const LCDStyle& screen, const QLo
     std::vector<LCDLegend> legends;
     legends.push_back({isLost(*r) ? QStringLiteral("no signal") : legendCased(r->trendTitle()), screen, 15, false,
                        false});
-    if (const auto detail = r->trendDetail(state.unit, locale)) {
+    // The rate's numbers in the LCD's ASCII digits, as every other number on the screen.
+    if (const auto detail = r->trendDetail(state.unit, corla::LCDText::numberSymbols(locale), locale, timeZone)) {
         legends.push_back({legendCased(*detail), screen, legendSize, false, false});
     }
     if (r->fifteenMinuteDelta) {
@@ -367,7 +369,7 @@ void LCDWidget::paintFace(QPainter& painter, const QRectF& area, WidgetFace show
         }
         const double roseWidth = std::min(96.0, area.width());
         indicator.paint(painter, QRectF(area.left(), area.top(), roseWidth, area.height()), context);
-        const std::vector<LCDLegend> legends = trendLegends(screen, context.locale);
+        const std::vector<LCDLegend> legends = trendLegends(screen, context.locale, context.timeZone);
         double height = 0;
         for (const LCDLegend& l : legends) {
             height += l.sizeIn(std::nullopt).height();

@@ -56,7 +56,8 @@ struct LCDWidget {
     /// "mmol/L" or "mg/dL".
     QString unitLegend() const;
     /// The trend face's legends beside the indicator (medium only): headline, rate, change.
-    std::vector<LCDLegend> trendLegends(const corla::LCDStyle& screen, const QLocale& locale) const;
+    std::vector<LCDLegend> trendLegends(const corla::LCDStyle& screen, const QLocale& locale,
+                                         const QTimeZone& timeZone) const;
     QString shortAgeText() const;
     QString longAgeText(const QLocale& locale) const;
 
