@@ -204,15 +204,8 @@ void GlassWidgetPreview::paintValueRow(QPainter& painter, const QRectF& area, co
                         corla::foregroundColor(style, context));
 
     if (size == CorlaEngine::WidgetSize::medium) {
-        corla::GlucoseChart chart;
-        chart.readings = reading.history;
-        chart.targetRange = reading.targetRange;
-        chart.unit = reading.unit;
-        chart.window = sparklineWindow;
-        chart.style = corla::ChartStyle::sparkline;
-        chart.now = reading.now;
-        chart.callout = corla::ChartCalloutPlacement::lane;
-        chart.latestIsCurrent = true;
+        const corla::GlucoseChart chart = corla::GlucoseChart::sparkline(reading.history, reading.targetRange,
+                                                                         reading.unit, sparklineWindow, reading.now);
         const double left = column.right() + 16;
         chart.paint(painter, QRectF(left, area.top(), std::max(0.0, area.right() - left), area.height()), context);
     }

@@ -166,13 +166,7 @@ QPainterPath circle(const QRectF& r)
 
 QString MenuBarItemPreview::valueText(double mgdL, corla::GlucoseUnit unit, const QLocale& locale)
 {
-    if (mgdL < corla::GlucoseText::sensorFloor) {
-        return QStringLiteral("LO");
-    }
-    if (mgdL > corla::GlucoseText::sensorCeiling) {
-        return QStringLiteral("HI");
-    }
-    return QString::fromStdString(corla::format(unit, mgdL, corla::numberSymbols(locale)));
+    return corla::GlucoseText::value(mgdL, unit, locale);
 }
 
 MenuBarItemPreview::Form MenuBarItemPreview::form() const
