@@ -187,6 +187,8 @@ TEST_F(AccountPaneTest, SignOutAsksThenSignsOutOrSaysWhyNot)
     p.signOutButton().click();
     rig.settle();
     ASSERT_NE(p.signOutConfirmation(), nullptr);
+    EXPECT_EQ(p.signOutConfirmation()->font().family(), Theme::font(corla::TextStyle::body).family())
+        << "the question speaks in the application's face";
     click(p.signOutConfirmation(), "Cancel");
     EXPECT_EQ(rig.account.signOuts, 0) << "Cancel only closes the dialog";
 

@@ -5,6 +5,7 @@
 #include "FeatureSettings/Panes/AboutPane.h"
 #include "FeatureSettings/Window/ScreenFit.h"
 
+#include <QScreen>
 #include <QScrollBar>
 
 using namespace FeatureSettings;
@@ -182,6 +183,22 @@ TEST(SettingsWindow, AControlReachedFromOutsideThePaneScrollsIntoView)
     const QPoint top = first->mapTo(content.scrollArea().viewport(), QPoint(0, 0));
     EXPECT_GE(top.y(), 0);
     EXPECT_LE(top.y() + first->height(), content.scrollArea().viewport()->height());
+}
+
+TEST(SettingsWindow, GrowingWithItsPaneTheWindowStaysInsideTheScreen)
+{
+    SettingsRig rig;
+    SettingsView& view = rig.make();
+    const QRect available = view.screen()->availableGeometry();
+    view.move(available.left() + 40, available.bottom() - view.frameGeometry().height() - 10);
+    rig.settle();
+    view.setSelectedPane(SettingsPane::alerts);
+    rig.settle();
+    const QRect frame = view.frameGeometry();
+    EXPECT_GT(frame.height(), 450) << "the Alerts pane is the tallest";
+    EXPECT_TRUE(available.contains(frame)) << "frame " << frame.y() << "+" << frame.height() << " in "
+                                           << available.y() << "+" << available.height();
+    EXPECT_EQ(frame.left(), available.left() + 40) << "moved up only";
 }
 
 TEST(ScreenFitTest, ThePaneGivesWayToAShortScreenAndTheWindowMovesInside)
