@@ -4,6 +4,7 @@
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -40,9 +41,12 @@ ThumbnailOption::ThumbnailOption(Theme& theme, const QString& title, QWidget* th
     caption_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     caption_->setWordWrap(true);
     caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // Two lines are always reserved, and at most two shown.
+    // Two lines are always reserved, and at most two shown. The caption wraps into the
+    // miniature's width and never widens the option: a long one ("Value and trend arrow",
+    // wider still in the selected weight) would push a row of four past the form's edge.
     const int line = caption_->fontMetrics().lineSpacing();
     caption_->setFixedHeight(2 * line);
+    caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     layout->addWidget(caption_);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (action_) {
@@ -87,26 +91,48 @@ void ThumbnailOption::restyle()
     update();
 }
 
+void ThumbnailOption::focusInEvent(QFocusEvent* event)
+{
+    keyboardFocus_ = event->reason() != Qt::MouseFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void ThumbnailOption::focusOutEvent(QFocusEvent* event)
+{
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(event);
+}
+
 void ThumbnailOption::paintEvent(QPaintEvent*)
 {
-    if (!isChecked() && !hasFocus()) {
+    const bool focusRing = keyboardFocus_ && hasFocus();
+    if (!isChecked() && !focusRing) {
         return;
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF around = QRectF(thumbnail_->geometry()).adjusted(-ringPadding, -ringPadding, ringPadding, ringPadding);
-    QColor ring = theme_.context().tint.value_or(theme_.chrome(corla::CorlaColor::accent));
+    QColor accent = theme_.context().tint.value_or(theme_.chrome(corla::CorlaColor::accent));
     if (!isEnabled()) {
-        ring.setAlphaF(ring.alphaF() * 0.5);
+        accent.setAlphaF(accent.alphaF() * 0.5);
     }
-    if (!isChecked()) {
-        ring.setAlphaF(ring.alphaF() * 0.35);
-    }
-    QPen pen(ring, ringWidth);
-    painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    const double half = ringWidth / 2;
-    painter.drawPath(corla::continuousRoundedRect(around.adjusted(half, half, -half, -half), ringRadius - half));
+    if (isChecked()) {
+        // The choice: a solid ring tight round the miniature.
+        const QRectF around =
+            QRectF(thumbnail_->geometry()).adjusted(-ringPadding, -ringPadding, ringPadding, ringPadding);
+        painter.setPen(QPen(accent, ringWidth));
+        const double half = ringWidth / 2;
+        painter.drawPath(corla::continuousRoundedRect(around.adjusted(half, half, -half, -half), ringRadius - half));
+    }
+    if (focusRing) {
+        // The keyboard's place, chosen or not: a soft halo round the caption, so that it
+        // never reads as the choice.
+        QColor halo = accent;
+        halo.setAlphaF(halo.alphaF() * 0.55);
+        painter.setPen(QPen(halo, 2));
+        const QRectF caption = QRectF(caption_->geometry()).adjusted(1, 0, -1, 0);
+        painter.drawPath(corla::continuousRoundedRect(caption, 6));
+    }
 }
 
 } // namespace FeatureSettings

@@ -10,7 +10,8 @@ namespace FeatureSettings {
 
 /// A selectable miniature with a caption beneath it: a 2.5-point ring in the accent colour
 /// marks the selected one (an unselected one keeps a clear ring of the same size, so the
-/// layout never moves). Pressing it runs the action; disabled, it is drawn at half opacity.
+/// layout never moves); keyboard focus shows as a soft halo round the caption, never as
+/// the ring. Pressing it runs the action; disabled, it is drawn at half opacity.
 /// Spoken as a radio button named by its caption, checked while selected.
 class ThumbnailOption final : public QAbstractButton {
     Q_OBJECT
@@ -26,6 +27,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     /// The state follows the setting, not the click.
     void nextCheckState() override {}
 
@@ -36,6 +39,7 @@ private:
     QWidget* thumbnail_;
     TextLabel* caption_;
     std::function<void()> action_;
+    bool keyboardFocus_ = false;
 };
 
 } // namespace FeatureSettings

@@ -1,7 +1,9 @@
 #include "FeatureSettings/Panes/AccountPane.h"
 
 #include "CorlaDesign/Foundation/GlucoseText.h"
+#include "FeatureSettings/Components/ConfirmationBox.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -238,6 +240,9 @@ std::string AccountPane::attentionSymbol(const corla::CorlaError& error)
 void AccountPane::refresh()
 {
     const bool signedIn = showsSignedInLayout();
+    // The sign-in form coming on screen in place of the account (after a sign-out).
+    const bool signInCame = showedSignedIn_ && !signedIn && isVisible();
+    showedSignedIn_ = signedIn;
     accountSection_->setVisible(signedIn);
     following_->setAllowed(signedIn);
     signInHeader_->setVisible(!signedIn);
@@ -250,6 +255,21 @@ void AccountPane::refresh()
     signOutFailure_->setVisible(signOutFailureText_.has_value());
     refreshStatus();
     refreshSignInPhase();
+    if (signInCame) {
+        focusEmptyEmail();
+    }
+}
+
+void AccountPane::focusEmptyEmail()
+{
+    if (showsSignedInLayout() || !signIn_ || !signIn_->email().empty()) {
+        return;
+    }
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused != nullptr && focused->inherits("FeatureSettings::PaneTabBar")) {
+        return;
+    }
+    fields_->setFocusField(SignInField::email);
 }
 
 void AccountPane::refreshStatus()
@@ -314,9 +334,7 @@ void AccountPane::showEvent(QShowEvent* event)
     SettingsForm::showEvent(event);
     refreshStatus();
     loadPatients();
-    if (!showsSignedInLayout() && signIn_ && signIn_->email().empty()) {
-        fields_->setFocusField(SignInField::email);
-    }
+    focusEmptyEmail();
 }
 
 void AccountPane::hideEvent(QHideEvent* event)
@@ -364,21 +382,13 @@ void AccountPane::askToSignOut()
     if (confirmation_ || isSigningOut_) {
         return;
     }
-    auto* box = new QMessageBox(this);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Question);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(QStringLiteral("Sign out of LibreLinkUp?"));
-    box->setText(QStringLiteral("Sign out of LibreLinkUp?"));
-    box->setInformativeText(QStringLiteral(
-        "Quarnel Brenlowe stops showing readings and alerts from this account, removes its password from the keyring "
-        "and deletes the glucose history saved on this computer."));
-    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* signOutButton = box->addButton(QStringLiteral("Sign Out"), QMessageBox::DestructiveRole);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(signOutButton, &QAbstractButton::clicked, this, &AccountPane::signOut);
+    const ConfirmationBox question = ConfirmationBox::make(
+        theme_, this, QMessageBox::Question, QStringLiteral("Sign out of LibreLinkUp?"),
+        QStringLiteral("Quarnel Brenlowe stops showing readings and alerts from this account, removes its password "
+                       "from the keyring and deletes the glucose history saved on this computer."),
+        QStringLiteral("Cancel"), QStringLiteral("Sign Out"));
+    QMessageBox* box = question.box;
+    connect(question.confirm, &QAbstractButton::clicked, this, &AccountPane::signOut);
     confirmation_ = box;
     box->open();
 }

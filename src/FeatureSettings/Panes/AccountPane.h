@@ -74,6 +74,9 @@ protected:
 
 private:
     void refresh();
+    /// Gives the e-mail field the focus when it is empty, unless the keyboard is on the
+    /// window's tab row (choosing tabs with the arrow keys keeps it there).
+    void focusEmptyEmail();
     void refreshStatus();
     void refreshSignInPhase();
     void loadPatients();
@@ -92,6 +95,8 @@ private:
 
     bool isUpdatingSignIn_ = false;
     bool isSigningOut_ = false;
+    /// The signed-in layout was the one last laid out.
+    bool showedSignedIn_ = false;
     std::optional<QString> signOutFailureText_;
     std::optional<std::string> loadedFor_;
     std::uint64_t loadGeneration_ = 0;

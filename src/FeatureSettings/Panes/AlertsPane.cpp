@@ -1,5 +1,7 @@
 #include "FeatureSettings/Panes/AlertsPane.h"
 
+#include "FeatureSettings/Components/ConfirmationBox.h"
+
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -397,20 +399,12 @@ void AlertsPane::setUrgentLow(bool on)
     if (!settings_.alerts().urgentLow.isEnabled || confirmation_) {
         return;
     }
-    auto* box = new QMessageBox(this);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(QStringLiteral("Turn off urgent low alerts?"));
-    box->setText(QStringLiteral("Turn off urgent low alerts?"));
-    box->setInformativeText(confirmationMessage());
-    QPushButton* keep = box->addButton(QStringLiteral("Keep On"), QMessageBox::RejectRole);
-    QPushButton* turnOff = box->addButton(QStringLiteral("Turn Off"), QMessageBox::DestructiveRole);
-    box->setDefaultButton(keep);
-    box->setEscapeButton(keep);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(keep, &QAbstractButton::clicked, this, [this] { answerConfirmation(false); });
-    connect(turnOff, &QAbstractButton::clicked, this, [this] { answerConfirmation(true); });
+    const ConfirmationBox question =
+        ConfirmationBox::make(theme_, this, QMessageBox::Warning, QStringLiteral("Turn off urgent low alerts?"),
+                              confirmationMessage(), QStringLiteral("Keep On"), QStringLiteral("Turn Off"));
+    QMessageBox* box = question.box;
+    connect(question.cancel, &QAbstractButton::clicked, this, [this] { answerConfirmation(false); });
+    connect(question.confirm, &QAbstractButton::clicked, this, [this] { answerConfirmation(true); });
     confirmation_ = box;
     box->open();
 }

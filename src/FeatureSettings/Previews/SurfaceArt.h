@@ -14,9 +14,10 @@ namespace FeatureSettings {
 
 using CorlaEngine::GlanceReading;
 
-/// The surfaces' own drawings of a glance reading, handed in by the application shell: the
-/// previews show exactly what the tray item, the live icon and the widget will draw, and a
-/// feature module may not reach into another. A missing drawing leaves its miniature empty.
+/// The drawings of a glance reading that the miniatures frame: the tray item, the
+/// application's icon (live or plain) and the widget. `standard` gives the settings window's
+/// own previews; the application shell hands in the plain icon, which only it can draw. A
+/// missing drawing leaves its miniature empty.
 struct SurfaceArt {
     /// The tray item's label in a style and tint, at its own size (18 points high).
     std::function<corla::AnyView(const GlanceReading&, CorlaEngine::MenuBarStyle, CorlaEngine::MenuBarTint)>
@@ -25,6 +26,13 @@ struct SurfaceArt {
     std::function<corla::AnyView(const GlanceReading&, bool showsValue)> dockIcon;
     /// The widget in a skin and size, at the widget's real size.
     std::function<corla::AnyView(const GlanceReading&, CorlaEngine::WidgetSkin, CorlaEngine::WidgetSize)> widget;
+    /// The application's own icon, as installed (not the live icon that replaces it on the
+    /// window while the application runs).
+    std::function<corla::AnyView()> appIcon;
+
+    /// The previews of this module: the tray item, the live icon (padded to 8 % of the
+    /// dock's icon) and the glass or LCD widget; `appIcon` draws the plain icon.
+    static SurfaceArt standard(std::function<corla::AnyView()> appIcon);
 
     std::optional<corla::AnyView> menuBarItemView(const GlanceReading& reading, CorlaEngine::MenuBarStyle style,
                                                   CorlaEngine::MenuBarTint tint) const

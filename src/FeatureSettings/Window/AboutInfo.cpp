@@ -1,6 +1,6 @@
 #include "FeatureSettings/Window/AboutInfo.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 namespace FeatureSettings {
 
@@ -17,8 +17,10 @@ AboutInfo AboutInfo::from(const QString& name, const QString& version, const QSt
 
 AboutInfo AboutInfo::current()
 {
-    // A Linux build carries no build number of its own beside its version.
-    return from(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationVersion(), QString());
+    // A Linux build has no bundle name (the application's name is the program's, and a
+    // display name would be appended to every window title): the product's name stands.
+    // Nor does it carry a build number of its own beside its version.
+    return from(QString(), QCoreApplication::applicationVersion(), QString());
 }
 
 QString AboutInfo::versionText() const

@@ -76,7 +76,11 @@ PaneTabBar::PaneTabBar(Theme& theme, QWidget* parent) : QWidget(parent), theme_(
         auto* tab = new PaneTab(theme, pane, this);
         tabs_.push_back(tab);
         layout->addWidget(tab);
-        connect(tab, &QAbstractButton::clicked, this, [this, pane] { choose(pane); });
+        connect(tab, &QAbstractButton::clicked, this, [this, pane] {
+            // A click is no keyboard use: the focus ring waits for the next key.
+            keyboardFocus_ = false;
+            choose(pane);
+        });
     }
     layout->addStretch(1);
     setFocusPolicy(Qt::TabFocus);
@@ -135,10 +139,13 @@ void PaneTabBar::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
+    // The arrows are keyboard use: the ring shows again after a click hid it.
+    keyboardFocus_ = true;
     // The row ends at either side: no wrapping round.
     if (next >= 0 && next < static_cast<int>(allSettingsPanes.size())) {
         choose(allSettingsPanes[static_cast<std::size_t>(next)]);
     }
+    showFocusRing();
 }
 
 void PaneTabBar::focusInEvent(QFocusEvent* event)

@@ -21,6 +21,7 @@ public:
     QSize sizeHint() const override;
     /// Draws the keyboard focus ring (the bar's focus, shown on its selected tab).
     void setFocusRing(bool shown);
+    bool showsFocusRing() const { return focusRing_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,7 +34,8 @@ private:
 };
 
 /// The row of six tabs across the top of the settings window, in pane order. One Tab stop:
-/// Left and Right choose the tab before or after. Screen readers meet it as the tab list
+/// Left and Right choose the tab before or after, and the focus stays on the row. The
+/// focus ring shows on the selected tab while the keyboard is in use (not after a click). Screen readers meet it as the tab list
 /// "Settings" with a tab for each pane, the shown one selected.
 class PaneTabBar final : public QWidget, public corla::SegmentedChoices {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "FeatureSettings/Panes/MenuBarDockPane.h"
 #include "FeatureSettings/Panes/WidgetPane.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -43,6 +44,13 @@ SettingsPaneContent::SettingsPaneContent(SettingsPane pane, const SettingsPaneCo
     // area itself would be a stop a screen reader reads as an empty pane.
     scroll_->setFocusPolicy(Qt::NoFocus);
     form_->installEventFilter(this);
+    // The area scrolls by itself only to a control reached by Tab from inside it: one
+    // reached from the tab row, or by wrapping round, would stay out of sight.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && form_->isAncestorOf(now)) {
+            scroll_->ensureWidgetVisible(now, 0, FormSection::rowMargins.top() + FormSection::rowMargins.bottom());
+        }
+    });
     connect(&heights_, &PaneHeights::changed, this, &SettingsPaneContent::applyHeight);
     measure();
 }
@@ -62,6 +70,14 @@ void SettingsPaneContent::measure()
 {
     heights_.record(pane_, contentHeight());
     applyHeight();
+}
+
+void SettingsPaneContent::setHeightLimit(double maximumHeight)
+{
+    if (maximumHeight != maximumHeight_) {
+        maximumHeight_ = maximumHeight;
+        applyHeight();
+    }
 }
 
 void SettingsPaneContent::applyHeight()

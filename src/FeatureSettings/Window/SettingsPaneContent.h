@@ -30,6 +30,10 @@ public:
     double contentHeight() const;
     /// Measures the form again and records its height.
     void measure();
+    /// The tallest the pane is shown at from now on (a screen too short for the usual
+    /// maximum lowers it); a taller form scrolls.
+    void setHeightLimit(double maximumHeight);
+    double heightLimit() const { return maximumHeight_; }
 
 signals:
     /// The shown height changed (hosts that follow the pane's height listen).

@@ -36,7 +36,8 @@ struct SettingsPaneContext {
     SurfaceArt art;
 
     CorlaEngine::AppSettings& settings() const { return store.settings(); }
-    /// `appIcon`, or the running application's own icon when none was given.
+    /// `appIcon`, or the application's own icon when none was given (never the window's
+    /// icon: the live icon replaces that while the application runs).
     QImage iconOrApplicationIcon() const;
 };
 

@@ -1,5 +1,9 @@
 #include "FeatureSettings/Window/SettingsView.h"
 
+#include "FeatureSettings/Window/ScreenFit.h"
+
+#include <QEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace FeatureSettings {
@@ -43,6 +47,60 @@ void SettingsView::setSelectedPane(SettingsPane pane)
     selected_ = pane;
     showSelected();
     emit selectedPaneChanged(pane);
+}
+
+void SettingsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QWidget* host = window();
+    if (host != watchedWindow_) {
+        if (watchedWindow_) {
+            watchedWindow_->removeEventFilter(this);
+        }
+        watchedWindow_ = host;
+        host->installEventFilter(this);
+    }
+    fitToScreen(true);
+}
+
+bool SettingsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == watchedWindow_) {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Show:
+            // The window grew or shrank with its pane: back inside the screen.
+            fitToScreen(true);
+            break;
+        case QEvent::Move:
+            // Moved by the user or to another screen (or the window manager framed it):
+            // the room may differ; where the window stands is the user's choice.
+            fitToScreen(false);
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsView::fitToScreen(bool move)
+{
+    QWidget* host = window();
+    const QScreen* screen = host->screen();
+    if (screen == nullptr || !host->isVisible()) {
+        return;
+    }
+    const int frame = host->frameGeometry().height() - host->geometry().height();
+    const int above = mapTo(host, QPoint(0, 0)).y() + tabBar_->sizeHint().height();
+    const double limit =
+        ScreenFit::paneLimit(screen->availableGeometry().height(), frame, above, PaneHeights::maximumHeight);
+    for (SettingsPaneContent* content : contents_) {
+        content->setHeightLimit(limit);
+    }
+    if (move) {
+        ScreenFit::keepOnScreen(*host);
+    }
 }
 
 void SettingsView::showSelected()

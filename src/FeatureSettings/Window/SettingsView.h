@@ -5,6 +5,7 @@
 #include "FeatureSettings/Window/SettingsPaneContent.h"
 
 #include <QImage>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -13,7 +14,9 @@ namespace FeatureSettings {
 
 /// The whole content of the settings window: a row of six tabs over the selected pane.
 /// Owns the window's sign-in form model and the measured pane heights; builds every pane
-/// once. The window takes the width of the forms (560) and the shown pane's height.
+/// once. The window takes the width of the forms (560) and the shown pane's height, and
+/// stays inside the screen: moved back in when it grows past the screen's bottom, its pane
+/// capped (and scrolling) when the screen is too short even so.
 /// Main thread only.
 class SettingsView final : public QWidget {
     Q_OBJECT
@@ -43,8 +46,15 @@ public:
 signals:
     void selectedPaneChanged(FeatureSettings::SettingsPane pane);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showSelected();
+    /// Caps the panes at what the screen leaves below the window's title bar and tab row,
+    /// and, with `move`, moves the window back inside the screen's available area.
+    void fitToScreen(bool move);
 
     Theme theme_;
     SignInModel signIn_;
@@ -52,6 +62,7 @@ private:
     PaneTabBar* tabBar_;
     std::array<SettingsPaneContent*, 6> contents_{};
     SettingsPane selected_ = SettingsPane::general;
+    QPointer<QWidget> watchedWindow_;
 };
 
 } // namespace FeatureSettings

@@ -50,7 +50,8 @@ int runApplication(int argc, char** argv, const QStringList& arguments)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quarnel-brenlowe"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quarnel Brenlowe"));
+    // No display name: Qt would append it to every window's and dialog's title
+    // ("Quarnel Brenlowe Settings — Quarnel Brenlowe"). Each window names itself.
     QApplication::setApplicationVersion(QStringLiteral(QB_VERSION));
     QApplication::setDesktopFileName(instanceName);
     // Closing every window never quits: the application lives in the tray.

@@ -2,6 +2,8 @@
 
 #include "FeatureSettings/Panes/AccountPane.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -185,6 +187,8 @@ TEST_F(AccountPaneTest, SignOutAsksThenSignsOutOrSaysWhyNot)
     p.signOutButton().click();
     rig.settle();
     ASSERT_NE(p.signOutConfirmation(), nullptr);
+    EXPECT_EQ(p.signOutConfirmation()->font().family(), Theme::font(corla::TextStyle::body).family())
+        << "the question speaks in the application's face";
     click(p.signOutConfirmation(), "Cancel");
     EXPECT_EQ(rig.account.signOuts, 0) << "Cancel only closes the dialog";
 
@@ -197,11 +201,37 @@ TEST_F(AccountPaneTest, SignOutAsksThenSignsOutOrSaysWhyNot)
     EXPECT_EQ(p.signOutFailureNotice().message(), "The keyring is locked.");
 
     rig.account.signOutFailure.reset();
+    rig.activate();
+    p.signOutButton().setFocus();
     p.signOut();
     rig.settle();
     EXPECT_FALSE(shown(&p.signOutFailureNotice())) << "a new sign-out clears the failure";
     EXPECT_FALSE(p.showsSignedInLayout());
     EXPECT_FALSE(rig.settings().selectedPatientID());
+    EXPECT_TRUE(p.fields().emailField().hasFocus()) << "the sign-in form came on screen with an empty address";
+}
+
+TEST_F(AccountPaneTest, TheArrowKeysLeaveTheFocusOnTheTabRow)
+{
+    rig.make();
+    rig.activate();
+    PaneTabBar& bar = rig.view->tabBar();
+    bar.setFocus(Qt::TabFocusReason);
+    rig.settle();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(&bar, &right);
+    rig.settle();
+    EXPECT_EQ(rig.view->selectedPane(), SettingsPane::account);
+    EXPECT_TRUE(bar.hasFocus()) << "the empty e-mail field does not take the focus from the tab row";
+    EXPECT_TRUE(bar.tab(SettingsPane::account).showsFocusRing());
+
+    // Arriving by Tab, or by pointer, the form takes the e-mail field's focus as before.
+    rig.view->setSelectedPane(SettingsPane::general);
+    rig.settle();
+    rig.view->setFocus();
+    rig.view->setSelectedPane(SettingsPane::account);
+    rig.settle();
+    EXPECT_TRUE(pane().fields().emailField().hasFocus());
 }
 
 TEST_F(AccountPaneTest, FollowingShowsOneNameOrAPickerAndTheRangeInTheUnit)

@@ -1,11 +1,18 @@
-// The surface previews: what the tray label, the live icon and the widget are told for a
-// glance reading, how the miniatures frame them, and pictures of every style, tint, skin and
+// The surface previews: the trend line, what the tray item, the live icon and the widget show
+// for a glance reading, how the miniatures frame them, and pictures of every style, tint, skin and
 // size in light and dark at 1× and 2×. With QB_PREVIEW_PNG_DIR set, the pictures are kept
 // there as "previews-<surface>-<light|dark>@<scale>x.png".
+#include "FeatureSettings/Previews/DockTilePreview.h"
+#include "FeatureSettings/Previews/GlanceTrendLine.h"
+#include "FeatureSettings/Previews/GlassWidgetPreview.h"
+#include "FeatureSettings/Previews/LCDWidgetPreview.h"
+#include "FeatureSettings/Previews/MenuBarItemPreview.h"
 #include "FeatureSettings/Previews/SurfaceThumbnails.h"
 #include "FeatureSettings/support/TestSurfaceArt.h"
 
 #include "CorlaDesign/Foundation/ChromeColors.h"
+#include "CorlaDesign/Foundation/GlucosePalette.h"
+#include "CorlaDesign/Rendering/ForegroundStyle.h"
 #include "CorlaDesign/Rendering/OffscreenRenderer.h"
 
 #include <QDir>
@@ -49,6 +56,14 @@ GlanceReading glance(double mgdL, TrendArrow trend, RangeStatus status, Freshnes
     return g;
 }
 
+/// No value and no date: the store has nothing to show.
+GlanceReading noValue()
+{
+    GlanceReading g;
+    g.now = now;
+    return g;
+}
+
 struct Named {
     const char* name;
     GlanceReading reading;
@@ -67,6 +82,10 @@ std::vector<Named> readings()
         {"stale", glance(140, TrendArrow::rising, RangeStatus::inRange, Freshness::stale(420))},
         {"signal lost", glance(140, TrendArrow::rising, RangeStatus::inRange, Freshness::signalLoss(2400))},
         {"example", GlanceReading::example(now, corla::GlucoseUnit::mgdL, false, corla::fixedOffsetCalendar(0))},
+        {"no value", noValue()},
+        {"stale urgent low", glance(50, TrendArrow::falling, RangeStatus::urgentLow, Freshness::stale(420))},
+        {"very high, long mmol/L", glance(399, TrendArrow::risingQuickly, RangeStatus::veryHigh, Freshness::fresh(),
+                                          corla::GlucoseUnit::mmolL)},
     };
 }
 
@@ -127,57 +146,173 @@ QString sheetName(const char* surface, bool dark, double scale)
 
 } // namespace
 
-TEST(SurfacePreviews, EachSurfaceIsToldWhatTheReadingShows)
+TEST(SurfacePreviews, TheTrendLineNamesTheAgeBeforeTheTrend)
 {
-    using FeatureBranding::DockTileContent;
-    using FeatureMenuBar::MenuBarLabelContent;
-    using Reason = DockTileContent::Reason;
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-
-    const GlanceReading current = glance(112, TrendArrow::stable, RangeStatus::inRange);
-    EXPECT_EQ(FeatureMenuBar::MenuBarLabelPreview::content(current).state,
-              MenuBarLabelContent::State(MenuBarLabelContent::Current{112, TrendArrow::stable, RangeStatus::inRange, 1.0}));
-    DockTileContent tile = FeatureBranding::LiveTilePreview::content(current, english);
-    EXPECT_EQ(tile.value, DockTileContent::Value(DockTileContent::Current{QStringLiteral("112")}));
-    EXPECT_EQ(tile.badge, DockTileContent::Badge(DockTileContent::Status{RangeStatus::inRange, TrendArrow::stable}));
-
-    GlanceReading unknownTrend = current;
-    unknownTrend.trend = TrendArrow::unknown;
-    tile = FeatureBranding::LiveTilePreview::content(unknownTrend, english);
-    EXPECT_EQ(tile.badge, DockTileContent::Badge(DockTileContent::Status{RangeStatus::inRange, std::nullopt}))
-        << "an unknown trend leaves the band empty";
-
-    const GlanceReading stale = glance(401, TrendArrow::rising, RangeStatus::veryHigh, Freshness::stale(420));
-    EXPECT_EQ(FeatureMenuBar::MenuBarLabelPreview::content(stale).state,
-              MenuBarLabelContent::State(MenuBarLabelContent::Stale{401}));
-    tile = FeatureBranding::LiveTilePreview::content(stale, english);
-    EXPECT_EQ(tile.value, DockTileContent::Value(DockTileContent::Old{QStringLiteral("HI")}));
-    EXPECT_EQ(tile.badge, DockTileContent::Badge(DockTileContent::NotCurrent{Reason::delayed}));
-
-    for (const GlanceReading& lost :
-         {glance(140, TrendArrow::rising, RangeStatus::inRange, Freshness::signalLoss(2400)), GlanceReading{}}) {
-        EXPECT_EQ(FeatureMenuBar::MenuBarLabelPreview::content(lost).state,
-                  MenuBarLabelContent::State(MenuBarLabelContent::SignalLost{}));
-        tile = FeatureBranding::LiveTilePreview::content(lost, english);
-        EXPECT_EQ(tile.value, DockTileContent::Value(DockTileContent::Placeholder{}));
-        EXPECT_EQ(tile.badge, DockTileContent::Badge(DockTileContent::NotCurrent{Reason::signalLost}));
+    struct Case {
+        GlanceReading reading;
+        const char* line;
+    };
+    GlanceReading noValue = glance(112, TrendArrow::stable, RangeStatus::inRange);
+    noValue.mgdL.reset();
+    GlanceReading noTrend = glance(112, TrendArrow::stable, RangeStatus::inRange);
+    noTrend.trend.reset();
+    const std::vector<Case> cases{
+        {glance(50, TrendArrow::fallingQuickly, RangeStatus::urgentLow, Freshness::stale(360)), "Delayed"},
+        {glance(140, TrendArrow::rising, RangeStatus::inRange, Freshness::signalLoss(7200)), "No signal for 2 h"},
+        {glance(140, TrendArrow::rising, RangeStatus::inRange, Freshness::signalLoss(2400)), "No signal for 40 min"},
+        {glance(64, TrendArrow::fallingQuickly, RangeStatus::low), "Falling quickly"},
+        {glance(64, TrendArrow::falling, RangeStatus::low), "Falling"},
+        {glance(112, TrendArrow::stable, RangeStatus::inRange), "Steady"},
+        {glance(190, TrendArrow::rising, RangeStatus::high), "Rising"},
+        {glance(260, TrendArrow::risingQuickly, RangeStatus::veryHigh), "Rising quickly"},
+        {glance(112, TrendArrow::unknown, RangeStatus::inRange), "Trend unavailable"},
+        {noTrend, "Trend unavailable"},
+        {noValue, "Trend unavailable"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(trendLine(c.reading), QString::fromUtf8(c.line));
     }
+}
 
-    // The widget gets the reading with its age measured to the glance's own moment, never
-    // negative, and the name only when there is one.
-    GlanceReading future = glance(64, TrendArrow::falling, RangeStatus::low);
-    future.date = now + 30;
-    future.patientName = "";
-    future.isDemo = true;
-    const FeatureWidget::WidgetState state = FeatureWidget::WidgetSkinPreview::state(future);
-    ASSERT_NE(state.reading(), nullptr);
-    EXPECT_EQ(state.reading()->age, 0);
-    EXPECT_EQ(state.reading()->status, RangeStatus::low);
-    EXPECT_EQ(state.reading()->fiveMinuteDelta, -9.0);
-    EXPECT_EQ(state.reading()->history.size(), future.history.size());
-    EXPECT_EQ(state.patientName, std::nullopt);
-    EXPECT_TRUE(state.isDemo);
-    EXPECT_EQ(state.now, now);
+TEST(SurfacePreviews, TheTrayItemTakesTheFormTheReadingCallsFor)
+{
+    using Form = MenuBarItemPreview::Form;
+    using Glyph = MenuBarItemPreview::Glyph;
+    const GlanceReading urgent = glance(50, TrendArrow::falling, RangeStatus::urgentLow);
+    const GlanceReading staleUrgent = glance(50, TrendArrow::falling, RangeStatus::urgentLow, Freshness::stale(420));
+    const GlanceReading current = glance(112, TrendArrow::stable, RangeStatus::inRange);
+    const GlanceReading stale = glance(140, TrendArrow::rising, RangeStatus::inRange, Freshness::stale(420));
+    const GlanceReading lost = glance(140, TrendArrow::rising, RangeStatus::inRange, Freshness::signalLoss(2400));
+    GlanceReading noStatus = current;
+    noStatus.status.reset();
+
+    for (const MenuBarStyle style : {MenuBarStyle::valueAndArrow, MenuBarStyle::valueOnly, MenuBarStyle::valueAndDelta,
+                                     MenuBarStyle::arrowOnly}) {
+        EXPECT_EQ((MenuBarItemPreview{urgent, style, MenuBarTint::monochrome}.form()), Form::urgentPill);
+        EXPECT_EQ((MenuBarItemPreview{staleUrgent, style}.form()),
+                  style == MenuBarStyle::arrowOnly ? Form::glyph : Form::valueRow)
+            << "a stale urgent low is no pill";
+        if (style != MenuBarStyle::arrowOnly) {
+            EXPECT_TRUE((MenuBarItemPreview{lost, style}.showsPlaceholder()));
+            EXPECT_TRUE((MenuBarItemPreview{lost, style}.rowShowsGlyph())) << "the no-signal symbol follows the bars";
+        }
+    }
+    EXPECT_EQ((MenuBarItemPreview{lost, MenuBarStyle::arrowOnly}.glyph()), Glyph::noSignal);
+    EXPECT_EQ((MenuBarItemPreview{GlanceReading{}, MenuBarStyle::valueOnly}.glyph()), Glyph::noSignal);
+    EXPECT_EQ((MenuBarItemPreview{stale, MenuBarStyle::valueOnly}.glyph()), Glyph::clock);
+    EXPECT_TRUE((MenuBarItemPreview{stale, MenuBarStyle::valueOnly}.rowShowsGlyph()));
+    EXPECT_FALSE((MenuBarItemPreview{current, MenuBarStyle::valueOnly}.rowShowsGlyph()));
+    EXPECT_EQ((MenuBarItemPreview{noStatus, MenuBarStyle::valueAndArrow}.glyph()), Glyph::clock);
+    EXPECT_EQ((MenuBarItemPreview{current, MenuBarStyle::valueAndArrow, MenuBarTint::color}.glyph()), Glyph::badge);
+    EXPECT_EQ((MenuBarItemPreview{current, MenuBarStyle::valueAndArrow, MenuBarTint::monochrome}.glyph()),
+              Glyph::knockoutArrow);
+
+    // The change only with a current reading that has one.
+    EXPECT_TRUE((MenuBarItemPreview{current, MenuBarStyle::valueAndDelta}.showsChange()));
+    GlanceReading noDelta = current;
+    noDelta.delta.reset();
+    EXPECT_FALSE((MenuBarItemPreview{noDelta, MenuBarStyle::valueAndDelta}.showsChange()));
+    EXPECT_FALSE((MenuBarItemPreview{stale, MenuBarStyle::valueAndDelta}.showsChange()));
+
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(MenuBarItemPreview::valueText(39, corla::GlucoseUnit::mgdL, english), QStringLiteral("LO"));
+    EXPECT_EQ(MenuBarItemPreview::valueText(40, corla::GlucoseUnit::mgdL, english), QStringLiteral("40"));
+    EXPECT_EQ(MenuBarItemPreview::valueText(400, corla::GlucoseUnit::mgdL, english), QStringLiteral("400"));
+    EXPECT_EQ(MenuBarItemPreview::valueText(401, corla::GlucoseUnit::mgdL, english), QStringLiteral("HI"));
+
+    // The number's colour: the band's text colour only for the colour tint without the badge.
+    const corla::RenderContext light = contextFor(false, 1);
+    const QColor primary = corla::foregroundColor(corla::ForegroundStyle::primary, light);
+    const QColor high = corla::GlucosePalette::color(corla::GlucoseColorRole::text, RangeStatus::high, light.variant());
+    const GlanceReading highReading = glance(190, TrendArrow::rising, RangeStatus::high);
+    EXPECT_EQ((MenuBarItemPreview{highReading, MenuBarStyle::valueOnly, MenuBarTint::color}.valueColor(light)), high);
+    EXPECT_EQ((MenuBarItemPreview{highReading, MenuBarStyle::valueAndArrow, MenuBarTint::color}.valueColor(light)),
+              primary);
+    EXPECT_EQ((MenuBarItemPreview{highReading, MenuBarStyle::valueOnly, MenuBarTint::monochrome}.valueColor(light)),
+              primary);
+    EXPECT_EQ((MenuBarItemPreview{stale, MenuBarStyle::valueAndArrow}.valueColor(light)),
+              corla::foregroundColor(corla::ForegroundStyle::secondary, light));
+}
+
+TEST(SurfacePreviews, TheLiveIconBandAndColoursFollowTheReading)
+{
+    using Band = DockTilePreview::BandGlyph;
+    const GlanceReading current = glance(112, TrendArrow::stable, RangeStatus::inRange);
+    GlanceReading unknown = current;
+    unknown.trend = TrendArrow::unknown;
+    const GlanceReading stale = glance(401, TrendArrow::rising, RangeStatus::veryHigh, Freshness::stale(420));
+    const GlanceReading lost = glance(140, TrendArrow::rising, RangeStatus::inRange, Freshness::signalLoss(2400));
+    EXPECT_EQ(DockTilePreview{current}.bandGlyph(), Band::arrow);
+    EXPECT_EQ(DockTilePreview{unknown}.bandGlyph(), Band::none) << "an unknown trend leaves the band empty";
+    EXPECT_EQ(DockTilePreview{stale}.bandGlyph(), Band::clock);
+    EXPECT_EQ(DockTilePreview{lost}.bandGlyph(), Band::noSignal);
+    EXPECT_EQ(DockTilePreview{GlanceReading{}}.bandGlyph(), Band::noSignal);
+    EXPECT_TRUE(DockTilePreview{lost}.showsPlaceholder());
+    EXPECT_FALSE(DockTilePreview{stale}.showsPlaceholder());
+
+    const auto variant = corla::PaletteVariant::light;
+    const auto fill = [&](RangeStatus s) { return corla::GlucosePalette::color(corla::GlucoseColorRole::fill, s, variant); };
+    const auto ink = [&](RangeStatus s) { return corla::GlucosePalette::color(corla::GlucoseColorRole::ink, s, variant); };
+    const DockTilePreview::Colors inRange = DockTilePreview{current}.colors(variant);
+    EXPECT_EQ(inRange.pageTop, QColor(Qt::white));
+    EXPECT_EQ(inRange.band.rgb(), fill(RangeStatus::inRange).rgb());
+    EXPECT_EQ(inRange.bandInk.rgb(), ink(RangeStatus::inRange).rgb());
+    const DockTilePreview::Colors urgent = DockTilePreview{glance(50, TrendArrow::falling, RangeStatus::urgentLow)}.colors(variant);
+    EXPECT_EQ(urgent.pageTop.rgb(), fill(RangeStatus::urgentLow).rgb()) << "the whole tile turns the urgent colour";
+    EXPECT_LT(urgent.pageBottom.lightnessF(), urgent.pageTop.lightnessF());
+    EXPECT_LT(urgent.band.lightnessF(), urgent.pageBottom.lightnessF()) << "14 % towards black is darker than 6 %";
+    EXPECT_EQ(urgent.valueInk.rgb(), ink(RangeStatus::urgentLow).rgb());
+    const DockTilePreview::Colors old = DockTilePreview{stale}.colors(variant);
+    EXPECT_EQ(old.band, corla::color(corla::CorlaColor::neutralFill, variant));
+    EXPECT_NEAR(old.valueInk.redF(), 0.47, 0.002);
+    EXPECT_EQ(DockTilePreview::darkened(QColor(Qt::white), 1), QColor(Qt::black));
+    EXPECT_EQ(DockTilePreview::darkened(QColor(10, 120, 200), 0), QColor(10, 120, 200));
+}
+
+TEST(SurfacePreviews, TheWidgetPreviewsShowTheReadingsState)
+{
+    const GlanceReading urgent = glance(50, TrendArrow::falling, RangeStatus::urgentLow);
+    const GlanceReading staleUrgent = glance(50, TrendArrow::falling, RangeStatus::urgentLow, Freshness::stale(420));
+    const GlanceReading lost = glance(140, TrendArrow::rising, RangeStatus::inRange, Freshness::signalLoss(2400));
+    const GlanceReading inRange = glance(112, TrendArrow::stable, RangeStatus::inRange);
+
+    // Glass: the wash and the chip only while fresh; a lost signal withdraws the number and
+    // names the last reading's time.
+    EXPECT_TRUE(GlassWidgetPreview{urgent}.showsUrgentWash());
+    EXPECT_TRUE(GlassWidgetPreview{urgent}.showsStatusChip());
+    EXPECT_FALSE(GlassWidgetPreview{staleUrgent}.showsUrgentWash());
+    EXPECT_FALSE(GlassWidgetPreview{staleUrgent}.showsStatusChip());
+    EXPECT_FALSE(GlassWidgetPreview{inRange}.showsStatusChip());
+    EXPECT_EQ(GlassWidgetPreview{lost}.shownValue(), std::nullopt);
+    EXPECT_EQ(GlassWidgetPreview{lost}.shownTrend(), TrendArrow::unknown);
+    EXPECT_TRUE(GlassWidgetPreview{lost}.showsLastReadingTime());
+    GlanceReading lostUndated = lost;
+    lostUndated.date.reset();
+    EXPECT_FALSE(GlassWidgetPreview{lostUndated}.showsLastReadingTime()) << "the age label stands in";
+    EXPECT_EQ(GlassWidgetPreview::washOpacities(corla::PaletteVariant::dark).top, 0.34);
+    EXPECT_EQ(GlassWidgetPreview::washOpacities(corla::PaletteVariant::light).rim, 0.7);
+
+    // LCD: the urgent styles only while fresh, the digits dimmed without a fresh value.
+    EXPECT_EQ(LCDWidgetPreview{urgent}.displayStyle(true), LCDWidgetPreview::urgentLowDark());
+    EXPECT_EQ(LCDWidgetPreview{urgent}.displayStyle(false), LCDWidgetPreview::urgentLowLight());
+    EXPECT_EQ(LCDWidgetPreview{staleUrgent}.displayStyle(false), corla::LCDStyle::lemon());
+    const corla::LCDStyle dimmed = LCDWidgetPreview{staleUrgent}.digitStyle(true);
+    EXPECT_NEAR(dimmed.segment.alphaF(), 0.5, 0.01);
+    EXPECT_EQ(dimmed.glowOpacity, corla::LCDStyle::night().glowOpacity * 0.3);
+    EXPECT_EQ(dimmed.backplaneTop, corla::LCDStyle::night().backplaneTop);
+    EXPECT_EQ(LCDWidgetPreview{urgent}.digitStyle(true), LCDWidgetPreview::urgentLowDark());
+    EXPECT_EQ(LCDWidgetPreview{staleUrgent}.shownTrend(), TrendArrow::unknown);
+    EXPECT_EQ((LCDWidgetPreview{inRange, WidgetSize::small}.digitHeight()), 46);
+    EXPECT_EQ((LCDWidgetPreview{inRange, WidgetSize::medium}.digitHeight()), 58);
+
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(LCDWidgetPreview{lost}.ageText(english), QStringLiteral("no signal · 40 min"));
+    GlanceReading justNow = inRange;
+    justNow.date = now + 30;
+    EXPECT_EQ(LCDWidgetPreview{justNow}.ageText(english), QStringLiteral("just now")) << "a date after now is no age";
+    GlanceReading undated = inRange;
+    undated.date.reset();
+    EXPECT_EQ(LCDWidgetPreview{undated}.ageText(english), QString());
 }
 
 TEST(SurfacePreviews, MiniaturesFrameTheirSurface)
@@ -255,7 +390,7 @@ TEST(SurfacePreviews, PicturesOfEveryStyleTintSkinAndSize)
     }
 }
 
-TEST(SurfacePreviews, TheLabelPreviewIsTheTrayLabelInTheChosenTint)
+TEST(SurfacePreviews, TheTrayItemPreviewDrawsTheChosenTint)
 {
     const SurfaceArt art = FeatureSettingsTests::surfaceArt();
     const corla::RenderContext context = contextFor(false, 2);
@@ -266,7 +401,7 @@ TEST(SurfacePreviews, TheLabelPreviewIsTheTrayLabelInTheChosenTint)
                   draw(MenuBarThumbnail{art.menuBarItemView(reading, style, MenuBarTint::monochrome), size}, size,
                        context));
     }
-    const QImage label = corla::OffscreenRenderer::render(
-        FeatureMenuBar::MenuBarLabelPreview{reading, MenuBarStyle::valueAndArrow, MenuBarTint::color}, context, 2);
-    EXPECT_EQ(label.height(), 36) << "the tray label's 18 points at 2×";
+    const QImage label =
+        corla::OffscreenRenderer::render(MenuBarItemPreview{reading, MenuBarStyle::valueAndArrow, MenuBarTint::color}, context, 2);
+    EXPECT_EQ(label.height(), 36) << "the tray item's 18 points at 2×";
 }

@@ -3,7 +3,10 @@
 
 #include "CorlaDesign/Widgets/SymbolGlyphs.h"
 #include "FeatureSettings/Panes/AboutPane.h"
+#include "FeatureSettings/Window/ScreenFit.h"
 
+#include <QScreen>
+#include <QScrollBar>
 
 using namespace FeatureSettings;
 using namespace FeatureSettingsTests;
@@ -138,6 +141,81 @@ TEST(SettingsWindow, TheTabRowIsOneStopThatTheArrowKeysWalk)
     EXPECT_EQ(view.selectedPane(), SettingsPane::account) << "a screen reader's press switches the pane";
 }
 
+TEST(SettingsWindow, AClickOnATabHidesTheKeyboardRingUntilTheNextKey)
+{
+    SettingsRig rig;
+    SettingsView& view = rig.make();
+    rig.activate();
+    PaneTabBar& bar = view.tabBar();
+    view.setFocus();
+    bar.setFocus(Qt::TabFocusReason);
+    rig.settle();
+    EXPECT_TRUE(bar.tab(SettingsPane::general).showsFocusRing());
+    bar.tab(SettingsPane::alerts).click();
+    rig.settle();
+    EXPECT_EQ(view.selectedPane(), SettingsPane::alerts);
+    for (const SettingsPane pane : allSettingsPanes) {
+        EXPECT_FALSE(bar.tab(pane).showsFocusRing()) << rawValue(pane);
+    }
+    pressKey(&bar, Qt::Key_Right);
+    EXPECT_TRUE(bar.tab(SettingsPane::menuBarAndDock).showsFocusRing());
+    EXPECT_FALSE(bar.tab(SettingsPane::alerts).showsFocusRing());
+}
+
+TEST(SettingsWindow, AControlReachedFromOutsideThePaneScrollsIntoView)
+{
+    SettingsRig rig;
+    SettingsView& view = rig.make();
+    view.setSelectedPane(SettingsPane::alerts);
+    rig.settle();
+    SettingsPaneContent& content = view.content(SettingsPane::alerts);
+    QScrollBar* bar = content.scrollArea().verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the Alerts pane is taller than its window";
+    bar->setValue(bar->maximum());
+    // The first control of the pane, as Tab from the tab row (or wrapping round) reaches it.
+    QWidget* first = content.form().nextInFocusChain();
+    while (first != &content.form() && !(first->focusPolicy() & Qt::TabFocus && first->isVisibleTo(&content.form()))) {
+        first = first->nextInFocusChain();
+    }
+    ASSERT_NE(first, &content.form());
+    first->setFocus(Qt::TabFocusReason);
+    rig.settle();
+    const QPoint top = first->mapTo(content.scrollArea().viewport(), QPoint(0, 0));
+    EXPECT_GE(top.y(), 0);
+    EXPECT_LE(top.y() + first->height(), content.scrollArea().viewport()->height());
+}
+
+TEST(SettingsWindow, GrowingWithItsPaneTheWindowStaysInsideTheScreen)
+{
+    SettingsRig rig;
+    SettingsView& view = rig.make();
+    const QRect available = view.screen()->availableGeometry();
+    view.move(available.left() + 40, available.bottom() - view.frameGeometry().height() - 10);
+    rig.settle();
+    view.setSelectedPane(SettingsPane::alerts);
+    rig.settle();
+    const QRect frame = view.frameGeometry();
+    EXPECT_GT(frame.height(), 450) << "the Alerts pane is the tallest";
+    EXPECT_TRUE(available.contains(frame)) << "frame " << frame.y() << "+" << frame.height() << " in "
+                                           << available.y() << "+" << available.height();
+    EXPECT_EQ(frame.left(), available.left() + 40) << "moved up only";
+}
+
+TEST(ScreenFitTest, ThePaneGivesWayToAShortScreenAndTheWindowMovesInside)
+{
+    // 1366 × 768 less a 32-point panel; a 37-point title bar; the 58-point tab row.
+    EXPECT_EQ(ScreenFit::paneLimit(736, 37, 58, 680), 641);
+    EXPECT_EQ(ScreenFit::paneLimit(1048, 37, 58, 680), 680) << "a tall screen keeps the usual maximum";
+    EXPECT_EQ(ScreenFit::paneLimit(250, 37, 58, 680), ScreenFit::minimumPaneHeight);
+
+    const QRect available(0, 32, 1366, 736);
+    EXPECT_EQ(ScreenFit::placed(QRect(403, 176, 560, 700), available), QPoint(403, 68)) << "moved up, no further";
+    EXPECT_EQ(ScreenFit::placed(QRect(403, 176, 560, 500), available), QPoint(403, 176)) << "inside: left alone";
+    EXPECT_EQ(ScreenFit::placed(QRect(1000, 10, 560, 500), available), QPoint(806, 32));
+    EXPECT_EQ(ScreenFit::placed(QRect(403, 176, 560, 900), available), QPoint(403, 32))
+        << "too tall: the title bar stays on screen";
+}
+
 TEST(SettingsWindow, EachPaneTakesItsMeasuredHeightAndTheWindowFollows)
 {
     SettingsRig rig;
@@ -149,9 +227,12 @@ TEST(SettingsWindow, EachPaneTakesItsMeasuredHeightAndTheWindowFollows)
         const double measured = content.contentHeight();
         ASSERT_GT(measured, 0) << rawValue(pane);
         EXPECT_EQ(view.paneHeights().values().at(pane), std::ceil(measured)) << rawValue(pane);
-        EXPECT_EQ(content.height(), std::min(680.0, std::ceil(measured))) << rawValue(pane);
+        EXPECT_LE(content.heightLimit(), 680.0);
+        EXPECT_EQ(content.height(), std::min(content.heightLimit(), std::ceil(measured))) << rawValue(pane);
         EXPECT_EQ(view.height(), view.tabBar().height() + content.height()) << "the window takes the pane's height";
         EXPECT_EQ(view.width(), 560);
+        EXPECT_LE(content.form().minimumSizeHint().width(), 560)
+            << "no row widens the form past the window, or its cards would end nearer the edge: " << rawValue(pane);
     }
 }
 

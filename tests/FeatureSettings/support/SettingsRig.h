@@ -10,6 +10,7 @@
 #include "FeatureSettings/support/TestSurfaceArt.h"
 #include "TestSupport/RunTask.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QTimeZone>
@@ -61,6 +62,14 @@ struct SettingsRig {
         Pane* p = view->pane<Pane>(which);
         EXPECT_NE(p, nullptr);
         return *p;
+    }
+
+    /// Makes the window the active one, as a click on it would: focus then moves in it.
+    void activate()
+    {
+        view->activateWindow();
+        QApplication::setActiveWindow(view.get());
+        settle();
     }
 
     /// The window drawn at 2×.

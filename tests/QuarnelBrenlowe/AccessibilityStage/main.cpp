@@ -6,9 +6,10 @@
 //   dashboard|popover|widget <fresh|stale|urgentLow|noReadings|signalLost>
 //                                                                    show that window in that state
 //   onboarding                                                       show the onboarding
-//   settings <general|account|alerts|menuBarAndDock|widget|about> [signedOut]
+//   settings <general|account|alerts|menuBarAndDock|widget|about> [signedOut] [dark]
 //                                                                    show the settings window on that pane,
-//                                                                    over a fresh reading (signed in, or not)
+//                                                                    over a fresh reading (signed in, or not),
+//                                                                    in the light (or dark) appearance
 //   next                                                             the onboarding's primary button
 //   reading <mg/dL>                                                  a new reading a minute later
 //   key <Tab|Backtab|Up|Down|Left|Right|Escape>                      a key press to the focused widget
@@ -108,13 +109,16 @@ public:
             account_ = std::make_unique<FeatureSettingsTests::ScriptedAccount>();
             // More than one server, so that the sign-in form offers the choice.
             account_->setServers({{"global", "Worldwide"}, {"russia", "Russia"}, {"china", "China"}});
-            if (words.value(2) != u"signedOut") {
+            if (!words.contains(QStringLiteral("signedOut"))) {
                 account_->setSignedIn("ada@example.com", {personWithSensor()});
             }
             settings_ = std::make_unique<FeatureSettings::SettingsView>(*harness_->store, *account_, *permission_, QImage(),
                                                                         [] {}, FeatureSettingsTests::surfaceArt());
             corla::RenderContext c = context();
             c.isSnapshotRendering = true;
+            if (words.contains(QStringLiteral("dark"))) {
+                c.colorScheme = corla::ColorScheme::dark;
+            }
             settings_->theme().setContext(c);
             settings_->setSelectedPane(*pane);
             present(settings_.get());

@@ -8,6 +8,21 @@
 
 namespace corla {
 
+GlucoseChart GlucoseChart::sparkline(std::vector<GlucoseReading> readings, const TargetRange& targetRange,
+                                     GlucoseUnit unit, TimeInterval window, Date now)
+{
+    GlucoseChart chart;
+    chart.readings = std::move(readings);
+    chart.targetRange = targetRange;
+    chart.unit = unit;
+    chart.window = window;
+    chart.style = ChartStyle::sparkline;
+    chart.now = now;
+    chart.callout = ChartCalloutPlacement::lane;
+    chart.latestIsCurrent = true;
+    return chart;
+}
+
 Date GlucoseChart::instant(const RenderContext& c) const
 {
     if (now) {

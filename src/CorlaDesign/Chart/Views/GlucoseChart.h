@@ -48,6 +48,11 @@ struct GlucoseChart {
     /// Classifies values into bands; empty uses the target range's own classification.
     GlucoseChartModel::StatusFunction status;
 
+    /// The widget's sparkline: the readings of the last `window` before `now`, callouts in
+    /// the lane, the latest reading drawn as current; no title, highlight or selection.
+    static GlucoseChart sparkline(std::vector<GlucoseReading> readings, const TargetRange& targetRange,
+                                  GlucoseUnit unit, TimeInterval window, Date now);
+
     /// The height kept above the plot for the lane.
     static double laneHeight(Style style, CalloutPlacement callout) { return chartLaneHeight(style, callout); }
 

@@ -125,16 +125,7 @@ corla::CorlaFont graphCaptionFont() { return systemFont(10, corla::FontWeight::s
 
 corla::GlucoseChart sparkline(const WidgetState& state, const WidgetReading& r, double window)
 {
-    corla::GlucoseChart chart;
-    chart.readings = r.history;
-    chart.targetRange = r.targetRange;
-    chart.unit = state.unit;
-    chart.window = window;
-    chart.style = corla::ChartStyle::sparkline;
-    chart.now = state.now;
-    chart.callout = corla::ChartCalloutPlacement::lane;
-    chart.latestIsCurrent = true;
-    return chart;
+    return corla::GlucoseChart::sparkline(r.history, r.targetRange, state.unit, window, state.now);
 }
 
 /// Whether any animation runs in this frame (a face slide, the wash).

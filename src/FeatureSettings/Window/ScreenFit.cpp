@@ -1,0 +1,38 @@
+#include "FeatureSettings/Window/ScreenFit.h"
+
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace FeatureSettings::ScreenFit {
+
+double paneLimit(int availableHeight, int frameHeight, int above, double maximum)
+{
+    const double room = static_cast<double>(availableHeight) - frameHeight - above;
+    return std::min(maximum, std::max(minimumPaneHeight, room));
+}
+
+QPoint placed(const QRect& frame, const QRect& available)
+{
+    int x = frame.left();
+    int y = frame.top();
+    x = std::max(available.left(), std::min(x, available.left() + available.width() - frame.width()));
+    y = std::max(available.top(), std::min(y, available.top() + available.height() - frame.height()));
+    return {x, y};
+}
+
+void keepOnScreen(QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (screen == nullptr || !window.isVisible()) {
+        return;
+    }
+    const QRect frame = window.frameGeometry();
+    const QPoint target = placed(frame, screen->availableGeometry());
+    if (target != frame.topLeft()) {
+        window.move(target);
+    }
+}
+
+} // namespace FeatureSettings::ScreenFit
