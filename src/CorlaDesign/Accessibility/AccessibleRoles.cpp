@@ -2,6 +2,7 @@
 
 #include "CorlaDesign/Accessibility/Announcer.h"
 #include "CorlaDesign/Accessibility/ReadableSpot.h"
+#include "CorlaDesign/Accessibility/SpokenText.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -26,7 +27,7 @@ public:
     {
         if (t == QAccessible::Name) {
             const auto* label = static_cast<const QLabel*>(widget());
-            return label->accessibleName().isEmpty() ? label->text() : label->accessibleName();
+            return SpokenText::clean(label->accessibleName().isEmpty() ? label->text() : label->accessibleName());
         }
         return QAccessibleWidget::text(t);
     }

@@ -1,5 +1,6 @@
 #include "CorlaDesign/Accessibility/Announcer.h"
 
+#include "CorlaDesign/Accessibility/SpokenText.h"
 #include "CorlaDesign/Accessibility/AccessibleRoles.h"
 
 #include <QAccessible>
@@ -22,7 +23,7 @@ void Announcer::announce(const QString& text)
 {
     // Hidden first, so that showing it again is a new appearance even for the same text.
     hide();
-    setAccessibleName(text);
+    setAccessibleName(SpokenText::clean(text));
     show();
 }
 

@@ -1,6 +1,7 @@
 #include "CorlaDesign/Accessibility/ReadableSpot.h"
 
 #include "CorlaDesign/Accessibility/AccessibleRoles.h"
+#include "CorlaDesign/Accessibility/SpokenText.h"
 
 #include <QAccessible>
 #include <QPainter>
@@ -18,8 +19,8 @@ ReadableSpot::ReadableSpot(QWidget* parent) : QWidget(parent)
 
 void ReadableSpot::setText(const QString& text)
 {
-    if (text != accessibleName()) {
-        setAccessibleName(text);
+    if (const QString spoken = SpokenText::clean(text); spoken != accessibleName()) {
+        setAccessibleName(spoken);
     }
 }
 

@@ -416,7 +416,7 @@ AccessibleText CardRow::accessibility(const RenderContext& context) const
     QStringList parts;
     for (const AnyView& item : items) {
         const AccessibleText a = item.accessibility(c);
-        const QString part = a.value.isEmpty() ? a.label : a.label.isEmpty() ? a.value : a.label + QStringLiteral(", ") + a.value;
+        const QString part = a.sentence();
         if (!part.isEmpty()) {
             parts << part;
         }

@@ -29,9 +29,13 @@ constexpr std::size_t index(GlucoseValueSize s) { return static_cast<std::size_t
 // type: Manrope (fonts-manrope) for glucose numbers and units, whose own tabular figures
 // keep a changing number's width without spacing its digits apart; Inter (fonts-inter)
 // for every other text, drawn for screens at small sizes. Both carry every weight the
-// views ask for. Scripts neither face covers fall back to Noto (fonts-noto-core).
+// views ask for. Scripts neither face covers fall back to Noto (fonts-noto-core). The
+// monospaced design is DejaVu Sans Mono (fonts-dejavu-core), in its book and bold weights:
+// the lighter weights take the book face and the heavier ones the bold, never a face
+// emboldened by the renderer.
 const QString manrope = QStringLiteral("Manrope");
 const QString inter = QStringLiteral("Inter");
+const QString dejaVuMono = QStringLiteral("DejaVu Sans Mono");
 const QStringList fallbackFamilies{QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")};
 
 // Measuring happens on a fixed device of 72 dpi, where one point is one pixel.
@@ -175,11 +179,31 @@ CorlaFont CorlaFont::withPointSize(double size) const
     return f;
 }
 
+namespace {
+QString familyOf(FontDesign design)
+{
+    switch (design) {
+    case FontDesign::rounded:
+        return manrope;
+    case FontDesign::monospaced:
+        return dejaVuMono;
+    case FontDesign::standard:
+        break;
+    }
+    return inter;
+}
+} // namespace
+
 QFont CorlaFont::qfont(double logicalDpi) const
 {
     QFont f;
-    f.setFamilies(QStringList{design == FontDesign::rounded ? manrope : inter} + fallbackFamilies);
-    f.setWeight(qtWeight(weight));
+    f.setFamilies(QStringList{familyOf(design)} + fallbackFamilies);
+    if (design == FontDesign::monospaced) {
+        f.setWeight(weight == FontWeight::regular || weight == FontWeight::medium ? QFont::Normal : QFont::Bold);
+        f.setStyleHint(QFont::Monospace);
+    } else {
+        f.setWeight(qtWeight(weight));
+    }
     const double dpi = logicalDpi > 0 ? logicalDpi : 96;
     f.setPointSizeF(std::max(pointSize, 0.5) * 72.0 / dpi);
     f.setKerning(true);
@@ -243,9 +267,13 @@ QString roundedFamily() { return manrope; }
 
 QString standardFamily() { return inter; }
 
+QString monospacedFamily() { return dejaVuMono; }
+
 bool roundedFamilyAvailable() { return QFontDatabase::hasFamily(manrope); }
 
 bool standardFamilyAvailable() { return QFontDatabase::hasFamily(inter); }
+
+bool monospacedFamilyAvailable() { return QFontDatabase::hasFamily(dejaVuMono); }
 
 namespace TextLine {
 

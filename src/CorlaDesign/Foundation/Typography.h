@@ -36,6 +36,9 @@ enum class FontDesign {
     standard,
     /// The rounded face all glucose type uses.
     rounded,
+    /// A face whose every character has the same advance: token names and colour codes,
+    /// whose columns line up character by character.
+    monospaced,
 };
 
 enum class FontWeight { regular, medium, semibold, bold, heavy };
@@ -100,12 +103,15 @@ const CorlaFont& corlaMetric();
 const CorlaFont& corlaCardTitle();
 } // namespace Font
 
-/// The family names the two designs resolve to, and whether each is installed. Both are
-/// pinned faces, the same on every desktop: Manrope for glucose type, Inter for text.
+/// The family names the three designs resolve to, and whether each is installed. All are
+/// pinned faces, the same on every desktop: Manrope for glucose type, Inter for text,
+/// DejaVu Sans Mono for monospaced text.
 QString roundedFamily();
 QString standardFamily();
+QString monospacedFamily();
 bool roundedFamilyAvailable();
 bool standardFamilyAvailable();
+bool monospacedFamilyAvailable();
 
 /// One line of text in one font: measured and drawn with the font's tracking and, where
 /// asked, equal digit advances. Drawing and measuring agree on every device.

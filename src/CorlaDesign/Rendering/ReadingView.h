@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorlaCore/Date.h"
+#include "CorlaDesign/Accessibility/SpokenText.h"
 #include "CorlaDesign/Rendering/RenderContext.h"
 #include "CorlaDesign/Foundation/Tokens.h"
 
@@ -46,13 +47,9 @@ struct AccessibleText {
 
     /// Label and value as the one sentence a screen reader says (Qt's Linux bridge reads no
     /// value of a label, image or panel, so both go into the name).
-    QString sentence() const
-    {
-        if (label.isEmpty() || value.isEmpty()) {
-            return label + value;
-        }
-        return label + QStringLiteral(", ") + value;
-    }
+    /// The value goes on the label's sentence ("Glucose, no current reading"), and nothing
+    /// invisible that only steers line breaks reaches the voice.
+    QString sentence() const { return SpokenText::join({label, value}); }
 
     friend bool operator==(const AccessibleText&, const AccessibleText&) = default;
 };

@@ -1,5 +1,7 @@
 #include "CorlaDesign/Rendering/ViewHost.h"
 
+#include "CorlaDesign/Accessibility/SpokenText.h"
+
 #include "CorlaDesign/Rendering/AnimatedArea.h"
 #include "CorlaDesign/Rendering/SnapshotMark.h"
 
@@ -58,7 +60,8 @@ public:
     {
         switch (t) {
         case QAccessible::Name:
-            return host()->accessibleName().isEmpty() ? host()->spokenText() : host()->accessibleName();
+            return host()->accessibleName().isEmpty() ? host()->spokenText()
+                                                      : SpokenText::clean(host()->accessibleName());
         case QAccessible::Description:
             return host()->accessibleDescription();
         default:

@@ -1,5 +1,6 @@
 #include "CorlaDesign/Views/ErrorBanner.h"
 
+#include "CorlaDesign/Accessibility/SpokenText.h"
 #include "CorlaDesign/Foundation/ChromeColors.h"
 #include "CorlaDesign/Foundation/ColorStyles.h"
 #include "CorlaDesign/Foundation/Surfaces.h"
@@ -313,7 +314,7 @@ AccessibleText ErrorBanner::accessibility(const RenderContext&) const
     if (hasButton()) {
         parts << *actionTitle;
     }
-    return { parts.join(QStringLiteral(", ")), QString(), AccessibleRole::group };
+    return { SpokenText::join(parts), QString(), AccessibleRole::group };
 }
 
 } // namespace corla

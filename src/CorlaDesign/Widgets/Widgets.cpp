@@ -2,8 +2,10 @@
 
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 #include "CorlaDesign/Foundation/Surfaces.h"
+#include "CorlaDesign/Widgets/ChromeStyle.h"
 #include "CorlaDesign/Widgets/SymbolGlyphs.h"
 
+#include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -376,6 +378,7 @@ void FieldEdit::keyPressEvent(QKeyEvent* event)
 PickerBox::PickerBox(Theme& theme, QWidget* parent) : QComboBox(parent), theme_(theme)
 {
     setFont(Theme::font(corla::TextStyle::body));
+    styleScrollBars(*view());
     connect(&theme_, &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 

@@ -69,7 +69,7 @@ El TokensGallery::body(const RenderContext&) const
 
     const El inner = zstack(Alignment::center(),
         {roundedRect(8, ink(CorlaColor::accent, 0.18)),
-            text(QStringLiteral("24 → 16 → 8 pt"), GalleryFont::monospaced(TextStyle::caption, FontWeight::medium),
+            text(QStringLiteral("24 → 16 → 8 pt"), GalleryFont::style(TextStyle::caption, FontWeight::medium).withMonospacedDigits(),
                 secondary)});
     const El middle = zstack(Alignment::center(), {roundedRect(16, ink(CorlaColor::inset)), padding(inner, 8)});
     const El radii = fixed(zstack(Alignment::center(),

@@ -200,7 +200,9 @@ namespace GalleryFont {
 CorlaFont style(TextStyle textStyle, std::optional<FontWeight> weight) { return font(textStyle, weight); }
 CorlaFont monospaced(TextStyle textStyle, std::optional<FontWeight> weight)
 {
-    return font(textStyle, weight).withMonospacedDigits();
+    CorlaFont f = font(textStyle, weight);
+    f.design = FontDesign::monospaced;
+    return f;
 }
 } // namespace GalleryFont
 

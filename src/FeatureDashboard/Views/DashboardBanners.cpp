@@ -1,5 +1,6 @@
 #include "FeatureDashboard/Views/DashboardBanners.h"
 
+#include "CorlaDesign/Accessibility/SpokenText.h"
 #include "CorlaDesign/Foundation/Tokens.h"
 #include "CorlaDesign/Rendering/ButtonHost.h"
 #include "FeatureDashboard/Views/Parts.h"
@@ -138,7 +139,7 @@ void DashboardBanners::update(const std::vector<DashboardNotice>& notices, corla
             }
             static_cast<NoticeHost*>(host)->setContext(theme_.context());
             // Headline and message are read together, as one sentence.
-            const QString spoken = plain.headline + QStringLiteral(", ") + plain.message;
+            const QString spoken = corla::SpokenText::join({plain.headline, plain.message});
             if (host->accessibleName() != spoken) {
                 host->setAccessibleName(spoken);
             }

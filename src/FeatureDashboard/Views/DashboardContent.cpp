@@ -1,6 +1,7 @@
 #include "FeatureDashboard/Views/DashboardContent.h"
 
 #include "CorlaDesign/Rendering/ViewHost.h"
+#include "CorlaDesign/Widgets/ChromeStyle.h"
 #include "FeatureDashboard/Model/HeroModel.h"
 #include "FeatureDashboard/Model/DashboardNotice.h"
 #include "FeatureDashboard/Views/ChartSection.h"
@@ -35,6 +36,7 @@ DashboardContent::DashboardContent(corla::widgets::Theme& theme, CorlaEngine::Gl
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    corla::widgets::styleScrollBars(*scroll_);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->viewport()->installEventFilter(this);

@@ -1,5 +1,6 @@
 #include "FeatureDashboard/Views/Stacks.h"
 
+#include "CorlaDesign/Accessibility/SpokenText.h"
 #include "CorlaDesign/Rendering/PaintClip.h"
 
 #include <QStringList>
@@ -25,7 +26,7 @@ AccessibleText joined(const std::vector<corla::AnyView>& items, const RenderCont
             }
         }
     }
-    return {parts.join(QStringLiteral(", ")), QString(), corla::AccessibleRole::group};
+    return {corla::SpokenText::join(parts), QString(), corla::AccessibleRole::group};
 }
 
 std::vector<AnimationChannel> channels(const std::vector<corla::AnyView>& items, const RenderContext& context)

@@ -1,9 +1,11 @@
 #include "FeatureDashboard/Views/StateFaces.h"
 
+#include "CorlaDesign/Accessibility/SpokenText.h"
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 #include "CorlaDesign/Foundation/GlucoseText.h"
 #include "CorlaDesign/Foundation/Surfaces.h"
 #include "CorlaDesign/Rendering/ViewHost.h"
+#include "CorlaDesign/Widgets/ChromeStyle.h"
 #include "CorlaDesign/Views/EmptyState.h"
 #include "FeatureDashboard/Statistics/RelativeDateParts.h"
 #include "FeatureDashboard/Views/DashboardSymbols.h"
@@ -34,6 +36,7 @@ FullWindowScroll::FullWindowScroll(QWidget* content, QWidget* parent)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    corla::widgets::styleScrollBars(*this);
     setWidgetResizable(true);
     // The page is as tall as the window at least; the stretches centre the content in it.
     auto* page = new QWidget;
@@ -379,7 +382,7 @@ QWidget* featureRow(Theme& theme, std::string symbol, const QString& title, cons
     column->addWidget(new TextLabel(theme, title, corla::TextStyle::headline));
     column->addWidget(wrappingLabel(theme, message, corla::TextStyle::subheadline, Ink::secondary, Qt::AlignLeft));
     layout->addLayout(column, 1);
-    row->setAccessibleName(title + QStringLiteral(", ") + message);
+    row->setAccessibleName(corla::SpokenText::join({title, message}));
     return row;
 }
 

@@ -1,5 +1,6 @@
 #include "FeatureDashboard/Views/StatisticsSection.h"
 
+#include "CorlaDesign/Accessibility/SpokenText.h"
 #include "CorlaDesign/Accessibility/AccessibleRoles.h"
 
 #include "CorlaCore/TargetRange.h"
@@ -336,7 +337,7 @@ void StatisticsSection::show(const DashboardStatistics& result)
     } else {
         emptyHeadline_->setText(StatisticsText::emptyHeadline(result));
         emptyMessage_->setText(StatisticsText::emptyMessage(result));
-        emptyCard_->setAccessibleName(emptyHeadline_->text() + QStringLiteral(", ") + emptyMessage_->text());
+        emptyCard_->setAccessibleName(corla::SpokenText::join({emptyHeadline_->text(), emptyMessage_->text()}));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "FeatureSettings/Onboarding/StepParts.h"
 
+#include "CorlaDesign/Accessibility/SpokenText.h"
 #include "FeatureSettings/Previews/SurfaceThumbnails.h"
 
 #include "CorlaDesign/Accessibility/AccessibleRoles.h"
@@ -90,7 +91,7 @@ FeatureRow::FeatureRow(Theme& theme, std::string symbol, const QString& title, c
     column->addWidget(title_);
     column->addWidget(message_);
     row->addLayout(column, 1);
-    setAccessibleName(title + QStringLiteral(", ") + message);
+    setAccessibleName(corla::SpokenText::join({title, message}));
 }
 
 // --- StepDots ---

@@ -1,5 +1,6 @@
 #include "FeatureSettings/Panes/AboutPane.h"
 
+#include "CorlaDesign/Accessibility/SpokenText.h"
 #include "FeatureSettings/Components/SettingsIcon.h"
 #include "FeatureSettings/Onboarding/StepParts.h"
 
@@ -26,7 +27,7 @@ NoticeRow::NoticeRow(Theme& theme, const MedicalNotice& notice, QWidget* parent)
     row->addWidget(new SettingsIcon(theme, std::string(notice.symbol), SettingsIcon::Tint::neutral()), 0, Qt::AlignTop);
     auto* label = new RowLabel(theme, title, message);
     row->addWidget(label, 1);
-    setAccessibleName(title + QStringLiteral(", ") + message);
+    setAccessibleName(corla::SpokenText::join({title, message}));
 }
 
 AboutPane::AboutPane(const SettingsPaneContext& context, QWidget* parent)
@@ -50,8 +51,7 @@ AboutPane::AboutPane(const SettingsPaneContext& context, QWidget* parent)
     line->setAlignment(Qt::AlignHCenter);
     line->setWordWrap(true);
     column->addWidget(line);
-    header_->setAccessibleName(context.about.name + QStringLiteral(", ") + context.about.versionText()
-                               + QStringLiteral(", ") + description);
+    header_->setAccessibleName(corla::SpokenText::join({context.about.name, context.about.versionText(), description}));
     addSection()->addRow(header_);
 
     FormSection* important = addSection(QStringLiteral("Important"));
@@ -65,7 +65,7 @@ AboutPane::AboutPane(const SettingsPaneContext& context, QWidget* parent)
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(FormSection::rowMargins);
     rowLayout->addWidget(label, 1);
-    row->setAccessibleName(acknowledgementTitle + QStringLiteral(", ") + acknowledgementText);
+    row->setAccessibleName(corla::SpokenText::join({acknowledgementTitle, acknowledgementText}));
     thanks->addRow(row);
 }
 

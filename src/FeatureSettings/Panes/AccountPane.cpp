@@ -1,5 +1,6 @@
 #include "FeatureSettings/Panes/AccountPane.h"
 
+#include "CorlaDesign/Accessibility/SpokenText.h"
 #include "CorlaDesign/Foundation/GlucoseText.h"
 #include "FeatureSettings/Components/ConfirmationBox.h"
 
@@ -277,7 +278,7 @@ void AccountPane::refreshStatus()
     const corla::Date now = store_.now();
     const corla::RenderContext& context = theme_.context();
     status_->setText(statusText(store_, now, context.locale, context.timeZone));
-    email_->parentWidget()->setAccessibleName(email_->text() + QStringLiteral(", ") + status_->text());
+    email_->parentWidget()->setAccessibleName(corla::SpokenText::join({email_->text(), status_->text()}));
     const std::optional<corla::CorlaError> error = attentionError(store_, now);
     attention_->setVisible(error.has_value());
     if (error) {

@@ -6,6 +6,7 @@
 #include "FeatureSettings/Panes/GeneralPane.h"
 #include "FeatureSettings/Panes/MenuBarDockPane.h"
 #include "FeatureSettings/Panes/WidgetPane.h"
+#include "FeatureSettings/WidgetKit.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -37,6 +38,7 @@ SettingsPaneContent::SettingsPaneContent(SettingsPane pane, const SettingsPaneCo
     layout->addWidget(scroll_);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    corla::widgets::styleScrollBars(*scroll_);
     scroll_->setWidgetResizable(true);
     scroll_->setWidget(form_);
     scroll_->setAccessibleName(title(pane));

@@ -262,10 +262,24 @@ QImage tileImage(const std::optional<DockTileContent>& content, corla::PaletteVa
 
 void Page::paintEvent(QPaintEvent*)
 {
+    // A page's inputs never change, and drawing one renders every tile and icon afresh
+    // (seconds for a page of tiles): it is drawn once for each size and pixel density and
+    // copied on every later paint, of which a scene's settle time brings many.
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    paint_(p, QRectF(rect()));
+    const double ratio = p.device()->devicePixelRatioF();
+    if (drawn_.isNull() || drawn_.devicePixelRatio() != ratio || drawn_.deviceIndependentSize() != QSizeF(size())) {
+        QImage image(QSize(qRound(width() * ratio), qRound(height() * ratio)), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        if (!image.isNull()) {
+            QPainter drawing(&image);
+            drawing.setRenderHint(QPainter::Antialiasing);
+            drawing.setRenderHint(QPainter::TextAntialiasing);
+            paint_(drawing, QRectF(rect()));
+        }
+        drawn_ = image;
+    }
+    p.drawImage(QPointF(0, 0), drawn_);
 }
 
 std::unique_ptr<QWidget> iconFullSizePage()

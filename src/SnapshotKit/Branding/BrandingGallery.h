@@ -59,6 +59,8 @@ protected:
 
 private:
     Paint paint_;
+    /// The page as last drawn, at its size and pixel density.
+    QImage drawn_;
 };
 
 std::unique_ptr<QWidget> iconFullSizePage();

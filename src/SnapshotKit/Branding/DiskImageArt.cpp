@@ -181,10 +181,12 @@ std::expected<void, Failure> write(const QString& folder, const QString& appName
         return std::unexpected(Failure{QStringLiteral("Couldn\u2019t write layout.json.")});
     }
     // Swap the finished folder into place; the old one goes only once the new one is there.
-    const QString old = folder + QStringLiteral(".old");
-    QDir(old).removeRecursively();
+    // It is set aside inside a folder of this run's own making, so that nothing else beside
+    // the target (a "<folder>.old" of someone's) is ever touched.
     const bool hadOld = QFileInfo::exists(folder);
-    if (hadOld && !QDir().rename(folder, old)) {
+    QTemporaryDir aside(QDir(parent).filePath(QStringLiteral(".%1-old-XXXXXX").arg(target.fileName())));
+    const QString old = aside.filePath(QStringLiteral("previous"));
+    if (hadOld && (!aside.isValid() || !QDir().rename(folder, old))) {
         return std::unexpected(Failure{QStringLiteral("Couldn\u2019t replace %1.").arg(folder)});
     }
     if (!QDir().rename(fresh.path(), folder)) {
@@ -194,7 +196,6 @@ std::expected<void, Failure> write(const QString& folder, const QString& appName
         return std::unexpected(Failure{QStringLiteral("Couldn\u2019t replace %1.").arg(folder)});
     }
     fresh.setAutoRemove(false);
-    QDir(old).removeRecursively();
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                       | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                       | QFileDevice::ExeOther);

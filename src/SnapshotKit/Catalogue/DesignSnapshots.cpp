@@ -78,7 +78,7 @@ std::vector<SnapshotScene> DesignSnapshots::scenes()
     window("chart-empty", "Chart \u00B7 No Readings", {1180, 390}, [] { return AnyView(EmptyChartGallery(galleryNow())); });
     floating("chart-compact", true, {880, 700}, [] { return AnyView(CompactChartGallery(galleryNow())); });
     floating("chart-sparkline", false, {1220, 450}, [] { return AnyView(SparklineGallery(galleryNow())); });
-    window("time-in-range", "Statistics", {920, 1080}, [] { return AnyView(StatisticsGallery(galleryNow())); });
+    window("time-in-range", "Statistics", {930, 1080}, [] { return AnyView(StatisticsGallery(galleryNow())); });
     window("chips-banners", "Chips & Banners", {980, 900}, [] { return AnyView(ChipsAndBannersGallery{}); });
     window("narrow", "Popover Width", {860, 640}, [] { return AnyView(NarrowGallery(galleryNow())); });
     window("sensor-life", "Sensor", {820, 560}, [] { return AnyView(SensorLifeGallery(galleryNow())); });

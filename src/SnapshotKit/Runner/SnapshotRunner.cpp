@@ -7,6 +7,7 @@
 
 #include "CorlaDesign/Widgets/Theme.h"
 #include "Platform/Appearance.h"
+#include "Platform/Session/TerminationSignals.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -26,7 +28,20 @@
 
 namespace SnapshotKit {
 
+const char* const runnerUsage =
+    "usage: quarnel-brenlowe-snapshots [OUTDIR] [FILTER] [--settle-scale=F] [--check]\n"
+    "  OUTDIR            where the pictures go (default: snapshots, from the current folder)\n"
+    "  FILTER            only scenes whose names contain it, in any letter case\n"
+    "  --settle-scale=F  multiplies every scene's settle time (0.2 for a quick look)\n"
+    "  --check           only checks the arguments, the selection and the folder\n"
+    "exit status: 0 everything written, 1 no scene matched, 2 some pictures failed,\n"
+    "3 the folder cannot be written, 4 arguments not understood, 128+N stopped by signal N\n";
+
 namespace {
+
+// The signal that stopped the run (0 while none did) and the event loop to leave at once.
+int interruptedBy = 0;
+QEventLoop* pumping = nullptr;
 
 bool hasScreenToRead() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
@@ -142,6 +157,11 @@ RunnerArguments RunnerArguments::parse(const QStringList& arguments)
 {
     RunnerArguments parsed;
     QStringList positional;
+    const auto wrong = [&parsed](const QString& problem) {
+        if (parsed.problem.isEmpty()) {
+            parsed.problem = problem;
+        }
+    };
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (a.startsWith(QLatin1String("--settle-scale="))) {
@@ -149,11 +169,22 @@ RunnerArguments RunnerArguments::parse(const QStringList& arguments)
             const double scale = a.mid(15).toDouble(&ok);
             if (ok && std::isfinite(scale) && scale >= 0) {
                 parsed.settleScale = scale;
+            } else {
+                wrong(QStringLiteral("not a settle scale: ") + a);
             }
-            continue;
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            parsed.help = true;
+        } else if (a == QLatin1String("--check")) {
+            parsed.check = true;
+        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+            // Scene names never start with a hyphen: this is a mistyped option, not a filter
+            // (nor a folder to make).
+            wrong(QStringLiteral("unknown option: ") + a);
+        } else {
+            positional.append(a);
         }
-        positional.append(a);
     }
+
     if (!positional.isEmpty()) {
         parsed.folder = positional[0];
     }
@@ -186,12 +217,24 @@ std::vector<const SnapshotScene*> SnapshotRunner::select(const std::vector<Snaps
 
 void SnapshotRunner::pump(double seconds)
 {
-    if (!(seconds > 0)) {
+    if (!(seconds > 0) || interruptedBy != 0) {
         return;
     }
     QEventLoop loop;
     QTimer::singleShot(static_cast<int>(std::ceil(seconds * 1000)), &loop, &QEventLoop::quit);
+    QEventLoop* const outer = pumping;
+    pumping = &loop;
     loop.exec();
+    pumping = outer;
+}
+
+bool SnapshotRunner::prepareFolder(const QString& folder)
+{
+    if (!QDir().mkpath(folder)) {
+        return false;
+    }
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".snapshots-XXXXXX")));
+    return probe.open();
 }
 
 QImage SnapshotRunner::drawWidget(QWidget& widget, QSizeF size, double scale)
@@ -239,6 +282,50 @@ void SnapshotRunner::waitForFrame(QWidget& window, double limit)
         last = now;
     }
     pump(0.1);
+}
+
+bool SnapshotRunner::framePainted(const QImage& capture, QRect frame, QRect content)
+{
+    const int bar = std::min(content.top() - frame.top(), capture.height());
+    if (bar <= 0 || capture.width() <= 0) {
+        return true;
+    }
+    const QRgb first = capture.pixel(0, 0);
+    for (int y = 0; y < bar; ++y) {
+        for (int x = 0; x < capture.width(); ++x) {
+            if (capture.pixel(x, y) != first) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::optional<QImage> SnapshotRunner::settledCapture(const CaptureRequest& request)
+{
+    std::optional<QImage> shot = capture_(request);
+    if (!hasScreenToRead() || request.scene == nullptr || request.scene->isFloating() || request.window == nullptr) {
+        return shot;
+    }
+    // A window manager paints a frame in its own time after it placed and sized the window,
+    // and a window that resized itself while it settled (a sign-in error showing) is framed
+    // anew: a capture before that paint shows a black title bar. Capture again until two
+    // captures a moment apart agree and the title bar has been painted.
+    QElapsedTimer clock;
+    clock.start();
+    while (shot && clock.elapsed() < 4000 && interruptedBy == 0) {
+        pump(0.15);
+        std::optional<QImage> again = capture_(request);
+        if (!again) {
+            return again;
+        }
+        const bool same = *again == *shot;
+        shot = std::move(again);
+        if (same && framePainted(*shot, request.window->frameGeometry(), request.window->geometry())) {
+            break;
+        }
+    }
+    return shot;
 }
 
 std::optional<QImage> SnapshotRunner::captureScreen(const CaptureRequest& request)
@@ -294,10 +381,15 @@ std::vector<QString> SnapshotRunner::render(const SnapshotScene& scene, Snapshot
     std::vector<QString> written;
 
     const auto keep = [&](const std::optional<QImage>& image, const QString& path, const char* what) {
+        if (interruptedBy != 0) {
+            return; // a scene cut short in its settle time is no picture to keep
+        }
         if (!image || image->isNull()) {
             fail("snapshot " + where + ": the " + what + " could not be drawn");
         } else if (!writePng(*image, path)) {
             fail("snapshot " + where + ": could not write " + path.toStdString());
+            // A full disk or a folder taken away fails every later scene too: stop.
+            folderLost_ = folderLost_ || !prepareFolder(folder);
         } else {
             written.push_back(path);
         }
@@ -377,7 +469,7 @@ std::vector<QString> SnapshotRunner::render(const SnapshotScene& scene, Snapshot
         }
 
         const QString screenPath = base + QStringLiteral(".png");
-        keep(capture_(CaptureRequest{window.get(), content, &scene, appearance}), screenPath, "screen capture");
+        keep(settledCapture(CaptureRequest{window.get(), content, &scene, appearance}), screenPath, "screen capture");
 
         if (!scene.isFloating()) {
             // The view as it ended up: a window that sizes itself to its content differs
@@ -419,40 +511,88 @@ std::vector<QString> SnapshotRunner::render(const SnapshotScene& scene, Snapshot
     return written;
 }
 
+int SnapshotRunner::finish(const std::vector<QString>& written, std::size_t scenes, double seconds, int status)
+{
+    for (const QString& path : written) {
+        out_ << path.toStdString() << '\n';
+    }
+    out_.flush();
+    err_ << written.size() << " files from " << scenes << " scenes in " << QString::number(seconds, 'f', 1).toStdString()
+         << " s\n";
+    err_.flush();
+    return status;
+}
+
 int SnapshotRunner::run(const std::vector<SnapshotScene>& scenes, const QStringList& arguments)
 {
     QElapsedTimer clock;
     clock.start();
     failed_ = false;
+    folderLost_ = false;
+    interruptedBy = 0;
     const RunnerArguments args = RunnerArguments::parse(arguments);
+    if (args.help) {
+        out_ << runnerUsage;
+        out_.flush();
+        return RunStatus::done;
+    }
+    if (!args.problem.isEmpty()) {
+        err_ << args.problem.toStdString() << '\n' << runnerUsage;
+        err_.flush();
+        return RunStatus::usage;
+    }
     const std::vector<const SnapshotScene*> selected = select(scenes, args.filter);
     if (selected.empty()) {
         err_ << "No scenes matched.\n";
         err_.flush();
-        return 1;
+        return RunStatus::noMatch;
     }
-    if (!QDir().mkpath(args.folder)) {
-        fail("snapshot: could not create the folder " + args.folder.toStdString());
+    // Nothing is drawn when nothing could be kept: a run of every scene takes many minutes.
+    if (!prepareFolder(args.folder)) {
+        err_ << "snapshot: cannot write into the folder " << args.folder.toStdString() << '\n';
+        err_.flush();
+        return RunStatus::cannotWrite;
     }
+    if (args.check) {
+        return RunStatus::done;
+    }
+
+    Platform::TerminationSignals termination;
+    QObject::connect(&termination, &Platform::TerminationSignals::terminationRequested, [](int number) {
+        if (interruptedBy == 0) {
+            interruptedBy = number;
+        }
+        if (pumping != nullptr) {
+            pumping->quit();
+        }
+    });
     std::vector<QString> written;
+    std::size_t drawn = 0;
+    const auto stopped = [&] { return interruptedBy != 0 || folderLost_; };
     for (const SnapshotAppearance appearance : allSnapshotAppearances) {
         pump(0.2 * args.settleScale);
         for (const SnapshotScene* scene : selected) {
+            if (stopped()) {
+                break;
+            }
             if (scene->rendersIn(appearance)) {
                 for (QString& path : render(*scene, appearance, args.folder, args.settleScale)) {
                     written.push_back(std::move(path));
                 }
+                ++drawn;
             }
         }
     }
-    for (const QString& path : written) {
-        out_ << path.toStdString() << '\n';
+    const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+    if (interruptedBy != 0) {
+        err_ << "snapshot: stopped by signal " << interruptedBy << " after " << drawn << " renderings\n";
+        return finish(written, selected.size(), seconds, RunStatus::interrupted(interruptedBy));
     }
-    out_.flush();
-    err_ << written.size() << " files from " << selected.size() << " scenes in "
-         << QString::number(clock.elapsed() / 1000.0, 'f', 1).toStdString() << " s\n";
-    err_.flush();
-    return failed_ ? 2 : 0;
+    if (folderLost_) {
+        err_ << "snapshot: the folder " << args.folder.toStdString() << " no longer takes files; stopped\n";
+        return finish(written, selected.size(), seconds, RunStatus::cannotWrite);
+    }
+    return finish(written, selected.size(), seconds, failed_ ? RunStatus::someFailed : RunStatus::done);
 }
 
 } // namespace SnapshotKit

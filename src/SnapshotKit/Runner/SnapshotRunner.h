@@ -14,16 +14,42 @@
 namespace SnapshotKit {
 
 /// What the runner reads from its process arguments (element 0, the program, is ignored):
-/// the output folder ("snapshots" when absent), a case-insensitive name filter (every scene
-/// when absent; present but empty matches nothing), and `--settle-scale=F`, which shortens
-/// or lengthens every settle time (options may stand anywhere).
+/// the output folder ("snapshots" when absent; a relative one is taken from the current
+/// folder), a case-insensitive name filter (every scene when absent; present but empty
+/// matches nothing), and the options, which may stand anywhere: `--settle-scale=F` shortens
+/// or lengthens every settle time, `--check` stops once the selection and the folder are
+/// known to be good (nothing drawn), `--help` asks for the usage. Any other option, or a
+/// settle scale that is not a number of zero or more, is a usage error.
 struct RunnerArguments {
     QString folder = QStringLiteral("snapshots");
     std::optional<QString> filter;
     double settleScale = 1;
+    bool check = false;
+    bool help = false;
+    /// What is wrong with the arguments; empty when nothing is.
+    QString problem;
 
     static RunnerArguments parse(const QStringList& arguments);
 };
+
+/// The runner's process statuses.
+namespace RunStatus {
+/// Every picture was written.
+inline constexpr int done = 0;
+/// No scene matched the filter; nothing was written.
+inline constexpr int noMatch = 1;
+/// Some pictures could not be drawn or written (each named on the error stream); the rest were.
+inline constexpr int someFailed = 2;
+/// The output folder cannot be made or written into; the run stopped before or at that point.
+inline constexpr int cannotWrite = 3;
+/// The arguments were not understood (the usage is printed on the error stream).
+inline constexpr int usage = 4;
+/// Interrupted by SIGINT or SIGTERM: 128 plus the signal's number, as a shell reports it.
+inline constexpr int interrupted(int signalNumber) { return 128 + signalNumber; }
+} // namespace RunStatus
+
+/// The runner's usage text, as `--help` prints it.
+extern const char* const runnerUsage;
 
 /// What the runner asks of the screen when it captures a scene.
 struct CaptureRequest {
@@ -47,9 +73,10 @@ public:
     SnapshotRunner(std::ostream& out, std::ostream& err);
 
     /// Renders the selected scenes and prints the written paths (one per line, light files
-    /// first). Returns the process status: 0 when everything was written, 1 when no scene
-    /// matched (nothing written), 2 when any folder, capture, scene or write failed (each
-    /// failure named on one line of the error stream).
+    /// first). Checks before it draws anything: the arguments, the selection, and that the
+    /// output folder can be made and written into. SIGINT and SIGTERM stop the run after the
+    /// scene being drawn; the paths written until then are still printed. Returns one of
+    /// `RunStatus` (failures named on the error stream, one a line).
     int run(const std::vector<SnapshotScene>& scenes, const QStringList& arguments);
 
     /// Replaces the screen capture (tests).
@@ -58,11 +85,19 @@ public:
     /// The scenes whose names contain the filter, case-insensitively, in list order.
     static std::vector<const SnapshotScene*> select(const std::vector<SnapshotScene>& scenes,
                                                     const std::optional<QString>& filter);
-    /// Processes events on the main thread for that long (nothing when not positive).
+    /// Processes events on the main thread for that long (nothing when not positive), or until
+    /// the run is interrupted.
     static void pump(double seconds);
+    /// Makes the folder with its parents and proves it takes a file (a temporary one, removed
+    /// again): whether pictures can be written there.
+    static bool prepareFolder(const QString& folder);
     /// Processes events until the window's frame has kept its place and size for a moment
     /// (at most `limit` seconds), then a little longer for the window manager to draw it.
     static void waitForFrame(QWidget& window, double limit = 3);
+    /// Whether the frame around a window's content, in a capture of the window with its
+    /// frame, has been painted: its title bar is not one plain colour (a frame the window
+    /// manager has not drawn yet is black). True for a window without a frame.
+    static bool framePainted(const QImage& capture, QRect frame, QRect content);
     /// The standard capture: the screen's pixels under the window where a display server
     /// runs, else a composite the runner draws (a title bar over the content, or the
     /// wallpaper with the panel and its shadow).
@@ -78,12 +113,15 @@ public:
 private:
     std::vector<QString> render(const SnapshotScene& scene, SnapshotAppearance appearance, const QString& folder,
                                 double settleScale);
+    std::optional<QImage> settledCapture(const CaptureRequest& request);
     void fail(const std::string& message);
+    int finish(const std::vector<QString>& written, std::size_t scenes, double seconds, int status);
 
     std::ostream& out_;
     std::ostream& err_;
     Capture capture_ = &SnapshotRunner::captureScreen;
     bool failed_ = false;
+    bool folderLost_ = false;
 };
 
 } // namespace SnapshotKit

@@ -83,6 +83,26 @@ TEST(Typography, TheRoundedFaceIsInstalledAndUsed)
     EXPECT_EQ(QFontInfo(font(TextStyle::headline).qfont(96)).family(), standardFamily());
 }
 
+// The monospaced design: its own pinned face, every character as wide as every other (a
+// column of colour codes lines up), and only the face's real weights (book below semibold).
+TEST(Typography, TheMonospacedFaceIsInstalledAndUsed)
+{
+    ASSERT_TRUE(monospacedFamilyAvailable()) << "fonts-dejavu-core missing: run scripts/install-deps";
+    CorlaFont mono = font(TextStyle::caption);
+    mono.design = FontDesign::monospaced;
+    for (const FontWeight weight : {FontWeight::regular, FontWeight::medium, FontWeight::semibold, FontWeight::bold}) {
+        const QFontInfo info(mono.withWeight(weight).qfont(96));
+        EXPECT_EQ(info.family(), monospacedFamily());
+        EXPECT_EQ(info.bold(), weight == FontWeight::semibold || weight == FontWeight::bold);
+    }
+    const double cell = TextLine::width(QStringLiteral("#"), mono);
+    for (const char* text : {"#1F1F1F", "#WWWWWW", "xxxl...", "il1|.:;"}) {
+        EXPECT_NEAR(TextLine::width(QString::fromLatin1(text), mono), 7 * cell, 1e-6) << text;
+    }
+    EXPECT_GT(TextLine::width(QStringLiteral("WWW"), font(TextStyle::caption)),
+              TextLine::width(QStringLiteral("iii"), font(TextStyle::caption)) + 5);
+}
+
 // Monospaced digits come from the face's own tabular figures (shaped with HarfBuzz), or,
 // for digits the face lacks (Arabic-Indic here), from cells as wide as the widest digit.
 // The face's default digits are proportional ("1" is narrow).

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <iostream>
@@ -32,6 +33,8 @@ public:
 };
 [[maybe_unused]] ::testing::Environment* const sessionEnd = ::testing::AddGlobalTestEnvironment(new SessionEnd);
 
+QString spokenTextProblem(const QString& line);
+
 class ScreenReader : public ::testing::Test {
 protected:
     void SetUp() override
@@ -55,11 +58,18 @@ protected:
         session->takeEvents();
     }
 
+    /// The tree of the window shown; every name and description in it is held to the rules of
+    /// spoken text (see `spokenTextProblem`), so every tree a test reads is a case of them.
     QString dump(const QString& title)
     {
         const QString tree = stage->dump();
         if (qEnvironmentVariableIsSet("QB_ATSPI_DUMP")) {
             std::cout << "== " << title.toStdString() << "\n" << tree.toStdString() << std::endl;
+        }
+        for (const QString& l : tree.split(u'\n')) {
+            if (const QString problem = spokenTextProblem(l); !problem.isEmpty()) {
+                ADD_FAILURE() << title.toStdString() << ": " << problem.toStdString() << " in\n" << l.trimmed().toStdString();
+            }
         }
         return tree;
     }
@@ -130,6 +140,34 @@ QString reading(const QString& tree)
         if (l.trimmed().startsWith(QStringLiteral("label “"))
             && (l.contains(QStringLiteral("Glucose, ")) || l.contains(QStringLiteral("No Readings Yet, ")))) {
             return l.trimmed();
+        }
+    }
+    return {};
+}
+
+/// What a voice should never get in a line of a dump: an invisible character that only
+/// steers line breaks (a word joiner inside "mg/dL"), or a part after a comma that starts with
+/// a capitalised ordinary word ("Glucose, No current reading"). Names keep their capitals:
+/// words with a capital inside or only capitals, the application's name, months and days.
+QString spokenTextProblem(const QString& line)
+{
+    static const QRegularExpression invisible(QStringLiteral("\\p{Cf}"));
+    if (const QRegularExpressionMatch m = invisible.match(line); m.hasMatch()) {
+        return QStringLiteral("an invisible character U+%1").arg(m.captured().at(0).unicode(), 4, 16, QLatin1Char('0'));
+    }
+    static const QRegularExpression capital(QStringLiteral(", (\\p{Lu}\\p{Ll}*)(?![\\p{L}])"));
+    static const QStringList names{QStringLiteral("Quarnel"), QStringLiteral("Brenlowe"), QStringLiteral("Abbott"),
+                                   QStringLiteral("I")};
+    for (auto it = capital.globalMatch(line); it.hasNext();) {
+        const QString word = it.next().captured(1);
+        const QLocale english(QLocale::English);
+        bool name = names.contains(word);
+        for (int i = 1; i <= 12 && !name; ++i) {
+            name = word == english.monthName(i) || word == english.monthName(i, QLocale::ShortFormat)
+                   || (i <= 7 && (word == english.dayName(i) || word == english.dayName(i, QLocale::ShortFormat)));
+        }
+        if (!name) {
+            return QStringLiteral("a capital after a comma (") + word + QStringLiteral(")");
         }
     }
     return {};

@@ -50,12 +50,19 @@ TEST(DiskImageArt, WritesThePicturesAndTheLayout)
     EXPECT_GT(qRed(picture.pixel(330, 206)), 200);
     EXPECT_LT(qRed(picture.pixel(330, 230)), 160);
 
-    // A second run replaces the files with the same content and leaves nothing beside them.
+    // A second run replaces the files with the same content and leaves nothing beside them;
+    // what stood beside them before (a folder named like a backup) is not its to remove.
+    ASSERT_TRUE(QDir().mkpath(temp.file("a/b/art.old")));
+    QFile keepsake(temp.file("a/b/art.old/notes.txt"));
+    ASSERT_TRUE(keepsake.open(QIODevice::WriteOnly));
+    keepsake.write("mine");
+    keepsake.close();
     const QByteArray before = contents(QDir(folder).filePath("background@2x.png"));
     ASSERT_TRUE(DiskImageArt::write(folder, "Quarnel Brenlowe"));
     EXPECT_EQ(contents(QDir(folder).filePath("background@2x.png")), before);
-    EXPECT_EQ(QDir(temp.file("a/b")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList{"art"});
+    EXPECT_EQ(QDir(temp.file("a/b")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+              (QStringList{"art", "art.old"}));
+    EXPECT_EQ(contents(temp.file("a/b/art.old/notes.txt")), "mine");
 }
 
 TEST(DiskImageArt, AFailureAtAnyStepLeavesTheOldFolderAlone)

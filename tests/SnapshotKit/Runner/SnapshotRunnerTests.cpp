@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sstream>
 
 using namespace SnapshotKit;
@@ -76,13 +77,22 @@ TEST(SnapshotRunner, ArgumentsAndSelection)
         {{"x", "out"}, "out", std::nullopt, 1},
         {{"x", "out", "POP", "ignored"}, "out", "POP", 1},
         {{"x", "--settle-scale=0.25", "out", ""}, "out", "", 0.25},
-        {{"x", "out", "--settle-scale=nope"}, "out", std::nullopt, 1},
     };
     for (const Case& c : cases) {
         const RunnerArguments a = RunnerArguments::parse(c.arguments);
         EXPECT_EQ(a.folder, c.folder) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(a.filter, c.filter) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(a.settleScale, c.settleScale) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(a.problem.isEmpty()) << a.problem.toStdString();
+    }
+    // An option is never taken for a folder or a filter.
+    const RunnerArguments help = RunnerArguments::parse({"x", "--help", "out"});
+    EXPECT_TRUE(help.help);
+    EXPECT_EQ(help.filter, std::nullopt);
+    EXPECT_TRUE(RunnerArguments::parse({"x", "out", "--check"}).check);
+    for (const QStringList& bad : {QStringList{"x", "--hlep"}, QStringList{"x", "out", "-v"},
+                                   QStringList{"x", "--settle-scale=nope"}, QStringList{"x", "--settle-scale=-1"}}) {
+        EXPECT_FALSE(RunnerArguments::parse(bad).problem.isEmpty()) << bad.join(' ').toStdString();
     }
 
     std::vector<SnapshotScene> scenes;
@@ -171,14 +181,6 @@ TEST(SnapshotRunner, FailuresAreReportedAndEndWithTwo)
     EXPECT_EQ(capture.paths.front(), QDir(folder.path()).filePath("a-light@2x.png").toStdString());
     EXPECT_NE(capture.errors.find("a (light)"), std::string::npos) << capture.errors;
 
-    // A folder that cannot be made (a file stands in its way).
-    QFile blocker(folder.file("file"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    const RunResult refused = runScenes(scenes, {folder.file("file/out")});
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_TRUE(refused.paths.empty());
-
     // A builder that throws fails its scene only.
     std::vector<SnapshotScene> throwing{
         SnapshotScene("boom", {10, 10}, FloatingChrome{}, {SnapshotAppearance::light}, 0,
@@ -188,6 +190,62 @@ TEST(SnapshotRunner, FailuresAreReportedAndEndWithTwo)
     EXPECT_EQ(thrown.status, 2);
     EXPECT_EQ(thrown.paths.size(), 2U);
     EXPECT_NE(thrown.errors.find("no data"), std::string::npos);
+}
+
+TEST(SnapshotRunner, ChecksBeforeItDraws)
+{
+    TestSupport::TemporaryFolder folder;
+    int builds = 0;
+    const std::vector<SnapshotScene> scenes{plain("a", {40, 20}, FloatingChrome{}, {SnapshotAppearance::light}, &builds)};
+
+    // A folder that cannot be made (a file stands in its way): no scene is drawn at all.
+    QFile blocker(folder.file("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const RunResult refused = runScenes(scenes, {folder.file("file/out")});
+    EXPECT_EQ(refused.status, RunStatus::cannotWrite);
+    EXPECT_TRUE(refused.paths.empty());
+    EXPECT_NE(refused.errors.find("file/out"), std::string::npos) << refused.errors;
+    EXPECT_EQ(builds, 0);
+
+    // Usage: printed on request, and on an option not understood, before anything is made.
+    const RunResult help = runScenes(scenes, {"--help"});
+    EXPECT_EQ(help.status, RunStatus::done);
+    EXPECT_NE(help.paths.front().find("usage:"), std::string::npos);
+    const RunResult wrong = runScenes(scenes, {folder.file("w"), "--hlep"});
+    EXPECT_EQ(wrong.status, RunStatus::usage);
+    EXPECT_NE(wrong.errors.find("--hlep"), std::string::npos) << wrong.errors;
+    EXPECT_FALSE(QDir(folder.file("w")).exists());
+
+    // A check makes the folder and draws nothing; a check that matches nothing makes nothing.
+    EXPECT_EQ(runScenes(scenes, {folder.file("c"), "--check"}).status, RunStatus::done);
+    EXPECT_TRUE(QDir(folder.file("c")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    EXPECT_EQ(runScenes(scenes, {folder.file("n"), "zzz", "--check"}).status, RunStatus::noMatch);
+    EXPECT_FALSE(QDir(folder.file("n")).exists());
+    EXPECT_EQ(builds, 0);
+}
+
+TEST(SnapshotRunner, AnInterruptedRunListsWhatItWrote)
+{
+    TestSupport::TemporaryFolder folder;
+    int laterBuilds = 0;
+    std::vector<SnapshotScene> scenes{
+        plain("first", {40, 20}, FloatingChrome{}, {SnapshotAppearance::light}),
+        SnapshotScene("second", {40, 20}, FloatingChrome{}, {SnapshotAppearance::light}, 0.5,
+                      [](const SnapshotEnvironment&) {
+                          // Ctrl-C while this scene settles.
+                          std::raise(SIGINT);
+                          return std::make_unique<QLabel>("x");
+                      }),
+        plain("third", {40, 20}, FloatingChrome{}, both(), &laterBuilds)};
+    const RunResult r = runScenes(scenes, {folder.path()});
+    EXPECT_EQ(r.status, RunStatus::interrupted(SIGINT));
+    // The scene cut short in its settle time is not kept; the one before it is listed.
+    const auto path = [&](const char* name) { return QDir(folder.path()).filePath(name).toStdString(); };
+    EXPECT_EQ(r.paths, (std::vector<std::string>{path("first-light.png"), path("first-light@2x.png")}));
+    EXPECT_EQ(laterBuilds, 0);
+    EXPECT_NE(r.errors.find("signal"), std::string::npos) << r.errors;
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 TEST(SnapshotScene, ModelRules)

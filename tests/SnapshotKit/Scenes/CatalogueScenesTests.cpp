@@ -47,7 +47,7 @@ const std::vector<Expected>& table()
         {"chart-empty", {1180, 390}, "Chart \u00B7 No Readings", false},
         {"chart-compact", {880, 700}, nullptr, true},
         {"chart-sparkline", {1220, 450}, nullptr, false},
-        {"time-in-range", {920, 1080}, "Statistics", false},
+        {"time-in-range", {930, 1080}, "Statistics", false},
         {"chips-banners", {980, 900}, "Chips & Banners", false},
         {"narrow", {860, 640}, "Popover Width", false},
         {"sensor-life", {820, 560}, "Sensor", false},

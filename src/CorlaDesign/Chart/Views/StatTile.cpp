@@ -1,5 +1,6 @@
 #include "CorlaDesign/Chart/Views/StatTile.h"
 
+#include "CorlaDesign/Accessibility/SpokenText.h"
 #include "CorlaDesign/Chart/Views/ChartSymbols.h"
 #include "CorlaDesign/Chart/Model/ChartText.h"
 #include "CorlaDesign/Foundation/GlucoseText.h"
@@ -183,7 +184,7 @@ AccessibleText StatTile::accessibility(const RenderContext&) const
     if (caption) {
         parts << *caption;
     }
-    return {title, parts.join(QStringLiteral(", ")), AccessibleRole::staticText};
+    return {title, SpokenText::join(parts), AccessibleRole::staticText};
 }
 
 } // namespace corla

@@ -1,5 +1,6 @@
 #include "QuarnelBrenlowe/AlertDelivery/Notices/NoticeCardView.h"
 
+#include "CorlaDesign/Accessibility/SpokenText.h"
 #include "CorlaDesign/Foundation/ColorStyles.h"
 #include "CorlaDesign/Foundation/Surfaces.h"
 #include "CorlaDesign/Foundation/Symbols.h"
@@ -172,7 +173,7 @@ corla::AccessibleText NoticeCardView::accessibility(const corla::RenderContext&)
     if (!card.message.isEmpty()) {
         parts << card.message;
     }
-    return {parts.join(QStringLiteral(", ")), QString(), corla::AccessibleRole::group};
+    return {corla::SpokenText::join(parts), QString(), corla::AccessibleRole::group};
 }
 
 } // namespace QuarnelBrenlowe
