@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QStringList>
+#include <QVariantMap>
+
+#include <vector>
 
 namespace TestSupport {
 
@@ -38,6 +42,30 @@ public:
             return true;
         }
         return false;
+    }
+};
+
+/// One entry of a dbusmenu layout as a panel reads it (`GetLayout`), with its children.
+struct MenuNode {
+    int id = 0;
+    QVariantMap properties;
+    std::vector<MenuNode> children;
+
+    static MenuNode read(const QDBusArgument& argument)
+    {
+        MenuNode node;
+        argument.beginStructure();
+        argument >> node.id;
+        argument >> node.properties;
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            QDBusVariant child;
+            argument >> child;
+            node.children.push_back(read(child.variant().value<QDBusArgument>()));
+        }
+        argument.endArray();
+        argument.endStructure();
+        return node;
     }
 };
 

@@ -247,10 +247,11 @@ void MenuBarController::apply(const ItemState& state)
         item_->setStatus(status);
         renderedStatus_ = status;
     }
-    if (!renderedDescription_ || *renderedDescription_ != state.description) {
-        item_->setMenu(menuItems());
-        renderedDescription_ = state.description;
-    }
+    renderedDescription_ = state.description;
+    // Any entry that changed goes to the panel at once (the first line, the widget entry's
+    // title, whether a refresh can start): not every host asks for a fresh menu before it
+    // shows the one it has.
+    sendMenu(menuItems(state.description, store_.now()));
     applyToolTip();
     armDeadline(state.deadline);
 }
@@ -272,6 +273,7 @@ void MenuBarController::createItem()
     renderedImage_.reset();
     renderedStatus_.reset();
     renderedDescription_.reset();
+    renderedMenu_.reset();
     renderedToolTip_.reset();
     if (!item_) {
         return;
@@ -288,7 +290,9 @@ void MenuBarController::createItem()
         if (popover_ && popover_->isShown()) {
             popover_->close(false);
         }
-        item_->setMenu(menuItems());
+        // Sent even when unchanged: the entries the shell adds are gathered afresh on the way.
+        renderedMenu_.reset();
+        sendMenu(menuItems());
     });
     connect(item_.get(), &Platform::StatusItem::menuItemTriggered, this, &MenuBarController::menuTriggered);
     connect(item_.get(), &Platform::StatusItem::shownByPanelChanged, this,
@@ -314,6 +318,7 @@ void MenuBarController::removeItem()
     renderedImage_.reset();
     renderedStatus_.reset();
     renderedDescription_.reset();
+    renderedMenu_.reset();
     renderedToolTip_.reset();
     deadline_->stop();
     armedDeadline_.reset();
@@ -392,10 +397,15 @@ bool MenuBarController::canRefresh(Date now) const
 
 std::vector<Platform::StatusMenuItem> MenuBarController::menuItems() const
 {
-    using Platform::StatusMenuItem;
     const Date now = store_.now();
     const MenuBarInputs inputs = MenuBarInputs::read(store_, now);
-    const auto description = MenuBarDescription::make(inputs, MenuBarLabelContent::make(inputs), locale_);
+    return menuItems(MenuBarDescription::make(inputs, MenuBarLabelContent::make(inputs), locale_), now);
+}
+
+std::vector<Platform::StatusMenuItem> MenuBarController::menuItems(const MenuBarDescription& description,
+                                                                   Date now) const
+{
+    using Platform::StatusMenuItem;
     std::vector<StatusMenuItem> items{
         StatusMenuItem::action(descriptionId, description.written, false),
         StatusMenuItem::separator(2),
@@ -415,6 +425,15 @@ std::vector<Platform::StatusMenuItem> MenuBarController::menuItems() const
     items.push_back(StatusMenuItem::action(quitId, QStringLiteral("Quit Quarnel Brenlowe"), true,
                                            {QStringLiteral("Control"), QStringLiteral("Q")}));
     return items;
+}
+
+void MenuBarController::sendMenu(std::vector<Platform::StatusMenuItem> items)
+{
+    if (renderedMenu_ == items) {
+        return;
+    }
+    item_->setMenu(items);
+    renderedMenu_ = std::move(items);
 }
 
 void MenuBarController::menuTriggered(int id)

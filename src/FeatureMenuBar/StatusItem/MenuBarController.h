@@ -149,6 +149,8 @@ private:
     void applyToolTip();
     void refresh();
     bool canRefresh(corla::Date now) const;
+    std::vector<Platform::StatusMenuItem> menuItems(const MenuBarDescription& description, corla::Date now) const;
+    void sendMenu(std::vector<Platform::StatusMenuItem> items);
 
     CorlaEngine::GlucoseStore& store_;
     CorlaEngine::AppSettings& settings_;
@@ -164,6 +166,8 @@ private:
     std::optional<Platform::StatusItemStatus> renderedStatus_;
     bool alarmAttention_ = false;
     std::optional<MenuBarDescription> renderedDescription_;
+    /// The menu as last sent to the panel.
+    std::optional<std::vector<Platform::StatusMenuItem>> renderedMenu_;
     /// The tooltip as last sent: empty while the popover is open, so it never covers it.
     std::optional<QString> renderedToolTip_;
     std::unique_ptr<Platform::WallClockTimer> deadline_;

@@ -1,5 +1,7 @@
 #include "QuarnelBrenlowe/Shell/WindowPlacement.h"
 
+#include "QuarnelBrenlowe/Shell/WindowFrameExtents.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -9,19 +11,20 @@
 
 namespace QuarnelBrenlowe::WindowPlacement {
 
-QRect firstFrame(QSize wanted, QSize minimum, const QRect& available)
+QRect firstClientArea(QSize wanted, QSize minimum, const QRect& available, FrameExtents extents)
 {
+    const QPoint inset(extents.left, extents.top);
     if (!available.isValid()) {
-        return QRect(QPoint(0, 0), wanted);
+        return QRect(inset, wanted);
     }
-    const QSize size(std::max(minimum.width(), std::min(wanted.width(), available.width())),
-                     std::max(minimum.height(), std::min(wanted.height(), available.height())));
-    QRect frame(QPoint(0, 0), size);
-    frame.moveCenter(available.center());
-    // A minimum larger than the screen keeps the top left corner (title bar) reachable.
-    frame.moveLeft(std::max(frame.left(), available.left()));
-    frame.moveTop(std::max(frame.top(), available.top()));
-    return frame;
+    const int aroundWidth = extents.left + extents.right;
+    const int aroundHeight = extents.top + extents.bottom;
+    const QSize size(std::max(minimum.width(), std::min(wanted.width(), available.width() - aroundWidth)),
+                     std::max(minimum.height(), std::min(wanted.height(), available.height() - aroundHeight)));
+    // Centred by its frame; a frame larger than the area keeps its top left corner in it.
+    const int frameLeft = available.left() + std::max(0, (available.width() - size.width() - aroundWidth) / 2);
+    const int frameTop = available.top() + std::max(0, (available.height() - size.height() - aroundHeight) / 2);
+    return QRect(QPoint(frameLeft, frameTop) + inset, size);
 }
 
 void placeNewWindow(QWidget& window)
@@ -33,17 +36,12 @@ void placeNewWindow(QWidget& window)
     if (screen == nullptr) {
         return;
     }
-    // The window manager adds its title bar above the client area, which is all Qt can size
-    // before the first showing: keep room for a usual one.
-    constexpr int titleBarAllowance = 32;
-    QRect available = screen->availableGeometry();
-    if (!window.windowFlags().testFlag(Qt::FramelessWindowHint)) {
-        available.adjust(0, titleBarAllowance, 0, 0);
-    }
+    const FrameExtents extents = window.windowFlags().testFlag(Qt::FramelessWindowHint)
+                                     ? FrameExtents{}
+                                     : WindowFrameExtents::forNewWindow(window);
     const QSize minimum = window.minimumSize().expandedTo(window.minimumSizeHint());
-    const QRect frame = firstFrame(window.size(), minimum, available);
-    window.resize(frame.size());
-    window.move(frame.topLeft());
+    // The client area's geometry: the window manager puts its frame around it.
+    window.setGeometry(firstClientArea(window.size(), minimum, screen->availableGeometry(), extents));
 }
 
 } // namespace QuarnelBrenlowe::WindowPlacement

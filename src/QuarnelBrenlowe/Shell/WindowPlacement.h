@@ -7,15 +7,30 @@ class QWidget;
 
 namespace QuarnelBrenlowe {
 
-// Where a newly created window first appears: centred in the screen's available area (the
-// screen without its panels), shrunk to fit it but never below the window's minimum size. A
-// dashboard of 720 × 860 on a screen 800 px tall would otherwise open with its bottom off
-// screen, at the screen's origin.
+// Where a newly created window first appears: its whole frame (the client area with the
+// window manager's title bar and borders around it) centred in the screen's available area
+// (the screen without its panels), the client area shrunk so that the frame fits, but never
+// below the window's minimum size. A dashboard of 720 × 860 on a screen 768 px tall would
+// otherwise open with its bottom edge off screen.
 namespace WindowPlacement {
 
-QRect firstFrame(QSize wanted, QSize minimum, const QRect& available);
+// What the window manager puts around a window's client area, in pixels.
+struct FrameExtents {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
 
-// Applies `firstFrame` to `window` on the screen under the pointer (or the primary screen).
+    bool operator==(const FrameExtents&) const = default;
+};
+
+// The client area of a new window whose client would be `wanted`, with `extents` around it,
+// in `available`. When even the minimum does not fit, the frame's top left corner (its title
+// bar) stays in the area.
+QRect firstClientArea(QSize wanted, QSize minimum, const QRect& available, FrameExtents extents);
+
+// Applies `firstClientArea` to `window` on the screen under the pointer (or the primary
+// screen), with the frame extents the window manager reports for it (see WindowFrameExtents).
 void placeNewWindow(QWidget& window);
 
 } // namespace WindowPlacement

@@ -5,11 +5,15 @@
 #include "CorlaEngine/GlucoseStore.h"
 #include "CorlaEngine/Settings/AppSettings.h"
 #include "Platform/StatusNotifier/MemoryStatusItem.h"
+#include "Platform/StatusNotifier/StatusNotifierItem.h"
+#include "TestSupport/FakeStatusNotifierWatcher.h"
+#include "TestSupport/PrivateBus.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDBusPendingCall>
 #include <QPainter>
 
 using namespace FeatureMenuBar;
@@ -81,7 +85,8 @@ struct Fixture {
     std::unique_ptr<MenuBarController> controller;
     int dashboards = 0;
 
-    Fixture()
+    /// Memory items unless `makeItem` makes the item.
+    explicit Fixture(std::function<std::unique_ptr<Platform::StatusItem>()> makeItem = {})
     {
         CorlaEngine::EngineClock clock;
         clock.now = [this] { return now; };
@@ -90,7 +95,10 @@ struct Fixture {
         stage(120);
         MenuBarActions actions;
         actions.openDashboard = [this] { ++dashboards; };
-        controller = std::make_unique<MenuBarController>(*store, *settings, actions, [this] {
+        controller = std::make_unique<MenuBarController>(*store, *settings, actions, [this, makeItem]() -> std::unique_ptr<Platform::StatusItem> {
+            if (makeItem) {
+                return makeItem();
+            }
             auto item = std::make_unique<Platform::MemoryStatusItem>();
             items.push_back(item.get());
             return item;
@@ -275,6 +283,58 @@ TEST(MenuBarController, ContextMenu)
     EXPECT_EQ(f.item().menu[3].title, before ? QStringLiteral("Show Desktop Widget") : QStringLiteral("Hide Desktop Widget"));
 }
 
+/// Counts the menu changes a panel is told of.
+class LayoutSink : public QObject {
+    Q_OBJECT
+public:
+    int updates = 0;
+public slots:
+    void record(const QDBusMessage&) { ++updates; }
+};
+
+// A panel that reads the menu again only when told that it changed (as many do, without
+// asking for a fresh one before showing it) sees the widget entry follow the widget.
+TEST(MenuBarController, APanelIsToldWhenTheWidgetEntryChanges)
+{
+    TestSupport::PrivateBus bus;
+    ASSERT_TRUE(bus.isUp()) << "dbus-daemon did not start";
+    QDBusConnection appBus = bus.connect(QStringLiteral("app"));
+    QDBusConnection panelBus = bus.connect(QStringLiteral("panel"));
+    TestSupport::FakeStatusNotifierWatcher watcher;
+    ASSERT_TRUE(panelBus.registerVirtualObject(watcher.path, &watcher));
+    ASSERT_TRUE(panelBus.registerService(watcher.service));
+    Fixture f([&] {
+        return std::make_unique<Platform::StatusNotifierItem>(appBus, QStringLiteral("id"), QStringLiteral("Title"));
+    });
+    LayoutSink sink;
+    ASSERT_TRUE(panelBus.connect(appBus.baseService(), QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+                                 QStringLiteral("LayoutUpdated"), &sink, SLOT(record(QDBusMessage))));
+    const auto widgetEntry = [&] {
+        QDBusMessage m = QDBusMessage::createMethodCall(appBus.baseService(), QStringLiteral("/MenuBar"),
+                                                        QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
+        m.setArguments({0, -1, QStringList{}});
+        QDBusPendingCall pending = panelBus.asyncCall(m, 5000);
+        TestSupport::waitUntil([&] { return pending.isFinished(); });
+        const auto root = TestSupport::MenuNode::read(pending.reply().arguments().value(1).value<QDBusArgument>());
+        return root.children.size() > 3 ? root.children[3].properties.value(QStringLiteral("label")).toString() : QString();
+    };
+
+    const bool shown = f.settings->showsFloatingWidget();
+    for (bool wanted : {!shown, shown}) {
+        const int before = sink.updates;
+        f.settings->setShowsFloatingWidget(wanted);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return sink.updates > before; })) << "no layout change sent";
+        EXPECT_EQ(widgetEntry(), wanted ? QStringLiteral("Hide Desktop Widget") : QStringLiteral("Show Desktop Widget"));
+    }
+    // A redraw that changes no entry sends nothing.
+    const int settled = sink.updates;
+    f.controller->redrawNow();
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(sink.updates, settled);
+}
+
 // The square pictures panels without a text label show, at the sizes offered.
 TEST(TrayPicture, SquaresAndLabelTexts)
 {
@@ -392,3 +452,5 @@ TEST(MenuBarController, PictureLeavesTheValueToAHostLabel)
                                                       PaletteVariant::light, english, TrayPicture::squareSides.front())));
     EXPECT_TRUE(f.item().label.startsWith(QStringLiteral("120"))) << f.item().label.toStdString();
 }
+
+#include "MenuBarControllerTests.moc"

@@ -64,28 +64,7 @@ std::vector<Pixmap> readPixmaps(const QDBusArgument& argument)
     return out;
 }
 
-struct Node {
-    int id = 0;
-    QVariantMap properties;
-    std::vector<Node> children;
-};
-
-Node readNode(const QDBusArgument& argument)
-{
-    Node node;
-    argument.beginStructure();
-    argument >> node.id;
-    argument >> node.properties;
-    argument.beginArray();
-    while (!argument.atEnd()) {
-        QDBusVariant child;
-        argument >> child;
-        node.children.push_back(readNode(child.variant().value<QDBusArgument>()));
-    }
-    argument.endArray();
-    argument.endStructure();
-    return node;
-}
+using Node = TestSupport::MenuNode;
 
 class StatusNotifierItemTest : public ::testing::Test {
 protected:
@@ -130,7 +109,7 @@ protected:
         const auto reply = call(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
                                 QStringLiteral("GetLayout"), {0, -1, QStringList{}});
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-        return readNode(reply.arguments().value(1).value<QDBusArgument>());
+        return Node::read(reply.arguments().value(1).value<QDBusArgument>());
     }
 
     PrivateBus bus;

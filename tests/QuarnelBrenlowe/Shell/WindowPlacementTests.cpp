@@ -2,27 +2,48 @@
 
 #include <gtest/gtest.h>
 
-using QuarnelBrenlowe::WindowPlacement::firstFrame;
+using QuarnelBrenlowe::WindowPlacement::FrameExtents;
+using QuarnelBrenlowe::WindowPlacement::firstClientArea;
 
-TEST(WindowPlacement, ANewWindowIsCentredInTheAvailableAreaAndShrunkToFitIt)
+// The client area a new window gets: its frame (the client with the window manager's extents
+// around it) centred in the available area and inside it, the client shrunk to fit but not
+// below its minimum.
+TEST(WindowPlacement, TheWholeFrameIsCentredInTheAvailableArea)
 {
     struct Case {
         const char* name;
-        QSize wanted;
-        QSize minimum;
         QRect available;
+        FrameExtents extents;
         QRect expected;
     };
+    const QSize dashboard(720, 860);
+    const QSize minimum(600, 565);
+    const FrameExtents openbox{1, 26, 1, 1};
+    const FrameExtents tallTitle{0, 37, 0, 0};
     const Case cases[] = {
-        // The dashboard on a laptop screen 800 px tall with a 32 px panel at the top.
-        {"shrunk to the height", {720, 860}, {420, 480}, {0, 32, 1280, 768}, {280, 32, 720, 768}},
-        {"fits: centred", {720, 860}, {420, 480}, {0, 0, 1920, 1080}, {600, 110, 720, 860}},
-        {"second screen to the right", {720, 860}, {420, 480}, {1920, 0, 1920, 1080}, {2520, 110, 720, 860}},
-        // A screen smaller than the minimum: the minimum wins and the title bar stays on screen.
-        {"minimum wins", {720, 860}, {420, 480}, {0, 24, 400, 400}, {0, 24, 420, 480}},
-        {"no screen", {720, 860}, {0, 0}, {}, {0, 0, 720, 860}},
+        {"1024×768: shrunk to the height", {0, 0, 1024, 768}, openbox, {152, 26, 720, 741}},
+        {"1280×800", {0, 0, 1280, 800}, openbox, {280, 26, 720, 773}},
+        {"1920×1080: fits, centred", {0, 0, 1920, 1080}, openbox, {600, 122, 720, 860}},
+        {"1024×600: down to above the minimum", {0, 0, 1024, 600}, openbox, {152, 26, 720, 573}},
+        {"a 32 px panel at the top", {0, 32, 1280, 768}, openbox, {280, 58, 720, 741}},
+        {"a taller title bar under a panel", {0, 32, 1280, 768}, tallTitle, {280, 69, 720, 731}},
+        {"panels at the bottom and left", {48, 0, 1232, 752}, openbox, {304, 26, 720, 725}},
+        {"second screen to the right", {1920, 0, 1920, 1080}, openbox, {2520, 122, 720, 860}},
+        {"no frame (frameless, or none reported)", {0, 0, 1024, 768}, {}, {152, 0, 720, 768}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(firstFrame(c.wanted, c.minimum, c.available), c.expected) << c.name;
+        const QRect client = firstClientArea(dashboard, minimum, c.available, c.extents);
+        EXPECT_EQ(client, c.expected) << c.name;
+        const QRect frame = client.adjusted(-c.extents.left, -c.extents.top, c.extents.right, c.extents.bottom);
+        EXPECT_TRUE(c.available.contains(frame)) << c.name;
     }
+}
+
+// A screen smaller than the window's minimum: the minimum wins and the title bar stays on
+// screen; without a screen the window keeps its size.
+TEST(WindowPlacement, TheMinimumWinsOverASmallScreen)
+{
+    const FrameExtents openbox{1, 26, 1, 1};
+    EXPECT_EQ(firstClientArea({720, 860}, {420, 480}, {0, 24, 400, 400}, openbox), QRect(1, 50, 420, 480));
+    EXPECT_EQ(firstClientArea({720, 860}, {0, 0}, {}, openbox), QRect(1, 26, 720, 860));
 }
