@@ -1,5 +1,7 @@
 #include "FeatureWidget/Controller/PanelWindowHints.h"
 
+#include "CorlaDesign/Widgets/X11Connection.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -20,22 +22,7 @@ PanelWindowHints::~PanelWindowHints() = default;
 
 namespace {
 
-xcb_connection_t* x11Connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        return nullptr;
-    }
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(c, cookie, nullptr),
-                                                                         &std::free);
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
+using corla::widgets::X11::atom;
 
 xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t window)
 {
@@ -82,7 +69,7 @@ void sendToRoot(xcb_connection_t* c, xcb_window_t window, xcb_window_t root, xcb
 
 void SystemPanelWindowHints::apply(QWidget& panel, CorlaEngine::WidgetLevel level)
 {
-    xcb_connection_t* c = x11Connection();
+    xcb_connection_t* c = corla::widgets::X11::connection();
     if (!c) {
         return;
     }
@@ -129,7 +116,7 @@ void SystemPanelWindowHints::apply(QWidget& panel, CorlaEngine::WidgetLevel leve
 
 bool SystemPanelWindowHints::isCompositing() const
 {
-    xcb_connection_t* c = x11Connection();
+    xcb_connection_t* c = corla::widgets::X11::connection();
     if (!c) {
         return true;
     }
