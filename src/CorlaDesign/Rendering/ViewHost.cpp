@@ -258,6 +258,11 @@ void ViewHostBase::updateChannels(const RenderContext& c, bool animate)
     const bool still = c.reduceMotion || c.isSnapshotRendering;
     QHash<QString, Channel> next;
     for (const AnimationChannel& w : viewAnimationChannels(c)) {
+        if (next.contains(w.key)) {
+            // Two parts naming one channel would each pull it to their own target on every
+            // update, setting off a change that never was: the first to name it keeps it.
+            continue;
+        }
         const bool known = channels_.contains(w.key);
         Channel channel = channels_.take(w.key);
 

@@ -219,9 +219,12 @@ HeroSection::Parts HeroSection::parts(const RenderContext& context) const
 {
     Parts parts;
     if (model.isDemo || model.patientName || model.sensorEndingIn) {
+        // The header's chips never change colour; drawn at rest, they leave the channels of
+        // the status chip below (which bear the same names) to it.
         HRow header{8, {}};
         if (model.isDemo) {
-            header.items.emplace_back(corla::StatusChip(corla::StatusChipKind::demo(), corla::StatusChip::Size::small));
+            header.items.emplace_back(
+                AtRest{corla::StatusChip(corla::StatusChipKind::demo(), corla::StatusChip::Size::small)});
         }
         if (model.patientName) {
             header.items.emplace_back(TextLineView{*model.patientName,
@@ -229,8 +232,8 @@ HeroSection::Parts HeroSection::parts(const RenderContext& context) const
                                                    corla::ForegroundStyle::secondary});
         }
         if (model.sensorEndingIn) {
-            header.items.emplace_back(corla::StatusChip(corla::StatusChipKind::sensorEndingSoon(*model.sensorEndingIn),
-                                                        corla::StatusChip::Size::small));
+            header.items.emplace_back(AtRest{corla::StatusChip(
+                corla::StatusChipKind::sensorEndingSoon(*model.sensorEndingIn), corla::StatusChip::Size::small)});
         }
         parts.header = AnyView(std::move(header));
     }

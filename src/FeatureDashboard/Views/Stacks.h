@@ -49,6 +49,25 @@ struct Unspoken {
     }
 };
 
+/// A view drawn at its targets, animating no change: for a second small chip beside the
+/// hero's status chip, whose channels bear the same names and would otherwise pull the status
+/// chip's colours towards its own.
+struct AtRest {
+    corla::AnyView view;
+
+    QSizeF sizeThatFits(const corla::RenderContext& context) const { return view.sizeThatFits(context); }
+    void paint(QPainter& painter, const QRectF& rect, const corla::RenderContext& context) const
+    {
+        corla::RenderContext still = context;
+        still.animatedValues.reset();
+        still.transitions.reset();
+        view.paint(painter, rect, still);
+    }
+    corla::AccessibleText accessibility(const corla::RenderContext& context) const { return view.accessibility(context); }
+    std::optional<corla::Date> nextRedraw(const corla::RenderContext& context) const { return view.nextRedraw(context); }
+    std::vector<corla::AnimationChannel> animationChannels(const corla::RenderContext&) const { return {}; }
+};
+
 /// One line of text in a font and a foreground style (never wrapped).
 struct TextLineView {
     QString text;

@@ -1,5 +1,7 @@
 #include "FeatureWidget/Controller/PanelWindowHints.h"
 
+#include "CorlaDesign/Widgets/X11Connection.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWindow>
@@ -22,22 +24,7 @@ PanelWindowHints::~PanelWindowHints() = default;
 
 namespace {
 
-xcb_connection_t* x11Connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        return nullptr;
-    }
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(c, cookie, nullptr),
-                                                                         &std::free);
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
+using corla::widgets::X11::atom;
 
 xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t window)
 {
@@ -149,7 +136,7 @@ void requestStates(xcb_connection_t* c, xcb_window_t window, const StateAtoms& a
 
 SystemPanelWindowHints::SystemPanelWindowHints()
 {
-    if (xcb_connection_t* c = x11Connection()) {
+    if (xcb_connection_t* c = corla::widgets::X11::connection()) {
         wmState_ = atom(c, "WM_STATE");
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
@@ -166,7 +153,7 @@ void SystemPanelWindowHints::apply(QWidget& panel, CorlaEngine::WidgetLevel leve
 {
     panel_ = &panel;
     level_ = level;
-    xcb_connection_t* c = x11Connection();
+    xcb_connection_t* c = corla::widgets::X11::connection();
     if (!c) {
         return;
     }
@@ -205,7 +192,7 @@ bool SystemPanelWindowHints::nativeEventFilter(const QByteArray& eventType, void
     // window may be a new one, or its states may have been dropped while it was withdrawn).
     if (toldWindow_ != change->window && panel_->isVisible()) {
         toldWindow_ = change->window;
-        if (xcb_connection_t* c = x11Connection()) {
+        if (xcb_connection_t* c = corla::widgets::X11::connection()) {
             requestStates(c, change->window, StateAtoms(c, level_));
             xcb_flush(c);
         }
@@ -215,7 +202,7 @@ bool SystemPanelWindowHints::nativeEventFilter(const QByteArray& eventType, void
 
 bool SystemPanelWindowHints::isCompositing() const
 {
-    xcb_connection_t* c = x11Connection();
+    xcb_connection_t* c = corla::widgets::X11::connection();
     if (!c) {
         return true;
     }

@@ -1,17 +1,15 @@
 #include "QuarnelBrenlowe/Shell/WindowFrameExtents.h"
 
+#include "CorlaDesign/Widgets/X11Connection.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace QuarnelBrenlowe::WindowFrameExtents {
@@ -30,21 +28,7 @@ constexpr FrameExtents usualExtents{2, 36, 2, 2};
 template <typename Reply>
 using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
-xcb_connection_t* x11Connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        return nullptr;
-    }
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
+using corla::widgets::X11::atom;
 
 ReplyPtr<xcb_get_property_reply_t> property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name,
                                             xcb_atom_t type, std::uint32_t longs)
@@ -94,7 +78,7 @@ std::optional<FrameExtents> shownWindowExtents(const QWidget& except)
 
 std::optional<FrameExtents> requested(QWidget& window)
 {
-    xcb_connection_t* c = x11Connection();
+    xcb_connection_t* c = corla::widgets::X11::connection();
     if (c == nullptr) {
         return std::nullopt;
     }

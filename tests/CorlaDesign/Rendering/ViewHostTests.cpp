@@ -169,6 +169,29 @@ TEST(ViewHost, ChangesAnimateWithTheSpringOrTheReducedEase)
     EXPECT_DOUBLE_EQ(host.paintContext().animated(QStringLiteral("level"), 30), 30);
 }
 
+// Two parts of a view that name the same channel (two status chips) set off no change when
+// the view is set again unchanged: the first to name the channel keeps it.
+TEST(ViewHost, AChannelNamedTwiceDoesNotAnimateAnUnchangedView)
+{
+    struct TwoChips {
+        QSizeF sizeThatFits(const RenderContext&) const { return {30, 12}; }
+        void paint(QPainter&, const QRectF&, const RenderContext&) const {}
+        AccessibleText accessibility(const RenderContext&) const { return {}; }
+        std::vector<AnimationChannel> animationChannels(const RenderContext&) const
+        {
+            return {{QStringLiteral("chip"), 1, Corla::Motion::snappy()}, {QStringLiteral("chip"), 0, Corla::Motion::snappy()}};
+        }
+    };
+    ViewHost host(TwoChips{});
+    host.show();
+    for (int i = 0; i < 3; ++i) {
+        host.setView(TwoChips{});
+        EXPECT_FALSE(host.isAnimating()) << "update " << i;
+    }
+    EXPECT_TRUE(springs(host).isEmpty());
+    EXPECT_DOUBLE_EQ(host.paintContext().animated(QStringLiteral("chip"), 1), 1);
+}
+
 TEST(ViewHost, EndlessAnimationsStopUnderReduceMotionAndInSnapshots)
 {
     ViewHost host(Gauge{0, true});

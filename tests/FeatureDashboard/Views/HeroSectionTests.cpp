@@ -90,6 +90,23 @@ TEST(HeroSection, RowsStandOnlyWhenTheyHaveSomethingToShow)
     EXPECT_EQ((HeroSection{m, t0}.parts(utc()).body.size()), 1u);
 }
 
+// The header's chips (demo, sensor ending) and the status chip below share their channels'
+// names: only the status chip animates, so that updating the hero sets off no colour change.
+TEST(HeroSection, OnlyTheStatusChipAnimatesItsColours)
+{
+    HeroModel m = reading(HeroModel::Current{t0 - 60});
+    m.chip = HeroChip::status(corla::StatusChipKind::forReading(corla::RangeStatus::inRange, corla::Freshness(t0 - 60, t0)));
+    m.isDemo = true;
+    m.sensorEndingIn = 3600;
+    const auto channels = HeroSection{m, t0}.animationChannels(utc());
+    QStringList keys;
+    for (const auto& channel : channels) {
+        EXPECT_FALSE(keys.contains(channel.key)) << channel.key.toStdString();
+        keys << channel.key;
+    }
+    EXPECT_TRUE(keys.contains(QStringLiteral("statusChip.background.r")));
+}
+
 TEST(HeroSection, WarmUpMinutesRoundUpAndConnectionChipsSayWhy)
 {
     EXPECT_EQ((WarmUpGauge{0.9, 30, t0 + 30}.minutesLeft()), 1);
