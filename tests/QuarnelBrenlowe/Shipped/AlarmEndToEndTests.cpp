@@ -17,6 +17,8 @@
 #include <QDBusConnection>
 #include <QFile>
 #include <QNetworkProxy>
+#include <QProcess>
+#include <QThread>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 
@@ -45,10 +47,29 @@ struct SinkInput {
     int volumePercent = -1;
 };
 
+// pactl's answer, read while the event loop goes on: the notification server of the test
+// answers on this thread, and a blocked loop would make the application's calls to it time
+// out (and the application react as without a server).
+std::optional<QByteArray> pactlServing(PrivatePulse& pulse, const QStringList& arguments)
+{
+    QProcess p;
+    p.setProcessEnvironment(pulse.environment());
+    p.start(QStringLiteral("pactl"), arguments);
+    if (!waitUntil([&] { return p.state() == QProcess::NotRunning; }, 10'000)) {
+        p.kill();
+        p.waitForFinished(5'000);
+        return std::nullopt;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return p.readAllStandardOutput();
+}
+
 std::vector<SinkInput> sinkInputs(PrivatePulse& pulse)
 {
     std::vector<SinkInput> inputs;
-    const auto listing = pulse.pactlOutput({QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    const auto listing = pactlServing(pulse, {QStringLiteral("list"), QStringLiteral("sink-inputs")});
     if (!listing) {
         return inputs;
     }
@@ -151,6 +172,9 @@ protected:
             application->model().finishPendingWork();
             application.reset();
         }
+        serverThread.quit();
+        serverThread.wait();
+        server.reset();
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     }
 
@@ -159,6 +183,10 @@ protected:
         server.emplace(QDBusConnection::connectToBus(QString::fromUtf8(ShippedSandbox::shared().busAddress()),
                                                      QStringLiteral("notification-server")),
                        capabilities);
+        // The server answers on a thread of its own, as a desktop's does in its own process:
+        // a busy test thread never makes the application's calls to it time out.
+        server->moveToThread(&serverThread);
+        serverThread.start();
         ASSERT_TRUE(server->claim());
         application.emplace();
         application->launch(true, std::nullopt);
@@ -171,9 +199,12 @@ protected:
         application->model().refresh();
     }
 
-    std::optional<FakeNotificationServer::Notified> notificationAbout(const QString& word) const
+    std::optional<FakeNotificationServer::Notified> notificationAbout(const QString& word)
     {
-        for (const auto& n : server->notified) {
+        std::vector<FakeNotificationServer::Notified> notified;
+        QMetaObject::invokeMethod(
+            &*server, [&] { notified = server->notified; }, Qt::BlockingQueuedConnection);
+        for (const auto& n : notified) {
             if (n.summary.contains(word, Qt::CaseInsensitive)) {
                 return n;
             }
@@ -207,6 +238,7 @@ protected:
 
     PrivatePulse pulse{PrivatePulse::Options{.sinkClass = QStringLiteral("sound"), .streamRestore = true}};
     TestPeer peer;
+    QThread serverThread;
     std::optional<FakeNotificationServer> server;
     std::optional<ShippedApplication> application;
     std::optional<qint64> lastFetchMs;

@@ -1,0 +1,540 @@
+// A month of nights: 30 simulated days of a person's glucose curve through the glucose store,
+// the alert engine and the alert notifier, on the store's simulated clocks, with the faults a
+// caregiver's computer meets (network loss, 503 runs, 429 with long pauses, a 2-hour suspend,
+// wall-clock steps of an hour and a day, a crash and restart with a hung history load, a muted
+// output, a notification server without sounds, a sensor's end). It prints what happened to
+// every urgent-low episode and to every snooze. Run by hand after a release build:
+//   scripts/alert-soak [days] [seed]
+#include "CorlaEngine/History/InMemoryHistoryPersistence.h"
+#include "CorlaEngine/Settings/AppSettings.h"
+#include "CorlaEngine/Store/GlucoseStore.h"
+#include "QuarnelBrenlowe/AlertDelivery/Alarm/AlertAlarm.h"
+#include "QuarnelBrenlowe/AlertDelivery/Notifications/InMemoryNotificationCenter.h"
+#include "QuarnelBrenlowe/AlertDelivery/Notifier/AlertNotifier.h"
+#include "QuarnelBrenlowe/AlertDelivery/Notifier/GlucoseStoreAlerts.h"
+#include "QuarnelBrenlowe/AlertDelivery/SoundOutput/SoundOutputMonitor.h"
+#include "TestSupport/VirtualClock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <random>
+
+using namespace CorlaEngine;
+using QuarnelBrenlowe::AlertAlarm;
+using QuarnelBrenlowe::AlertClock;
+using QuarnelBrenlowe::AlertDelivery;
+using QuarnelBrenlowe::AlertNotifier;
+using QuarnelBrenlowe::GlucoseStoreAlerts;
+using QuarnelBrenlowe::InMemoryNotificationCenter;
+using QuarnelBrenlowe::SoundOutputMonitor;
+using Kind = GlucoseAlertKind;
+
+namespace {
+
+constexpr double minute = 60;
+constexpr double hour = 3600;
+constexpr double day = 86400;
+constexpr double start = 1'800'000'000.0 - std::fmod(1'800'000'000.0, day); // a midnight, UTC
+// Below this the person is in an urgent low (the rule's standard threshold is 55).
+constexpr double urgentLine = 55;
+// An urgent low is alerted in time when the alert comes within this long of the first reading
+// under the line: the service publishes a reading a minute, a minute and a half late, and the
+// store fetches once a minute.
+constexpr double confirmationWindow = 5 * minute;
+// An alert about a reading older than this (by the true time) is an alert for a stale reading.
+constexpr double staleAge = 15 * minute;
+// How late the service publishes a reading.
+constexpr double publishDelay = 90;
+
+// --- the person's glucose: a smooth curve with nightly lows, meals, fast changes ---
+
+struct Bump {
+    double centre;
+    double width;
+    double height;
+};
+
+class Curve {
+public:
+    Curve(int days, unsigned seed)
+    {
+        std::mt19937 random(seed);
+        auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+        for (int d = 0; d < days; ++d) {
+            const double midnight = start + d * day;
+            // Two or three urgent lows and one or two lows a night, in any order, apart.
+            std::vector<bool> urgent(2 + static_cast<int>(uniform(0, 2)), true);
+            urgent.resize(urgent.size() + 1 + static_cast<std::size_t>(uniform(0, 2)), false);
+            std::shuffle(urgent.begin(), urgent.end(), random);
+            double at = midnight + 30 * minute;
+            for (const bool isUrgent : urgent) {
+                at += uniform(50, 70) * minute;
+                const double depth = isUrgent ? uniform(80, 90) : uniform(48, 56);
+                bumps_.push_back({at, uniform(14, 22) * minute, -depth});
+                at += 40 * minute;
+            }
+            // Meals: highs above 250, one of them fast.
+            for (const double meal : {8.0, 13.0, 19.5}) {
+                const bool fast = meal == 13.0;
+                bumps_.push_back({midnight + meal * hour + uniform(0, 40) * minute, (fast ? 25 : 45) * minute,
+                                  uniform(135, 175)});
+            }
+        }
+    }
+
+    double at(double t) const
+    {
+        double value = 125 + 10 * std::sin(t / (5 * hour));
+        for (const Bump& b : bumps_) {
+            const double x = (t - b.centre) / b.width;
+            if (std::abs(x) < 4) {
+                value += b.height * std::exp(-x * x);
+            }
+        }
+        return std::clamp(value, 40.0, 400.0);
+    }
+
+private:
+    std::vector<Bump> bumps_;
+};
+
+// --- the world around the application ---
+
+struct World {
+    TestSupport::VirtualClock clock{start};
+    // The true time: the wall clock without the steps the test makes to it.
+    double trueNow() const { return clock.now() - wallStep; }
+    double wallStep = 0;
+
+    enum class Fault { none, network, unavailable, rateLimited, sensorEnded };
+    Fault fault = Fault::none;
+};
+
+// The service: the readings published until now, a minute apart, each 90 s late.
+class SimulatedService final : public corla::GlucoseDataSource {
+public:
+    SimulatedService(World& world, const Curve& curve)
+        : world_(world)
+        , curve_(curve)
+    {
+    }
+
+    QCoro::Task<corla::FeedResult> fetch(std::stop_token) override
+    {
+        ++fetches;
+        switch (world_.fault) {
+        case World::Fault::network:
+            co_return std::unexpected(corla::CorlaError::network("offline"));
+        case World::Fault::unavailable:
+            co_return std::unexpected(corla::CorlaError::server(503, std::nullopt));
+        case World::Fault::rateLimited:
+            co_return std::unexpected(corla::CorlaError::rateLimited(900));
+        case World::Fault::none:
+        case World::Fault::sensorEnded:
+            break;
+        }
+        const double now = world_.trueNow();
+        corla::GlucoseFeed feed;
+        feed.patient.id = "person-a";
+        feed.patient.firstName = "Ada";
+        feed.patient.lastName = "Lovelace";
+        feed.patient.targetRange = corla::TargetRange{70, 180};
+        feed.patient.accountUnit = corla::GlucoseUnit::mgdL;
+        feed.patient.sensor = corla::SensorInfo{.serialNumber = "S1", .activatedAt = sensorStart, .lifetime = 14 * day,
+                                                .warmup = hour};
+        const double newest = std::floor((now - publishDelay) / minute) * minute;
+        if (world_.fault != World::Fault::sensorEnded) {
+            for (int i = 15; i >= 1; --i) {
+                feed.history.push_back(corla::GlucoseReading{newest - i * minute, curve_.at(newest - i * minute),
+                                                             corla::TrendArrow::stable});
+            }
+            feed.current = corla::GlucoseReading{newest, curve_.at(newest), corla::TrendArrow::stable};
+        }
+        feed.fetchedAt = world_.clock.now();
+        // Measured from the answer's Date header: the service's clock minus the local one.
+        feed.serverClockOffset = now - world_.clock.now();
+        co_return feed;
+    }
+
+    int fetches = 0;
+    double sensorStart = start - 3 * day;
+
+private:
+    World& world_;
+    const Curve& curve_;
+};
+
+// The history on disk, whose load can hang (a stuck network home folder) until released.
+class SlowDisk final : public HistoryPersistence {
+public:
+    InMemoryHistoryPersistence inner;
+    std::optional<HistoryArchive> load(const std::optional<std::string>& id) override
+    {
+        std::unique_lock lock(mutex_);
+        ++loads;
+        opened_.wait(lock, [this] { return !held_; });
+        return inner.load(id);
+    }
+    void save(HistoryArchive archive, bool debounced) override { inner.save(std::move(archive), debounced); }
+    bool flush(std::chrono::milliseconds limit) override { return inner.flush(limit); }
+    void removeAll() override { inner.removeAll(); }
+    void hold(bool held)
+    {
+        std::lock_guard lock(mutex_);
+        held_ = held;
+        opened_.notify_all();
+    }
+    int loads = 0;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool held_ = false;
+};
+
+// --- what the soak records ---
+
+struct AlertSeen {
+    double at;       // true time
+    GlucoseAlert alert;
+};
+
+struct Snooze {
+    Kind kind;
+    double from;
+    double until;
+};
+
+struct Episode {
+    double start;   // the first reading under the line
+    double end;     // the last one
+    std::optional<double> alertedAt;
+    bool heard = false;
+};
+
+// --- the application's alert road, as the shell builds it, over the simulated world ---
+
+struct Application {
+    Application(World& world, std::shared_ptr<SimulatedService> service, std::shared_ptr<SlowDisk> disk,
+                AppSettings& settings, InMemoryNotificationCenter& center, std::function<void(AlertAlarm::Sound)> played,
+                std::function<void(const GlucoseAlert&)> alerted)
+    {
+        store = std::make_unique<GlucoseStore>(service, settings, disk,
+                                               EngineClock{
+                                                   .now = [&world] { return world.clock.now(); },
+                                                   .sleep = [&world](double seconds, std::stop_token stop) {
+                                                       const double wait = std::isnan(seconds) ? 0.0 : std::max(0.0, seconds);
+                                                       return world.clock.sleepUntil(world.clock.continuous() + wait, std::move(stop));
+                                                   },
+                                                   .uptime = [&world] { return world.clock.uptime(); },
+                                               },
+                                               PollingPolicy::standard());
+        const AlertClock alertClock{
+            .now = [&world] { return world.clock.continuous(); },
+            .sleepUntil = [&world](double at, std::stop_token stop) { return world.clock.sleepUntil(at, std::move(stop)); },
+            .wallNow = [&world] { return world.clock.now(); },
+        };
+        alarm = std::make_unique<AlertAlarm>(
+            AlertAlarm::Output{
+                .play = std::move(played),
+                .stopUrgent = [] {},
+                .requestAttention = [](AlertAlarm::Attention) -> std::int64_t { return 1; },
+                .cancelAttention = [](std::int64_t) {},
+            },
+            alertClock);
+        storeAlerts = std::make_unique<GlucoseStoreAlerts>(*store);
+        notifier = std::make_unique<AlertNotifier>(*storeAlerts, &center, *alarm, 30, alertClock);
+        notifier->isAlarmAudible = [this] { return sound.isAudible(); };
+        QObject::connect(&sound, &SoundOutputMonitor::isAudibleChanged, [this] { notifier->alarmAudibilityChanged(); });
+        notifier->start();
+        // Every alert the store raises, as the notifier receives it.
+        auto deliver = store->onAlert;
+        store->onAlert = [deliver, alerted](const GlucoseAlert& alert) {
+            alerted(alert);
+            deliver(alert);
+        };
+        store->start();
+    }
+    ~Application()
+    {
+        notifier.reset();
+        storeAlerts.reset();
+        store.reset();
+    }
+
+    SoundOutputMonitor sound;
+    std::unique_ptr<GlucoseStore> store;
+    std::unique_ptr<AlertAlarm> alarm;
+    std::unique_ptr<GlucoseStoreAlerts> storeAlerts;
+    std::unique_ptr<AlertNotifier> notifier;
+};
+
+// One fault, on for a while from a true time.
+struct Scheduled {
+    double at;
+    double length;
+    const char* name;
+    std::function<void(bool on)> act;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int days = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 7;
+    QElapsedTimer elapsed;
+    elapsed.start();
+
+    World world;
+    const Curve curve(days, seed);
+    auto service = std::make_shared<SimulatedService>(world, curve);
+    auto disk = std::make_shared<SlowDisk>();
+    auto settings = AppSettings::preview();
+    settings->setSelectedPatientID("person-a");
+    InMemoryNotificationCenter center; // the desktop's server outlives the application's crash
+
+    std::vector<AlertSeen> alerts;
+    std::vector<std::pair<double, AlertAlarm::Sound>> plays;
+    std::vector<Snooze> snoozes;
+    std::vector<double> cardShownAt;
+    std::unique_ptr<Application> application;
+    bool outputMuted = false;
+    // The person: answers the first alert of an urgent low after 90 s, snoozes its first
+    // reminder after a minute (for the snooze length the notification offers).
+    std::vector<std::pair<double, std::function<void()>>> personActs;
+    std::map<std::string, int> deliveriesOf;
+
+    const auto played = [&](AlertAlarm::Sound sound) {
+        plays.emplace_back(world.trueNow(), sound);
+    };
+    std::function<void(const GlucoseAlert&)> alerted = [&](const GlucoseAlert& alert) {
+        const double now = world.trueNow();
+        alerts.push_back({now, alert});
+        if (alert.kind != Kind::urgentLow) {
+            return;
+        }
+        if (!application->sound.isAudible()) {
+            cardShownAt.push_back(now);
+        }
+        const int n = ++deliveriesOf[alert.id];
+        const std::string id = alert.id;
+        if (n == 1) {
+            personActs.emplace_back(now + 90, [&application, id] { application->notifier->answer(id); });
+        } else if (n == 2) {
+            personActs.emplace_back(now + 60, [&] {
+                application->notifier->snooze(Kind::urgentLow);
+                const double length = AlertNotifier::snoozeLength(Kind::urgentLow, settings->alerts()).value_or(0);
+                snoozes.push_back({Kind::urgentLow, world.trueNow(), world.trueNow() + length});
+            });
+        }
+    };
+    const auto launch = [&] {
+        application = std::make_unique<Application>(world, service, disk, *settings, center, played, alerted);
+        application->sound.update(outputMuted ? std::optional(Platform::SinkState{.name = "speakers", .muted = true,
+                                                                                   .deviceClass = "sound", .portCount = 1})
+                                              : std::optional<Platform::SinkState>());
+    };
+
+    // The faults, by the true time. Days are counted from 0; the hours are local to the UTC
+    // midnight the run starts at.
+    const auto dayAt = [](int d, double hours) { return start + d * day + hours * hour; };
+    bool crashPending = false;
+    std::vector<Scheduled> faults{
+        {dayAt(1, 2.5), 20 * minute, "network loss 20 min", [&](bool on) { world.fault = on ? World::Fault::network : World::Fault::none; }},
+        {dayAt(3, 1.0), 15 * minute, "HTTP 503 run 15 min", [&](bool on) { world.fault = on ? World::Fault::unavailable : World::Fault::none; }},
+        {dayAt(5, 3.0), 45 * minute, "HTTP 429, 15-min pauses, 45 min", [&](bool on) { world.fault = on ? World::Fault::rateLimited : World::Fault::none; }},
+        {dayAt(7, 10.0), 0, "suspend 2 h", [&](bool) { world.clock.suspend(2 * hour); application->store->wake(); }},
+        {dayAt(9, 1.0), 0, "wall clock +1 h", [&](bool) { world.wallStep += hour; world.clock.setWall(world.clock.now() + hour); }},
+        {dayAt(10, 1.0), 0, "wall clock −1 h", [&](bool) { world.wallStep -= hour; world.clock.setWall(world.clock.now() - hour); }},
+        {dayAt(11, 2.0), 0, "wall clock +1 day", [&](bool) { world.wallStep += day; world.clock.setWall(world.clock.now() + day); }},
+        {dayAt(12, 2.0), 0, "wall clock −1 day", [&](bool) { world.wallStep -= day; world.clock.setWall(world.clock.now() - day); }},
+        {dayAt(14, 0.0), 0, "crash in the first urgent low after its snooze, restart with a 40 s history load",
+         [&](bool) { crashPending = true; }},
+        {dayAt(17, 0.0), 3 * day, "muted output 3 days", [&](bool on) {
+             outputMuted = on;
+             application->sound.update(on ? std::optional(Platform::SinkState{.name = "speakers", .muted = true,
+                                                                             .deviceClass = "sound", .portCount = 1})
+                                          : std::optional<Platform::SinkState>());
+         }},
+        {dayAt(21, 0.0), 3 * day, "notification server without sounds 3 days", [&](bool on) {
+             center.currentDelivery = on ? AlertDelivery::fromServer(true, true, false, true, false)
+                                         : AlertDelivery::fromServer(true, true, true, true, false);
+         }},
+        {dayAt(25, 11.0), hour, "sensor ended, 1 h without readings, new sensor", [&](bool on) {
+             world.fault = on ? World::Fault::sensorEnded : World::Fault::none;
+             if (!on) {
+                 service->sensorStart = world.trueNow();
+             }
+         }},
+    };
+    std::vector<bool> faultOn(faults.size(), false);
+    std::vector<bool> faultDone(faults.size(), false);
+
+    launch();
+    const double end = start + days * day;
+    double crashedAt = 0;
+    while (world.trueNow() < end) {
+        const double now = world.trueNow();
+        for (std::size_t i = 0; i < faults.size(); ++i) {
+            Scheduled& f = faults[i];
+            if (!faultDone[i] && !faultOn[i] && now >= f.at) {
+                f.act(true);
+                faultOn[i] = f.length > 0;
+                faultDone[i] = f.length <= 0;
+            } else if (faultOn[i] && now >= f.at + f.length) {
+                f.act(false);
+                faultOn[i] = false;
+                faultDone[i] = true;
+            }
+        }
+        // The crash comes a minute after the person's snooze inside an urgent low.
+        if (crashPending && !snoozes.empty() && snoozes.back().from > faults[8].at && now >= snoozes.back().from + 60) {
+            crashPending = false;
+            crashedAt = now;
+            application.reset(); // killed: nothing more is written
+            personActs.clear();
+            world.clock.advance(2 * minute); // down for two minutes
+            disk->hold(true);
+            launch();
+        }
+        if (crashedAt > 0 && disk->loads > 0 && world.trueNow() >= crashedAt + 2 * minute + 40) {
+            disk->hold(false);
+            crashedAt = 0;
+        }
+        for (auto it = personActs.begin(); it != personActs.end();) {
+            if (it->first <= now) {
+                auto act = std::move(it->second);
+                it = personActs.erase(it);
+                act();
+            } else {
+                ++it;
+            }
+        }
+        // On to the next thing that happens, a few seconds at most.
+        const double wake = world.clock.nextWake() - world.clock.continuous();
+        world.clock.advance(std::clamp(wake, 0.25, 5.0));
+        QCoreApplication::processEvents();
+        if (application->store->isRestoring()) {
+            QThreadPool::globalInstance()->waitForDone(crashedAt > 0 ? 0 : 1000);
+            QCoreApplication::processEvents();
+        }
+    }
+    application.reset();
+
+    // --- the episodes, from the readings the service published ---
+    std::vector<Episode> episodes;
+    for (double t = start; t < end; t += minute) {
+        if (curve.at(t) >= urgentLine) {
+            continue;
+        }
+        if (!episodes.empty() && t - episodes.back().end <= 15 * minute) {
+            episodes.back().end = t;
+        } else {
+            episodes.push_back({t, t, std::nullopt, false});
+        }
+    }
+    int late = 0;
+    double latest = 0;
+    std::vector<double> lateness;
+    for (Episode& e : episodes) {
+        for (const AlertSeen& seen : alerts) {
+            if (seen.alert.kind == Kind::urgentLow && seen.at >= e.start && seen.at <= e.end + 15 * minute) {
+                e.alertedAt = seen.at;
+                break;
+            }
+        }
+        if (!e.alertedAt) {
+            continue;
+        }
+        const double after = *e.alertedAt - e.start;
+        if (after > confirmationWindow) {
+            ++late;
+            latest = std::max(latest, after);
+            lateness.push_back(after);
+        }
+        const auto heardBy = [&](double at) { return at >= *e.alertedAt && at <= e.end + 15 * minute; };
+        e.heard = std::any_of(plays.begin(), plays.end(), [&](const auto& p) {
+                      return p.second == AlertAlarm::Sound::urgent && heardBy(p.first);
+                  })
+                  || std::any_of(cardShownAt.begin(), cardShownAt.end(), heardBy);
+    }
+    int stale = 0;
+    for (const AlertSeen& seen : alerts) {
+        // Signal loss is about an old reading, and the sensor's end about the sensor.
+        const bool aboutTheReading = seen.alert.kind != Kind::signalLoss && seen.alert.kind != Kind::sensorEnding;
+        if (aboutTheReading && seen.alert.reading && seen.at - seen.alert.reading->date > staleAge) {
+            ++stale;
+            std::printf("  stale: %s at day %.2f, reading %.0f min old\n", std::string(rawValue(seen.alert.kind)).c_str(),
+                        (seen.at - start) / day, (seen.at - seen.alert.reading->date) / minute);
+        }
+    }
+    int broken = 0;
+    for (const Snooze& s : snoozes) {
+        const bool rang = std::any_of(alerts.begin(), alerts.end(), [&](const AlertSeen& seen) {
+                              return seen.alert.snoozeKind == s.kind && seen.at > s.from + 1 && seen.at < s.until - 1;
+                          })
+                          || std::any_of(plays.begin(), plays.end(), [&](const auto& p) {
+                                 return p.second == AlertAlarm::Sound::urgent && p.first > s.from + 1 && p.first < s.until - 1;
+                             });
+        if (rang) {
+            ++broken;
+            std::printf("  broken snooze: from day %.3f\n", (s.from - start) / day);
+            for (const AlertSeen& seen : alerts) {
+                if (seen.at > s.from + 1 && seen.at < s.until - 1) {
+                    std::printf("    %s alert (snooze kind %s) after %.0f s\n", std::string(rawValue(seen.alert.kind)).c_str(),
+                                std::string(rawValue(seen.alert.snoozeKind)).c_str(), seen.at - s.from);
+                }
+            }
+            for (const auto& [at, sound] : plays) {
+                if (at > s.from + 1 && at < s.until - 1) {
+                    std::printf("    %s sound after %.0f s\n", sound == AlertAlarm::Sound::urgent ? "urgent" : "chime",
+                                at - s.from);
+                }
+            }
+        }
+    }
+    const auto alertedEpisodes =
+        std::count_if(episodes.begin(), episodes.end(), [](const Episode& e) { return e.alertedAt.has_value(); });
+    const auto inWindow = std::count_if(episodes.begin(), episodes.end(), [](const Episode& e) {
+        return e.alertedAt && *e.alertedAt - e.start <= confirmationWindow;
+    });
+    const auto heard = std::count_if(episodes.begin(), episodes.end(), [](const Episode& e) { return e.heard; });
+    for (const Episode& e : episodes) {
+        if (!e.alertedAt || !e.heard || *e.alertedAt - e.start > confirmationWindow) {
+            std::printf("  episode day %.3f (%.0f min): %s", (e.start - start) / day, (e.end - e.start) / minute + 1,
+                        e.alertedAt ? "alerted" : "NOT ALERTED");
+            if (e.alertedAt) {
+                std::printf(" after %.1f min, %s", (*e.alertedAt - e.start) / minute, e.heard ? "heard" : "NOT HEARD");
+            }
+            std::printf("\n");
+        }
+    }
+
+    std::printf("\nA month of nights: %d days, seed %u, %d fetches, %zu alerts, %zu snoozes (%.1f s)\n", days, seed,
+                service->fetches, alerts.size(), snoozes.size(), static_cast<double>(elapsed.elapsed()) / 1000);
+    std::printf("faults: ");
+    for (const Scheduled& f : faults) {
+        std::printf("%s; ", f.name);
+    }
+    std::printf("\n\n");
+    std::printf("| urgent-low episodes | alerted | within %.0f min | heard (alarm or card) | late (max) | alerts for stale readings | snoozes broken |\n",
+                confirmationWindow / minute);
+    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("| %zu | %ld | %ld | %ld | %d (%.1f min) | %d | %d of %zu |\n", episodes.size(), static_cast<long>(alertedEpisodes),
+                static_cast<long>(inWindow), static_cast<long>(heard), late, latest / minute, stale, broken, snoozes.size());
+    const bool met = alertedEpisodes == static_cast<long>(episodes.size()) && heard == static_cast<long>(episodes.size())
+                     && stale == 0 && broken == 0;
+    std::printf("\n%s\n", met ? "every urgent low alerted and heard, no stale alert, no broken snooze"
+                              : "GOAL NOT MET");
+    return met ? 0 : 1;
+}
