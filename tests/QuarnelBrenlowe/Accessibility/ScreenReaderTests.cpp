@@ -185,7 +185,7 @@ TEST_F(ScreenReader, DashboardReadsTheReadingOfEachState)
         {"stale", "out of date, measured 7 minutes ago"},
         {"urgentLow", "48 milligrams per deciliter"},
         {"signalLost", "No current reading, signal lost. Last reading"},
-        {"noReadings", "Ada Lovelace, No Readings Yet, Readings appear here a minute or so after"},
+        {"noReadings", "Ada Lovelace, no readings yet, readings appear here a minute or so after"},
     };
     for (const DashboardCase& c : cases) {
         SCOPED_TRACE(c.state);
