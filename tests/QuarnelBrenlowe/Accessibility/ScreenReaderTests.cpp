@@ -138,7 +138,7 @@ QString reading(const QString& tree)
 {
     for (const QString& l : tree.split(u'\n')) {
         if (l.trimmed().startsWith(QStringLiteral("label “"))
-            && (l.contains(QStringLiteral("Glucose, ")) || l.contains(QStringLiteral("No Readings Yet, ")))) {
+            && (l.contains(QStringLiteral("Glucose, ")) || l.contains(QStringLiteral("no readings yet, "), Qt::CaseInsensitive))) {
             return l.trimmed();
         }
     }
@@ -342,7 +342,7 @@ TEST_F(ScreenReader, PopoverStates)
             EXPECT_LT(lineIndex(tree, QStringLiteral("panel “No Readings Yet, ")),
                       lineIndex(tree, QStringLiteral("push button “Open Dashboard”")))
                 << tree.toStdString();
-            EXPECT_TRUE(QRegularExpression(QStringLiteral("^panel “No Readings Yet, Readings appear here .+\\.”$"))
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^panel “No Readings Yet, readings appear here .+\\.”$"))
                             .match(stage->focused())
                             .hasMatch())
                 << stage->focused().toStdString();
