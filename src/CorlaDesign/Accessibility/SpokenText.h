@@ -11,8 +11,7 @@ namespace corla::SpokenText {
 QString clean(const QString& text);
 
 /// A part that goes on a sentence after a comma: its first word in lower case when it is an
-/// ordinary capitalised word ("No current reading" → "no current reading"), and a title in
-/// lower case throughout ("No Readings Yet" → "no readings yet"). Names stay as
+/// ordinary capitalised word ("No current reading" → "no current reading"). Names stay as
 /// they are: words with a capital inside ("LibreLinkUp") or only capitals ("LO", "GMI"), the
 /// application's and the service maker's names, months and weekdays.
 QString continuing(const QString& part);
