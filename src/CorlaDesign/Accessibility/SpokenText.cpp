@@ -78,6 +78,13 @@ QString continuing(const QString& part)
     if (!capitalisedOrdinaryWord(firstWord(part))) {
         return part;
     }
+    // A title ("No Readings Yet", "Try Again") goes on the sentence in lower case throughout;
+    // other text only loses the capital its first word had for starting a sentence.
+    const QStringList words = part.split(QLatin1Char(' '));
+    const bool title = words.size() > 1 && std::all_of(words.begin(), words.end(), capitalisedOrdinaryWord);
+    if (title) {
+        return part.toLower();
+    }
     QString result = part;
     result[0] = result[0].toLower();
     return result;

@@ -49,7 +49,7 @@ std::vector<SnapshotScene> BrandingSnapshots::scenes()
     return {
         window("icon-1024", "App Icon \u00B7 1024 px", {1120, 1120},
                [](const SnapshotEnvironment&) { return G::iconFullSizePage(); }),
-        window("icon-sizes", "App Icon \u00B7 Sizes", {1260, 1060},
+        window("icon-sizes", "App Icon \u00B7 Sizes", {1260, 1104},
                [](const SnapshotEnvironment& e) { return G::iconSizesPage({512, 256, 128, 64, 32, 16}, e.settings()); }),
         floating("dock", {980, 300},
                  [](const SnapshotEnvironment& e) {

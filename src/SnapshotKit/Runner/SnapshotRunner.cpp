@@ -311,9 +311,10 @@ std::optional<QImage> SnapshotRunner::settledCapture(const CaptureRequest& reque
     // and a window that resized itself while it settled (a sign-in error showing) is framed
     // anew: a capture before that paint shows a black title bar. Capture again until two
     // captures a moment apart agree and the title bar has been painted.
+    QWidget& window = *request.window;
     QElapsedTimer clock;
     clock.start();
-    while (shot && clock.elapsed() < 4000 && interruptedBy == 0) {
+    while (shot && clock.elapsed() < 2000 && interruptedBy == 0) {
         pump(0.15);
         std::optional<QImage> again = capture_(request);
         if (!again) {
@@ -321,9 +322,12 @@ std::optional<QImage> SnapshotRunner::settledCapture(const CaptureRequest& reque
         }
         const bool same = *again == *shot;
         shot = std::move(again);
-        if (same && framePainted(*shot, request.window->frameGeometry(), request.window->geometry())) {
+        if (same && framePainted(*shot, window.frameGeometry(), window.geometry())) {
             break;
         }
+    }
+    if (shot && !framePainted(*shot, window.frameGeometry(), window.geometry())) {
+        fail("snapshot " + request.scene->name + ": the window manager left the frame unpainted (a black title bar) in the screen capture");
     }
     return shot;
 }

@@ -17,7 +17,9 @@ TEST(SpokenText, JoinsPartsIntoOneSentence)
         {{"Glucose", "No current reading. Last reading 112 mg/\u2060dL"}, "Glucose, no current reading. Last reading 112 mg/dL"},
         {{"Glucose", "112 milligrams per deciliter", "In range"}, "Glucose, 112 milligrams per deciliter, in range"},
         {{"Can\u2019t reach LibreLinkUp", "Check your connection", "Try Again"},
-         "Can\u2019t reach LibreLinkUp, check your connection, try Again"},
+         "Can\u2019t reach LibreLinkUp, check your connection, try again"},
+        {{"Ada Lovelace", "No Readings Yet", "Readings appear here soon"},
+         "Ada Lovelace, no readings yet, readings appear here soon"},
         // Names keep their capitals: inner capitals, only capitals, months, the maker.
         {{"Sensor", "LibreLinkUp has no sensor"}, "Sensor, LibreLinkUp has no sensor"},
         {{"Glucose", "LO, below 40"}, "Glucose, LO, below 40"},

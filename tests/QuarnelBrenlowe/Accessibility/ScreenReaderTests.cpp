@@ -138,7 +138,7 @@ QString reading(const QString& tree)
 {
     for (const QString& l : tree.split(u'\n')) {
         if (l.trimmed().startsWith(QStringLiteral("label “"))
-            && (l.contains(QStringLiteral("Glucose, ")) || l.contains(QStringLiteral("No Readings Yet, ")))) {
+            && (l.contains(QStringLiteral("Glucose, ")) || l.contains(QStringLiteral("no readings yet, "), Qt::CaseInsensitive))) {
             return l.trimmed();
         }
     }
@@ -185,7 +185,7 @@ TEST_F(ScreenReader, DashboardReadsTheReadingOfEachState)
         {"stale", "out of date, measured 7 minutes ago"},
         {"urgentLow", "48 milligrams per deciliter"},
         {"signalLost", "No current reading, signal lost. Last reading"},
-        {"noReadings", "Ada Lovelace, No Readings Yet, Readings appear here a minute or so after"},
+        {"noReadings", "Ada Lovelace, no readings yet, readings appear here a minute or so after"},
     };
     for (const DashboardCase& c : cases) {
         SCOPED_TRACE(c.state);
@@ -342,7 +342,7 @@ TEST_F(ScreenReader, PopoverStates)
             EXPECT_LT(lineIndex(tree, QStringLiteral("panel “No Readings Yet, ")),
                       lineIndex(tree, QStringLiteral("push button “Open Dashboard”")))
                 << tree.toStdString();
-            EXPECT_TRUE(QRegularExpression(QStringLiteral("^panel “No Readings Yet, Readings appear here .+\\.”$"))
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^panel “No Readings Yet, readings appear here .+\\.”$"))
                             .match(stage->focused())
                             .hasMatch())
                 << stage->focused().toStdString();

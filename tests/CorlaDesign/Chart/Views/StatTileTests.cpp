@@ -97,6 +97,6 @@ TEST(StatTile, SpokenValueFallsBackToTheVisibleTexts)
     const StatTile bare{"Readings", "288"};
     EXPECT_EQ(bare.accessibility(RenderContext{}), (AccessibleText{"Readings", "288", AccessibleRole::staticText}));
     const StatTile withUnit{"Average", "142", "mg/dL", "Range 62\u201362"};
-    EXPECT_EQ(withUnit.accessibility(RenderContext{}).value, "142, mg/dL, Range 62\u201362");
+    EXPECT_EQ(withUnit.accessibility(RenderContext{}).value, "142, mg/dL, range 62\u201362");
     EXPECT_GT(bare.sizeThatFits(RenderContext{}).width(), 24);
 }
