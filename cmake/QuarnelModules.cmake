@@ -16,7 +16,52 @@ endfunction()
 if(QB_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # Line tables only: the sanitizers' stack traces name files, lines and functions, and the
+  # objects are written and linked in a fraction of the time full debug information takes.
+  add_compile_options($<$<CONFIG:Debug>:-g1>)
 endif()
+
+# GLib's headers name struct members "signals", which Qt defines as a keyword: a file that
+# includes them (libsecret, GIO, AT-SPI) is compiled without the precompiled Qt headers.
+function(qb_skip_precompile_for_glib source)
+  file(STRINGS "${source}" glib REGEX "^[ \t]*#[ \t]*include[ \t]*<(gio|glib|gobject|libsecret)[/.]")
+  if(glib)
+    set_source_files_properties("${source}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
+
+# Precompiled headers (QB_PRECOMPILE_HEADERS, off by default): the Qt, standard and test-library
+# headers a target's files can reach are parsed once per target instead of once per file. Only
+# headers that never depend on what comes before them are taken (no C or X11 headers, no Qt
+# private headers).
+set(QB_PCH_MIN_SOURCES 4)
+function(qb_precompile target)
+  if(NOT QB_PRECOMPILE_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  set(cpp_count 0)
+  set(headers "")
+  foreach(s IN LISTS ARGN)
+    if(s MATCHES "\\.cpp$")
+      math(EXPR cpp_count "${cpp_count} + 1")
+      qb_skip_precompile_for_glib(${s})
+    endif()
+    file(STRINGS "${s}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*<[^>]+>")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>.*$" "\\1" h "${line}")
+      if(h MATCHES "^[a-z_]+$" OR h MATCHES "^Q[A-Za-z0-9]+$" OR h MATCHES "^qcoro/[a-z]+\\.h$"
+          OR h MATCHES "^(gtest/gtest|gmock/gmock)\\.h$" OR h STREQUAL "nlohmann/json.hpp")
+        list(APPEND headers "<${h}>")
+      endif()
+    endforeach()
+  endforeach()
+  if(cpp_count LESS QB_PCH_MIN_SOURCES OR NOT headers)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES headers)
+  list(SORT headers)
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
 
 # Feature modules stand side by side on the modules below them: a feature never links or
 # includes another feature, so each can be read, tested and replaced alone. Checked at
@@ -71,6 +116,20 @@ function(qb_add_module name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${deps})
   qb_warnings(${name})
+  # The headers a file of this module may reach: its own, and those of the modules below it.
+  set(reachable "")
+  foreach(s IN LISTS sources)
+    if(s MATCHES "\\.h$")
+      list(APPEND reachable "${s}")
+    endif()
+  endforeach()
+  foreach(d IN LISTS deps)
+    get_property(below GLOBAL PROPERTY QB_REACHABLE_HEADERS_${d})
+    list(APPEND reachable ${below})
+  endforeach()
+  list(REMOVE_DUPLICATES reachable)
+  set_property(GLOBAL PROPERTY QB_REACHABLE_HEADERS_${name} ${reachable})
+  qb_precompile(${name} ${sources} ${reachable})
   set_property(GLOBAL APPEND PROPERTY QB_MODULES ${name})
 endfunction()
 
@@ -105,6 +164,14 @@ function(qb_add_module_tests name)
   target_compile_definitions(${exe} PRIVATE
     QB_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${name}")
   qb_warnings(${exe})
+  # The tests include their modules' headers, and through them what those include.
+  set(reachable "")
+  foreach(m IN ITEMS ${name} ${ARG_DEPS})
+    get_property(headers GLOBAL PROPERTY QB_REACHABLE_HEADERS_${m})
+    list(APPEND reachable ${headers})
+  endforeach()
+  list(REMOVE_DUPLICATES reachable)
+  qb_precompile(${exe} ${sources} ${reachable})
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

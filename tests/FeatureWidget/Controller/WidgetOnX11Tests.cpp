@@ -101,8 +101,9 @@ bool isViewable(WId window)
     return QString::fromUtf8(p.readAllStandardOutput()).contains("Map State: IsViewable");
 }
 
-// Waits (on the event loop) until `done` holds, at most `ms` of real time.
-bool waitFor(const std::function<bool()>& done, int ms = 5000)
+// Waits (on the event loop) until `done` holds, at most `ms` of real time: ample for a busy
+// machine, where the X server, the window manager and this program share a core or two.
+bool waitFor(const std::function<bool()>& done, int ms = 30'000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -132,7 +133,17 @@ struct Server {
         env.insert("DISPLAY", display);
         wm.setProcessEnvironment(env);
         wm.start(QStringLiteral("openbox"), {"--sm-disable"});
-        return wm.waitForStarted(5000);
+        if (!wm.waitForStarted(10'000)) {
+            return false;
+        }
+        // Started is not yet managing: a window mapped before the window manager has taken
+        // the screen would never be told its states. It announces itself on the root window.
+        return waitFor([this] {
+            QProcess p;
+            p.start(QStringLiteral("xprop"), {"-display", display, "-root", "_NET_SUPPORTING_WM_CHECK"});
+            p.waitForFinished(10'000);
+            return p.readAllStandardOutput().contains("window id");
+        });
     }
     ~Server()
     {
@@ -164,7 +175,7 @@ TEST(WidgetOnX11, RealWindowUnderAWindowManager)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=WidgetOnX11Child.*"});
-    ASSERT_TRUE(child.waitForFinished(120'000));
+    ASSERT_TRUE(child.waitForFinished(300'000));
     const QString output = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
@@ -184,7 +195,7 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
         *h.store, *h.settings, WidgetActions{[&dashboards] { ++dashboards; }, {}, {}}, &appearance);
     WidgetPanel* panel = controller->panel();
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->windowHandle(), 10'000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->windowHandle(), 30'000));
 
     // The window manager was told: on every workspace, not in the task bar or the pager,
     // above other windows, and the window never takes the focus.
@@ -320,6 +331,6 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
     // A restart: the panel comes back where it was left.
     controller.reset();
     controller = std::make_unique<FloatingWidgetController>(*h.store, *h.settings, WidgetActions{}, &appearance);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->panel()->windowHandle(), 10'000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->panel()->windowHandle(), 30'000));
     EXPECT_TRUE(waitFor([&] { return serverPosition(xWindow(*controller->panel())) == expected; }));
 }
