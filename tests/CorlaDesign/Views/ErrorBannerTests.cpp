@@ -94,7 +94,7 @@ TEST(ErrorBanner, ButtonOnlyWithTitleAndActionAndNoticesKeepTheirOwnParts)
     const auto l = notice.layout(480, c);
     EXPECT_TRUE(l.message.isNull()) << "the headline alone";
     EXPECT_FALSE(l.button.isNull());
-    EXPECT_EQ(notice.accessibility(c).label, "Alarm Sound Is Muted, Open Settings");
+    EXPECT_EQ(notice.accessibility(c).label, "Alarm Sound Is Muted, open settings");
 
     // Setting the error afterwards changes nothing drawn.
     ErrorBanner changed = notice;
@@ -149,8 +149,8 @@ TEST(ErrorBanner, HostedButtonIsPressableAndNamed)
     button->click();
     EXPECT_EQ(pressed, 1);
     EXPECT_EQ(host.viewHost().accessibleText().label,
-        QStringLiteral("Sign In to LibreLinkUp, Use the email and password of the LibreLinkUp account that follows "
-                       "the sensor., Sign In\u2026"));
+        QStringLiteral("Sign In to LibreLinkUp, use the email and password of the LibreLinkUp account that follows "
+                       "the sensor., sign In\u2026"));
 
     host.setView(ErrorBanner::forError(CorlaError::rateLimited(std::nullopt), ErrorBanner::Style::banner));
     EXPECT_TRUE(host.pushButtons().empty());

@@ -138,7 +138,8 @@ QString reading(const QString& tree)
 {
     for (const QString& l : tree.split(u'\n')) {
         if (l.trimmed().startsWith(QStringLiteral("label “"))
-            && (l.contains(QStringLiteral("Glucose, ")) || l.contains(QStringLiteral("no readings yet, "), Qt::CaseInsensitive))) {
+            && (l.contains(QStringLiteral("glucose, "), Qt::CaseInsensitive)
+                || l.contains(QStringLiteral("no readings yet, "), Qt::CaseInsensitive))) {
             return l.trimmed();
         }
     }
@@ -184,7 +185,7 @@ TEST_F(ScreenReader, DashboardReadsTheReadingOfEachState)
         {"fresh", "milligrams per deciliter"},
         {"stale", "out of date, measured 7 minutes ago"},
         {"urgentLow", "48 milligrams per deciliter"},
-        {"signalLost", "No current reading, signal lost. Last reading"},
+        {"signalLost", "glucose, no current reading, signal lost. Last reading"},
         {"noReadings", "Ada Lovelace, no readings yet, readings appear here a minute or so after"},
     };
     for (const DashboardCase& c : cases) {
