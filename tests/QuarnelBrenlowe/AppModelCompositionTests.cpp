@@ -13,6 +13,7 @@
 #include "TestSupport/RunTask.h"
 
 #include <QAbstractAnimation>
+#include <QAccessible>
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -206,6 +207,12 @@ TEST_F(CompositionFixture, TheTrayItemComesWithTheStartAndItsMenuReachesTheShell
 
     emit item->menuItemTriggered(Menu::settingsId);
     EXPECT_TRUE(isOpen(SceneRouter::settings)) << "Settings… opens the settings window";
+    // Each window is a frame to screen readers, not a bare panel.
+    for (const QString& scene : {SceneRouter::dashboard, SceneRouter::settings}) {
+        const QAccessibleInterface* window = QAccessible::queryAccessibleInterface(model->router().window(scene));
+        ASSERT_NE(window, nullptr) << scene.toStdString();
+        EXPECT_EQ(window->role(), QAccessible::Window) << scene.toStdString();
+    }
 
     const bool widgetShown = model->settings().showsFloatingWidget();
     emit item->menuItemTriggered(Menu::widgetId);

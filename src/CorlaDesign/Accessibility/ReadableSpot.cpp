@@ -18,9 +18,7 @@ ReadableSpot::ReadableSpot(QWidget* parent) : QWidget(parent)
 
 void ReadableSpot::setText(const QString& text)
 {
-    if (text != accessibleName()) {
-        setAccessibleName(text);
-    }
+    setAccessibleNameIfChanged(this, text);
 }
 
 void ReadableSpot::setRingRadius(double radius)

@@ -43,6 +43,10 @@ struct AccessibleText {
     QString label;
     QString value;
     AccessibleRole role = AccessibleRole::staticText;
+    /// The sentence without what changes with time alone (an age), for a view that says one;
+    /// empty: the sentence has no such part. A change that leaves it as it was renames the
+    /// element without making a screen reader say it again while it has the focus.
+    QString withoutAge = QString();
 
     /// Label and value as the one sentence a screen reader says (Qt's Linux bridge reads no
     /// value of a label, image or panel, so both go into the name).
@@ -53,6 +57,9 @@ struct AccessibleText {
         }
         return label + QStringLiteral(", ") + value;
     }
+
+    /// What must change for the sentence to be said again while it has the focus.
+    QString heardPart() const { return withoutAge.isEmpty() ? sentence() : withoutAge; }
 
     friend bool operator==(const AccessibleText&, const AccessibleText&) = default;
 };

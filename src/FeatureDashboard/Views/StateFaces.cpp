@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -35,6 +36,7 @@ FullWindowScroll::FullWindowScroll(QWidget* content, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
+    verticalScrollBar()->setAccessibleName(QStringLiteral("Dashboard"));
     // The page is as tall as the window at least; the stretches centre the content in it.
     auto* page = new QWidget;
     page->setAutoFillBackground(false);

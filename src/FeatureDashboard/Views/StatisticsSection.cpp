@@ -336,7 +336,7 @@ void StatisticsSection::show(const DashboardStatistics& result)
     } else {
         emptyHeadline_->setText(StatisticsText::emptyHeadline(result));
         emptyMessage_->setText(StatisticsText::emptyMessage(result));
-        emptyCard_->setAccessibleName(emptyHeadline_->text() + QStringLiteral(", ") + emptyMessage_->text());
+        corla::setAccessibleNameIfChanged(emptyCard_, emptyHeadline_->text() + QStringLiteral(", ") + emptyMessage_->text());
     }
 }
 
