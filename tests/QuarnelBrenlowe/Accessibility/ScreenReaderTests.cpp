@@ -174,6 +174,7 @@ TEST_F(ScreenReader, DashboardHasHeadingsTabListsTilesAndATabOrder)
     show(QStringLiteral("dashboard fresh"));
     const QString tree = dump(QStringLiteral("dashboard fresh"));
     EXPECT_FALSE(line(tree, QStringLiteral("heading"), QStringLiteral("Last ")).isEmpty()) << tree.toStdString();
+    EXPECT_FALSE(tree.contains(QStringLiteral("scroll bar “”"))) << "every scroll bar is named:\n" << tree.toStdString();
     // The span picker with every span as a tab, the chosen one focusable.
     EXPECT_FALSE(line(tree, QStringLiteral("page tab list"), QStringLiteral("Chart span")).isEmpty()) << tree.toStdString();
     for (const char* span : {"Last 3 hours", "Last 6 hours", "Last 12 hours", "Last 24 hours"}) {
