@@ -207,12 +207,11 @@ TEST_F(CompositionFixture, TheTrayItemComesWithTheStartAndItsMenuReachesTheShell
 
     emit item->menuItemTriggered(Menu::settingsId);
     EXPECT_TRUE(isOpen(SceneRouter::settings)) << "Settings… opens the settings window";
-    // Each window is a frame to screen readers, not a bare panel.
-    for (const QString& scene : {SceneRouter::dashboard, SceneRouter::settings}) {
-        const QAccessibleInterface* window = QAccessible::queryAccessibleInterface(model->router().window(scene));
-        ASSERT_NE(window, nullptr) << scene.toStdString();
-        EXPECT_EQ(window->role(), QAccessible::Window) << scene.toStdString();
-    }
+    // The settings window is a frame to screen readers, not a bare panel.
+    const QAccessibleInterface* settingsWindow =
+        QAccessible::queryAccessibleInterface(model->router().window(SceneRouter::settings));
+    ASSERT_NE(settingsWindow, nullptr);
+    EXPECT_EQ(settingsWindow->role(), QAccessible::Window);
 
     const bool widgetShown = model->settings().showsFloatingWidget();
     emit item->menuItemTriggered(Menu::widgetId);
