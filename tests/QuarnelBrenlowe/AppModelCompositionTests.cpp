@@ -13,6 +13,7 @@
 #include "TestSupport/RunTask.h"
 
 #include <QAbstractAnimation>
+#include <QAccessible>
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -206,6 +207,11 @@ TEST_F(CompositionFixture, TheTrayItemComesWithTheStartAndItsMenuReachesTheShell
 
     emit item->menuItemTriggered(Menu::settingsId);
     EXPECT_TRUE(isOpen(SceneRouter::settings)) << "Settings… opens the settings window";
+    // The settings window is a frame to screen readers, not a bare panel.
+    const QAccessibleInterface* settingsWindow =
+        QAccessible::queryAccessibleInterface(model->router().window(SceneRouter::settings));
+    ASSERT_NE(settingsWindow, nullptr);
+    EXPECT_EQ(settingsWindow->role(), QAccessible::Window);
 
     const bool widgetShown = model->settings().showsFloatingWidget();
     emit item->menuItemTriggered(Menu::widgetId);

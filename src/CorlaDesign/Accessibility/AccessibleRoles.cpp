@@ -266,6 +266,20 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role)
     renewAccessibleObject(widget, role);
 }
 
+void setAccessibleNameIfChanged(QWidget* widget, const QString& name)
+{
+    if (widget->accessibleName() != name) {
+        widget->setAccessibleName(name);
+    }
+}
+
+void setAccessibleDescriptionIfChanged(QWidget* widget, const QString& description)
+{
+    if (widget->accessibleDescription() != description) {
+        widget->setAccessibleDescription(description);
+    }
+}
+
 void renewAccessibleObject(QWidget* widget, int expectedRole)
 {
     installAccessibleRoles();

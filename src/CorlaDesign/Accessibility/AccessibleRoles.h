@@ -49,6 +49,12 @@ protected:
     static void choicesChanged(QWidget* widget);
 };
 
+/// Sets a widget's accessible name or description only when it differs from the one it has:
+/// Qt tells screen readers of every call, the same text or not, and Orca says a focused
+/// object's new name each time.
+void setAccessibleNameIfChanged(QWidget* widget, const QString& name);
+void setAccessibleDescriptionIfChanged(QWidget* widget, const QString& description);
+
 /// Installs the accessible objects above (once; called by the helpers themselves).
 void installAccessibleRoles();
 

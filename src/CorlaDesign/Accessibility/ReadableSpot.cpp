@@ -19,9 +19,7 @@ ReadableSpot::ReadableSpot(QWidget* parent) : QWidget(parent)
 
 void ReadableSpot::setText(const QString& text)
 {
-    if (const QString spoken = SpokenText::clean(text); spoken != accessibleName()) {
-        setAccessibleName(spoken);
-    }
+    setAccessibleNameIfChanged(this, SpokenText::clean(text));
 }
 
 void ReadableSpot::setRingRadius(double radius)

@@ -1,5 +1,6 @@
 #include "CorlaDesign/Foundation/Surfaces.h"
 
+#include "CorlaDesign/Foundation/ColorMath.h"
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 
 #include <QImage>
@@ -271,11 +272,28 @@ void CardSurface::paintBorder(QPainter& painter, const QRectF& rect, const Rende
                  color(CorlaColor::hairline, context.variant()), w);
 }
 
+double glassGhostContrast(std::uint32_t glass, double opacity)
+{
+    // Laid over a backdrop as a window's pixels are blended: per channel, in stored values.
+    return WCAG::contrast(HexColor::mix(0x000000, glass, opacity), HexColor::mix(0xFFFFFF, glass, opacity));
+}
+
+double glassOpacityHidingBackdrop(std::uint32_t glass, double limit)
+{
+    // The ghost fades as the opacity grows; fully opaque glass shows nothing.
+    double low = 0;
+    double high = 1;
+    for (int i = 0; i < 20; ++i) {
+        const double mid = (low + high) / 2;
+        (glassGhostContrast(glass, mid) <= limit ? high : low) = mid;
+    }
+    return high;
+}
+
 float glassBodyOpacity(const RenderContext& context)
 {
-    // Dense enough that secondary text keeps 4.5:1 over a white, a black or a striped
-    // backdrop (the dark panel over white is the hardest case), yet the backdrop still shows.
-    return context.isDark() ? 0.90f : 0.80f;
+    const std::uint32_t glass = color(CorlaColor::solidGlass, context.variant()).rgb() & 0xFFFFFFu;
+    return static_cast<float>(glassOpacityHidingBackdrop(glass));
 }
 
 GlassSurface GlassSurface::inShape(SurfaceShape shape, std::optional<QColor> tint, bool interactive)

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPainterPath>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -65,7 +66,21 @@ struct CardSurface {
     bool stretchesInCardRow(const RenderContext& context) const { return context.fillsCardRow; }
 };
 
-/// The opacity of a glass panel's body over its backdrop.
+/// How far another window's content may show through glass: the WCAG contrast between the
+/// glass over black and the same glass over white (the widest apart anything behind can be).
+/// At 1.05:1 nothing behind is legible.
+inline constexpr double glassGhostContrastLimit = 1.05;
+
+/// The contrast between `glass` (0xRRGGBB) laid at `opacity` over black and over white: how
+/// well text behind it shows through at worst.
+double glassGhostContrast(std::uint32_t glass, double opacity);
+
+/// The least opacity at which `glass` lets nothing behind it show above `limit`.
+double glassOpacityHidingBackdrop(std::uint32_t glass, double limit = glassGhostContrastLimit);
+
+/// The opacity of a glass panel's body over its backdrop. No compositing manager here blurs
+/// what lies behind a window, so the glass is as dense as it must be for another window's
+/// text not to be read through it: it keeps glass's light and edge, not its see-through.
 float glassBodyOpacity(const RenderContext& context);
 
 /// A glass panel: a translucent painted surface, or, under Reduce Transparency, an opaque

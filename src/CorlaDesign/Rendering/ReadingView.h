@@ -44,12 +44,19 @@ struct AccessibleText {
     QString label;
     QString value;
     AccessibleRole role = AccessibleRole::staticText;
+    /// The sentence without what changes with time alone (an age), for a view that says one;
+    /// empty: the sentence has no such part. A change that leaves it as it was renames the
+    /// element without making a screen reader say it again while it has the focus.
+    QString withoutAge = QString();
 
     /// Label and value as the one sentence a screen reader says (Qt's Linux bridge reads no
     /// value of a label, image or panel, so both go into the name).
     /// The value goes on the label's sentence ("Glucose, no current reading"), and nothing
     /// invisible that only steers line breaks reaches the voice.
     QString sentence() const { return SpokenText::join({label, value}); }
+
+    /// What must change for the sentence to be said again while it has the focus.
+    QString heardPart() const { return withoutAge.isEmpty() ? sentence() : withoutAge; }
 
     friend bool operator==(const AccessibleText&, const AccessibleText&) = default;
 };

@@ -374,12 +374,47 @@ void ViewHostBase::updateAccessibility(const RenderContext& c)
         return;
     }
     const QString before = spokenText();
+    const QString heardBefore = accessible_.heardPart();
     accessible_ = next;
     // Said again only when the sentence changed, and only while no name of the host's own
     // stands in for it.
-    if (QAccessible::isActive() && accessibleName().isEmpty() && spokenText() != before) {
+    if (!QAccessible::isActive() || !accessibleName().isEmpty() || spokenText() == before) {
+        return;
+    }
+    if (hasFocus() && next.heardPart() == heardBefore) {
+        // Only the age moved on: a screen reader would say the focused sentence again for
+        // it, and again moments later when the new reading comes. The name is read as it is
+        // now whenever asked; the change is told with the next one that matters, or once the
+        // focus has left.
+        renamedQuietly_ = true;
+        return;
+    }
+    tellRenamed();
+}
+
+void ViewHostBase::tellRenamed()
+{
+    renamedQuietly_ = false;
+    if (QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
+    }
+}
+
+void ViewHostBase::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (renamedQuietly_) {
+        // After the focus event of whatever has the focus now, so that nothing says it.
+        QPointer<ViewHostBase> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self && self->renamedQuietly_ && !self->hasFocus()) {
+                    self->tellRenamed();
+                }
+            },
+            Qt::QueuedConnection);
     }
 }
 

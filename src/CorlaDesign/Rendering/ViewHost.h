@@ -79,6 +79,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
     virtual QSizeF viewSize(const RenderContext& context) const = 0;
     virtual void paintView(QPainter& painter, const QRectF& rect, const RenderContext& context) const = 0;
@@ -118,6 +119,8 @@ private:
     QVariantAnimation* follow(QVariantAnimation* animation, const QString& key);
     void schedule(const RenderContext& context);
     void updateAccessibility(const RenderContext& context);
+    /// Tells screen readers that the name changed.
+    void tellRenamed();
 
     RenderContext context_;
     QPointer<Platform::AppearanceSource> appearance_;
@@ -132,6 +135,8 @@ private:
     bool usesSystemClock_ = true;
     std::optional<Date> scheduledRedraw_;
     AccessibleText accessible_;
+    /// Renamed while focused, for the age alone, and not told yet.
+    bool renamedQuietly_ = false;
 };
 
 /// Hosts one view of type V.

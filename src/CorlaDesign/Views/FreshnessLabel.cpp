@@ -219,21 +219,25 @@ void FreshnessContent::paint(QPainter& painter, const QRectF& rect, const Render
 AccessibleText FreshnessContent::accessibility(const RenderContext&) const
 {
     QString spoken;
+    QString withoutAge;
     switch (state()) {
     case State::none:
         spoken = QStringLiteral("No readings yet");
         break;
     case State::fresh:
-        spoken = QStringLiteral("Measured ") + GlucoseText::spokenAge(age());
+        withoutAge = QStringLiteral("Measured");
+        spoken = withoutAge + u' ' + GlucoseText::spokenAge(age());
         break;
     case State::stale:
-        spoken = QStringLiteral("Out of date. Measured ") + GlucoseText::spokenAge(age());
+        withoutAge = QStringLiteral("Out of date. Measured");
+        spoken = withoutAge + u' ' + GlucoseText::spokenAge(age());
         break;
     case State::signalLost:
-        spoken = QStringLiteral("Signal lost. Last reading ") + GlucoseText::spokenAge(age());
+        withoutAge = QStringLiteral("Signal lost. Last reading");
+        spoken = withoutAge + u' ' + GlucoseText::spokenAge(age());
         break;
     }
-    return { spoken, QString(), AccessibleRole::staticText };
+    return { spoken, QString(), AccessibleRole::staticText, withoutAge };
 }
 
 std::vector<AnimationChannel> FreshnessContent::animationChannels(const RenderContext& context) const

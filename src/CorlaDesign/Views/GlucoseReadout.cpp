@@ -49,10 +49,19 @@ void GlucoseReadoutContent::paint(QPainter& painter, const QRectF& rect, const R
 
 AccessibleText GlucoseReadoutContent::accessibility(const RenderContext& context) const
 {
-    return { QStringLiteral("Glucose"),
-        GlucoseText::spokenReading(
-            mgdL, unit, trend.value_or(TrendArrow::unknown), status, freshness, age, context.locale),
-        AccessibleRole::staticText };
+    const auto spoken = [&](Freshness f, std::optional<TimeInterval> a) {
+        return GlucoseText::spokenReading(mgdL, unit, trend.value_or(TrendArrow::unknown), status, f, a, context.locale);
+    };
+    AccessibleText text { QStringLiteral("Glucose"), spoken(freshness, age), AccessibleRole::staticText };
+    // The same reading with no age: what must change for it to be said again.
+    const Freshness still = freshness.kind() == Freshness::Kind::stale ? Freshness::stale(0)
+        : freshness.kind() == Freshness::Kind::signalLoss              ? Freshness::signalLoss(0)
+                                                                       : freshness;
+    if (const QString steady = spoken(still, age ? std::optional<TimeInterval>(0) : std::nullopt);
+        steady != text.value) {
+        text.withoutAge = text.label + QStringLiteral(", ") + steady;
+    }
+    return text;
 }
 
 std::vector<AnimationChannel> GlucoseReadoutContent::animationChannels(const RenderContext& context) const

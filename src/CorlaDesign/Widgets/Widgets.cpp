@@ -1,5 +1,6 @@
 #include "CorlaDesign/Widgets/Widgets.h"
 
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 #include "CorlaDesign/Foundation/Surfaces.h"
 #include "CorlaDesign/Widgets/ChromeStyle.h"
@@ -213,7 +214,7 @@ void ChromeButton::setTitle(const QString& title)
     title_ = title;
     // The accessible text and the one tests read; drawing uses `title_` verbatim.
     setText(literalButtonText(title));
-    setAccessibleName(title);
+    setAccessibleNameIfChanged(this, title);
     updateGeometry();
     update();
 }

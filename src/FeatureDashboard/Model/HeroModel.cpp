@@ -202,6 +202,23 @@ HeroModel HeroModel::make(const CorlaEngine::GlucoseStore& store, const GlucoseD
     return model;
 }
 
+HeroModel HeroModel::withoutAge() const
+{
+    HeroModel still = *this;
+    still.age = 0;
+    switch (freshness.kind()) {
+    case Freshness::Kind::fresh:
+        break;
+    case Freshness::Kind::stale:
+        still.freshness = Freshness::stale(0);
+        break;
+    case Freshness::Kind::signalLoss:
+        still.freshness = Freshness::signalLoss(0);
+        break;
+    }
+    return still;
+}
+
 QString HeroModel::spokenDescription(const QLocale& locale, const QTimeZone& timeZone) const
 {
     namespace Text = corla::GlucoseText;

@@ -125,6 +125,9 @@ struct HeroModel {
 
     /// What a screen reader says for the hero's readout.
     QString spokenDescription(const QLocale& locale, const QTimeZone& timeZone = QTimeZone::systemTimeZone()) const;
+    /// The same hero with every age at zero: what its spoken description says apart from the
+    /// age, which moves on with time alone.
+    HeroModel withoutAge() const;
 
     bool isWarmingUp() const { return std::holds_alternative<WarmingUp>(kind); }
     bool hasReading() const { return std::holds_alternative<Reading>(kind); }

@@ -1,10 +1,11 @@
 #include "FeatureDashboard/Views/DashboardBanners.h"
 
 #include "CorlaDesign/Accessibility/SpokenText.h"
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
 #include "CorlaDesign/Foundation/Tokens.h"
 #include "CorlaDesign/Rendering/ButtonHost.h"
-#include "FeatureDashboard/Views/Parts.h"
 #include "CorlaDesign/Widgets/Widgets.h"
+#include "FeatureDashboard/Views/Parts.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
@@ -140,9 +141,7 @@ void DashboardBanners::update(const std::vector<DashboardNotice>& notices, corla
             static_cast<NoticeHost*>(host)->setContext(theme_.context());
             // Headline and message are read together, as one sentence.
             const QString spoken = corla::SpokenText::join({plain.headline, plain.message});
-            if (host->accessibleName() != spoken) {
-                host->setAccessibleName(spoken);
-            }
+            corla::setAccessibleNameIfChanged(host, spoken);
         }
         stack->removeWidget(host);
         stack->insertWidget(static_cast<int>(i), host);

@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -43,6 +44,8 @@ DashboardContent::DashboardContent(corla::widgets::Theme& theme, CorlaEngine::Gl
     // The scroll area is no stop of its own: Tab goes from section to section, and the area
     // scrolls to show the one that takes the focus.
     scroll_->setFocusPolicy(Qt::NoFocus);
+    // Read by name, as "Dashboard, vertical scroll bar", not as a bare scroll bar.
+    scroll_->verticalScrollBar()->setAccessibleName(QStringLiteral("Dashboard"));
     page_ = new QWidget;
     pageLayout_ = new QVBoxLayout(page_);
     pageLayout_->setContentsMargins(0, 0, 0, 0);

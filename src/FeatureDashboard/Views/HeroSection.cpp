@@ -130,7 +130,9 @@ struct HeroReadout {
     void paint(QPainter& p, const QRectF& r, const RenderContext& c) const { readout.paint(p, r, c); }
     AccessibleText accessibility(const RenderContext& c) const
     {
-        return {QStringLiteral("Glucose"), model.spokenDescription(c.locale, c.timeZone)};
+        AccessibleText text{QStringLiteral("Glucose"), model.spokenDescription(c.locale, c.timeZone)};
+        text.withoutAge = QStringLiteral("Glucose, ") + model.withoutAge().spokenDescription(c.locale, c.timeZone);
+        return text;
     }
     std::vector<corla::AnimationChannel> animationChannels(const RenderContext& c) const
     {
@@ -152,7 +154,11 @@ struct CurrentDetail {
     }
     QSizeF sizeThatFits(const RenderContext& c) const { return row().sizeThatFits(c); }
     void paint(QPainter& p, const QRectF& r, const RenderContext& c) const { row().paint(p, r, c); }
-    AccessibleText accessibility(const RenderContext&) const { return {measured, QString()}; }
+    AccessibleText accessibility(const RenderContext&) const
+    {
+        // "Measured at 14:07 · 3 min ago": the time it was measured stays, the age moves on.
+        return {measured, QString(), corla::AccessibleRole::staticText, measured.section(QStringLiteral(" \u00B7 "), 0, 0)};
+    }
     std::vector<corla::AnimationChannel> animationChannels(const RenderContext& c) const
     {
         return row().animationChannels(c);

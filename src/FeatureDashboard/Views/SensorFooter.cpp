@@ -1,5 +1,6 @@
 #include "FeatureDashboard/Views/SensorFooter.h"
 
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
 #include "CorlaDesign/Foundation/Surfaces.h"
 
 #include <QPainter>
@@ -28,9 +29,7 @@ void SensorFooter::update(std::optional<corla::SensorInfo> sensor, corla::Date n
                    ? QStringLiteral("Sensor serial number ") + QString::fromStdString(*sensor_->serialNumber)
                    : QString());
     const auto spoken = view(std::max(width() - 2 * padding, 1.0)).accessibility(context());
-    if (accessibleName() != spoken.sentence()) {
-        setAccessibleName(spoken.sentence());
-    }
+    corla::setAccessibleNameIfChanged(this, spoken.sentence());
     if (resized) {
         updateGeometry();
     }

@@ -18,6 +18,8 @@ namespace {
 AccessibleText joined(const std::vector<corla::AnyView>& items, const RenderContext& context)
 {
     QStringList parts;
+    QStringList withoutAge;
+    bool ages = false;
     for (const corla::AnyView& item : items) {
         const AccessibleText a = item.accessibility(context);
         for (const QString& part : {a.label, a.value}) {
@@ -25,8 +27,13 @@ AccessibleText joined(const std::vector<corla::AnyView>& items, const RenderCont
                 parts << part;
             }
         }
+        ages = ages || !a.withoutAge.isEmpty();
+        if (const QString steady = a.heardPart(); !steady.isEmpty()) {
+            withoutAge << steady;
+        }
     }
-    return {corla::SpokenText::join(parts), QString(), corla::AccessibleRole::group};
+    return {corla::SpokenText::join(parts), QString(), corla::AccessibleRole::group,
+            ages ? corla::SpokenText::join(withoutAge) : QString()};
 }
 
 std::vector<AnimationChannel> channels(const std::vector<corla::AnyView>& items, const RenderContext& context)

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -38,6 +39,7 @@ FullWindowScroll::FullWindowScroll(QWidget* content, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     corla::widgets::styleScrollBars(*this);
     setWidgetResizable(true);
+    verticalScrollBar()->setAccessibleName(QStringLiteral("Dashboard"));
     // The page is as tall as the window at least; the stretches centre the content in it.
     auto* page = new QWidget;
     page->setAutoFillBackground(false);

@@ -337,7 +337,7 @@ void StatisticsSection::show(const DashboardStatistics& result)
     } else {
         emptyHeadline_->setText(StatisticsText::emptyHeadline(result));
         emptyMessage_->setText(StatisticsText::emptyMessage(result));
-        emptyCard_->setAccessibleName(corla::SpokenText::join({emptyHeadline_->text(), emptyMessage_->text()}));
+        corla::setAccessibleNameIfChanged(emptyCard_, corla::SpokenText::join({emptyHeadline_->text(), emptyMessage_->text()}));
     }
 }
 

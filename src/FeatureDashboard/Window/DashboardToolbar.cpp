@@ -1,5 +1,6 @@
 #include "FeatureDashboard/Window/DashboardToolbar.h"
 
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 #include "FeatureDashboard/Views/DashboardSymbols.h"
@@ -110,7 +111,7 @@ void RefreshButton::setAvailability(const RefreshAvailability& availability)
 {
     availability_ = availability;
     const QString title = availability.isBusy ? QStringLiteral("Refreshing") : QStringLiteral("Refresh");
-    setAccessibleName(title);
+    corla::setAccessibleNameIfChanged(this, title);
     setText(title);
     setBusy(availability.isBusy);
     setEnabled(!availability.isBusy && availability.isEnabled);
@@ -192,7 +193,7 @@ void DashboardToolbar::update(const CorlaEngine::ConnectionPhase& phase, bool is
     refresh_->setAvailability(availability);
     widget_->setVisibleState(isWidgetVisible);
     subtitle_->setText(subtitle);
-    subtitle_->setAccessibleName(subtitle);
+    corla::setAccessibleNameIfChanged(subtitle_, subtitle);
 }
 
 QStringList DashboardToolbar::shownItems() const

@@ -1,5 +1,6 @@
 #include "FeatureMenuBar/Popover/ActionRows.h"
 
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
 #include "CorlaDesign/Foundation/Symbols.h"
 #include "CorlaDesign/Foundation/Typography.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
@@ -45,7 +46,7 @@ void ActionRowButton::setRow(const PopoverTexts::ActionRow& row, const corla::Re
 {
     row_ = row;
     context_ = context;
-    setAccessibleName(row.title);
+    corla::setAccessibleNameIfChanged(this, row.title);
     setShortcut(row.shortcut ? QKeySequence(QKeyCombination(Qt::ControlModifier, static_cast<Qt::Key>(row.shortcut->toUpper().unicode())))
                              : QKeySequence());
     update();

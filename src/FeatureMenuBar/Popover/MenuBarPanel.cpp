@@ -1,9 +1,12 @@
 #include "FeatureMenuBar/Popover/MenuBarPanel.h"
 
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 #include "CorlaDesign/Foundation/Surfaces.h"
 #include "FeatureMenuBar/Popover/X11Display.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
@@ -11,8 +14,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <chrono>
 
@@ -32,11 +37,14 @@ std::vector<PanelPlacement::Screen> screens()
 } // namespace
 
 MenuBarPanel::MenuBarPanel(QWidget* content, MenuBarController::MonotonicClock clock)
-    : QWidget(nullptr, X11Display::isActive() ? Qt::Popup | Qt::FramelessWindowHint
-                                              : Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    // Not a Qt::Popup: Qt's AT-SPI bridge leaves pop-ups out of the application's windows, and
+    // a screen reader could not find the open popover. On X11 the window manager is bypassed
+    // (no frame, no placement of its own, no focus it may refuse); the panel holds the input
+    // itself while shown.
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                           | (X11Display::isActive() ? Qt::X11BypassWindowManagerHint : Qt::WindowFlags()))
     , content_(content)
     , clock_(std::move(clock))
-    , isPopup_(X11Display::isActive())
 {
     if (!clock_) {
         clock_ = [] {
@@ -45,6 +53,7 @@ MenuBarPanel::MenuBarPanel(QWidget* content, MenuBarController::MonotonicClock c
     }
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(QStringLiteral("Quarnel Brenlowe"));
+    corla::setAccessibleRole(this, QAccessible::Window);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(shadowMargins);
     // The panel takes its content's size, also when the content grows while shown.
@@ -113,10 +122,94 @@ void MenuBarPanel::show(QPoint anchor)
         X11Display::setStartupId(*this, activationToken_);
         activationToken_.clear();
     }
+    focusSaid_ = false;
+    wasActive_ = false;
     QWidget::show();
     raise();
     activateWindow();
+    holdAttempts_ = 0;
+    holdInput();
+    // Opened again at once, the panel may never have stopped being Qt's active window.
+    sayFocusSoon();
     fadeTo(1, fadeInMs, {});
+}
+
+void MenuBarPanel::sayFocusSoon()
+{
+    // After Qt's own focus events for the activation.
+    QPointer<MenuBarPanel> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self && self->gate_.isShown() && self->isActiveWindow()) {
+                self->sayFocus();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void MenuBarPanel::holdInput()
+{
+    if (!gate_.isShown() || !isVisible() || !X11Display::isActive()) {
+        return;
+    }
+    QWindow* window = windowHandle();
+    // Presses anywhere come to the panel (one outside it closes it), keys come to it whoever
+    // has the focus. A grab fails until the window is mapped: tried again every 10 ms for a
+    // second.
+    const bool pointer = window != nullptr && window->setMouseGrabEnabled(true);
+    const bool keyboard = pointer && window->setKeyboardGrabEnabled(true);
+    if (!pointer || !keyboard) {
+        if (window != nullptr && pointer) {
+            window->setMouseGrabEnabled(false);
+        }
+        if (++holdAttempts_ < 100) {
+            QPointer<MenuBarPanel> self(this);
+            QTimer::singleShot(10, this, [self] {
+                if (self) {
+                    self->holdInput();
+                }
+            });
+        }
+        return;
+    }
+    holdsInput_ = true;
+    // The window manager never hands focus to a window it does not manage: the panel takes it,
+    // so that Qt makes it the active window and a screen reader hears where the focus is.
+    X11Display::takeInputFocus(*this);
+    // Qt learns of it from the server's focus event, which may come late (or, after a quick
+    // close and reopen, be taken for the end of the last showing): the panel has the focus
+    // now, so it is the active window now.
+    if (!isActiveWindow()) {
+        QApplication::setActiveWindow(this);
+    }
+    sayFocusSoon();
+}
+
+void MenuBarPanel::releaseInput()
+{
+    if (holdsInput_ && windowHandle()) {
+        windowHandle()->setKeyboardGrabEnabled(false);
+        windowHandle()->setMouseGrabEnabled(false);
+    }
+    holdsInput_ = false;
+    holdAttempts_ = 100; // a pending attempt gives up
+}
+
+void MenuBarPanel::sayFocus()
+{
+    if (focusSaid_ || !QAccessible::isActive()) {
+        return;
+    }
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || focused->window() != this) {
+        return;
+    }
+    focusSaid_ = true;
+    // Qt tells of a focus only when it moves: opened again with the focus where it was, the
+    // panel would be silent. Each showing says it once.
+    QAccessibleEvent event(focused, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
 }
 
 void MenuBarPanel::close(bool animated)
@@ -136,6 +229,7 @@ void MenuBarPanel::close(bool animated)
         fade_->stop();
         hide();
     }
+    releaseInput();
     if (onClose) {
         onClose();
     }
@@ -176,10 +270,26 @@ void MenuBarPanel::dismissByClick()
 
 void MenuBarPanel::changeEvent(QEvent* event)
 {
-    // Losing focus means another window took over. A pop-up holds the keyboard instead of
-    // having focus, so only a plain window goes by it.
-    if (event->type() == QEvent::ActivationChange && !isPopup_ && !isActiveWindow() && gate_.isShown()) {
-        dismissByClick();
+    if (event->type() == QEvent::ActivationChange && gate_.isShown()) {
+        if (isActiveWindow()) {
+            wasActive_ = true;
+            sayFocusSoon();
+        } else if (holdsInput_ && X11Display::hasInputFocus(*this)) {
+            // Qt takes the focus events of the panel's own grabs for a loss of focus: the
+            // server says the panel has it still.
+            QPointer<MenuBarPanel> self(this);
+            QMetaObject::invokeMethod(
+                this,
+                [self] {
+                    if (self && self->gate_.isShown() && !self->isActiveWindow() && X11Display::hasInputFocus(*self)) {
+                        QApplication::setActiveWindow(self);
+                    }
+                },
+                Qt::QueuedConnection);
+        } else if (wasActive_) {
+            // Losing focus once it had it means another window took over.
+            dismissByClick();
+        }
     }
     QWidget::changeEvent(event);
 }

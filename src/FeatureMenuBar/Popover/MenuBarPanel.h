@@ -18,10 +18,14 @@ namespace FeatureMenuBar {
 /// over 0.12 s and out over 0.1 s, closed by Escape, by a press anywhere outside it and when it
 /// loses focus. Hosts one content widget.
 ///
-/// On X11 it is a pop-up that holds the pointer and keyboard while shown, so a press on the
-/// desktop or the panel reaches it (and closes it) and keys work even when the window manager
-/// refuses it focus. It is translucent with a shadow of its own where a compositing manager
-/// runs, and opaque, cut to its rounded shape, where none does.
+/// It is an ordinary top-level window (a frame to screen readers, which Qt's AT-SPI bridge
+/// lists among the application's windows; it leaves pop-up windows out), and the pop-up's
+/// manners are its own: on X11 it bypasses the window manager, takes the input focus and holds
+/// the pointer and keyboard while shown, so a press on the desktop or the panel reaches it
+/// (and closes it) and keys work even when no window manager hands it focus. Every showing
+/// tells a screen reader where the focus is, also when it is where it was the last time. It
+/// is translucent with a shadow of its own where a compositing manager runs, and opaque, cut
+/// to its rounded shape, where none does.
 class MenuBarPanel final : public QWidget, public PopoverPresenter {
     Q_OBJECT
 
@@ -68,6 +72,14 @@ protected:
 
 private:
     void fadeTo(double opacity, int milliseconds, std::function<void()> done);
+    /// Takes the pointer, the keyboard and the input focus once the window is on screen (a
+    /// grab of an unmapped window fails, so it is tried again for a moment).
+    void holdInput();
+    void releaseInput();
+    /// Tells a screen reader of the focus inside the panel, once a showing.
+    void sayFocus();
+    /// Does so on the next turn of the event loop, if the panel is the active window then.
+    void sayFocusSoon();
     void setOpacity(double opacity);
     void prepareSurface();
     void dismissByClick();
@@ -78,7 +90,10 @@ private:
     std::optional<bool> compositingOverride_;
     double cornerRadius_ = 12;
     bool translucent_ = true;
-    bool isPopup_ = false;
+    bool holdsInput_ = false;
+    int holdAttempts_ = 0;
+    bool focusSaid_ = false;
+    bool wasActive_ = false;
     QString activationToken_;
     FadeGate gate_;
     std::optional<double> lastDismissedByClick_;

@@ -226,8 +226,25 @@ void PopoverHero::paint(QPainter& painter, const QRectF& rect, const corla::Rend
 corla::AccessibleText PopoverHero::accessibility(const corla::RenderContext& context) const
 {
     corla::AccessibleText text = readout().accessibility(context);
+    QString withoutAge = text.heardPart();
+    if (current) {
+        // What the second row shows is said too: the change, then the age.
+        if (delta) {
+            const QString change = QStringLiteral(", ") + deltaLabel(*this).accessibility(context).value;
+            text.value += change;
+            withoutAge += change;
+        }
+        const QString age = ageLabel(*this, false).accessibility(context).label;
+        if (!age.isEmpty()) {
+            text.value += QStringLiteral(", ") + age.left(1).toLower() + age.mid(1);
+        }
+    }
     if (lastReadingLine) {
         text.value += QStringLiteral(". ") + *lastReadingLine;
+        withoutAge += QStringLiteral(". ") + *lastReadingLine;
+    }
+    if (withoutAge != text.sentence()) {
+        text.withoutAge = withoutAge;
     }
     return text;
 }

@@ -1,5 +1,6 @@
 #include "FeatureMenuBar/Popover/RefreshButton.h"
 
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
 #include "CorlaDesign/Foundation/Symbols.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 #include "CorlaDesign/Views/EmptyState.h"
@@ -38,7 +39,7 @@ void RefreshButton::setState(bool isRefreshing, bool isPaused, std::optional<cor
     context_ = context;
     setEnabled(!isRefreshing && !isPaused);
     setToolTip(PopoverTexts::refreshHelp(isPaused, lastChecked, context.locale, context.timeZone));
-    setAccessibleName(PopoverTexts::refreshSpokenLabel(isRefreshing));
+    corla::setAccessibleNameIfChanged(this, PopoverTexts::refreshSpokenLabel(isRefreshing));
     followTurning();
     update();
 }

@@ -79,4 +79,28 @@ void setStartupId(QWidget& window, const QString& token)
                         static_cast<uint32_t>(value.size()), value.constData());
 }
 
+void takeInputFocus(QWidget& window)
+{
+    xcb_connection_t* c = connection();
+    if (c == nullptr || !window.windowHandle()) {
+        return;
+    }
+    // The current time: the click that opened the panel went to the tray's host, so the
+    // application holds no event time later than the focus change that click made. The panel
+    // holds the keyboard already; this only makes it the focus window as well.
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window.winId()), XCB_CURRENT_TIME);
+    xcb_flush(c);
+}
+
+bool hasInputFocus(QWidget& window)
+{
+    xcb_connection_t* c = connection();
+    if (c == nullptr || !window.windowHandle()) {
+        return false;
+    }
+    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+    return reply && reply->focus == static_cast<xcb_window_t>(window.winId());
+}
+
 } // namespace FeatureMenuBar::X11Display

@@ -24,4 +24,10 @@ void flush();
 /// prevents focus stealing grants it focus (`_NET_STARTUP_ID`).
 void setStartupId(QWidget& window, const QString& token);
 
+/// Gives `window` the input focus now (a window that bypasses the window manager is handed
+/// none by it).
+void takeInputFocus(QWidget& window);
+/// Whether `window` has the input focus, as the X server says (not as Qt last heard).
+bool hasInputFocus(QWidget& window);
+
 } // namespace FeatureMenuBar::X11Display

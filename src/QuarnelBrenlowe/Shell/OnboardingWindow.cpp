@@ -1,6 +1,7 @@
 #include "FeatureBranding/AppIcon/AppIconRenderer.h"
 #include "QuarnelBrenlowe/Shell/OnboardingWindow.h"
 
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
 #include "FeatureSettings/OnboardingView.h"
 #include "QuarnelBrenlowe/AppModel.h"
 #include "QuarnelBrenlowe/Shell/ShellSurfaceArt.h"
@@ -17,6 +18,8 @@ OnboardingWindow::OnboardingWindow(AppModel& model, QWidget* parent)
     , model_(model)
 {
     setWindowTitle(title);
+    // A window to screen readers (a frame), as the dashboard is, not a bare panel.
+    corla::setAccessibleRole(this, QAccessible::Window);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

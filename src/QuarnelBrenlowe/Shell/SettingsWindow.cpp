@@ -1,5 +1,6 @@
 #include "QuarnelBrenlowe/Shell/SettingsWindow.h"
 
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
 #include "FeatureSettings/SettingsView.h"
 #include "QuarnelBrenlowe/AppModel.h"
 #include "QuarnelBrenlowe/Shell/ShellSurfaceArt.h"
@@ -15,6 +16,8 @@ SettingsWindow::SettingsWindow(AppModel& model, QWidget* parent)
     : QWidget(parent, Qt::Window)
 {
     setWindowTitle(title);
+    // A window to screen readers (a frame), as the dashboard is, not a bare panel.
+    corla::setAccessibleRole(this, QAccessible::Window);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,3 +1,4 @@
+#include "CorlaDesign/Foundation/ColorMath.h"
 #include "CorlaDesign/Foundation/ColorStyles.h"
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 #include "CorlaDesign/Rendering/OffscreenRenderer.h"
@@ -5,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 using namespace corla;
@@ -119,6 +123,43 @@ TEST(Surfaces, GlassIsTranslucentUnlessTransparencyIsReduced)
     const QColor drawn = QColor::fromRgb(solid.pixel(40, 30));
     EXPECT_NEAR(drawn.red(), expected.red() * 0.88 + 255 * 0.12, 2);
     EXPECT_NEAR(drawn.green(), expected.green() * 0.88, 2);
+}
+
+// Another window's text must not be read through glass: laid over black and over white, the
+// glass differs by no more than 1.05:1, and it is no denser than that asks.
+TEST(Surfaces, NothingBehindGlassCanBeRead)
+{
+    // The arithmetic, against figures worked out by hand from the WCAG formula.
+    EXPECT_DOUBLE_EQ(glassGhostContrast(0xF7F7F9, 1), 1);
+    EXPECT_NEAR(glassGhostContrast(0xF7F7F9, 0), 21, 1e-9) << "no glass: black against white";
+    EXPECT_NEAR(glassGhostContrast(0xF7F7F9, 0.8), 1.622, 0.002) << "the light glass as it was";
+    EXPECT_NEAR(glassGhostContrast(0x2C2C2E, 0.9), 1.446, 0.002) << "the dark glass as it was";
+    for (std::uint32_t glass : {0xF7F7F9u, 0x2C2C2Eu, 0x000000u, 0xFFFFFFu, 0x808080u}) {
+        SCOPED_TRACE(glass);
+        const double opacity = glassOpacityHidingBackdrop(glass);
+        EXPECT_LE(glassGhostContrast(glass, opacity), glassGhostContrastLimit);
+        EXPECT_GT(glassGhostContrast(glass, opacity - 0.01), glassGhostContrastLimit) << "denser than it must be";
+    }
+
+    // What is painted: the body (with a tint, and without) over a black and a white backdrop,
+    // in every appearance, below the light that falls on its upper half.
+    for (PaletteVariant variant : {PaletteVariant::light, PaletteVariant::dark, PaletteVariant::lightIncreasedContrast,
+                                   PaletteVariant::darkIncreasedContrast}) {
+        for (std::optional<QColor> tint : {std::optional<QColor>(), std::optional<QColor>(QColor(Qt::red))}) {
+            SCOPED_TRACE(rawValue(variant).data());
+            const Glass glass{Block{{80, 40}, Qt::transparent}, GlassSurface::withCornerRadius(14, tint)};
+            const QImage drawn = OffscreenRenderer::render(glass, context(variant), 1);
+            const auto over = [&drawn](QColor backdrop) {
+                QImage out(drawn.size(), QImage::Format_RGB32);
+                out.fill(backdrop);
+                QPainter p(&out);
+                p.drawImage(0, 0, drawn);
+                p.end();
+                return out.pixel(40, 34) & 0xFFFFFFu;
+            };
+            EXPECT_LE(WCAG::contrast(over(Qt::black), over(Qt::white)), glassGhostContrastLimit);
+        }
+    }
 }
 
 TEST(Surfaces, CardRowMakesCardsEquallyTall)

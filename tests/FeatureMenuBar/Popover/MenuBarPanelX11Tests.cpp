@@ -1,6 +1,6 @@
 // The popover's window on a real (virtual) X server: the fade-in must reach the server
-// fully opaque with no further event to push it out, and the window is translucent only when
-// a compositing manager owns the display's selection.
+// fully opaque with no further event to push it out, the window is translucent only when
+// a compositing manager owns the display's selection, and it holds the input while shown.
 
 #include <gtest/gtest.h>
 
@@ -73,8 +73,13 @@ TEST(MenuBarPanelOnX11, FadeReachesTheServerAndTranslucencyFollowsTheCompositor)
     };
     const QString bare = probe(x.display(), {});
     EXPECT_TRUE(opaque(bare)) << bare.toStdString();
-    EXPECT_TRUE(bare.endsWith(QStringLiteral("translucent=0"))) << "no compositing manager: " << bare.toStdString();
+    EXPECT_TRUE(bare.contains(QStringLiteral(" translucent=0"))) << "no compositing manager: " << bare.toStdString();
     const QString composited = probe(x.display(), {QStringLiteral("--compositor")});
     EXPECT_TRUE(opaque(composited)) << composited.toStdString();
-    EXPECT_TRUE(composited.endsWith(QStringLiteral("translucent=1"))) << composited.toStdString();
+    EXPECT_TRUE(composited.contains(QStringLiteral(" translucent=1"))) << composited.toStdString();
+    // Not a pop-up window (which screen readers never find) but one that behaves as one: it
+    // has the focus and holds the pointer and keyboard while shown, and lets go when it closes.
+    for (const QString& line : {bare, composited}) {
+        EXPECT_TRUE(line.endsWith(QStringLiteral(" held=1 released=1"))) << line.toStdString();
+    }
 }

@@ -1,12 +1,16 @@
 // Shows the popover panel on the X display in $DISPLAY, lets its fade-in run, and then, with
 // no further event handled by the application, reads back from a second connection what the
-// X server holds. Prints one line: "opacity=<hex or none> translucent=<0|1>".
+// X server holds. Prints one line: "opacity=<hex or none> translucent=<0|1> held=<0|1>
+// released=<0|1>": whether, while shown, the panel bypassed the window manager, had the input
+// focus and held the pointer and the keyboard (another client could grab neither), and
+// whether both were free again once it closed.
 //
 //   --compositor   own _NET_WM_CM_S0 first, as a compositing manager does
 
 #include "FeatureMenuBar/Popover/MenuBarPanel.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
@@ -50,6 +54,37 @@ std::optional<quint32> opacity(xcb_connection_t* c, xcb_window_t window)
     return value;
 }
 
+// Whether another client can grab the pointer and the keyboard now (released at once).
+bool inputIsFree(xcb_connection_t* c)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    Reply<xcb_grab_pointer_reply_t> pointer(
+        xcb_grab_pointer_reply(c,
+                               xcb_grab_pointer(c, 0, root, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
+                                                XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE, XCB_CURRENT_TIME),
+                               nullptr),
+        &std::free);
+    Reply<xcb_grab_keyboard_reply_t> keyboard(
+        xcb_grab_keyboard_reply(
+            c, xcb_grab_keyboard(c, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr),
+        &std::free);
+    const bool free = pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS && keyboard
+        && keyboard->status == XCB_GRAB_STATUS_SUCCESS;
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    return free;
+}
+
+// Whether `window` bypasses the window manager and has the input focus.
+bool ownsFocusUnmanaged(xcb_connection_t* c, xcb_window_t window)
+{
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &std::free);
+    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+    return attributes && attributes->override_redirect && focus && focus->focus == window;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,11 +125,27 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
         value = opacity(reader, window);
     }
-    if (value) {
-        std::printf("opacity=%08x translucent=%d\n", *value, panel.isTranslucent() ? 1 : 0);
-    } else {
-        std::printf("opacity=none translucent=%d\n", panel.isTranslucent() ? 1 : 0);
+    // With the opacity read, the loop may turn again: the grabs are taken once the window is
+    // mapped, a few turns of the loop after it shows.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 2000 && QGuiApplication::focusWindow() == nullptr) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+    const bool held = ownsFocusUnmanaged(reader, window) && !inputIsFree(reader);
+    panel.close(false);
+    QCoreApplication::processEvents();
+    bool released = false;
+    for (int i = 0; i < 20 && !released; ++i) {
+        released = inputIsFree(reader);
+        if (!released) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            QCoreApplication::processEvents();
+        }
+    }
+    const QByteArray opacityText = value ? QByteArray::number(*value, 16).rightJustified(8, '0') : QByteArray("none");
+    std::printf("opacity=%s translucent=%d held=%d released=%d\n", opacityText.constData(), panel.isTranslucent() ? 1 : 0,
+                held ? 1 : 0, released ? 1 : 0);
     std::fflush(stdout);
     xcb_disconnect(reader);
     return 0;

@@ -220,6 +220,7 @@ void AtspiSession::received(AtspiEvent* event, void* self)
         e.role = roleOf(event->source);
         e.name = nameOf(event->source);
         e.description = descriptionOf(event->source);
+        e.source = event->source;
     }
     static_cast<AtspiSession*>(self)->events_.push_back(std::move(e));
     g_boxed_free(ATSPI_TYPE_EVENT, event);
@@ -356,28 +357,42 @@ bool Stage::syncEvents()
     return false;
 }
 
+std::vector<Event> Stage::eventsSoFar()
+{
+    const QString expected = QStringLiteral("ping %1").arg(++pings_);
+    send(expected);
+    std::vector<Event> events;
+    bool synced = false;
+    session_.waitUntil([&] {
+        for (Event& e : session_.takeEvents()) {
+            if (synced) {
+                continue;
+            }
+            if (e.description == expected) {
+                synced = true;
+            } else {
+                events.push_back(std::move(e));
+            }
+        }
+        return synced;
+    }, 5000);
+    return synced ? events : std::vector<Event>{};
+}
+
 QString Stage::focusAfterKey(const QString& key)
 {
     session_.takeEvents();
     if (!send(QStringLiteral("key ") + key).isEmpty()) {
         return {};
     }
-    // The bridge sends an application's events in order: once the probe's rename arrives,
-    // every focus event the key set off has arrived before it.
-    const QString expected = QStringLiteral("ping %1").arg(++pings_);
-    send(expected);
+    // Every focus event the key set off has arrived once the probe's rename does.
     QString last;
-    bool synced = false;
-    session_.waitUntil([&] {
-        for (const Event& e : session_.takeEvents()) {
-            if (e.type == u"object:state-changed:focused" && e.detail1 == 1) {
-                last = roleAndName(e);
-            }
-            synced = synced || e.description == expected;
+    for (const Event& e : eventsSoFar()) {
+        if (e.type == u"object:state-changed:focused" && e.detail1 == 1) {
+            last = roleAndName(e);
         }
-        return synced;
-    }, 5000);
-    return synced && !last.isEmpty() ? last : focused();
+    }
+    return !last.isEmpty() ? last : focused();
 }
 
 #if QB_HAVE_ATSPI

@@ -27,6 +27,8 @@ struct Event {
     QString role;  ///< the source's role name ("notification", "push button" …)
     QString name;
     QString description;
+    /// Which object sent it: libatspi hands out one object for each, so equal means the same.
+    const void* source = nullptr;
 };
 
 /// Xvfb, a private session bus with the AT-SPI bus launcher on it, and this process's
@@ -82,6 +84,11 @@ public:
     /// Makes sure the bridge already sends the events this process listens to: a probe
     /// description change is sent until it is seen.
     bool syncEvents();
+
+    /// The events sent until now: the stage's probe is renamed, and since the bridge sends an
+    /// application's events in order, everything the commands before set off arrives before
+    /// the rename does. Empty when the rename never came.
+    std::vector<Event> eventsSoFar();
 
     /// The tree of the stage's visible window: one line an object, indented by depth, of
     /// role, "name", labelled "label", (description), [focused] or [focusable], [selected] and

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <iostream>
+#include <map>
 
 using namespace AccessibilityTest;
 
@@ -212,6 +213,7 @@ TEST_F(ScreenReader, DashboardHasHeadingsTabListsTilesAndATabOrder)
     show(QStringLiteral("dashboard fresh"));
     const QString tree = dump(QStringLiteral("dashboard fresh"));
     EXPECT_FALSE(line(tree, QStringLiteral("heading"), QStringLiteral("Last ")).isEmpty()) << tree.toStdString();
+    EXPECT_FALSE(tree.contains(QStringLiteral("scroll bar “”"))) << "every scroll bar is named:\n" << tree.toStdString();
     // The span picker with every span as a tab, the chosen one focusable.
     EXPECT_FALSE(line(tree, QStringLiteral("page tab list"), QStringLiteral("Chart span")).isEmpty()) << tree.toStdString();
     for (const char* span : {"Last 3 hours", "Last 6 hours", "Last 12 hours", "Last 24 hours"}) {
@@ -294,10 +296,85 @@ TEST_F(ScreenReader, UrgentLowIsAnnouncedAndANewReadingIsSpoken)
         << heardSoFar.join(u'\n').toStdString();
 }
 
+// What the alarms must make a screen reader say wherever the focus is: each is a notification
+// that appears in the same turn of the event loop as the change of state (so before anything
+// the stage does next), not on a later redraw.
+TEST_F(ScreenReader, AlertsAreAnnouncedAsTheyHappen)
+{
+    struct AlertCase {
+        const char* shown;
+        const char* command;
+        const char* said;
+    };
+    // A pause shows once the reading is no longer current (until then the reading is).
+    const AlertCase cases[] = {
+        {"fresh", "reading 48", "Urgent low"},
+        {"stale", "paused", "Glucose updates paused"},
+        {"fresh", "advance 1500", "Signal lost"},
+    };
+    for (const AlertCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        show(QStringLiteral("dashboard ") + QString::fromLatin1(c.shown));
+        ASSERT_EQ(stage->send(QString::fromLatin1(c.command)), QString());
+        bool said = false;
+        QStringList events;
+        for (const Event& e : stage->eventsSoFar()) {
+            events << e.type + QStringLiteral(" ") + roleAndName(e);
+            said = said || (e.type == u"object:state-changed:showing" && e.detail1 == 1 && e.role == u"notification"
+                            && e.name == QString::fromUtf8(c.said));
+        }
+        EXPECT_TRUE(said) << events.join(u'\n').toStdString();
+    }
+}
+
+// Nothing is renamed to the name it has, and a new reading on the focused reading is said
+// once: the minute its age moves on just before is not said on its own.
+TEST_F(ScreenReader, DashboardSaysEachChangeOnce)
+{
+    show(QStringLiteral("dashboard fresh"));
+    for (int i = 0; i < 10 && !stage->focused().contains(QStringLiteral("Glucose, ")); ++i) {
+        key("Tab");
+    }
+    ASSERT_TRUE(stage->focused().startsWith(QStringLiteral("label “"))) << stage->focused().toStdString();
+    session->takeEvents();
+    std::map<const void*, QString> names;
+    QStringList repeated;
+    for (int value : {118, 124, 130}) {
+        SCOPED_TRACE(value);
+        // The age reaches its next minute, then the reading comes.
+        ASSERT_EQ(stage->send(QStringLiteral("advance 60")), QString());
+        ASSERT_EQ(stage->send(QStringLiteral("reading %1 0").arg(value)), QString());
+        QStringList heroNames;
+        for (const Event& e : stage->eventsSoFar()) {
+            if (e.type != u"object:property-change:accessible-name") {
+                continue;
+            }
+            if (const auto known = names.find(e.source); known != names.end() && known->second == e.name) {
+                repeated << roleAndName(e);
+            }
+            names[e.source] = e.name;
+            if (e.role == u"label" && e.name.contains(QStringLiteral("Glucose, "))) {
+                heroNames << e.name;
+            }
+        }
+        ASSERT_EQ(heroNames.size(), 1) << heroNames.join(u'\n').toStdString();
+        EXPECT_TRUE(heroNames[0].contains(QStringLiteral("%1 milligrams per deciliter").arg(value))) << heroNames[0].toStdString();
+    }
+    EXPECT_TRUE(repeated.isEmpty()) << "renamed to the name it had:\n" << repeated.join(u'\n').toStdString();
+}
+
 TEST_F(ScreenReader, PopoverReadsTheReadingAndWalksItsRows)
 {
     show(QStringLiteral("popover fresh"));
     const QString tree = dump(QStringLiteral("popover fresh"));
+    // The open popover is one of the application's windows (a pop-up window would not be),
+    // and its parts are in it: the reading, the chart, today's time in range, the rows.
+    EXPECT_TRUE(tree.startsWith(QStringLiteral("frame “Quarnel Brenlowe”"))) << tree.toStdString();
+    EXPECT_FALSE(reading(tree).isEmpty()) << tree.toStdString();
+    EXPECT_FALSE(line(tree, QStringLiteral("panel"), QStringLiteral("Time in range today, ")).isEmpty()) << tree.toStdString();
+    for (const char* row : {"Open Dashboard", "Settings…", "Quit Quarnel Brenlowe"}) {
+        EXPECT_FALSE(line(tree, QStringLiteral("push button"), QString::fromUtf8(row)).isEmpty()) << row << "\n" << tree.toStdString();
+    }
     EXPECT_TRUE(stage->focused().startsWith(QStringLiteral("label “")) && stage->focused().contains(QStringLiteral("Glucose, ")))
         << tree.toStdString();
     EXPECT_FALSE(line(tree, QStringLiteral("page tab list"), QStringLiteral("Chart span")).isEmpty()) << tree.toStdString();
@@ -323,6 +400,29 @@ TEST_F(ScreenReader, PopoverReadsTheReadingAndWalksItsRows)
         EXPECT_FALSE(stop.isEmpty() || stop.endsWith(QStringLiteral("“”")) || stop.startsWith(QStringLiteral("filler ")))
             << "a Tab stop that says nothing: " << stop.toStdString();
     }
+}
+
+// Every opening is heard, also one that finds the focus where the last one left it.
+TEST_F(ScreenReader, EveryOpeningOfThePopoverIsHeard)
+{
+    show(QStringLiteral("popover fresh"));
+    for (int opening = 0; opening < 3; ++opening) {
+        SCOPED_TRACE(opening);
+        ASSERT_EQ(stage->send(QStringLiteral("close")), QString());
+        session->takeEvents();
+        heardSoFar.clear();
+        ASSERT_EQ(stage->send(QStringLiteral("open")), QString());
+        EXPECT_TRUE(heard(QStringLiteral("object:state-changed:focused"), QStringLiteral("label"), QStringLiteral("Glucose, ")))
+            << heardSoFar.join(u'\n').toStdString();
+    }
+    // Also after the focus was moved to a row and back by the next opening.
+    key("Down");
+    ASSERT_EQ(stage->send(QStringLiteral("close")), QString());
+    session->takeEvents();
+    heardSoFar.clear();
+    ASSERT_EQ(stage->send(QStringLiteral("open")), QString());
+    EXPECT_TRUE(heard(QStringLiteral("object:state-changed:focused"), QStringLiteral("label"), QStringLiteral("Glucose, ")))
+        << heardSoFar.join(u'\n').toStdString();
 }
 
 TEST_F(ScreenReader, PopoverStates)

@@ -10,11 +10,17 @@
 //                                                                    show the settings window on that pane,
 //                                                                    over a fresh reading (signed in, or not),
 //                                                                    in the light (or dark) appearance
+//   close|open                                                       closes the popover, or opens it again
 //   next                                                             the onboarding's primary button
-//   reading <mg/dL>                                                  a new reading a minute later
+//   reading <mg/dL> [<seconds>]                                      a new reading a minute after the last,
+//                                                                    arriving after that many seconds (60)
+//   paused                                                           LibreLinkUp asks for the terms to be accepted
+//   advance <seconds>                                                time passes, with no new reading; the
+//                                                                    window shown draws for the new moment
 //   key <Tab|Backtab|Up|Down|Left|Right|Escape>                      a key press to the focused widget
 //   ping <n>                                                         names the stage's probe "ping <n>"
 #include "../../FeatureDashboard/Window/DashboardRig.h"
+#include "FeatureMenuBar/Popover/MenuBarPanel.h"
 #include "FeatureMenuBar/Popover/MenuBarPopover.h"
 #include "FeatureSettings/Onboarding/WelcomeStep.h"
 #include "FeatureSettings/SettingsView.h"
@@ -89,12 +95,15 @@ public:
                 widget_->resize(220, 140);
                 present(widget_.get());
             } else {
-                popover_ = std::make_unique<FeatureMenuBar::MenuBarPopover>(*harness_->store, *harness_->settings,
-                                                                            popoverModel_, [](FeatureMenuBar::PopoverCommand) {});
-                popover_->setContext(context());
-                popoverModel_.prepareForPresentation();
-                popover_->adjustSize();
-                present(popover_.get());
+                // In the window the application opens it in, as a screen reader meets it there.
+                auto* popover = new FeatureMenuBar::MenuBarPopover(*harness_->store, *harness_->settings, popoverModel_,
+                                                                   [](FeatureMenuBar::PopoverCommand) {});
+                popover->setContext(context());
+                panel_ = std::make_unique<FeatureMenuBar::MenuBarPanel>(popover);
+                panel_->setContentCornerRadius(FeatureMenuBar::MenuBarPopover::cornerRadius);
+                panel_->onOpaqueChanged = [popover](bool opaque) { popover->setOpaqueBackground(opaque); };
+                addProbe(panel_.get());
+                openPopover();
             }
             return {};
         }
@@ -130,6 +139,17 @@ public:
             present(onboarding_->view.get());
             return {};
         }
+        if (command == u"close" || command == u"open") {
+            if (!panel_) {
+                return QStringLiteral("no popover shown");
+            }
+            if (command == u"close") {
+                panel_->close(false);
+            } else {
+                openPopover();
+            }
+            return {};
+        }
         if (command == u"next") {
             if (!onboarding_) {
                 return QStringLiteral("no onboarding shown");
@@ -144,11 +164,33 @@ public:
             if (!harness_ || !harness_->store->latest()) {
                 return QStringLiteral("no live store");
             }
-            harness_->clock.advance(60);
+            harness_->clock.advance(words.size() > 2 ? words.value(2).toDouble() : 60);
             GlucoseFeed f;
             f.patient = harness_->store->patient().value_or(personWithSensor());
             f.current = reading(harness_->store->latest()->date + 60, words.value(1).toDouble(), corla::TrendArrow::fallingQuickly);
             harness_->store->applyFeed(f);
+            return {};
+        }
+        if (command == u"paused") {
+            if (!harness_) {
+                return QStringLiteral("no store");
+            }
+            harness_->store->recordFailure(corla::CorlaError::termsAcceptanceRequired());
+            return {};
+        }
+        if (command == u"advance") {
+            if (!harness_) {
+                return QStringLiteral("no store");
+            }
+            harness_->clock.advance(words.value(1).toDouble());
+            if (dashboard_) {
+                dashboard_->render();
+            }
+            if (panel_) {
+                if (auto* popover = panel_->findChild<FeatureMenuBar::MenuBarPopover*>()) {
+                    popover->redrawNow();
+                }
+            }
             return {};
         }
         if (command == u"key") {
@@ -186,12 +228,25 @@ private:
         using OnboardingTest::view;
     };
 
-    void present(QWidget* window)
+    void addProbe(QWidget* window)
     {
         probe_ = new QWidget(window);
         probe_->setObjectName(QStringLiteral("probe"));
         probe_->setFocusPolicy(Qt::NoFocus);
         probe_->setGeometry(0, 0, 1, 1);
+    }
+
+    /// As the tray item opens it: a new presentation, then the panel under the item.
+    void openPopover()
+    {
+        popoverModel_.prepareForPresentation();
+        panel_->setItemGeometry(QRect(1100, 0, 24, 24));
+        panel_->show(QPoint());
+    }
+
+    void present(QWidget* window)
+    {
+        addProbe(window);
         window->show();
         window->activateWindow();
         window->raise();
@@ -201,7 +256,7 @@ private:
     {
         probe_ = nullptr;
         dashboard_.reset();
-        popover_.reset();
+        panel_.reset();
         widget_.reset();
         onboarding_.reset();
         settings_.reset();
@@ -215,7 +270,7 @@ private:
     Platform::ManualAppearanceSource appearance_;
     std::unique_ptr<Harness> harness_;
     std::unique_ptr<DashboardView> dashboard_;
-    std::unique_ptr<FeatureMenuBar::MenuBarPopover> popover_;
+    std::unique_ptr<FeatureMenuBar::MenuBarPanel> panel_;
     std::unique_ptr<FeatureWidget::FloatingWidgetView> widget_;
     std::unique_ptr<Onboarding> onboarding_;
     std::unique_ptr<FeatureSettingsTests::ScriptedAccount> account_;
