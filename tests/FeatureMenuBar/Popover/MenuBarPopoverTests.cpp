@@ -258,7 +258,8 @@ TEST(MenuBarPopover, TheReadingOrItsMessageHasTheFocus)
             // The title and its explanation, read in full.
             EXPECT_TRUE(spoken.startsWith(rig.popover->message().message.title + QStringLiteral(", ")))
                 << spoken.toStdString();
-            EXPECT_TRUE(spoken.contains(rig.popover->message().message.message)) << spoken.toStdString();
+            // The explanation continues the title's sentence, so its first letter may be lowered.
+            EXPECT_TRUE(spoken.contains(rig.popover->message().message.message, Qt::CaseInsensitive)) << spoken.toStdString();
         }
         if (c.body == Body::noData) {
             // The first reading arrives while the message has the focus: the reading takes it.

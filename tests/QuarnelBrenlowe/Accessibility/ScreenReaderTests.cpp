@@ -270,7 +270,7 @@ TEST_F(ScreenReader, UrgentLowIsAnnouncedAndANewReadingIsSpoken)
 {
     show(QStringLiteral("dashboard fresh"));
     // Tab to the reading (the toolbar comes first).
-    for (int i = 0; i < 10 && !stage->focused().contains(QStringLiteral("Glucose, ")); ++i) {
+    for (int i = 0; i < 10 && !stage->focused().contains(QStringLiteral("glucose, "), Qt::CaseInsensitive); ++i) {
         key("Tab");
     }
     ASSERT_TRUE(stage->focused().startsWith(QStringLiteral("label “"))) << stage->focused().toStdString();
@@ -332,7 +332,7 @@ TEST_F(ScreenReader, AlertsAreAnnouncedAsTheyHappen)
 TEST_F(ScreenReader, DashboardSaysEachChangeOnce)
 {
     show(QStringLiteral("dashboard fresh"));
-    for (int i = 0; i < 10 && !stage->focused().contains(QStringLiteral("Glucose, ")); ++i) {
+    for (int i = 0; i < 10 && !stage->focused().contains(QStringLiteral("glucose, "), Qt::CaseInsensitive); ++i) {
         key("Tab");
     }
     ASSERT_TRUE(stage->focused().startsWith(QStringLiteral("label “"))) << stage->focused().toStdString();
@@ -353,7 +353,7 @@ TEST_F(ScreenReader, DashboardSaysEachChangeOnce)
                 repeated << roleAndName(e);
             }
             names[e.source] = e.name;
-            if (e.role == u"label" && e.name.contains(QStringLiteral("Glucose, "))) {
+            if (e.role == u"label" && e.name.contains(QStringLiteral("glucose, "), Qt::CaseInsensitive)) {
                 heroNames << e.name;
             }
         }
