@@ -76,6 +76,14 @@ protected:
     }
 
     void key(const char* name) { ASSERT_EQ(stage->send(QStringLiteral("key ") + QString::fromLatin1(name)), QString()); }
+    // Tabs to the dashboard's reading (the toolbar comes first).
+    void focusReading()
+    {
+        for (int i = 0; i < 10 && !stage->focused().contains(QStringLiteral("glucose, "), Qt::CaseInsensitive); ++i) {
+            key("Tab");
+        }
+        ASSERT_TRUE(stage->focused().startsWith(QStringLiteral("label “"))) << stage->focused().toStdString();
+    }
 
     /// The focus after each of `count` Tab presses.
     QStringList tabOrder(int count, const QString& title)
@@ -269,11 +277,10 @@ TEST_F(ScreenReader, ChartStepsAreSpoken)
 TEST_F(ScreenReader, UrgentLowIsAnnouncedAndANewReadingIsSpoken)
 {
     show(QStringLiteral("dashboard fresh"));
-    // Tab to the reading (the toolbar comes first).
-    for (int i = 0; i < 10 && !stage->focused().contains(QStringLiteral("glucose, "), Qt::CaseInsensitive); ++i) {
-        key("Tab");
+    focusReading();
+    if (HasFatalFailure()) {
+        return;
     }
-    ASSERT_TRUE(stage->focused().startsWith(QStringLiteral("label “"))) << stage->focused().toStdString();
     session->takeEvents();
 
     // A new reading: the focused reading's name changes, which Orca reads out.
@@ -332,10 +339,10 @@ TEST_F(ScreenReader, AlertsAreAnnouncedAsTheyHappen)
 TEST_F(ScreenReader, DashboardSaysEachChangeOnce)
 {
     show(QStringLiteral("dashboard fresh"));
-    for (int i = 0; i < 10 && !stage->focused().contains(QStringLiteral("glucose, "), Qt::CaseInsensitive); ++i) {
-        key("Tab");
+    focusReading();
+    if (HasFatalFailure()) {
+        return;
     }
-    ASSERT_TRUE(stage->focused().startsWith(QStringLiteral("label “"))) << stage->focused().toStdString();
     session->takeEvents();
     std::map<const void*, QString> names;
     QStringList repeated;
