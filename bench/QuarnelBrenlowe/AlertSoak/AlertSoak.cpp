@@ -1,9 +1,10 @@
 // A month of nights: 30 simulated days of a person's glucose curve through the glucose store,
 // the alert engine and the alert notifier, on the store's simulated clocks, with the faults a
 // caregiver's computer meets (network loss, 503 runs, 429 with long pauses, a 2-hour suspend,
-// wall-clock steps of an hour and a day, a crash and restart with a hung history load, a muted
-// output, a notification server without sounds, a sensor's end). It prints what happened to
-// every urgent-low episode and to every snooze. Run by hand after a release build:
+// wall-clock steps of an hour and a day, two crashes inside a snooze, one restarting with the
+// readings slow to load and one with the whole data folder hung, a muted output, a notification
+// server without sounds, a sensor's end). It prints what happened to every urgent-low episode
+// and to every snooze. Run by hand after a release build:
 //   scripts/alert-soak [days] [seed]
 #include "CorlaEngine/History/InMemoryHistoryPersistence.h"
 #include "CorlaEngine/Settings/AppSettings.h"
@@ -16,10 +17,11 @@
 #include "TestSupport/VirtualClock.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -172,32 +174,54 @@ private:
     const Curve& curve_;
 };
 
-// The history on disk, whose load can hang (a stuck network home folder) until released.
+// The history on disk, with two ways of being slow until released:
+// - `readings`: the readings' load is slow (two weeks of day files over a slow network home
+//   folder) while the person's small state file, with the alert state, reads at once;
+// - `folder`: the whole data folder hangs (a stuck network mount): nothing can be read, the
+//   alert state no more than the readings.
 class SlowDisk final : public HistoryPersistence {
 public:
+    enum class Hang { none, readings, folder };
+
     InMemoryHistoryPersistence inner;
     std::optional<HistoryArchive> load(const std::optional<std::string>& id) override
     {
-        std::unique_lock lock(mutex_);
-        ++loads;
-        opened_.wait(lock, [this] { return !held_; });
+        wait([this] { return hang_ == Hang::none; });
         return inner.load(id);
+    }
+    std::optional<AlertState> loadAlertState(const std::string& id) override
+    {
+        wait([this] { return hang_ != Hang::folder; });
+        return inner.loadAlertState(id);
     }
     void save(HistoryArchive archive, bool debounced) override { inner.save(std::move(archive), debounced); }
     bool flush(std::chrono::milliseconds limit) override { return inner.flush(limit); }
     void removeAll() override { inner.removeAll(); }
-    void hold(bool held)
+    void hang(Hang hang)
     {
         std::lock_guard lock(mutex_);
-        held_ = held;
+        hang_ = hang;
         opened_.notify_all();
     }
-    int loads = 0;
+    std::atomic<int> loads{0};
+    // Reads held by the hang right now.
+    std::atomic<int> held{0};
 
 private:
+    void wait(const std::function<bool()>& answers)
+    {
+        std::unique_lock lock(mutex_);
+        ++loads;
+        if (!answers()) {
+            ++held;
+            opened_.wait(lock, answers);
+            --held;
+        }
+    }
+
     std::mutex mutex_;
     std::condition_variable opened_;
-    bool held_ = false;
+    Hang hang_ = Hang::none;
 };
 
 // --- what the soak records ---
@@ -211,6 +235,13 @@ struct Snooze {
     Kind kind;
     double from;
     double until;
+};
+
+// A crash inside a snooze and the restart after it.
+struct Crash {
+    SlowDisk::Hang hang;
+    double restartedAt; // true time
+    double releasedAt;  // the disk answers again
 };
 
 struct Episode {
@@ -348,7 +379,15 @@ int main(int argc, char** argv)
     // The faults, by the true time. Days are counted from 0; the hours are local to the UTC
     // midnight the run starts at.
     const auto dayAt = [](int d, double hours) { return start + d * day + hours * hour; };
-    bool crashPending = false;
+    // The crash comes a minute after the person's first snooze inside an urgent low from the
+    // fault's start on; the restarted application finds its disk slow in that way for 40 s.
+    std::optional<SlowDisk::Hang> crashPending;
+    double crashArmedAt = 0;
+    std::vector<Crash> crashes;
+    const auto armCrash = [&](SlowDisk::Hang hang) {
+        crashPending = hang;
+        crashArmedAt = world.trueNow();
+    };
     std::vector<Scheduled> faults{
         {dayAt(1, 2.5), 20 * minute, "network loss 20 min", [&](bool on) { world.fault = on ? World::Fault::network : World::Fault::none; }},
         {dayAt(3, 1.0), 15 * minute, "HTTP 503 run 15 min", [&](bool on) { world.fault = on ? World::Fault::unavailable : World::Fault::none; }},
@@ -358,8 +397,10 @@ int main(int argc, char** argv)
         {dayAt(10, 1.0), 0, "wall clock −1 h", [&](bool) { world.wallStep -= hour; world.clock.setWall(world.clock.now() - hour); }},
         {dayAt(11, 2.0), 0, "wall clock +1 day", [&](bool) { world.wallStep += day; world.clock.setWall(world.clock.now() + day); }},
         {dayAt(12, 2.0), 0, "wall clock −1 day", [&](bool) { world.wallStep -= day; world.clock.setWall(world.clock.now() - day); }},
-        {dayAt(14, 0.0), 0, "crash in the first urgent low after its snooze, restart with a 40 s history load",
-         [&](bool) { crashPending = true; }},
+        {dayAt(14, 0.0), 0, "crash inside a snooze, restart with the readings' load 40 s slow (alert state readable)",
+         [&](bool) { armCrash(SlowDisk::Hang::readings); }},
+        {dayAt(15, 0.0), 0, "crash inside a snooze, restart with the whole data folder hung 40 s",
+         [&](bool) { armCrash(SlowDisk::Hang::folder); }},
         {dayAt(17, 0.0), 3 * day, "muted output 3 days", [&](bool on) {
              outputMuted = on;
              application->sound.update(on ? std::optional(Platform::SinkState{.name = "speakers", .muted = true,
@@ -383,6 +424,7 @@ int main(int argc, char** argv)
     launch();
     const double end = start + days * day;
     double crashedAt = 0;
+    constexpr double diskSlowFor = 40;
     while (world.trueNow() < end) {
         const double now = world.trueNow();
         for (std::size_t i = 0; i < faults.size(); ++i) {
@@ -397,18 +439,20 @@ int main(int argc, char** argv)
                 faultDone[i] = true;
             }
         }
-        // The crash comes a minute after the person's snooze inside an urgent low.
-        if (crashPending && !snoozes.empty() && snoozes.back().from > faults[8].at && now >= snoozes.back().from + 60) {
-            crashPending = false;
-            crashedAt = now;
+        if (crashPending && !snoozes.empty() && snoozes.back().from > crashArmedAt && now >= snoozes.back().from + 60) {
             application.reset(); // killed: nothing more is written
             personActs.clear();
             world.clock.advance(2 * minute); // down for two minutes
-            disk->hold(true);
+            disk->loads = 0;
+            disk->hang(*crashPending);
+            crashedAt = world.trueNow();
+            crashes.push_back({*crashPending, crashedAt, crashedAt + diskSlowFor});
+            crashPending.reset();
             launch();
         }
-        if (crashedAt > 0 && disk->loads > 0 && world.trueNow() >= crashedAt + 2 * minute + 40) {
-            disk->hold(false);
+        if (crashedAt > 0 && disk->loads > 0 && world.trueNow() >= crashedAt + diskSlowFor) {
+            disk->hang(SlowDisk::Hang::none);
+            crashes.back().releasedAt = world.trueNow();
             crashedAt = 0;
         }
         for (auto it = personActs.begin(); it != personActs.end();) {
@@ -424,8 +468,13 @@ int main(int argc, char** argv)
         const double wake = world.clock.nextWake() - world.clock.continuous();
         world.clock.advance(std::clamp(wake, 0.25, 5.0));
         QCoreApplication::processEvents();
-        if (application->store->isRestoring()) {
-            QThreadPool::globalInstance()->waitForDone(crashedAt > 0 ? 0 : 1000);
+        // A disk answers what it can within milliseconds of real time: the simulated clock
+        // must not run past the restore's deadline before that answer is in.
+        if (application->store->isRestoring() && !application->store->isRestoreOverdue()) {
+            QDeadlineTimer answering(2000);
+            while (!answering.hasExpired() && application->store->isRestoring() && disk->held == 0) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            }
             QCoreApplication::processEvents();
         }
     }
@@ -478,14 +527,34 @@ int main(int argc, char** argv)
                         (seen.at - start) / day, (seen.at - seen.alert.reading->date) / minute);
         }
     }
+    // A ring inside a snooze while the restarted application could read nothing of its data
+    // folder is the safe side (it can't know the snooze; the live feed alerts), counted apart.
+    // Any other ring inside a snooze breaks it.
+    const auto whileUnreadable = [&](double at) {
+        return std::any_of(crashes.begin(), crashes.end(), [at](const Crash& c) {
+            return c.hang == SlowDisk::Hang::folder && at >= c.restartedAt && at <= c.releasedAt + 1;
+        });
+    };
     int broken = 0;
+    int rangUnreadable = 0;
     for (const Snooze& s : snoozes) {
-        const bool rang = std::any_of(alerts.begin(), alerts.end(), [&](const AlertSeen& seen) {
-                              return seen.alert.snoozeKind == s.kind && seen.at > s.from + 1 && seen.at < s.until - 1;
-                          })
-                          || std::any_of(plays.begin(), plays.end(), [&](const auto& p) {
-                                 return p.second == AlertAlarm::Sound::urgent && p.first > s.from + 1 && p.first < s.until - 1;
-                             });
+        std::vector<double> rings;
+        for (const AlertSeen& seen : alerts) {
+            if (seen.alert.snoozeKind == s.kind && seen.at > s.from + 1 && seen.at < s.until - 1) {
+                rings.push_back(seen.at);
+            }
+        }
+        for (const auto& [at, sound] : plays) {
+            if (sound == AlertAlarm::Sound::urgent && at > s.from + 1 && at < s.until - 1) {
+                rings.push_back(at);
+            }
+        }
+        const bool rang = std::any_of(rings.begin(), rings.end(), [&](double at) { return !whileUnreadable(at); });
+        if (!rang && !rings.empty()) {
+            ++rangUnreadable;
+            std::printf("  rang inside a snooze while the data folder hung: from day %.3f, %zu alerts and sounds\n",
+                        (s.from - start) / day, rings.size());
+        }
         if (rang) {
             ++broken;
             std::printf("  broken snooze: from day %.3f\n", (s.from - start) / day);
@@ -527,11 +596,17 @@ int main(int argc, char** argv)
         std::printf("%s; ", f.name);
     }
     std::printf("\n\n");
-    std::printf("| urgent-low episodes | alerted | within %.0f min | heard (alarm or card) | late (max) | alerts for stale readings | snoozes broken |\n",
+    std::printf("| urgent-low episodes | alerted | within %.0f min | heard (alarm or card) | late (max) | alerts for stale readings | snoozes broken | rang inside a snooze, data folder hung (safe side) |\n",
                 confirmationWindow / minute);
-    std::printf("|---|---|---|---|---|---|---|\n");
-    std::printf("| %zu | %ld | %ld | %ld | %d (%.1f min) | %d | %d of %zu |\n", episodes.size(), static_cast<long>(alertedEpisodes),
-                static_cast<long>(inWindow), static_cast<long>(heard), late, latest / minute, stale, broken, snoozes.size());
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    std::printf("| %zu | %ld | %ld | %ld | %d (%.1f min) | %d | %d of %zu | %d of %zu |\n", episodes.size(),
+                static_cast<long>(alertedEpisodes), static_cast<long>(inWindow), static_cast<long>(heard), late,
+                latest / minute, stale, broken, snoozes.size(), rangUnreadable, snoozes.size());
+    for (const Crash& c : crashes) {
+        std::printf("crash at day %.3f: %s, the disk answered after %.0f s\n", (c.restartedAt - start) / day,
+                    c.hang == SlowDisk::Hang::readings ? "readings slow, alert state readable" : "whole data folder hung",
+                    c.releasedAt - c.restartedAt);
+    }
     const bool met = alertedEpisodes == static_cast<long>(episodes.size()) && heard == static_cast<long>(episodes.size())
                      && stale == 0 && broken == 0;
     std::printf("\n%s\n", met ? "every urgent low alerted and heard, no stale alert, no broken snooze"

@@ -612,6 +612,15 @@ std::optional<HistoryArchive> FileHistoryPersistence::load(const std::optional<s
     return result;
 }
 
+std::optional<AlertState> FileHistoryPersistence::loadAlertState(const std::string& patientID)
+{
+    if (auto archive = pendingArchive(patientID))
+        return std::move(archive->alertState);
+    std::optional<AlertState> result;
+    runAndWait([this, &result, &patientID] { result = readAlertState(patientID); }, std::nullopt);
+    return result;
+}
+
 std::optional<HistoryArchive> FileHistoryPersistence::pendingArchive(const std::optional<std::string>& patientID) const
 {
     std::lock_guard lock(pendingMutex_);
@@ -642,6 +651,30 @@ std::optional<HistoryArchive> FileHistoryPersistence::readArchive(const std::opt
         if (auto archive = readPerson(name, std::nullopt))
             return archive;
     return std::nullopt;
+}
+
+std::optional<AlertState> FileHistoryPersistence::readAlertState(const std::string& patientID) const
+{
+    // As a whole load would choose: the newer state file of the two layouts (the current one
+    // on a tie), and the legacy archive only when neither folder holds one. Nothing is recorded
+    // for the writer; the whole load that follows does that.
+    const std::string name = folderName(patientID);
+    std::optional<HistoryStateFile> newest;
+    for (std::string_view layout : {currentLayout, formerLayout}) {
+        const QString folder = join(layoutFolder(layout), name);
+        if (!isFolder(folder))
+            continue;
+        sweepOnce(folder);
+        auto state = readFile<HistoryStateFile>(folder + QStringLiteral("/state.json"));
+        if (state && (!newest || state->savedAt > newest->savedAt))
+            newest = std::move(state);
+    }
+    if (newest)
+        return newest->patient.id == patientID ? std::optional(std::move(newest->alertState)) : std::nullopt;
+    auto legacy = readFile<HistoryArchive>(join(directory_, name + ".json"));
+    if (!legacy || legacy->patient.id != patientID)
+        return std::nullopt;
+    return std::move(legacy->alertState);
 }
 
 std::vector<std::string> FileHistoryPersistence::candidateFolderNames() const

@@ -21,6 +21,8 @@ namespace CorlaEngine {
 // The glucose history on disk, one folder per person below a history root:
 //
 //   root/v3/<person>/state.json        the person, alert state, time of saving, clock offset
+//                                      (read alone first at a restore: the alert state must not
+//                                      wait for the readings)
 //   root/v3/<person>/yyyy-MM-dd.json   the readings of one UTC day
 //   root/v2/<person>/…                 the former layout: read, merged, deleted after a write
 //   root/<person>.json                 the legacy single-file archive: read, deleted likewise
@@ -77,6 +79,10 @@ public:
     double debounceInterval() const { return debounceInterval_; }
 
     std::optional<HistoryArchive> load(const std::optional<std::string>& patientID) override;
+    // From the person's state file alone (the newer of the current and the former layout's),
+    // else from the legacy single-file archive; an alert state handed over and not yet
+    // written comes first.
+    std::optional<AlertState> loadAlertState(const std::string& patientID) override;
     void save(HistoryArchive archive, bool debounced) override;
     // Writes everything pending at once, also while backing off after a failure; true when it
     // all reached the disk within the limit.
@@ -126,6 +132,7 @@ private:
     // Read side.
     std::optional<HistoryArchive> pendingArchive(const std::optional<std::string>& patientID) const;
     std::optional<HistoryArchive> readArchive(const std::optional<std::string>& patientID);
+    std::optional<AlertState> readAlertState(const std::string& patientID) const;
     std::vector<std::string> candidateFolderNames() const;
     // Records what it read for the writer only when the history belongs to `expectedID` (any
     // person when none is given).

@@ -21,6 +21,10 @@ public:
     // The newest history of that person; with no id, of the person saved most recently;
     // nothing when none exists. May block on disk.
     virtual std::optional<HistoryArchive> load(const std::optional<std::string>& patientID) = 0;
+    // The alert state saved with that person's history (snoozes, delivered alerts), read apart
+    // from the readings: one small file, so it answers even while the readings are slow to
+    // read. Nothing when none is saved. May block on disk.
+    virtual std::optional<AlertState> loadAlertState(const std::string& patientID) = 0;
     // Hands over the newest history of the archive's person. Debounced, it may reach the disk
     // up to the debounce interval later; otherwise it is written promptly. Never waits.
     virtual void save(HistoryArchive archive, bool debounced) = 0;

@@ -23,6 +23,15 @@ std::optional<HistoryArchive> InMemoryHistoryPersistence::load(const std::option
     return it->second;
 }
 
+std::optional<AlertState> InMemoryHistoryPersistence::loadAlertState(const std::string& patientID)
+{
+    std::lock_guard lock(mutex_);
+    const auto it = state_.archives.find(patientID);
+    if (it == state_.archives.end())
+        return std::nullopt;
+    return it->second.alertState;
+}
+
 void InMemoryHistoryPersistence::save(HistoryArchive archive, bool debounced)
 {
     std::lock_guard lock(mutex_);

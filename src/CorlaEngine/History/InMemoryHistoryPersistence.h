@@ -17,6 +17,7 @@ public:
     explicit InMemoryHistoryPersistence(std::vector<HistoryArchive> archives = {});
 
     std::optional<HistoryArchive> load(const std::optional<std::string>& patientID) override;
+    std::optional<AlertState> loadAlertState(const std::string& patientID) override;
     void save(HistoryArchive archive, bool debounced) override;
     bool flush(std::chrono::milliseconds timeLimit = defaultFlushLimit) override;
     void removeAll() override;

@@ -291,6 +291,7 @@ private:
         std::stop_source stop;
         std::shared_ptr<LoadSlot> slot;
         std::int64_t epoch = 0;
+        std::string patientID;
         Date startedAt = 0;
         // Past the deadline: alerts no longer wait for it.
         bool overdue = false;
@@ -347,6 +348,8 @@ private:
     void persist(bool immediately);
     void writePendingSave();
     bool applyRestored(const HistoryArchive& archive, std::int64_t epoch);
+    void applySavedAlertState(const std::shared_ptr<RestoreTask>& task, const AlertState& saved);
+    void mergeSavedAlertState(const AlertState& saved);
     void restoreEnded(const std::shared_ptr<RestoreTask>& task);
     void finishRestore(const std::shared_ptr<RestoreTask>& task, const LoadedArchive& archive);
     QCoro::Task<bool> awaitRestore(std::shared_ptr<RestoreTask> task, std::stop_token stop);
@@ -364,8 +367,7 @@ private:
     static QCoro::Task<std::optional<RefreshOutcome>> finishFetch(std::shared_ptr<Life> life, FetchResult result,
                                                                   std::int64_t generation);
     static QCoro::Task<void> runRestore(std::shared_ptr<Life> life, std::shared_ptr<RestoreTask> task,
-                                        std::shared_ptr<HistoryPersistence> persistence,
-                                        std::optional<std::string> patientID);
+                                        std::shared_ptr<HistoryPersistence> persistence);
 
     std::shared_ptr<Life> life_ = std::make_shared<Life>();
     AppSettings& settings_;

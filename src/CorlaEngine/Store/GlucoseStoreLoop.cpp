@@ -621,9 +621,10 @@ QCoro::Task<bool> GlucoseStore::restoreIfNeeded(std::stop_token stop)
     auto task = std::make_shared<RestoreTask>();
     task->slot = std::make_shared<LoadSlot>();
     task->epoch = dataEpoch_;
+    task->patientID = std::move(*patientID);
     task->startedAt = clock_.now();
     restoreTask_ = task;
-    runRestore(life_, task, persistence_, std::move(patientID));
+    runRestore(life_, task, persistence_);
     auto waiting = awaitRestore(task, std::move(stop));
     const bool applied = co_await waiting;
     co_return applied;
@@ -656,15 +657,31 @@ QCoro::Task<bool> GlucoseStore::awaitRestore(std::shared_ptr<RestoreTask> task, 
 }
 
 QCoro::Task<void> GlucoseStore::runRestore(std::shared_ptr<Life> life, std::shared_ptr<RestoreTask> task,
-                                           std::shared_ptr<HistoryPersistence> persistence,
-                                           std::optional<std::string> patientID)
+                                           std::shared_ptr<HistoryPersistence> persistence)
 {
     auto loaded = std::make_shared<Completion<LoadedArchive>>();
     auto slot = task->slot;
     // The files are read off the main thread, on a thread that nothing else waits for: a
     // load that hangs must not hold back the shared pool's drawing and statistics. The
-    // result comes back through the event loop.
-    Platform::blockingWorkPool().start([persistence, patientID, loaded, slot] {
+    // results come back through the event loop. The alert state is read first and on its own:
+    // a snooze or a delivered alert from before a restart holds even while the readings are
+    // slow to load.
+    // The worker holds the store's objects weakly: they are let go of on the main thread only.
+    std::weak_ptr<Life> weakLife = life;
+    std::weak_ptr<RestoreTask> weakTask = task;
+    Platform::blockingWorkPool().start([persistence, patientID = task->patientID, weakLife, weakTask, loaded, slot] {
+        if (std::optional<AlertState> saved = persistence->loadAlertState(patientID)) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [weakLife, weakTask, saved = std::move(*saved)] {
+                    const auto life = weakLife.lock();
+                    const auto task = weakTask.lock();
+                    if (GlucoseStore* store = life ? life->store : nullptr; store && task) {
+                        store->applySavedAlertState(task, saved);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
         LoadedArchive archive = persistence->load(patientID);
         slot->set(archive);
         QMetaObject::invokeMethod(
@@ -742,10 +759,28 @@ bool GlucoseStore::applyRestored(const HistoryArchive& archive, std::int64_t epo
     if (newest != previousNewest) {
         setLatestFirstSeen(std::nullopt);
     }
+    mergeSavedAlertState(archive.alertState);
+    return true;
+}
+
+void GlucoseStore::applySavedAlertState(const std::shared_ptr<RestoreTask>& task, const AlertState& saved)
+{
+    // Read apart from the readings, so it may come long before them; dropped when the restore
+    // ended or was given up meanwhile, or the store follows someone else now.
+    if (restoreTask_ != task || task->finished || task->stop.stop_requested() || task->epoch != dataEpoch_ ||
+        !dataSource_ || isDemo_ || !persistence_ || (patient_ && patient_->id != task->patientID)) {
+        return;
+    }
+    mergeSavedAlertState(saved);
+}
+
+void GlucoseStore::mergeSavedAlertState(const AlertState& saved)
+{
     // The saved alert state joins whatever this run has evaluated meanwhile (a load that came
     // after the restore deadline): a snooze or an alert delivered before the restart holds.
-    // Setting the state is no person reset: nothing of it is withdrawn here.
-    const AlertState merged = mergedAlertState(alertEngine_.state(), archive.alertState);
+    // Setting the state is no person reset: nothing of it is withdrawn here. Merging the same
+    // saved state twice (read first alone, then with the readings) changes nothing more.
+    const AlertState merged = mergedAlertState(alertEngine_.state(), saved);
     if (merged != alertEngine_.state()) {
         const bool live = !alertEngine_.state().isEmpty();
         alertEngine_.reset(merged);
@@ -757,7 +792,6 @@ bool GlucoseStore::applyRestored(const HistoryArchive& archive, std::int64_t epo
             alertsHeldForRestore_ = true;
         }
     }
-    return true;
 }
 
 } // namespace CorlaEngine

@@ -232,3 +232,68 @@ TEST(HistoryLoading, MissingStateHidesTheFolder_UnopenableFilesAreLeftAlone)
     EXPECT_FALSE(QFileInfo::exists(state + ".corrupt"));
     EXPECT_FALSE(log.contains("History"));
 }
+
+// The alert state read alone, before the readings, is the one the whole load gives, from every
+// layout a user may have on disk; another person's history gives none.
+TEST(HistoryLoading, TheAlertStateReadAloneIsTheOneTheWholeLoadGives)
+{
+    struct Row {
+        const char* name;
+        std::function<void(const QString& root, FileHistoryPersistence& p)> stage;
+        std::optional<AlertState> expected;
+    };
+    const Row rows[] = {
+        {"current layout",
+         [](const QString& root, FileHistoryPersistence&) {
+             auto saved = archive(readings(t0 - day, 24 * 12, 300), t0);
+             saved.alertState = snoozed(t0 + 600);
+             writePersonFolder(root, "v3", saved);
+         },
+         snoozed(t0 + 600)},
+        {"both layouts, the former saved later",
+         [](const QString& root, FileHistoryPersistence&) {
+             auto current = archive(readings(t0, 3), t0 + 300);
+             current.alertState = snoozed(t0 + 600);
+             auto former = archive(readings(t0 - 300, 3), t0 + 600);
+             former.alertState = snoozed(t0 + 9000);
+             writePersonFolder(root, "v3", current);
+             writePersonFolder(root, "v2", former, "Tremvik", 2);
+         },
+         snoozed(t0 + 9000)},
+        {"legacy single file",
+         [](const QString& root, FileHistoryPersistence&) {
+             auto legacy = archive(readings(t0 - 3600, 12, 300), t0, patient(), std::nullopt);
+             legacy.alertState = snoozed(t0 + 1200);
+             writeBytes(root + "/" + QString::fromStdString(FileHistoryPersistence::folderName(legacy.patient.id)) + ".json",
+                        QByteArray::fromStdString(legacy.encoded().value()));
+         },
+         snoozed(t0 + 1200)},
+        {"another person's history in the folder",
+         [](const QString& root, FileHistoryPersistence&) {
+             auto other = archive(readings(t0, 3), t0, patient("mallory"));
+             other.alertState = snoozed(t0 + 600);
+             writePersonFolder(root, "v3", other);
+             QDir().rename(folderOf(root, "v3", "mallory"), folderOf(root, "v3", patient().id));
+         },
+         std::nullopt},
+        {"handed over, not yet written",
+         [](const QString&, FileHistoryPersistence& p) {
+             auto pending = archive(readings(t0, 3), t0);
+             pending.alertState = snoozed(t0 + 60);
+             p.save(pending, true);
+         },
+         snoozed(t0 + 60)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestSupport::TemporaryFolder root;
+        ManualScheduler timers;
+        FileHistoryPersistence p(root.path(), 120, timers.function());
+        row.stage(root.path(), p);
+        EXPECT_EQ(p.loadAlertState(patient().id), row.expected);
+        const auto whole = p.load(patient().id);
+        EXPECT_EQ(whole ? std::optional(whole->alertState) : std::nullopt, row.expected);
+    }
+    TestSupport::TemporaryFolder empty;
+    EXPECT_FALSE(FileHistoryPersistence(empty.path(), 120).loadAlertState(patient().id));
+}

@@ -19,19 +19,34 @@ using namespace StoreTest;
 
 namespace {
 
-// A persistence whose loads wait until the test opens a gate, so that a test can act while a
-// restore runs. Everything else goes to an in-memory persistence.
+// A persistence whose reads wait until the test opens a gate, so that a test can act while a
+// restore runs: the whole history folder hangs. With `alertStateReadable` only the readings'
+// load waits (many day files on a slow disk) and the alert state is read at once. Everything
+// else goes to an in-memory persistence.
 class GatedPersistence final : public HistoryPersistence {
 public:
     InMemoryHistoryPersistence inner;
     // When set, every load answers this, whoever was asked for.
     std::optional<HistoryArchive> answer;
-    std::optional<HistoryArchive> load(const std::optional<std::string>& patientID) override
+    std::atomic<bool> alertStateReadable{false};
+    // A restore reads the alert state first: that read counts it as a load.
+    std::optional<AlertState> loadAlertState(const std::string& patientID) override
     {
         {
             std::unique_lock lock(mutex_);
             ++loads_;
-            requested_.push_back(patientID);
+            requested_.emplace_back(patientID);
+            opened_.wait(lock, [this] { return open_ || alertStateReadable; });
+        }
+        if (answer) {
+            return answer->alertState;
+        }
+        return inner.loadAlertState(patientID);
+    }
+    std::optional<HistoryArchive> load(const std::optional<std::string>& patientID) override
+    {
+        {
+            std::unique_lock lock(mutex_);
             opened_.wait(lock, [this] { return open_; });
         }
         return answer ? answer : inner.load(patientID);
@@ -481,6 +496,64 @@ TEST(GlucoseStoreRestore, ASavedSnoozeHoldsWhenTheLoadArrivesAfterTheDeadline)
     }
     EXPECT_NE(std::find(withdrawn.begin(), withdrawn.end(), before), withdrawn.end());
     EXPECT_NE(std::find(withdrawn.begin(), withdrawn.end(), h.alerts.front().id), withdrawn.end());
+}
+
+// A restart inside a 30-minute snooze whose readings take longer than the deadline to load
+// while the small alert-state file reads at once: the snooze and the delivered alert are in
+// place before the live feed is alerted on, so nothing rings inside the snooze, neither at the
+// deadline nor when the readings come.
+TEST(GlucoseStoreRestore, ASavedSnoozeHoldsWhileOnlyTheReadingsAreSlowToLoad)
+{
+    struct Row {
+        const char* name;
+        double readingsLoadAfter; // seconds after the restart
+    };
+    const Row rows[] = {
+        {"readings held back 11 s", 11},
+        {"readings held back 20 minutes", 20 * 60},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RestoreHarness h({saved(minutes(t0 - 7200, 60))});
+        h.settings->setSelectedPatientID("person-a");
+        h.publishLow();
+        h.persistence->open();
+        h.store->start();
+        waitUntil([&h] { return !h.store->isRestoring() && h.urgentLows() > 0; });
+        ASSERT_EQ(h.urgentLows(), 1);
+        h.store->snooze(GlucoseAlertKind::urgentLow, 1800);
+        const double snoozeEnd = h.clock.now() + 1800;
+        ASSERT_TRUE(h.store->persistNow());
+
+        // Next launch: the readings' load hangs, the alert state reads at once.
+        QThreadPool::globalInstance()->waitForDone();
+        Platform::blockingWorkPool().waitForDone();
+        h.persistence->close();
+        h.persistence->alertStateReadable = true;
+        h.remake();
+        h.alerts.clear();
+        const int fetchesBefore = h.source->fetchCount();
+        h.store->start();
+        waitUntil([&h] { return h.store->alertState().isSnoozed(GlucoseAlertKind::urgentLow, h.clock.now()); });
+        ASSERT_TRUE(h.store->isRestoring()) << "the readings are still loading";
+        const double restart = h.clock.now();
+        while (h.clock.now() - restart < row.readingsLoadAfter) {
+            h.clock.advance(1);
+        }
+        ASSERT_TRUE(h.store->isRestoreOverdue());
+        EXPECT_GT(h.source->fetchCount(), fetchesBefore) << "the live feed is followed past the deadline";
+        h.finishLoad();
+        ASSERT_FALSE(h.store->isRestoring());
+        EXPECT_EQ(h.store->history().front().date, t0 - 7200) << "the saved readings were merged";
+        while (h.clock.now() + 1 < snoozeEnd) {
+            h.clock.advance(1);
+        }
+        TestSupport::processEvents();
+        EXPECT_EQ(h.urgentLows(), 0) << "rang inside the saved snooze";
+        const auto written = h.persistence->inner.load(std::string("person-a"));
+        ASSERT_TRUE(written);
+        EXPECT_TRUE(written->alertState.snoozedUntil.count(GlucoseAlertKind::urgentLow)) << "the snooze stays saved";
+    }
 }
 
 // The saved alert state says what was delivered already: nothing is evaluated before it is

@@ -110,9 +110,14 @@ QCoro::Task<QStringList> DesktopNotificationCenter::capabilitiesOnce()
 QCoro::Task<AlertDelivery> DesktopNotificationCenter::delivery()
 {
     QPointer<DesktopNotificationCenter> self(this);
-    capabilities_.reset();
-    auto asking = notifications_.capabilities();
-    const std::optional<QStringList> caps = co_await asking;
+    // A server's capabilities stay what they are while it owns the name: they are asked for
+    // again only after the owner changed or a call failed, so a server that hangs later holds
+    // back no reading of the delivery.
+    std::optional<QStringList> caps = capabilities_;
+    if (!caps) {
+        auto asking = notifications_.capabilities();
+        caps = co_await asking;
+    }
     if (!self) {
         co_return AlertDelivery::fromServer(false, false, false, false, std::nullopt);
     }
@@ -198,8 +203,10 @@ QCoro::Task<std::expected<void, QString>> DesktopNotificationCenter::add(Notific
     const std::expected<quint32, QString> posted = co_await posting;
     if (!posted) {
         if (self) {
-            // A server that didn't show this alert is not counted on for the next one.
+            // A server that didn't show this alert is not counted on for the next one, and is
+            // asked again what it can do.
             self->known_ = AlertDelivery::fromServer(false, false, false, false, std::nullopt);
+            self->capabilities_.reset();
         }
         co_return std::unexpected(posted.error());
     }

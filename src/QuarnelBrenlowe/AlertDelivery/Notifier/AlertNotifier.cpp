@@ -124,8 +124,9 @@ void AlertNotifier::handleAlert(const GlucoseAlert& alert)
         reactLocally(alert, std::nullopt);
         return;
     }
-    // React at once from what is known of the notification server; the post reads it afresh
-    // and adds what that reading asks for. Nothing local waits for the bus.
+    // React at once from what is known of the notification server; the post sends on the same,
+    // reads the delivery again alongside and adds what that reading asks for, and a post the
+    // server fails adds the chime then. Nothing local waits for the bus.
     if (const auto known = center_->knownDelivery()) {
         reactLocally(alert, *known);
     }
@@ -327,21 +328,29 @@ QCoro::Task<void> AlertNotifier::post(GlucoseAlert alert)
 {
     QPointer<AlertNotifier> self(this);
     NotificationCenter* center = center_;
-    auto reading = center->delivery();
-    const AlertDelivery delivery = co_await reading;
-    if (!self) {
-        co_return;
+    std::optional<AlertDelivery> known = center->knownDelivery();
+    if (known) {
+        // Sent at once on what is known of the server; the delivery is read again meanwhile,
+        // and the local reaction adds what that reading asks for (do-not-disturb switched on
+        // since). Nothing waits for a server that may hang.
+        refreshDeliveryFor(alert.id);
+    } else {
+        // Nothing known yet (the first alert before any reading): read it before sending.
+        auto reading = center->delivery();
+        const AlertDelivery delivery = co_await reading;
+        if (!self) {
+            co_return;
+        }
+        if (onDeliveryChange) {
+            onDeliveryChange(delivery);
+        }
+        if (!openAlerts_.contains(alert.id)) {
+            co_return;
+        }
+        reactLocally(alert, delivery);
+        known = delivery;
     }
-    if (onDeliveryChange) {
-        onDeliveryChange(delivery);
-    }
-    if (!openAlerts_.contains(alert.id)) {
-        co_return;
-    }
-    // Before the notification is sent, not after its answer: a server that is slow to show it
-    // must not hold back the chime or the attention request.
-    reactLocally(alert, delivery);
-    NotificationRequest request{alert.id, AlertNotifications::content(alert, delivery)};
+    NotificationRequest request{alert.id, AlertNotifications::content(alert, *known)};
     auto adding = center->add(std::move(request));
     const std::expected<void, QString> added = co_await adding;
     if (!self) {
@@ -355,7 +364,26 @@ QCoro::Task<void> AlertNotifier::post(GlucoseAlert alert)
     }
     qCCritical(lcAlerts, "Couldn’t post a %s alert: %s", std::string(rawValue(alert.interruptionLevel)).c_str(),
                qUtf8Printable(added.error()));
+    // The server didn't take it (time-out, error, gone): whatever sound it was to play, the
+    // application plays now.
     reactLocally(alert, std::nullopt);
+}
+
+QCoro::Task<void> AlertNotifier::refreshDeliveryFor(std::string id)
+{
+    QPointer<AlertNotifier> self(this);
+    auto reading = center_->delivery();
+    const AlertDelivery delivery = co_await reading;
+    if (!self) {
+        co_return;
+    }
+    if (onDeliveryChange) {
+        onDeliveryChange(delivery);
+    }
+    if (const auto it = openAlerts_.find(id); it != openAlerts_.end()) {
+        const GlucoseAlert alert = it->second;
+        reactLocally(alert, delivery);
+    }
 }
 
 // MARK: escalation

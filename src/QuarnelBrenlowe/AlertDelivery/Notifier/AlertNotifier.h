@@ -92,6 +92,7 @@ private:
     void refreshAlarm(bool restart);
     void reactLocally(const GlucoseAlert& alert, const std::optional<AlertDelivery>& delivery);
     QCoro::Task<void> post(GlucoseAlert alert);
+    QCoro::Task<void> refreshDeliveryFor(std::string id);
     void scheduleEscalation(const std::string& id);
     QCoro::Task<void> escalateAfterDelay(std::string id, std::stop_token stop);
     void escalate();

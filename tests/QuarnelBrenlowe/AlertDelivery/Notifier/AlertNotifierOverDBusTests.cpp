@@ -174,5 +174,35 @@ TEST_F(NotifierOverDBusTest, AHungNotificationServerDelaysNothingLocal)
     EXPECT_TRUE(server->notified.empty());
 }
 
+// A server that said once it plays the sound hint, then hangs: the notification is sent at
+// once on what it said (no capabilities asked first), nothing sounds locally while the server
+// may still play it, and the moment the server fails to take it the chime plays, so the sound
+// is never lost. The next alert chimes at once.
+TEST_F(NotifierOverDBusTest, AServerThatHangsAfterSayingItPlaysTheSoundLosesNoChime)
+{
+    serve(gnomeCaps);
+    build(false, 200);
+    ASSERT_TRUE(center->knownDelivery() && center->knownDelivery()->notificationPlaysSound());
+    server->hung = true;
+
+    store.onAlert(low);
+    EXPECT_TRUE(calls.empty()) << "the server was to play the sound";
+    ASSERT_TRUE(waitUntil([&] { return !server->unanswered.empty(); }));
+    EXPECT_EQ(server->unanswered.front().member(), "Notify") << "the post waited on another call first";
+    ASSERT_TRUE(waitUntil([&] { return count("chime") == 1; }));
+    EXPECT_EQ(calls, (std::vector<std::string>{"chime", "bounce"}));
+
+    const GlucoseAlert high = makeAlert(Kind::high, Level::timeSensitive, 1'800'000'060);
+    store.onAlert(high);
+    EXPECT_EQ(count("chime"), 2) << "the next alert waited for the hung server";
+    ASSERT_TRUE(waitUntil([&] {
+        return std::count_if(server->unanswered.begin(), server->unanswered.end(),
+                             [](const QDBusMessage& m) { return m.member() == "Notify"; })
+            == 2;
+    }));
+    TestSupport::processEvents();
+    EXPECT_EQ(count("chime"), 2);
+}
+
 } // namespace
 } // namespace QuarnelBrenlowe
