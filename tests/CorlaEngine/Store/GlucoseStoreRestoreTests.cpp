@@ -131,6 +131,28 @@ struct RestoreHarness {
             source->release(FeedResult(std::unexpected(CorlaError::network("test over"))));
         }
     }
+    // An urgent low rings once and is snoozed for 30 minutes, and all of it is saved: what a
+    // restart inside the snooze finds. Returns the snooze's end.
+    double ringSnoozeAndSave()
+    {
+        publishLow();
+        persistence->open();
+        store->start();
+        waitUntil([this] { return !store->isRestoring() && urgentLows() > 0; });
+        EXPECT_EQ(urgentLows(), 1);
+        store->snooze(GlucoseAlertKind::urgentLow, 1800);
+        EXPECT_TRUE(store->persistNow());
+        return clock.now() + 1800;
+    }
+    // The application starts again over the saved history, whose load waits for the gate.
+    void restartWithTheLoadHeld()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        Platform::blockingWorkPool().waitForDone();
+        persistence->close();
+        remake();
+        alerts.clear();
+    }
     // Lets the load end and its answer reach the store.
     void finishLoad()
     {
@@ -448,21 +470,12 @@ TEST(GlucoseStoreRestore, ASavedSnoozeHoldsWhenTheLoadArrivesAfterTheDeadline)
 {
     RestoreHarness h({saved(minutes(t0 - 7200, 60))});
     h.settings->setSelectedPatientID("person-a");
-    h.publishLow();
-    h.persistence->open();
-    h.store->start();
-    waitUntil([&h] { return !h.store->isRestoring() && h.urgentLows() > 0; });
+    const double snoozeEnd = h.ringSnoozeAndSave();
     ASSERT_EQ(h.urgentLows(), 1);
     const std::string before = h.alerts.back().id;
-    h.store->snooze(GlucoseAlertKind::urgentLow, 1800);
-    const double snoozeEnd = h.clock.now() + 1800;
-    ASSERT_TRUE(h.store->persistNow());
 
     // Next launch, with the load held back 11 s on the virtual clock.
-    QThreadPool::globalInstance()->waitForDone();
-    h.persistence->close();
-    h.remake();
-    h.alerts.clear();
+    h.restartWithTheLoadHeld();
     std::vector<std::string> withdrawn;
     h.store->onAlertResolved = [&](const std::string& id) { withdrawn.push_back(id); };
     h.store->start();
@@ -516,22 +529,12 @@ TEST(GlucoseStoreRestore, ASavedSnoozeHoldsWhileOnlyTheReadingsAreSlowToLoad)
         SCOPED_TRACE(row.name);
         RestoreHarness h({saved(minutes(t0 - 7200, 60))});
         h.settings->setSelectedPatientID("person-a");
-        h.publishLow();
-        h.persistence->open();
-        h.store->start();
-        waitUntil([&h] { return !h.store->isRestoring() && h.urgentLows() > 0; });
+        const double snoozeEnd = h.ringSnoozeAndSave();
         ASSERT_EQ(h.urgentLows(), 1);
-        h.store->snooze(GlucoseAlertKind::urgentLow, 1800);
-        const double snoozeEnd = h.clock.now() + 1800;
-        ASSERT_TRUE(h.store->persistNow());
 
         // Next launch: the readings' load hangs, the alert state reads at once.
-        QThreadPool::globalInstance()->waitForDone();
-        Platform::blockingWorkPool().waitForDone();
-        h.persistence->close();
         h.persistence->alertStateReadable = true;
-        h.remake();
-        h.alerts.clear();
+        h.restartWithTheLoadHeld();
         const int fetchesBefore = h.source->fetchCount();
         h.store->start();
         waitUntil([&h] { return h.store->alertState().isSnoozed(GlucoseAlertKind::urgentLow, h.clock.now()); });

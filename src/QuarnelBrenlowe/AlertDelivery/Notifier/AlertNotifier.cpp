@@ -336,19 +336,11 @@ QCoro::Task<void> AlertNotifier::post(GlucoseAlert alert)
         refreshDeliveryFor(alert.id);
     } else {
         // Nothing known yet (the first alert before any reading): read it before sending.
-        auto reading = center->delivery();
-        const AlertDelivery delivery = co_await reading;
-        if (!self) {
+        auto reading = refreshDeliveryFor(alert.id);
+        known = co_await reading;
+        if (!self || !known || !openAlerts_.contains(alert.id)) {
             co_return;
         }
-        if (onDeliveryChange) {
-            onDeliveryChange(delivery);
-        }
-        if (!openAlerts_.contains(alert.id)) {
-            co_return;
-        }
-        reactLocally(alert, delivery);
-        known = delivery;
     }
     NotificationRequest request{alert.id, AlertNotifications::content(alert, *known)};
     auto adding = center->add(std::move(request));
@@ -369,13 +361,13 @@ QCoro::Task<void> AlertNotifier::post(GlucoseAlert alert)
     reactLocally(alert, std::nullopt);
 }
 
-QCoro::Task<void> AlertNotifier::refreshDeliveryFor(std::string id)
+QCoro::Task<std::optional<AlertDelivery>> AlertNotifier::refreshDeliveryFor(std::string id)
 {
     QPointer<AlertNotifier> self(this);
     auto reading = center_->delivery();
     const AlertDelivery delivery = co_await reading;
     if (!self) {
-        co_return;
+        co_return std::nullopt;
     }
     if (onDeliveryChange) {
         onDeliveryChange(delivery);
@@ -384,6 +376,7 @@ QCoro::Task<void> AlertNotifier::refreshDeliveryFor(std::string id)
         const GlucoseAlert alert = it->second;
         reactLocally(alert, delivery);
     }
+    co_return std::optional<AlertDelivery>(delivery);
 }
 
 // MARK: escalation

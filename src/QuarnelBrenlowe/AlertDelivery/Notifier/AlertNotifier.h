@@ -92,7 +92,9 @@ private:
     void refreshAlarm(bool restart);
     void reactLocally(const GlucoseAlert& alert, const std::optional<AlertDelivery>& delivery);
     QCoro::Task<void> post(GlucoseAlert alert);
-    QCoro::Task<void> refreshDeliveryFor(std::string id);
+    /// Reads the delivery again and adds to the alert's local reaction what it asks for; the
+    /// reading, or none once the notifier is gone.
+    QCoro::Task<std::optional<AlertDelivery>> refreshDeliveryFor(std::string id);
     void scheduleEscalation(const std::string& id);
     QCoro::Task<void> escalateAfterDelay(std::string id, std::stop_token stop);
     void escalate();
