@@ -454,6 +454,12 @@ int main(int argc, char** argv)
             disk->hang(SlowDisk::Hang::none);
             crashes.back().releasedAt = world.trueNow();
             crashedAt = 0;
+            // Once it answers, the disk reads in milliseconds of real time; the simulated clock
+            // waits for the history to land.
+            QDeadlineTimer answering(2000);
+            while (!answering.hasExpired() && application->store->isRestoring()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            }
         }
         for (auto it = personActs.begin(); it != personActs.end();) {
             if (it->first <= now) {

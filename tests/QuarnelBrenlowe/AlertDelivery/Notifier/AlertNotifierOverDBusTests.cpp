@@ -200,7 +200,8 @@ TEST_F(NotifierOverDBusTest, AServerThatHangsAfterSayingItPlaysTheSoundLosesNoCh
                              [](const QDBusMessage& m) { return m.member() == "Notify"; })
             == 2;
     }));
-    TestSupport::processEvents();
+    // A last read, sent after the second Notify, times out after it: that post has ended.
+    ASSERT_TRUE(TestSupport::runTask(notifier->currentDelivery()));
     EXPECT_EQ(count("chime"), 2);
 }
 
