@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <concepts>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -77,6 +78,10 @@ struct AnimationChannel {
     /// Changes of this channel keep their own curve under Reduce Motion (a short blend of
     /// colours that moves nothing) instead of taking the reduced ease.
     bool keepsCurveUnderReduceMotion = false;
+    /// For a `repeatsForever` channel, what its drawing shows at each point of the loop on a
+    /// scale of 0 to 1 (a dot's opacity): its frames then come as the drawing changes, fewer
+    /// where it changes slowly. None: a frame at every tick of the loop.
+    std::function<double(double phase)> drawnLevel = {};
 };
 
 template <typename V>

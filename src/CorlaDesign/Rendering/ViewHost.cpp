@@ -208,6 +208,7 @@ void ViewHostBase::viewChanged()
     if (!parentWidget() && size() != hint) {
         resize(hint);
     }
+    drawingChanged_ = true;
     update();
 }
 
@@ -248,9 +249,8 @@ void ViewHostBase::repaintChannel(const QString& key)
         update();
         return;
     }
-    // A frame of an endless animation changes its own drawing only (with room for the
-    // antialiased edge).
-    update(area->toAlignedRect().adjusted(-2, -2, 2, 2));
+    // A frame of an endless animation changes its own drawing only.
+    update(frameArea(*area));
 }
 
 void ViewHostBase::updateChannels(const RenderContext& c, bool animate)
@@ -276,7 +276,7 @@ void ViewHostBase::updateChannels(const RenderContext& c, bool animate)
             } else if (!channel.loop) {
                 // An endless animation is ambient: drawn 20 times a second it looks the same
                 // as at every tick, for a fraction of the repaints and wake-ups.
-                auto* loop = new AmbientLoop(w.animation.settlingDuration(), this);
+                auto* loop = new AmbientLoop(w.animation.settlingDuration(), w.drawnLevel, this);
                 const QString key = w.key;
                 connect(loop, &AmbientLoop::frame, this, [this, key](double phase) {
                     auto it = channels_.find(key);
@@ -453,24 +453,83 @@ QSize ViewHostBase::sizeHint() const
     return {static_cast<int>(std::ceil(s.width())), static_cast<int>(std::ceil(s.height()))};
 }
 
+QRect ViewHostBase::frameArea(const QRectF& drawn)
+{
+    // With room for the antialiased edge.
+    return drawn.toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+bool ViewHostBase::redrawAnimatedParts(QPainter& painter, const QRegion& region) const
+{
+    // Only a region made of the areas of running endless channels whose parts the view
+    // handed over; anything else (an uncovered strip, a change) paints the view.
+    QRegion covered;
+    std::vector<std::pair<const std::vector<AnimatedAreas::Redraw>*, double>> due;
+    for (auto area = animatedAreas_.constBegin(); area != animatedAreas_.constEnd(); ++area) {
+        const QRect frame = frameArea(*area);
+        if (!region.intersects(frame)) {
+            continue;
+        }
+        const auto channel = channels_.constFind(area.key());
+        const auto parts = animatedRedraws_.constFind(area.key());
+        if (channel == channels_.constEnd() || !channel->repeats || !channel->isRunning()
+            || parts == animatedRedraws_.constEnd() || parts->empty()
+            || std::any_of(parts->begin(), parts->end(), [](const AnimatedAreas::Redraw& r) { return !r; })) {
+            return false;
+        }
+        covered += frame;
+        due.emplace_back(&*parts, channel->current);
+    }
+    if (due.empty() || !(region - covered).isEmpty()) {
+        return false;
+    }
+    for (const auto& [parts, value] : due) {
+        for (const AnimatedAreas::Redraw& redraw : *parts) {
+            redraw(painter, value);
+        }
+    }
+    return true;
+}
+
 void ViewHostBase::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRect dirty = event->region().boundingRect();
-    if (!dirty.contains(rect())) {
-        // A partial repaint (a frame of the live dot) says where it draws, so that a view
-        // can leave out what lies elsewhere (PaintClip); Qt already clips to the region.
-        painter.setClipRect(dirty);
-    }
+    const bool whole = dirty.contains(rect());
+    const bool changed = drawingChanged_ || recordedSize_ != size();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    if (!whole) {
+        // A frame of an endless animation draws its part alone: the rest of the view is as
+        // the last paint left it, and working out its whole layout twenty times a second is
+        // most of what an open window costs at rest.
+        if (!changed && redrawAnimatedParts(painter, event->region())) {
+            return;
+        }
+        // Another partial repaint says where it draws, so that a view can leave out what
+        // lies elsewhere (PaintClip); Qt already clips to the region.
+        painter.setClipRect(dirty);
+    }
     const RenderContext c = paintContext();
     AnimatedAreas::Areas areas;
+    AnimatedAreas::Redraws redraws;
     {
-        const AnimatedAreas::Recording recording(areas);
+        const AnimatedAreas::Recording recording(areas, &redraws);
         paintView(painter, QRectF(rect()), c);
     }
-    animatedAreas_ = std::move(areas);
+    if (whole || changed) {
+        // The view's drawing as it is now (a partial paint after a change notes only the
+        // parts in its region; the others' frames paint the view until a whole paint).
+        animatedAreas_ = std::move(areas);
+        animatedRedraws_ = std::move(redraws);
+        drawingChanged_ = false;
+        recordedSize_ = size();
+    } else {
+        // The view has not changed since: what a partial paint notes adds to what is known.
+        for (auto it = areas.constBegin(); it != areas.constEnd(); ++it) {
+            animatedAreas_[it.key()] = animatedAreas_.value(it.key()).united(it.value());
+        }
+    }
 }
 
 } // namespace corla

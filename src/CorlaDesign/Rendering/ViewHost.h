@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorlaDesign/Rendering/AmbientLoop.h"
+#include "CorlaDesign/Rendering/AnimatedArea.h"
 #include "CorlaDesign/Rendering/ReadingView.h"
 #include "Platform/Appearance.h"
 #include "Platform/WallClockTimer.h"
@@ -119,6 +120,11 @@ private:
     QVariantAnimation* follow(QVariantAnimation* animation, const QString& key);
     void schedule(const RenderContext& context);
     void updateAccessibility(const RenderContext& context);
+    /// Draws the parts of running endless animations in `region` alone, when the region holds
+    /// nothing else and the view handed over how to draw each of them; false otherwise.
+    bool redrawAnimatedParts(QPainter& painter, const QRegion& region) const;
+    /// What a frame of an endless animation drawn in `drawn` repaints.
+    static QRect frameArea(const QRectF& drawn);
     /// Tells screen readers that the name changed.
     void tellRenamed();
 
@@ -129,6 +135,12 @@ private:
     QHash<QString, Channel> channels_;
     /// Where the last paint drew each endless channel (see AnimatedAreas).
     QHash<QString, QRectF> animatedAreas_;
+    /// How the view draws those parts alone, as of the same paint.
+    AnimatedAreas::Redraws animatedRedraws_;
+    /// Whether the view changed since the paint that noted them (a frame then paints it
+    /// whole), and the size it was painted at.
+    bool drawingChanged_ = true;
+    QSize recordedSize_;
     bool onScreen_ = false;
     QTimer redrawTimer_;
     Platform::WallClockTimer wallRedrawTimer_;

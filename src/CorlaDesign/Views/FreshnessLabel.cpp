@@ -49,21 +49,32 @@ QSizeF LiveIndicator::sizeThatFits(const RenderContext&) const
     return { pointSize, pointSize };
 }
 
+namespace {
+/// The dot at a phase of its breath. It is drawn once at full strength and each frame of the
+/// breath copies it at its opacity: a frame then shapes no glyph of the icon font.
+void paintDot(QPainter& painter, const QRectF& box, const QColor& accent, double phase)
+{
+    painter.save();
+    painter.setOpacity(painter.opacity() * LiveIndicator::opacity(phase));
+    drawCachedLayer(painter, box, LayerKey("live-dot").add(accent),
+                    [&](QPainter& p) { Symbols::paint(p, "circle.fill", box, accent); });
+    painter.restore();
+}
+} // namespace
+
 void LiveIndicator::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
 {
     const double phase = isAnimated ? context.animated(breathChannel, 0) : 0;
     const QRectF box(rect.center().x() - pointSize / 2, rect.center().y() - pointSize / 2, pointSize, pointSize);
-    if (isAnimated) {
-        AnimatedAreas::note(breathChannel, painter, box);
-    }
-    // The dot is drawn once at full strength and each frame of the breath copies it at its
-    // opacity: a frame then shapes no glyph of the icon font.
     const QColor accent = color(CorlaColor::accent, context.variant());
-    painter.save();
-    painter.setOpacity(painter.opacity() * opacity(phase));
-    drawCachedLayer(painter, box, LayerKey("live-dot").add(accent),
-                    [&](QPainter& p) { Symbols::paint(p, "circle.fill", box, accent); });
-    painter.restore();
+    if (isAnimated) {
+        // The labels keep the dot apart from their texts (5 points), so its frames draw it
+        // alone.
+        AnimatedAreas::note(breathChannel, painter, box, [box, accent](QPainter& p, double value) {
+            paintDot(p, box, accent, value);
+        });
+    }
+    paintDot(painter, box, accent, phase);
 }
 
 AccessibleText LiveIndicator::accessibility(const RenderContext&) const
@@ -76,7 +87,10 @@ std::vector<AnimationChannel> LiveIndicator::animationChannels(const RenderConte
     if (!isAnimated) {
         return {};
     }
-    return { { breathChannel, 0, breath(), true } };
+    AnimationChannel channel{ breathChannel, 0, breath(), true };
+    // A frame is drawn once the dot's opacity has moved on visibly, not on every tick.
+    channel.drawnLevel = &opacity;
+    return { channel };
 }
 
 // ---------------------------------------------------------------------------------------

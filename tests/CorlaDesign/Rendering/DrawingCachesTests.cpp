@@ -6,6 +6,7 @@
 #include "CorlaDesign/Foundation/Symbols.h"
 #include "CorlaDesign/Foundation/TabularShaper.h"
 #include "CorlaDesign/Foundation/Typography.h"
+#include "CorlaDesign/Rendering/LayerCache.h"
 
 #include <QImage>
 #include <QPainter>
@@ -40,6 +41,8 @@ QImage drawing(const QFont& kept)
     }
     painter.setFont(kept);
     painter.drawText(QPointF(120, 30), QStringLiteral("mg/dL"));
+    drawCachedLayer(painter, QRectF(176, 2, 20, 20), LayerKey("drawing-caches-test"),
+                    [](QPainter& p) { Symbols::paint(p, "circle.fill", QRectF(176, 2, 20, 20), Qt::black); });
     painter.end();
     return image;
 }
@@ -52,7 +55,9 @@ TEST(DrawingCaches, WhatIsDrawnAfterAReleaseEqualsWhatWasDrawnBefore)
     const QFont kept = Font::glucoseUnit(GlucoseValueSize::menuBar).qfont(96);
     const QImage before = drawing(kept);
     ASSERT_TRUE(TabularLine::shape(QStringLiteral("120"), digitsFont(), 24, 0.5));
+    ASSERT_GT(LayerCache::shared().count(), 0u) << "the layer is kept";
     releaseDrawingCaches();
+    EXPECT_EQ(LayerCache::shared().count(), 0u);
     EXPECT_EQ(drawing(kept), before);
     releaseDrawingCaches();
     releaseDrawingCaches();

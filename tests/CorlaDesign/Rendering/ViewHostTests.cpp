@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+#include <numbers>
+
 using namespace corla;
 
 namespace {
@@ -330,4 +334,126 @@ TEST(ViewHost, AnEndlessAnimationDrawsTwentyFramesASecondAndNoneHidden)
     runFor(200);
     EXPECT_EQ(paints, 0) << "hidden: no frame";
     EXPECT_FALSE(host.isAnimating());
+}
+
+namespace {
+
+// A breathing dot that hands over how to draw it alone, and counts how often the whole view
+// is worked out and how often the dot is drawn alone.
+struct HandedOverDot {
+    struct Counts {
+        int views = 0;
+        std::vector<double> redrawn;
+    };
+    std::shared_ptr<Counts> counts = std::make_shared<Counts>();
+    QRectF dot{40, 10, 8, 8};
+
+    QSizeF sizeThatFits(const RenderContext&) const { return {120, 40}; }
+    void paint(QPainter& painter, const QRectF&, const RenderContext&) const
+    {
+        ++counts->views;
+        AnimatedAreas::note(QStringLiteral("breath"), painter, dot,
+                            [counts = counts](QPainter&, double value) { counts->redrawn.push_back(value); });
+    }
+    AccessibleText accessibility(const RenderContext&) const { return {}; }
+    std::vector<AnimationChannel> animationChannels(const RenderContext&) const
+    {
+        return {{QStringLiteral("breath"), 0, Corla::Motion::smooth(), true}};
+    }
+};
+
+// Hands out the loop's next frame at once, as its timer would.
+void nextFrame(ViewHostBase& host)
+{
+    const auto loops = host.findChildren<AmbientLoop*>();
+    ASSERT_EQ(loops.size(), 1);
+    QTimer* frames = loops.front()->findChild<QTimer*>();
+    ASSERT_NE(frames, nullptr);
+    ASSERT_TRUE(frames->isActive());
+    QTimerEvent due(frames->timerId());
+    QCoreApplication::sendEvent(frames, &due);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// A frame of an endless animation whose view handed over its part draws that part alone, at
+// the channel's value, without working out the view; anything else still paints the view.
+TEST(ViewHost, AFrameDrawsAHandedOverPartAlone)
+{
+    HandedOverDot view;
+    ViewHost host(view);
+    host.show();
+    host.repaint();
+    QApplication::processEvents();
+    const auto counts = view.counts;
+    const int views = counts->views;
+    ASSERT_GE(views, 1);
+
+    nextFrame(host);
+    EXPECT_EQ(counts->views, views) << "the view is not worked out for a frame";
+    ASSERT_EQ(counts->redrawn.size(), 1u);
+    EXPECT_DOUBLE_EQ(counts->redrawn.back(), host.paintContext().animated(QStringLiteral("breath"), -1));
+
+    host.update(QRect(0, 0, 10, 10)); // a strip uncovered elsewhere
+    QApplication::processEvents();
+    EXPECT_EQ(counts->views, views + 1);
+    host.update(QRect(36, 6, 20, 20)); // the dot's area and more around it
+    QApplication::processEvents();
+    EXPECT_EQ(counts->views, views + 2);
+
+    // After a change the next frame paints the view, which may have moved the dot.
+    HandedOverDot moved = view;
+    moved.dot = QRectF(60, 10, 8, 8);
+    host.setView(moved);
+    const std::size_t redrawn = counts->redrawn.size();
+    nextFrame(host);
+    EXPECT_EQ(counts->redrawn.size(), redrawn);
+    EXPECT_GT(counts->views, views + 2);
+    const int afterChange = counts->views;
+    nextFrame(host);
+    EXPECT_EQ(counts->views, afterChange);
+    EXPECT_EQ(counts->redrawn.size(), redrawn + 1) << "frames draw the dot alone again";
+}
+
+// A loop told what its drawing shows hands out a frame once that has moved on by a step:
+// over a whole breath the dot never changes more between frames than at 20 frames a second
+// at its fastest, and takes fewer frames where it lingers.
+TEST(AmbientLoop, FramesFollowHowFastTheDrawingChanges)
+{
+    const auto breath = [](double phase) { return 0.65 + 0.35 * std::cos(2 * std::numbers::pi * phase); };
+    constexpr double periodMs = 2000;
+    const AmbientLoop paced(periodMs / 1000, breath);
+    const AmbientLoop ticking(periodMs / 1000);
+    const double fastest = 0.35 * 2 * std::numbers::pi * AmbientLoop::frameMs / periodMs;
+
+    struct Case {
+        const char* where;
+        qint64 elapsedMs;
+        int shortest;
+        int longest;
+    };
+    for (const Case& c : {Case{"falling fastest", 500, AmbientLoop::frameMs, AmbientLoop::frameMs},
+                          Case{"rising fastest", 1500, AmbientLoop::frameMs, AmbientLoop::frameMs},
+                          Case{"at full strength", 0, 150, AmbientLoop::longestFrameMs},
+                          Case{"at its faintest", 1000, 150, AmbientLoop::longestFrameMs}}) {
+        const int wait = paced.nextFrameIn(c.elapsedMs, breath(std::fmod(c.elapsedMs / periodMs, 1.0)));
+        EXPECT_GE(wait, c.shortest) << c.where;
+        EXPECT_LE(wait, c.longest) << c.where;
+        EXPECT_EQ(ticking.nextFrameIn(c.elapsedMs, 0), AmbientLoop::frameMs) << c.where;
+    }
+
+    int frames = 0;
+    double largestStep = 0;
+    double shown = breath(0);
+    for (qint64 t = 0; t < 10 * periodMs;) {
+        t += paced.nextFrameIn(t, shown);
+        const double next = breath(std::fmod(t / periodMs, 1.0));
+        largestStep = std::max(largestStep, std::abs(next - shown));
+        shown = next;
+        ++frames;
+    }
+    EXPECT_LE(largestStep, fastest + 1e-9);
+    EXPECT_LT(frames, 10 * periodMs / AmbientLoop::frameMs * 0.75) << "a quarter fewer frames at least";
 }

@@ -144,6 +144,7 @@ TEST(HeroSection, AClippedPaintEqualsTheWholePaintThere)
     constexpr int scale = 2;
 
     corla::AnimatedAreas::Areas drawn;
+    corla::AnimatedAreas::Redraws redraws;
     const auto paint = [&](std::optional<QRect> clip) {
         QImage image(rect.size().toSize() * scale, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(scale);
@@ -153,15 +154,34 @@ TEST(HeroSection, AClippedPaintEqualsTheWholePaintThere)
         if (clip) {
             painter.setClipRect(*clip);
         }
-        const corla::AnimatedAreas::Recording recording(drawn);
+        const corla::AnimatedAreas::Recording recording(drawn, &redraws);
         hero.paint(painter, rect, context);
         return image;
     };
     const QImage whole = paint(std::nullopt);
     ASSERT_TRUE(drawn.contains(corla::LiveIndicator::breathChannel)) << "the dot is drawn";
+    const QRect dotFrame = drawn.value(corla::LiveIndicator::breathChannel).toAlignedRect().adjusted(-2, -2, 2, 2);
+
+    // A frame of the dot draws the dot alone where it was: nothing else of the hero lies in
+    // the area it repaints.
+    {
+        const std::vector<corla::AnimatedAreas::Redraw> dot = redraws.value(corla::LiveIndicator::breathChannel);
+        ASSERT_EQ(dot.size(), 1u);
+        ASSERT_TRUE(dot.front());
+        QImage frame = whole;
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipRect(dotFrame);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(dotFrame, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        dot.front()(painter, 0);
+        painter.end();
+        EXPECT_EQ(frame, whole);
+    }
 
     // The dot's frame as the host repaints it, and strips across every row and its edges.
-    std::vector<QRect> areas{drawn.value(corla::LiveIndicator::breathChannel).toAlignedRect().adjusted(-2, -2, 2, 2)};
+    std::vector<QRect> areas{dotFrame};
     for (int y = 0; y < rect.height(); y += 9) {
         areas.emplace_back(0, y, static_cast<int>(rect.width()), 6);
     }
