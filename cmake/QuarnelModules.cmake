@@ -22,11 +22,41 @@ if(QB_SANITIZE)
 endif()
 
 # GLib's headers name struct members "signals", which Qt defines as a keyword: a file that
-# includes them (libsecret, GIO, AT-SPI) is compiled without the precompiled Qt headers.
-function(qb_skip_precompile_for_glib source)
+# includes them (libsecret, GIO, AT-SPI) is compiled alone, without the precompiled Qt headers
+# and outside the unity batches, where another file's Qt headers would come first.
+function(qb_keep_glib_apart source)
   file(STRINGS "${source}" glib REGEX "^[ \t]*#[ \t]*include[ \t]*<(gio|glib|gobject|libsecret)[/.]")
   if(glib)
-    set_source_files_properties("${source}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    set_source_files_properties("${source}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON
+      SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
+# Unity builds (QB_UNITY_BUILD, on in the debug preset): a target's files are compiled in
+# batches, each batch one translation unit, so the Qt, standard and test-library headers and the
+# templates they instantiate are parsed and emitted once per batch instead of once per file.
+# The files of a batch share their file-scope names: helpers in anonymous namespaces carry names
+# of their own. A change to one file recompiles its batch: the batch size weighs a cold build
+# against that.
+option(QB_UNITY_BUILD "Compile each target's files in batches of QB_UNITY_BATCH_SIZE" OFF)
+set(QB_UNITY_BATCH_SIZE 8 CACHE STRING "Files in one unity batch")
+function(qb_unity target)
+  get_target_property(sources ${target} SOURCES)
+  foreach(s IN LISTS sources)
+    if(s MATCHES "\\.cpp$")
+      qb_keep_glib_apart(${s})
+    endif()
+  endforeach()
+  if(NOT QB_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QB_UNITY_BATCH_SIZE})
+  # g++ lets a class hold a type of the file's anonymous namespace (-Wsubobject-linkage) only in
+  # the file it compiles, not in a file that file includes: in a batch every source is included,
+  # so each such class and each coroutine frame that keeps such a local (a log category holder,
+  # an awaiter) would be reported. Builds without unity batches (the release preset) check it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
@@ -44,7 +74,6 @@ function(qb_precompile target)
   foreach(s IN LISTS ARGN)
     if(s MATCHES "\\.cpp$")
       math(EXPR cpp_count "${cpp_count} + 1")
-      qb_skip_precompile_for_glib(${s})
     endif()
     file(STRINGS "${s}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*<[^>]+>")
     foreach(line IN LISTS lines)
@@ -116,6 +145,7 @@ function(qb_add_module name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${deps})
   qb_warnings(${name})
+  qb_unity(${name})
   # The headers a file of this module may reach: its own, and those of the modules below it.
   set(reachable "")
   foreach(s IN LISTS sources)
@@ -164,6 +194,7 @@ function(qb_add_module_tests name)
   target_compile_definitions(${exe} PRIVATE
     QB_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${name}")
   qb_warnings(${exe})
+  qb_unity(${exe})
   # The tests include their modules' headers, and through them what those include.
   set(reachable "")
   foreach(m IN ITEMS ${name} ${ARG_DEPS})

@@ -22,7 +22,6 @@
 
 using namespace QuarnelBrenlowe;
 using QuarnelBrenloweTests::ModelEnvironment;
-using TestSupport::waitUntil;
 using Menu = FeatureMenuBar::MenuBarController;
 using Level = GlucoseAlert::InterruptionLevel;
 
@@ -38,15 +37,15 @@ public:
     }
 };
 
-GlucoseAlert makeAlert(GlucoseAlertKind kind, Level level, double start)
+GlucoseAlert compositionAlert(GlucoseAlertKind kind, Level level, double start)
 {
     return GlucoseAlert(GlucoseAlert::idFor(kind, start), kind, "title", "body", std::nullopt, std::nullopt, level, start,
                         start, false, std::nullopt, std::nullopt);
 }
 
-const AlertDelivery visible = AlertDelivery::fromServer(true, true, true, true, false);
-const AlertDelivery doNotDisturb = AlertDelivery::fromServer(true, true, true, true, true);
-const AlertDelivery noServer = AlertDelivery::fromServer(false, false, false, false, std::nullopt);
+const AlertDelivery visibleDelivery = AlertDelivery::fromServer(true, true, true, true, false);
+const AlertDelivery doNotDisturbDelivery = AlertDelivery::fromServer(true, true, true, true, true);
+const AlertDelivery noServerDelivery = AlertDelivery::fromServer(false, false, false, false, std::nullopt);
 
 struct CompositionFixture : ::testing::Test {
     ModelEnvironment env;
@@ -66,7 +65,7 @@ struct CompositionFixture : ::testing::Test {
     {
         env.storage->set(CorlaEngine::SettingsValue(onboarded), "hasCompletedOnboarding");
         model = std::make_unique<AppModel>(env.make());
-        ASSERT_TRUE(waitUntil([&] { return !model->account().isLookingUp(); }));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !model->account().isLookingUp(); }));
         model->router().registerScene(SceneRouter::dashboard, [this] {
             ++dashboards;
             return new QWidget;
@@ -144,7 +143,7 @@ TEST(Composition, NothingTicksWhileNoWindowIsShown)
     env.storage->set(CorlaEngine::SettingsValue(false), "showsFloatingWidget");
     auto model = std::make_unique<AppModel>(env.make());
     model->start(true);
-    ASSERT_TRUE(waitUntil([&] { return model->store().latest().has_value(); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return model->store().latest().has_value(); }));
     TestSupport::processEvents();
     auto* lazy = dynamic_cast<FeatureMenuBar::LazyPopover*>(model->popover());
     ASSERT_NE(lazy, nullptr);
@@ -168,14 +167,14 @@ TEST(Composition, NothingTicksWhileNoWindowIsShown)
     QWidget* dashboard = model->router().window(SceneRouter::dashboard);
     ASSERT_NE(dashboard, nullptr);
     ASSERT_TRUE(dashboard->isVisible());
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
         return std::holds_alternative<FeatureBranding::DockTileController::Tile>(model->dockTile()->presented());
     })) << "the open dashboard shows the live icon";
     const QPointer<QWidget> closed(dashboard);
     dashboard->close();
-    ASSERT_TRUE(waitUntil([&] { return closed.isNull(); })) << "a closed dashboard is destroyed";
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return closed.isNull(); })) << "a closed dashboard is destroyed";
     EXPECT_EQ(ticking(*model), QStringList()) << "both closed";
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
         return std::holds_alternative<FeatureBranding::DockTileController::StandardIcon>(
             model->dockTile()->presented());
     })) << "with no window left to show it, the live icon's drawing is let go";
@@ -265,7 +264,7 @@ TEST_F(CompositionFixture, WithoutAPanelShowingTheTrayItemAWindowStaysVisible)
         build(c.onboarded);
         model->setTrayHostGrace(0);
         model->start(true);
-        ASSERT_TRUE(waitUntil([&] { return isOpen(c.expected); }));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return isOpen(c.expected); }));
         model->finishPendingWork();
         model.reset();
     }
@@ -278,7 +277,7 @@ TEST_F(CompositionFixture, WithoutAPanelShowingTheTrayItemAWindowStaysVisible)
     TestSupport::processEvents();
     EXPECT_FALSE(isOpen(SceneRouter::dashboard));
     env.trays->last()->setShownByPanel(false);
-    ASSERT_TRUE(waitUntil([&] { return isOpen(SceneRouter::dashboard); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return isOpen(SceneRouter::dashboard); }));
 
     // A visible window is enough: closing the panel again opens no second one.
     const int opened = dashboards;
@@ -290,11 +289,11 @@ TEST_F(CompositionFixture, WithoutAPanelShowingTheTrayItemAWindowStaysVisible)
 
 TEST_F(CompositionFixture, AnUnansweredUrgentLowEscalatesAfterThirtySecondsAndTheDashboardFloatsUntilAnswered)
 {
-    env.center->currentDelivery = doNotDisturb;
+    env.center->currentDelivery = doNotDisturbDelivery;
     build();
     model->start(true);
     followUnreachable();
-    const GlucoseAlert urgent = makeAlert(GlucoseAlertKind::urgentLow, Level::critical, env.clock->now());
+    const GlucoseAlert urgent = compositionAlert(GlucoseAlertKind::urgentLow, Level::critical, env.clock->now());
     model->store().onAlert(urgent);
     TestSupport::processEvents();
     EXPECT_EQ(env.center->added.size(), 1u) << "posted";
@@ -304,7 +303,7 @@ TEST_F(CompositionFixture, AnUnansweredUrgentLowEscalatesAfterThirtySecondsAndTh
     EXPECT_FALSE(isOpen(SceneRouter::dashboard));
     advance(1);
     EXPECT_TRUE(isOpen(SceneRouter::dashboard)) << "the escalation brings the dashboard";
-    ASSERT_TRUE(waitUntil([&] { return model->router().isPresentingAlarm(); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return model->router().isPresentingAlarm(); }));
     EXPECT_TRUE(model->router().window(SceneRouter::dashboard)->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     model->notifier().answer(urgent.id);
@@ -315,29 +314,29 @@ TEST_F(CompositionFixture, AnUnansweredUrgentLowEscalatesAfterThirtySecondsAndTh
 
 TEST_F(CompositionFixture, NoticeInputsFollowTheDeliveryTheSoundOutputAndTheAwaitingAlerts)
 {
-    env.center->currentDelivery = noServer;
+    env.center->currentDelivery = noServerDelivery;
     build();
     int told = 0;
     QObject::connect(model.get(), &AppModel::noticesChanged, model.get(), [&] { ++told; });
     model->start(true);
     followUnreachable();
-    ASSERT_TRUE(waitUntil([&] { return model->alertDelivery().has_value(); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return model->alertDelivery().has_value(); }));
     EXPECT_EQ(model->noticeInputs().deliveryNotice, std::optional(AlertDeliveryNotice::off));
     EXPECT_FALSE(model->noticeInputs().showsAlarmSoundNotice);
     const int afterStart = told;
     EXPECT_GE(afterStart, 1);
 
     // The desktop's notifications come back; activating the application reads them again.
-    env.center->currentDelivery = visible;
+    env.center->currentDelivery = visibleDelivery;
     model->didBecomeActive();
-    ASSERT_TRUE(waitUntil([&] { return !model->noticeInputs().deliveryNotice; }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !model->noticeInputs().deliveryNotice; }));
     EXPECT_EQ(told, afterStart + 1);
 
     model->soundOutput().update(Platform::SinkState{QStringLiteral("out"), true, 1});
     EXPECT_TRUE(model->noticeInputs().showsAlarmSoundNotice) << "muted output";
     EXPECT_EQ(told, afterStart + 2);
 
-    const GlucoseAlert low = makeAlert(GlucoseAlertKind::low, Level::timeSensitive, env.clock->now());
+    const GlucoseAlert low = compositionAlert(GlucoseAlertKind::low, Level::timeSensitive, env.clock->now());
     model->store().onAlert(low);
     TestSupport::processEvents();
     const DashboardNoticeInputs inputs = model->noticeInputs();
@@ -373,7 +372,7 @@ TEST_F(CompositionFixture, TheTrayMenuCarriesTheSnoozeForTheMostPressingAlertAnd
     };
     EXPECT_FALSE(titles().join(QLatin1Char('|')).contains(QStringLiteral("Snooze")));
 
-    const GlucoseAlert high = makeAlert(GlucoseAlertKind::high, Level::timeSensitive, env.clock->now());
+    const GlucoseAlert high = compositionAlert(GlucoseAlertKind::high, Level::timeSensitive, env.clock->now());
     model->store().onAlert(high);
     TestSupport::processEvents();
     ASSERT_GE(item->menu.size(), 2u);

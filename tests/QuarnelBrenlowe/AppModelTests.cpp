@@ -15,7 +15,6 @@
 
 using namespace QuarnelBrenlowe;
 using QuarnelBrenloweTests::ModelEnvironment;
-using TestSupport::waitUntil;
 using Following = AppModel::Following;
 using Change = LibreLinkUpAccount::Change;
 using SavedSignIn = AppEnvironment::SavedSignIn;
@@ -43,7 +42,7 @@ struct ModelFixture : ::testing::Test {
     void build()
     {
         model = std::make_unique<AppModel>(env.make());
-        ASSERT_TRUE(waitUntil([&] { return !model->account().isLookingUp(); }));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !model->account().isLookingUp(); }));
         TestSupport::processEvents();
     }
 };
@@ -65,7 +64,7 @@ TEST_F(ModelFixture, StartsFollowingWhatTheSettingsAndTheKeyringSay)
     ModelEnvironment signedOut;
     auto plain = std::make_unique<AppModel>(signedOut.make());
     EXPECT_EQ(plain->following(), Following::libreLinkUp()) << "until the keyring has answered";
-    ASSERT_TRUE(waitUntil([&] { return !plain->account().isLookingUp(); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !plain->account().isLookingUp(); }));
     TestSupport::processEvents();
     EXPECT_EQ(plain->following(), Following::nothing()) << "no saved sign-in: nothing to follow";
     EXPECT_EQ(plain->dataSource(), nullptr);
@@ -209,8 +208,8 @@ TEST_F(ModelFixture, FollowingAnotherPersonStoresTheChoiceAndTellsTheDataSourceT
 
     model->follow("b");
     EXPECT_EQ(model->settings().selectedPatientID(), std::optional<std::string>("b"));
-    ASSERT_TRUE(waitUntil([&] { return model->libreLinkUp()->selectedPatientID() == std::optional<std::string>("b"); }));
-    ASSERT_TRUE(waitUntil([&] { return model->dataSourceChanges() == changes + 1; }))
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return model->libreLinkUp()->selectedPatientID() == std::optional<std::string>("b"); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return model->dataSourceChanges() == changes + 1; }))
         << "the account's followAccount hands the source over again";
     EXPECT_EQ(env.recovery->back(), "watchdog on");
 }

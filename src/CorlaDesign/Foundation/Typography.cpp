@@ -357,6 +357,11 @@ double descent(const CorlaFont& font)
     return QFontMetricsF(font.qfont(measureDpi), &measureDevice()).descent();
 }
 
+double height(const CorlaFont& font)
+{
+    return ascent(font) + descent(font);
+}
+
 QSizeF size(const QString& text, const CorlaFont& font)
 {
     const QFontMetricsF metrics(font.qfont(measureDpi), &measureDevice());

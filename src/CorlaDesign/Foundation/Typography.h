@@ -120,6 +120,8 @@ namespace TextLine {
 double width(const QString& text, const CorlaFont& font);
 double ascent(const CorlaFont& font);
 double descent(const CorlaFont& font);
+/// Ascent + descent: the height of one line.
+double height(const CorlaFont& font);
 /// Width by ascent + descent.
 QSizeF size(const QString& text, const CorlaFont& font);
 /// Draws `text` with its baseline starting at `baselineOrigin`, in the painter's pen colour.

@@ -18,7 +18,7 @@ namespace corla {
 namespace {
 
 constexpr double secondsPerDay = 86'400;
-const QString dot = QStringLiteral(" \u00B7 ");
+const QString lifeSeparator = QStringLiteral(" \u00B7 ");
 
 double clamp01(double v)
 {
@@ -204,10 +204,10 @@ QString SensorLifeContent::detailText(const RenderContext& context) const
         return QStringLiteral("First readings around ")
             + GlucoseText::time(phase.date, context.locale, context.timeZone);
     case SensorPhase::Case::active:
-        return GlucoseText::shortDuration(phase.remaining) + QStringLiteral(" left") + dot + QStringLiteral("Ends ")
+        return GlucoseText::shortDuration(phase.remaining) + QStringLiteral(" left") + lifeSeparator + QStringLiteral("Ends ")
             + when(phase.date, now, context);
     case SensorPhase::Case::endingSoon:
-        return dayOf(phase.day, phase.totalDays) + dot + QStringLiteral("Ends ") + when(phase.date, now, context)
+        return dayOf(phase.day, phase.totalDays) + lifeSeparator + QStringLiteral("Ends ") + when(phase.date, now, context)
             + QStringLiteral(". Have a new sensor ready.");
     case SensorPhase::Case::ended:
         return QStringLiteral("Ended ") + when(phase.date, now, context)
@@ -222,10 +222,10 @@ QString SensorLifeContent::compactText(const RenderContext& context) const
 {
     switch (phase.which) {
     case SensorPhase::Case::warmingUp:
-        return QStringLiteral("Warming up") + dot + QStringLiteral("ready in ")
+        return QStringLiteral("Warming up") + lifeSeparator + QStringLiteral("ready in ")
             + GlucoseText::shortDuration(phase.remaining);
     case SensorPhase::Case::active:
-        return dayOf(phase.day, phase.totalDays) + dot + GlucoseText::shortDuration(phase.remaining)
+        return dayOf(phase.day, phase.totalDays) + lifeSeparator + GlucoseText::shortDuration(phase.remaining)
             + QStringLiteral(" left");
     case SensorPhase::Case::endingSoon:
         return QStringLiteral("Sensor ends in ") + GlucoseText::shortDuration(phase.remaining);

@@ -29,7 +29,7 @@ CorlaFont minLabelFont()
     f.design = corla::FontDesign::rounded;
     return f;
 }
-double lineHeight(const CorlaFont& f)
+double heroLineHeight(const CorlaFont& f)
 {
     return std::ceil(corla::TextLine::ascent(f) + corla::TextLine::descent(f));
 }
@@ -38,7 +38,7 @@ const CorlaFont& captionTitleFont()
     static const CorlaFont f = corla::font(TextStyle::title2, FontWeight::semibold);
     return f;
 }
-const CorlaFont& captionFont()
+const CorlaFont& heroCaptionFont()
 {
     static const CorlaFont f = corla::font(TextStyle::subheadline).withMonospacedDigits();
     return f;
@@ -63,8 +63,8 @@ QString WarmUpGauge::readyText(const RenderContext& context) const
 QSizeF WarmUpGauge::sizeThatFits(const RenderContext& context) const
 {
     const double width = std::max({ringSide, corla::TextLine::width(QStringLiteral("Sensor Warming Up"), captionTitleFont()),
-                                   corla::TextLine::width(readyText(context), captionFont())});
-    const double height = 8 + ringSide + 16 + lineHeight(captionTitleFont()) + 4 + lineHeight(captionFont()) + 8;
+                                   corla::TextLine::width(readyText(context), heroCaptionFont())});
+    const double height = 8 + ringSide + 16 + heroLineHeight(captionTitleFont()) + 4 + heroLineHeight(heroCaptionFont()) + 8;
     return {std::ceil(width), height};
 }
 
@@ -86,21 +86,21 @@ void WarmUpGauge::paint(QPainter& painter, const QRectF& rect, const RenderConte
     const QString minutes = context.locale.toString(minutesLeft());
     const CorlaFont big = minutesFont();
     const CorlaFont small = minLabelFont();
-    const double stackHeight = lineHeight(big) + lineHeight(small);
+    const double stackHeight = heroLineHeight(big) + heroLineHeight(small);
     double y = ring.center().y() - stackHeight / 2;
-    corla::drawTextLine(painter, QRectF(ring.left(), y, ring.width(), lineHeight(big)), minutes, big,
+    corla::drawTextLine(painter, QRectF(ring.left(), y, ring.width(), heroLineHeight(big)), minutes, big,
                         corla::foregroundColor(corla::ForegroundStyle::primary, context), Qt::AlignHCenter);
-    y += lineHeight(big);
-    corla::drawTextLine(painter, QRectF(ring.left(), y, ring.width(), lineHeight(small)), QStringLiteral("min"), small,
+    y += heroLineHeight(big);
+    corla::drawTextLine(painter, QRectF(ring.left(), y, ring.width(), heroLineHeight(small)), QStringLiteral("min"), small,
                         corla::foregroundColor(corla::ForegroundStyle::secondary, context), Qt::AlignHCenter);
 
     y = ring.bottom() + 16;
-    corla::drawTextLine(painter, QRectF(rect.left(), y, rect.width(), lineHeight(captionTitleFont())),
+    corla::drawTextLine(painter, QRectF(rect.left(), y, rect.width(), heroLineHeight(captionTitleFont())),
                         QStringLiteral("Sensor Warming Up"), captionTitleFont(),
                         corla::foregroundColor(corla::ForegroundStyle::primary, context), Qt::AlignHCenter);
-    y += lineHeight(captionTitleFont()) + 4;
-    corla::drawTextLine(painter, QRectF(rect.left(), y, rect.width(), lineHeight(captionFont())), readyText(context),
-                        captionFont(), corla::foregroundColor(corla::ForegroundStyle::secondary, context),
+    y += heroLineHeight(captionTitleFont()) + 4;
+    corla::drawTextLine(painter, QRectF(rect.left(), y, rect.width(), heroLineHeight(heroCaptionFont())), readyText(context),
+                        heroCaptionFont(), corla::foregroundColor(corla::ForegroundStyle::secondary, context),
                         Qt::AlignHCenter);
     painter.restore();
 }
@@ -148,7 +148,7 @@ QSizeF NoReadingsHero::sizeThatFits(const RenderContext&) const
 {
     const QSizeF m = messageSize();
     const double width = std::max({circleSide, corla::TextLine::width(title, titleFont()), m.width()});
-    return {std::ceil(width), std::ceil(8 + circleSide + 16 + lineHeight(titleFont()) + 4 + m.height() + 8)};
+    return {std::ceil(width), std::ceil(8 + circleSide + 16 + heroLineHeight(titleFont()) + 4 + m.height() + 8)};
 }
 
 void NoReadingsHero::paint(QPainter& painter, const QRectF& rect, const RenderContext& context) const
@@ -163,9 +163,9 @@ void NoReadingsHero::paint(QPainter& painter, const QRectF& rect, const RenderCo
     paintSymbol(painter, symbol.toStdString(), QRectF(midX - 15, circle.center().y() - 15, 30, 30),
                 corla::foregroundColor(corla::ForegroundStyle::secondary, context));
     double y = circle.bottom() + 16;
-    corla::drawTextLine(painter, QRectF(rect.left(), y, rect.width(), lineHeight(titleFont())), title, titleFont(),
+    corla::drawTextLine(painter, QRectF(rect.left(), y, rect.width(), heroLineHeight(titleFont())), title, titleFont(),
                         corla::foregroundColor(corla::ForegroundStyle::primary, context), Qt::AlignHCenter);
-    y += lineHeight(titleFont()) + 4;
+    y += heroLineHeight(titleFont()) + 4;
     const QSizeF m = messageSize();
     corla::WrappedText{message, messageFont()}.paint(painter, QRectF(midX - m.width() / 2, y, m.width(), m.height()),
                                                      corla::foregroundColor(corla::ForegroundStyle::secondary, context),

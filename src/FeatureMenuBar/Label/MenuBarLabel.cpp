@@ -13,7 +13,18 @@
 
 namespace FeatureMenuBar {
 
-using namespace LabelParts;
+using LabelParts::AppGlyph;
+using LabelParts::CueSymbol;
+using LabelParts::DashedRing;
+using LabelParts::DeltaSlot;
+using LabelParts::Ink;
+using LabelParts::KnockoutBadge;
+using LabelParts::NoSignalRing;
+using LabelParts::NumberSlot;
+using LabelParts::PlaceholderBars;
+using LabelParts::StatusKeyline;
+using LabelParts::TextBox;
+using LabelParts::UrgentPill;
 using CorlaEngine::MenuBarStyle;
 using CorlaEngine::MenuBarTint;
 using C = MenuBarLabelContent;

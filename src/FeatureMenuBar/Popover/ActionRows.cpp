@@ -21,7 +21,7 @@ namespace {
 constexpr double horizontalPadding = 10;
 constexpr double symbolFrameWidth = 20;
 constexpr double symbolPointSize = 13;
-constexpr double spacing = 8;
+constexpr double rowSpacing = 8;
 constexpr double highlightRadius = 18;
 constexpr int outerPadding = 6;
 
@@ -62,8 +62,8 @@ RowHighlight ActionRowButton::highlightLevel() const
 
 QSize ActionRowButton::sizeHint() const
 {
-    const double w = horizontalPadding * 2 + symbolFrameWidth + spacing + corla::TextLine::width(row_.title, titleFont())
-        + spacing + corla::TextLine::width(row_.shortcutText(), titleFont());
+    const double w = horizontalPadding * 2 + symbolFrameWidth + rowSpacing + corla::TextLine::width(row_.title, titleFont())
+        + rowSpacing + corla::TextLine::width(row_.shortcutText(), titleFont());
     return {static_cast<int>(std::ceil(w)), rowHeight};
 }
 
@@ -86,13 +86,13 @@ void ActionRowButton::paintEvent(QPaintEvent*)
                           QRectF(x + (symbolFrameWidth - symbolPointSize) / 2, r.center().y() - symbolPointSize / 2,
                                  symbolPointSize, symbolPointSize),
                           secondary);
-    x += symbolFrameWidth + spacing;
+    x += symbolFrameWidth + rowSpacing;
     const corla::CorlaFont f = titleFont();
     const double h = corla::TextLine::ascent(f) + corla::TextLine::descent(f);
     const QString shortcut = row_.shortcutText();
     const double shortcutWidth = shortcut.isEmpty() ? 0 : corla::TextLine::width(shortcut, f);
     const double right = r.right() - horizontalPadding;
-    corla::drawTextLine(p, QRectF(x, r.center().y() - h / 2, std::max(0.0, right - shortcutWidth - spacing - x), h),
+    corla::drawTextLine(p, QRectF(x, r.center().y() - h / 2, std::max(0.0, right - shortcutWidth - rowSpacing - x), h),
                         row_.title, f, corla::foregroundColor(corla::ForegroundStyle::primary, context_));
     if (!shortcut.isEmpty()) {
         corla::drawTextLine(p, QRectF(right - shortcutWidth, r.center().y() - h / 2, shortcutWidth, h), shortcut, f,

@@ -12,7 +12,7 @@ namespace FeatureMenuBar {
 namespace {
 
 constexpr double dotSide = 7;
-constexpr double spacing = 4;
+constexpr double headerSpacing = 4;
 
 corla::CorlaFont valueFont()
 {
@@ -55,12 +55,12 @@ void ChartHeaderLine::paint(QPainter& painter, const QRectF& rect, const corla::
     painter.setBrush(corla::GlucosePalette::color(corla::GlucoseColorRole::fill, s.status, context.statusVariant()));
     painter.drawEllipse(QRectF(x, baseline - dotSide, dotSide, dotSide));
     painter.restore();
-    x += dotSide + spacing;
+    x += dotSide + headerSpacing;
     const QString value = PopoverTexts::scrubbedValue(s.reading.mgdL, s.unit, context.locale);
     painter.save();
     painter.setPen(corla::foregroundColor(corla::ForegroundStyle::primary, context));
     corla::TextLine::draw(painter, QPointF(x, baseline), value, vf);
-    x += corla::TextLine::width(value, vf) + spacing;
+    x += corla::TextLine::width(value, vf) + headerSpacing;
     painter.setPen(secondary);
     const QString caption = PopoverTexts::scrubbedCaption(s.status, s.unit, context.localDate(s.reading.date),
                                                           context.locale, context.timeZone);

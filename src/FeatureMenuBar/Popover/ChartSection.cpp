@@ -11,7 +11,7 @@
 namespace FeatureMenuBar {
 
 namespace {
-constexpr int spacing = 8;
+constexpr int sectionSpacing = 8;
 }
 
 ChartSection::ChartSection(const CorlaEngine::GlucoseStore& store, PopoverModel& model, QWidget* parent)
@@ -24,10 +24,10 @@ ChartSection::ChartSection(const CorlaEngine::GlucoseStore& store, PopoverModel&
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
+    column->setSpacing(sectionSpacing);
     auto* line = new QHBoxLayout;
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(spacing);
+    line->setSpacing(sectionSpacing);
     header_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     header_->setFixedHeight(static_cast<int>(ChartHeaderLine::height));
     line->addWidget(header_, 1);

@@ -14,11 +14,11 @@ constexpr double spacing = 8;
 constexpr double symbolWidth = 18;
 constexpr double symbolHeight = 16;
 
-corla::CorlaFont titleFont()
+corla::CorlaFont noticeTitleFont()
 {
     return corla::font(corla::TextStyle::subheadline, corla::FontWeight::semibold);
 }
-corla::CorlaFont messageFont()
+corla::CorlaFont noticeMessageFont()
 {
     return corla::font(corla::TextStyle::caption);
 }
@@ -38,8 +38,8 @@ Parts measure(const NoticeCard& card)
 {
     Parts p;
     p.inner = std::max(40.0, card.width - 2 * NoticeCard::padding);
-    p.titleHeight = corla::WrappedText{card.card.title, titleFont()}.sizeFor(p.inner - symbolWidth - spacing).height();
-    p.messageHeight = corla::WrappedText{card.card.message, messageFont()}.sizeFor(p.inner).height();
+    p.titleHeight = corla::WrappedText{card.card.title, noticeTitleFont()}.sizeFor(p.inner - symbolWidth - spacing).height();
+    p.messageHeight = corla::WrappedText{card.card.message, noticeMessageFont()}.sizeFor(p.inner).height();
     return p;
 }
 
@@ -62,16 +62,16 @@ void NoticeCard::paint(QPainter& painter, const QRectF& rect, const corla::Rende
     const QColor secondary = corla::foregroundColor(corla::ForegroundStyle::secondary, inner);
     const QColor primary = corla::foregroundColor(corla::ForegroundStyle::primary, inner);
     // The symbol sits on the title's first line.
-    const double firstLine = corla::TextLine::ascent(titleFont()) + corla::TextLine::descent(titleFont());
+    const double firstLine = corla::TextLine::ascent(noticeTitleFont()) + corla::TextLine::descent(noticeTitleFont());
     const QRectF symbolFrame(x, y + (firstLine - symbolHeight) / 2, symbolWidth, symbolHeight);
     const double side = std::min(symbolWidth, symbolHeight);
     corla::Symbols::paint(painter, card.symbol.toStdString(),
                           QRectF(symbolFrame.center().x() - side / 2, symbolFrame.center().y() - side / 2, side, side),
                           secondary);
-    corla::WrappedText{card.title, titleFont()}.paint(
+    corla::WrappedText{card.title, noticeTitleFont()}.paint(
         painter, QRectF(x + symbolWidth + spacing, y, p.inner - symbolWidth - spacing, p.titleHeight), primary);
     y += std::max(p.titleHeight, symbolHeight) + spacing;
-    corla::WrappedText{card.message, messageFont()}.paint(painter, QRectF(x, y, p.inner, p.messageHeight), secondary);
+    corla::WrappedText{card.message, noticeMessageFont()}.paint(painter, QRectF(x, y, p.inner, p.messageHeight), secondary);
     s.paintBorder(painter, rect, context);
 }
 

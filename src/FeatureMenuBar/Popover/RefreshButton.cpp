@@ -12,8 +12,8 @@
 namespace FeatureMenuBar {
 
 namespace {
-constexpr double symbolPointSize = 13;
-constexpr double spinnerSide = 14;
+constexpr double buttonSymbolPointSize = 13;
+constexpr double buttonSpinnerSide = 14;
 constexpr double hoverOpacity = 0.1;
 constexpr int spokes = 12;
 } // namespace
@@ -92,16 +92,16 @@ void RefreshButton::paintEvent(QPaintEvent*)
         auto values = std::make_shared<QHash<QString, double>>();
         values->insert(corla::EmptyState::spinnerChannel, static_cast<double>(phase_) / spokes);
         c.animatedValues = values;
-        const QRectF box(r.center().x() - spinnerSide / 2, r.center().y() - spinnerSide / 2, spinnerSide, spinnerSide);
-        corla::ProgressSpinner{spinnerSide}.paint(p, box, c);
+        const QRectF box(r.center().x() - buttonSpinnerSide / 2, r.center().y() - buttonSpinnerSide / 2, buttonSpinnerSide, buttonSpinnerSide);
+        corla::ProgressSpinner{buttonSpinnerSide}.paint(p, box, c);
         return;
     }
     QColor ink = corla::foregroundColor(corla::ForegroundStyle::secondary, context_);
     if (!isEnabled()) {
         ink = corla::foregroundColor(corla::ForegroundStyle::tertiary, context_);
     }
-    const QRectF box(r.center().x() - symbolPointSize / 2, r.center().y() - symbolPointSize / 2, symbolPointSize,
-                     symbolPointSize);
+    const QRectF box(r.center().x() - buttonSymbolPointSize / 2, r.center().y() - buttonSymbolPointSize / 2, buttonSymbolPointSize,
+                     buttonSymbolPointSize);
     corla::Symbols::paint(p, "arrow.clockwise", box, ink);
 }
 

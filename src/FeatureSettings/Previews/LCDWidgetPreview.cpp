@@ -21,7 +21,7 @@ using corla::RenderContext;
 
 namespace {
 
-QColor srgb(double red, double green, double blue)
+QColor lcdSrgb(double red, double green, double blue)
 {
     return QColor::fromRgbF(static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue));
 }
@@ -57,8 +57,8 @@ void paintBezel(QPainter& painter, const QRectF& rect, bool dark)
 {
     const double radius = LCDWidgetPreview::caseCornerRadius;
     QLinearGradient plate(rect.topLeft(), rect.bottomLeft());
-    plate.setColorAt(0, dark ? srgb(0.2, 0.2, 0.23) : srgb(0.96, 0.95, 0.94));
-    plate.setColorAt(1, dark ? srgb(0.12, 0.12, 0.13) : srgb(0.85, 0.84, 0.82));
+    plate.setColorAt(0, dark ? lcdSrgb(0.2, 0.2, 0.23) : lcdSrgb(0.96, 0.95, 0.94));
+    plate.setColorAt(1, dark ? lcdSrgb(0.12, 0.12, 0.13) : lcdSrgb(0.85, 0.84, 0.82));
     painter.fillPath(corla::continuousRoundedRect(rect, radius), plate);
     QLinearGradient highlight(QPointF(rect.center().x(), rect.top()), rect.center());
     highlight.setColorAt(0, corla::withOpacity(Qt::white, dark ? 0.22 : 0.9));
@@ -90,15 +90,15 @@ void paintPageBars(QPainter& painter, const QRectF& canvas, const LCDStyle& styl
 
 const LCDStyle& LCDWidgetPreview::urgentLowLight()
 {
-    static const LCDStyle style{srgb(0.165, 0.024, 0.031), 0.075, 0.16, 0.0,
-                                srgb(1.0, 0.788, 0.753),   srgb(0.961, 0.58, 0.525), 0.2};
+    static const LCDStyle style{lcdSrgb(0.165, 0.024, 0.031), 0.075, 0.16, 0.0,
+                                lcdSrgb(1.0, 0.788, 0.753),   lcdSrgb(0.961, 0.58, 0.525), 0.2};
     return style;
 }
 
 const LCDStyle& LCDWidgetPreview::urgentLowDark()
 {
-    static const LCDStyle style{srgb(1.0, 0.431, 0.416), 0.08, 0.0, 0.6,
-                                srgb(0.141, 0.063, 0.063), srgb(0.082, 0.027, 0.027), 0.06};
+    static const LCDStyle style{lcdSrgb(1.0, 0.431, 0.416), 0.08, 0.0, 0.6,
+                                lcdSrgb(0.141, 0.063, 0.063), lcdSrgb(0.082, 0.027, 0.027), 0.06};
     return style;
 }
 

@@ -1,4 +1,5 @@
 #include "CorlaDesign/Foundation/GlucoseText.h"
+#include "TestSupport/Locales.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -13,11 +14,11 @@ using namespace corla;
 namespace GT = corla::GlucoseText;
 
 namespace {
-const QLocale english(QLocale::English, QLocale::UnitedStates);
-const QLocale german(QLocale::German, QLocale::Germany);
+using TestSupport::english;
+using TestSupport::german;
 constexpr GlucoseUnit mg = GlucoseUnit::mgdL;
 constexpr GlucoseUnit mmol = GlucoseUnit::mmolL;
-const QTimeZone utc = QTimeZone::utc();
+using TestSupport::utc;
 
 Date utcDate(int y, int mo, int d, int h, int mi)
 {

@@ -6,20 +6,20 @@ using namespace corla;
 
 namespace {
 
-constexpr Date moment = 1'768'816'800;
+constexpr Date graphMoment = 1'768'816'800;
 using Span = LCDGraph::Span;
 using Spans = std::vector<std::optional<Span>>;
 
 LCDGraph graph(std::vector<GlucoseReading> readings, int columns = 12, int rows = 10, double window = 43'200)
 {
-    return LCDGraph(std::move(readings), TargetRange::standard, window, moment, columns, rows, LCDStyle::lemon(),
+    return LCDGraph(std::move(readings), TargetRange::standard, window, graphMoment, columns, rows, LCDStyle::lemon(),
                     GlucoseUnit::mgdL);
 }
 
-RenderContext context(double serviceClockOffset = 0)
+RenderContext graphContext(double serviceClockOffset = 0)
 {
     RenderContext c;
-    c.now = moment;
+    c.now = graphMoment;
     c.serviceClockOffset = serviceClockOffset;
     return c;
 }
@@ -42,14 +42,14 @@ TEST(LCDGraph, ReadingsFillColumnSpansInsideTheWindow)
 {
     const double column = 43'200.0 / 12;
     const LCDGraph g = graph({
-        {moment - 43'200, 120},            // exactly at the start: left out
-        {moment - 43'199, 200},            // first column
-        {moment - 2 * column + 10, 100},   // column 10, with the next one
-        {moment - 2 * column + 600, 160},
-        {moment + 30, 250},                // a minute ahead: the last column
-        {moment + 90, 300},                // further ahead: left out
+        {graphMoment - 43'200, 120},            // exactly at the start: left out
+        {graphMoment - 43'199, 200},            // first column
+        {graphMoment - 2 * column + 10, 100},   // column 10, with the next one
+        {graphMoment - 2 * column + 600, 160},
+        {graphMoment + 30, 250},                // a minute ahead: the last column
+        {graphMoment + 90, 300},                // further ahead: left out
     });
-    const Spans spans = g.columnSpans(moment);
+    const Spans spans = g.columnSpans(graphMoment);
     ASSERT_EQ(spans.size(), 12);
     EXPECT_EQ(spans[0], (Span{6, 6}));
     EXPECT_EQ(spans[10], (Span{2, 4}));
@@ -58,7 +58,7 @@ TEST(LCDGraph, ReadingsFillColumnSpansInsideTheWindow)
         EXPECT_FALSE(spans[static_cast<std::size_t>(i)]) << i;
     }
     // The summary takes every reading from the window's start on, ahead of the drawing too.
-    EXPECT_EQ(g.accessibilitySummary(moment, context()),
+    EXPECT_EQ(g.accessibilitySummary(graphMoment, graphContext()),
               "Last 12 hours. Lowest 100 milligrams per deciliter, highest 300 milligrams per deciliter");
 }
 
@@ -85,15 +85,15 @@ TEST(LCDGraph, StepsBetweenNeighbouringColumnsAreBridged)
 
 TEST(LCDGraph, InitialiserMinimumsAndSummaryHours)
 {
-    const LCDGraph small({}, TargetRange::standard, 3600, moment, 1, 2, LCDStyle::night(), GlucoseUnit::mgdL);
+    const LCDGraph small({}, TargetRange::standard, 3600, graphMoment, 1, 2, LCDStyle::night(), GlucoseUnit::mgdL);
     EXPECT_EQ(small.columns, 2);
     EXPECT_EQ(small.rows, 3);
-    EXPECT_EQ(small.accessibilitySummary(moment, context()), "No readings");
-    EXPECT_EQ(small.accessibility(context()).label, "Glucose graph");
+    EXPECT_EQ(small.accessibilitySummary(graphMoment, graphContext()), "No readings");
+    EXPECT_EQ(small.accessibility(graphContext()).label, "Glucose graph");
 
-    const std::vector<GlucoseReading> one{{moment - 60, 72}};
-    EXPECT_TRUE(graph(one, 12, 10, 10'800).accessibilitySummary(moment, context()).startsWith("Last 3 hours."));
-    EXPECT_TRUE(graph(one, 12, 10, 5'400).accessibilitySummary(moment, context()).startsWith("Last 2 hours."));
+    const std::vector<GlucoseReading> one{{graphMoment - 60, 72}};
+    EXPECT_TRUE(graph(one, 12, 10, 10'800).accessibilitySummary(graphMoment, graphContext()).startsWith("Last 3 hours."));
+    EXPECT_TRUE(graph(one, 12, 10, 5'400).accessibilitySummary(graphMoment, graphContext()).startsWith("Last 2 hours."));
 }
 
 // Reading dates are the service's: with its clock 90 s ahead, the newest reading is dated
@@ -101,27 +101,27 @@ TEST(LCDGraph, InitialiserMinimumsAndSummaryHours)
 TEST(LCDGraph, ServiceClockAheadStillShowsTheNewestReading)
 {
     const double offset = 90;
-    const LCDGraph g = graph({{moment - 43'000 + offset, 100}, {moment + offset, 220}});
-    const Spans spans = g.columnSpans(moment, offset);
+    const LCDGraph g = graph({{graphMoment - 43'000 + offset, 100}, {graphMoment + offset, 220}});
+    const Spans spans = g.columnSpans(graphMoment, offset);
     EXPECT_EQ(spans.back(), (Span{6, 6}));
     EXPECT_EQ(spans.front(), (Span{2, 2}));
-    EXPECT_FALSE(g.columnSpans(moment, 0).back()) << "judged on the service clock it would be lost";
-    EXPECT_EQ(g.accessibilitySummary(moment, context(offset)),
+    EXPECT_FALSE(g.columnSpans(graphMoment, 0).back()) << "judged on the service clock it would be lost";
+    EXPECT_EQ(g.accessibilitySummary(graphMoment, graphContext(offset)),
               "Last 12 hours. Lowest 100 milligrams per deciliter, highest 220 milligrams per deciliter");
 
     const QRectF rect(0, 0, 240, 100);
     const LCDGraph::Geometry geo = g.geometry(rect);
     const QPointF newestDot(geo.margin + geo.gutter + geo.gutterGap + 11.5 * geo.columnPitch,
                             geo.margin + (9 - 6 + 0.5) * geo.rowPitch);
-    EXPECT_TRUE(g.outlines(rect, moment, offset).lit.contains(newestDot)) << "the newest dot is lit";
-    EXPECT_FALSE(g.outlines(rect, moment, 0).lit.contains(newestDot));
+    EXPECT_TRUE(g.outlines(rect, graphMoment, offset).lit.contains(newestDot)) << "the newest dot is lit";
+    EXPECT_FALSE(g.outlines(rect, graphMoment, 0).lit.contains(newestDot));
 }
 
 TEST(LCDGraph, OutlinesSortEveryDotAndAddFourTicks)
 {
     const LCDGraph g = graph({}, 24, 10);
     const QRectF rect(0, 0, 200, 100);
-    const LCDGraph::Outlines o = g.outlines(rect, moment, 0);
+    const LCDGraph::Outlines o = g.outlines(rect, graphMoment, 0);
     const LCDGraph::Geometry geo = g.geometry(rect);
     EXPECT_NEAR(geo.margin, 4, 1e-9);
     EXPECT_NEAR(geo.gutter, 5, 1e-9);

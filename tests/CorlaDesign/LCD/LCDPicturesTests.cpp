@@ -21,7 +21,7 @@ using namespace corla;
 
 namespace {
 
-constexpr Date moment = 1'768'816'800;
+constexpr Date picturesMoment = 1'768'816'800;
 
 /// A component on a screen of its own, with a margin of backplane around it.
 struct OnScreen {
@@ -54,7 +54,7 @@ std::vector<GlucoseReading> day()
             continue; // a gap in the signal
         }
         const double t = i / 144.0;
-        readings.push_back({moment - 43'200 + i * 300, 120 + 80 * std::sin(t * 9) + 40 * std::sin(t * 23)});
+        readings.push_back({picturesMoment - 43'200 + i * 300, 120 + 80 * std::sin(t * 9) + 40 * std::sin(t * 23)});
     }
     return readings;
 }
@@ -67,7 +67,7 @@ TEST(LCDPictures, EveryComponentInBothPresets)
     TestSupport::TemporaryFolder temporary;
     const QString folder = kept.isEmpty() ? temporary.path() : kept;
     RenderContext c;
-    c.now = moment;
+    c.now = picturesMoment;
     c.isSnapshotRendering = true;
     c.timeZone = QTimeZone::utc();
 
@@ -98,13 +98,13 @@ TEST(LCDPictures, EveryComponentInBothPresets)
             add(QStringLiteral("rose-%1").arg(static_cast<int>(t)), LCDTrendIndicator(t, style), QSizeF(90, 90));
         }
         add("trend-screen-stale",
-            LCDTrendScreen(GlucoseReading{moment - 480, 120, TrendArrow::falling}, moment, style), QSizeF(110, 110));
-        add("trend-screen-no-reading", LCDTrendScreen(std::nullopt, moment, style), QSizeF(110, 110));
-        add("graph-24x10", LCDGraph(day(), TargetRange::standard, 43'200, moment, 24, 10, style, GlucoseUnit::mgdL),
+            LCDTrendScreen(GlucoseReading{picturesMoment - 480, 120, TrendArrow::falling}, picturesMoment, style), QSizeF(110, 110));
+        add("trend-screen-no-reading", LCDTrendScreen(std::nullopt, picturesMoment, style), QSizeF(110, 110));
+        add("graph-24x10", LCDGraph(day(), TargetRange::standard, 43'200, picturesMoment, 24, 10, style, GlucoseUnit::mgdL),
             QSizeF(150, 90));
-        add("graph-52x10", LCDGraph(day(), TargetRange::standard, 43'200, moment, 52, 10, style, GlucoseUnit::mgdL),
+        add("graph-52x10", LCDGraph(day(), TargetRange::standard, 43'200, picturesMoment, 52, 10, style, GlucoseUnit::mgdL),
             QSizeF(344, 110));
-        add("graph-empty", LCDGraph({}, TargetRange::standard, 43'200, moment, 24, 10, style, GlucoseUnit::mgdL),
+        add("graph-empty", LCDGraph({}, TargetRange::standard, 43'200, picturesMoment, 24, 10, style, GlucoseUnit::mgdL),
             QSizeF(150, 90));
 
         for (const auto& [name, picture] : pictures) {

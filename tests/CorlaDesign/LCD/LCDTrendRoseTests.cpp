@@ -7,12 +7,12 @@ using Part = LCDRose::Part;
 
 namespace {
 
-constexpr Date moment = 1'768'816'800;
+constexpr Date roseMoment = 1'768'816'800;
 
-RenderContext context()
+RenderContext roseContext()
 {
     RenderContext c;
-    c.now = moment;
+    c.now = roseMoment;
     return c;
 }
 
@@ -85,9 +85,9 @@ TEST(LCDTrendDescription, CaptionAndSpokenTextByAge)
         const char* caption;
         const char* spoken;
     };
-    const GlucoseReading falling{moment, 120, TrendArrow::falling};
-    const GlucoseReading none{moment, 120, std::nullopt};
-    const GlucoseReading unknown{moment, 120, TrendArrow::unknown};
+    const GlucoseReading falling{roseMoment, 120, TrendArrow::falling};
+    const GlucoseReading none{roseMoment, 120, std::nullopt};
+    const GlucoseReading unknown{roseMoment, 120, TrendArrow::unknown};
     const std::vector<Case> cases{
         {"no reading", std::nullopt, Freshness::fresh(), TrendArrow::unknown, "no reading", "No reading"},
         {"fresh", falling, Freshness::fresh(), TrendArrow::falling, "falling", "Falling"},
@@ -107,22 +107,22 @@ TEST(LCDTrendDescription, CaptionAndSpokenTextByAge)
 
 TEST(LCDTrendIndicator, BareTrendOrAgeingReading)
 {
-    RenderContext c = context();
+    RenderContext c = roseContext();
     EXPECT_EQ(LCDTrendIndicator(TrendArrow::stable, LCDStyle::lemon()).accessibility(c).value, "Steady");
     EXPECT_EQ(LCDTrendIndicator(TrendArrow::stable, LCDStyle::lemon()).accessibility(c).label, "Trend");
 
-    const GlucoseReading reading{moment - 480, 120, TrendArrow::falling};
-    const auto frozen = LCDTrendIndicator::fromReading(reading, moment, LCDStyle::lemon());
+    const GlucoseReading reading{roseMoment - 480, 120, TrendArrow::falling};
+    const auto frozen = LCDTrendIndicator::fromReading(reading, roseMoment, LCDStyle::lemon());
     EXPECT_EQ(frozen.accessibility(c).value, "Falling, not current");
     EXPECT_EQ(frozen.content(c).trend, TrendArrow::falling);
 
     const auto live = LCDTrendIndicator::fromReading(reading, std::nullopt, LCDStyle::lemon());
-    c.now = moment + 720; // 20 minutes old
+    c.now = roseMoment + 720; // 20 minutes old
     EXPECT_EQ(live.content(c).trend, TrendArrow::unknown);
     EXPECT_EQ(live.accessibility(c).value, "No trend, signal lost");
 
-    const LCDTrendScreen screen(reading, moment, LCDStyle::night());
-    const auto content = screen.content(context());
+    const LCDTrendScreen screen(reading, roseMoment, LCDStyle::night());
+    const auto content = screen.content(roseContext());
     EXPECT_EQ(content.caption, "8 min ago");
     EXPECT_EQ(content.content.label, "Falling, not current");
 }

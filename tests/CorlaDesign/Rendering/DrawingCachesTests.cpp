@@ -28,7 +28,7 @@ QFont digitsFont()
 // Symbols the size of text (their thickened outlines are cached), a badged one, a number
 // shaped with tabular figures (its line and face are cached) and text that Qt lays out in a
 // font made before the release (its engine came from Qt's font cache).
-QImage drawing(const QFont& kept)
+QImage textDrawing(const QFont& kept)
 {
     QImage image(200, 40, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -53,15 +53,15 @@ TEST(DrawingCaches, WhatIsDrawnAfterAReleaseEqualsWhatWasDrawnBefore)
 {
     ASSERT_TRUE(TabularLine::hasTabularFigures(digitsFont())) << "the number is shaped by us, not by Qt";
     const QFont kept = Font::glucoseUnit(GlucoseValueSize::menuBar).qfont(96);
-    const QImage before = drawing(kept);
+    const QImage before = textDrawing(kept);
     ASSERT_TRUE(TabularLine::shape(QStringLiteral("120"), digitsFont(), 24, 0.5));
     ASSERT_GT(LayerCache::shared().count(), 0u) << "the layer is kept";
     releaseDrawingCaches();
     EXPECT_EQ(LayerCache::shared().count(), 0u);
-    EXPECT_EQ(drawing(kept), before);
+    EXPECT_EQ(textDrawing(kept), before);
     releaseDrawingCaches();
     releaseDrawingCaches();
-    EXPECT_EQ(drawing(kept), before) << "released twice over";
+    EXPECT_EQ(textDrawing(kept), before) << "released twice over";
 }
 
 TEST(DrawingCaches, ReleasingWhileAnotherThreadShapesAndOutlines)

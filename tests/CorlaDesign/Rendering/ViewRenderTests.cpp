@@ -29,12 +29,12 @@ using namespace corla;
 
 namespace {
 
-constexpr Date moment = 1'768'816'800; // 2026-01-19 10:00 UTC
+constexpr Date renderMoment = 1'768'816'800; // 2026-01-19 10:00 UTC
 
 RenderContext snapshotContext(PaletteVariant variant)
 {
     RenderContext c = RenderContext::forVariant(variant);
-    c.now = moment;
+    c.now = renderMoment;
     c.isSnapshotRendering = true;
     c.timeZone = QTimeZone::utc();
     return c;
@@ -108,7 +108,7 @@ std::vector<Entry> gallery()
     add("value-mmol-medium",
         GlucoseValueView(120, GlucoseUnit::mmolL, S::medium, Freshness::fresh(), RangeStatus::inRange));
     add("value-no-reading-hero",
-        GlucoseValueView::fromReading(std::nullopt, TargetRange::standard, GlucoseUnit::mgdL, S::hero, moment));
+        GlucoseValueView::fromReading(std::nullopt, TargetRange::standard, GlucoseUnit::mgdL, S::hero, renderMoment));
     add("value-placeholder-40pt", GlucoseValuePlaceholder::withPointSize(40));
 
     // Trend arrows and badges
@@ -130,30 +130,30 @@ std::vector<Entry> gallery()
     // Readouts
     for (S s : allGlucoseValueSizes) {
         const auto readout = [&](Date age, std::optional<TrendArrow> trend, double value) {
-            return GlucoseReadout::fromReading(GlucoseReading { moment - age, value, trend }, TargetRange::standard,
-                GlucoseUnit::mgdL, s, moment, St::neutral, true);
+            return GlucoseReadout::fromReading(GlucoseReading { renderMoment - age, value, trend }, TargetRange::standard,
+                GlucoseUnit::mgdL, s, renderMoment, St::neutral, true);
         };
         add("readout-fresh-" + sizeName(s), readout(60, TrendArrow::rising, 142));
         add("readout-fresh-no-trend-" + sizeName(s), readout(60, std::nullopt, 142));
         add("readout-stale-" + sizeName(s), readout(420, TrendArrow::falling, 142));
         add("readout-signal-loss-" + sizeName(s), readout(1500, TrendArrow::falling, 142));
         add("readout-none-" + sizeName(s),
-            GlucoseReadout::fromReading(std::nullopt, TargetRange::standard, GlucoseUnit::mgdL, s, moment));
+            GlucoseReadout::fromReading(std::nullopt, TargetRange::standard, GlucoseUnit::mgdL, s, renderMoment));
     }
     add("readout-urgent-low-quick-hero",
-        GlucoseReadout::fromReading(GlucoseReading { moment - 30, 49, TrendArrow::fallingQuickly },
-            TargetRange::standard, GlucoseUnit::mgdL, S::hero, moment, St::statusTinted));
+        GlucoseReadout::fromReading(GlucoseReading { renderMoment - 30, 49, TrendArrow::fallingQuickly },
+            TargetRange::standard, GlucoseUnit::mgdL, S::hero, renderMoment, St::statusTinted));
 
     // Labels
     add("delta-full", DeltaLabel { 5, GlucoseUnit::mgdL, 900, DeltaLabel::Style::full });
     add("delta-compact-fall-mmol", DeltaLabel { -12, GlucoseUnit::mmolL, 900, DeltaLabel::Style::compact });
     add("delta-unchanged", DeltaLabel { 0.2, GlucoseUnit::mgdL, 300, DeltaLabel::Style::compact });
     add("delta-none", DeltaLabel { std::nullopt, GlucoseUnit::mgdL, 900, DeltaLabel::Style::full });
-    add("freshness-none", FreshnessLabel { std::nullopt, moment });
-    add("freshness-fresh-dot", FreshnessLabel { moment - 240, moment, true });
-    add("freshness-fresh-no-dot", FreshnessLabel { moment - 20, moment, false });
-    add("freshness-stale", FreshnessLabel { moment - 420, moment, true });
-    add("freshness-signal-lost", FreshnessLabel { moment - 1500, moment, true });
+    add("freshness-none", FreshnessLabel { std::nullopt, renderMoment });
+    add("freshness-fresh-dot", FreshnessLabel { renderMoment - 240, renderMoment, true });
+    add("freshness-fresh-no-dot", FreshnessLabel { renderMoment - 20, renderMoment, false });
+    add("freshness-stale", FreshnessLabel { renderMoment - 420, renderMoment, true });
+    add("freshness-signal-lost", FreshnessLabel { renderMoment - 1500, renderMoment, true });
 
     const std::vector<std::pair<QString, StatusChipKind>> kinds {
         { "urgent-low", StatusChipKind::glucose(RangeStatus::urgentLow) },
@@ -169,7 +169,7 @@ std::vector<Entry> gallery()
         { "sensor-ended", StatusChipKind::sensorEnded() },
         { "offline", StatusChipKind::offline() },
         { "paused", StatusChipKind::paused() },
-        { "paused-until", StatusChipKind::pausedUntil(moment + 2 * 3600) },
+        { "paused-until", StatusChipKind::pausedUntil(renderMoment + 2 * 3600) },
         { "demo", StatusChipKind::demo() },
     };
     for (const auto& [name, kind] : kinds) {
@@ -179,7 +179,7 @@ std::vector<Entry> gallery()
 
     // Sensor life
     const auto sensor = [](double startedAgo, double lifetime = 14 * 86'400.0) {
-        return SensorInfo { std::nullopt, moment - startedAgo, lifetime, 3600 };
+        return SensorInfo { std::nullopt, renderMoment - startedAgo, lifetime, 3600 };
     };
     const std::vector<std::pair<QString, std::optional<SensorInfo>>> sensors {
         { "warming-up", sensor(1800) },
@@ -190,8 +190,8 @@ std::vector<Entry> gallery()
         { "unknown", std::nullopt },
     };
     for (const auto& [name, info] : sensors) {
-        add("sensor-full-" + name, SensorLifeView { info, SensorLifeView::Style::full, moment });
-        add("sensor-compact-" + name, SensorLifeView { info, SensorLifeView::Style::compact, moment });
+        add("sensor-full-" + name, SensorLifeView { info, SensorLifeView::Style::full, renderMoment });
+        add("sensor-compact-" + name, SensorLifeView { info, SensorLifeView::Style::compact, renderMoment });
     }
 
     // Errors and empty states
@@ -320,7 +320,7 @@ TEST(ViewRender, ValueChipPillAndBannerPixels)
                 = OffscreenRenderer::render(StatusChip(StatusChipKind::demo()), c, scale, std::nullopt, background(v));
             EXPECT_TRUE(near(pixelAt(chip, { 5, chip.height() / scale / 2 }, scale), color(CorlaColor::inset, v), 3));
             const QImage pill = OffscreenRenderer::render(
-                FreshnessLabel { moment - 1500, moment }, c, scale, std::nullopt, background(v));
+                FreshnessLabel { renderMoment - 1500, renderMoment }, c, scale, std::nullopt, background(v));
             EXPECT_TRUE(
                 near(pixelAt(pill, { 4, pill.height() / scale / 2 }, scale), color(CorlaColor::neutralFill, v), 3));
 

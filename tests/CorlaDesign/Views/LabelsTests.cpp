@@ -15,7 +15,7 @@ using namespace corla;
 
 namespace {
 
-RenderContext at(Date now)
+RenderContext labelsAt(Date now)
 {
     RenderContext c;
     c.now = now;
@@ -35,7 +35,7 @@ Date utcDate(int y, int mo, int d, int h, int mi)
 
 TEST(DeltaLabel, TextsOfChangeAndInterval)
 {
-    const RenderContext c = at(0);
+    const RenderContext c = labelsAt(0);
     struct Case {
         std::optional<double> delta;
         GlucoseUnit unit;
@@ -113,7 +113,7 @@ TEST(FreshnessLabel, StatesTextsAndSpokenLabels)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const FreshnessLabel label { k.readingDate, reading + k.age, true };
-        const RenderContext c = at(0);
+        const RenderContext c = labelsAt(0);
         const FreshnessContent content = label.content(c);
         EXPECT_EQ(content.state(), k.state);
         EXPECT_EQ(content.text(c), k.text);
@@ -121,11 +121,11 @@ TEST(FreshnessLabel, StatesTextsAndSpokenLabels)
         EXPECT_FALSE(label.nextRedraw(c)) << "drawn for its fixed moment only";
         EXPECT_EQ(content.showsDot(), k.state == FreshnessContent::State::fresh);
     }
-    EXPECT_EQ((FreshnessLabel { reading, reading + 420 }.helpText(at(0))), QStringLiteral("Measured at 10:00\u202FAM"));
-    EXPECT_TRUE((FreshnessLabel { std::nullopt, reading }.helpText(at(0))).isEmpty());
+    EXPECT_EQ((FreshnessLabel { reading, reading + 420 }.helpText(labelsAt(0))), QStringLiteral("Measured at 10:00\u202FAM"));
+    EXPECT_TRUE((FreshnessLabel { std::nullopt, reading }.helpText(labelsAt(0))).isEmpty());
 
     // The stale label and the pill are symbol labels; only the pill has a background.
-    const RenderContext c = at(0);
+    const RenderContext c = labelsAt(0);
     EXPECT_EQ((FreshnessContent { reading, reading + 420 }.tightLabel(c).symbol), "clock");
     EXPECT_EQ(
         (FreshnessContent { reading, reading + 1500 }.tightLabel(c).symbol), "antenna.radiowaves.left.and.right.slash");
@@ -136,7 +136,7 @@ TEST(FreshnessLabel, StatesTextsAndSpokenLabels)
 TEST(FreshnessLabel, LiveLabelFollowsTheLocalAgeScheduleAndDotStillsWhenAsked)
 {
     // Service clock 30 s ahead: the reading's local date is 30 s earlier.
-    RenderContext c = at(1'000'000);
+    RenderContext c = labelsAt(1'000'000);
     c.serviceClockOffset = 30;
     const FreshnessLabel live { 1'000'000 - 100 + 30, std::nullopt, true };
     EXPECT_EQ(live.content(c).age(), 100);
@@ -244,19 +244,19 @@ TEST(StatusChip, FromAReadingByAgeAndBand)
         const GlucoseReading reading { 5'000, k.mgdL, std::nullopt };
         const auto fixed = StatusChip::fromReading(reading, TargetRange::standard, 5'000 + k.age);
         EXPECT_EQ(fixed.kind, k.kind);
-        EXPECT_EQ(fixed.drawnKind(at(0)), k.kind) << "the fixed moment holds";
+        EXPECT_EQ(fixed.drawnKind(labelsAt(0)), k.kind) << "the fixed moment holds";
         const auto live = StatusChip::fromReading(reading, TargetRange::standard, std::nullopt);
-        EXPECT_EQ(live.drawnKind(at(5'000 + k.age)), k.kind) << "a live chip follows the context's moment";
+        EXPECT_EQ(live.drawnKind(labelsAt(5'000 + k.age)), k.kind) << "a live chip follows the context's moment";
     }
     const auto live = StatusChip::fromReading({ 5'000, 120, std::nullopt }, TargetRange::standard, std::nullopt);
-    EXPECT_EQ(live.nextRedraw(at(5'250)), 5'300) << "the reading turns 5 minutes old";
-    EXPECT_EQ(live.accessibility(at(5'420)).label, "Readings delayed, last one 7 minutes ago");
-    EXPECT_FALSE(StatusChip(StatusChipKind::demo()).nextRedraw(at(5'250)));
+    EXPECT_EQ(live.nextRedraw(labelsAt(5'250)), 5'300) << "the reading turns 5 minutes old";
+    EXPECT_EQ(live.accessibility(labelsAt(5'420)).label, "Readings delayed, last one 7 minutes ago");
+    EXPECT_FALSE(StatusChip(StatusChipKind::demo()).nextRedraw(labelsAt(5'250)));
 }
 
 TEST(StatusChip, ColoursOfEachGroupAndContrast)
 {
-    const RenderContext light = at(0);
+    const RenderContext light = labelsAt(0);
     RenderContext increased = light;
     increased.contrast = ColorSchemeContrast::increased;
 

@@ -21,7 +21,7 @@ RenderContext utcAt(std::optional<Date> now)
     return c;
 }
 
-Date utcDate(int y, int mo, int d, int h, int mi)
+Date sensorUtcDate(int y, int mo, int d, int h, int mi)
 {
     return static_cast<Date>(QDateTime(QDate(y, mo, d), QTime(h, mi), QTimeZone::utc()).toSecsSinceEpoch());
 }
@@ -82,7 +82,7 @@ TEST(SensorPhase, PhaseAtEachMomentOfTheLife)
 
 TEST(SensorLifeView, TextsOfEachPhase)
 {
-    const Date now = utcDate(2026, 1, 19, 9, 0);
+    const Date now = sensorUtcDate(2026, 1, 19, 9, 0);
     const RenderContext c = utcAt(now);
     struct Case {
         SensorPhase phase;
@@ -98,7 +98,7 @@ TEST(SensorLifeView, TextsOfEachPhase)
         { SensorPhase::warmingUp(0.5, 1800, now + 1800), "Sensor Warming Up", "hourglass", "Ready in 30 min",
             "First readings around 9:30\u202FAM", "Warming up \u00B7 ready in 30 min",
             "Warming up, ready in 30 minutes", false },
-        { SensorPhase::active(3, 14, 0.2, 11 * day + 2 * hour, utcDate(2026, 1, 30, 11, 0)), "Sensor",
+        { SensorPhase::active(3, 14, 0.2, 11 * day + 2 * hour, sensorUtcDate(2026, 1, 30, 11, 0)), "Sensor",
             "sensor.tag.radiowaves.forward.fill", "Day 3 of 14",
             "11 d 2 h left \u00B7 Ends Fri, Jan 30 at 11:00\u202FAM", "Day 3 of 14 \u00B7 11 d 2 h left",
             "Day 3 of 14, 11 days 2 hours left. Ends Fri, Jan 30 at 11:00\u202FAM", false },

@@ -20,7 +20,7 @@ void expectPoint(QPointF actual, QPointF expected, const char* what)
     EXPECT_NEAR(actual.y(), expected.y(), 1e-3) << what;
 }
 
-RenderContext at(Date now)
+RenderContext arrowAt(Date now)
 {
     RenderContext c;
     c.now = now;
@@ -211,19 +211,19 @@ TEST(TrendBadge, InitialisersFromFreshnessAndFromAReading)
     EXPECT_EQ(lost.trend, TrendArrow::unknown);
     EXPECT_FALSE(lost.isCurrent);
     EXPECT_DOUBLE_EQ(lost.diameter, 34);
-    EXPECT_EQ(lost.accessibility(at(0)).label, "No trend");
+    EXPECT_EQ(lost.accessibility(arrowAt(0)).label, "No trend");
 
     const auto stale = TrendBadge::make(
         std::optional(TrendArrow::rising), RangeStatus::high, GlucoseValueSize::large, Freshness::stale(400));
-    EXPECT_EQ(stale.accessibility(at(0)).label, "Rising, not current");
-    EXPECT_EQ(stale.content(at(0)).discFill({}).rgb() & 0xFFFFFF, 0xE3E3E8u) << "grey whatever its band";
+    EXPECT_EQ(stale.accessibility(arrowAt(0)).label, "Rising, not current");
+    EXPECT_EQ(stale.content(arrowAt(0)).discFill({}).rgb() & 0xFFFFFF, 0xE3E3E8u) << "grey whatever its band";
 
     const auto none = TrendBadge::fromReading(std::nullopt, TargetRange::standard, GlucoseValueSize::hero, 1000);
     EXPECT_EQ(none.trend, TrendArrow::unknown);
     EXPECT_FALSE(none.status);
     EXPECT_TRUE(none.isCurrent);
-    EXPECT_FALSE(none.content(at(1000)).showsMark());
-    EXPECT_EQ(none.accessibility(at(1000)).label, "Trend unavailable");
+    EXPECT_FALSE(none.content(arrowAt(1000)).showsMark());
+    EXPECT_EQ(none.accessibility(arrowAt(1000)).label, "Trend unavailable");
 
     // A badge made from a reading ages by itself with its fixed clock or the context's moment.
     const GlucoseReading reading { 10'000, 190, TrendArrow::rising };
@@ -237,17 +237,17 @@ TEST(TrendBadge, InitialisersFromFreshnessAndFromAReading)
              Step { 9'000, true, TrendArrow::rising } }) {
         const auto fixed = TrendBadge::fromReading(reading, TargetRange::standard, GlucoseValueSize::medium, s.now);
         EXPECT_EQ(fixed.isCurrent, s.current) << s.now;
-        EXPECT_EQ(fixed.content(at(0)).isCurrent, s.current) << "the fixed clock wins over the context";
-        EXPECT_EQ(fixed.content(at(0)).trend, s.trend) << s.now;
+        EXPECT_EQ(fixed.content(arrowAt(0)).isCurrent, s.current) << "the fixed clock wins over the context";
+        EXPECT_EQ(fixed.content(arrowAt(0)).trend, s.trend) << s.now;
 
         const auto live = TrendBadge::fromReading(reading, TargetRange::standard, GlucoseValueSize::medium, 10'000);
-        EXPECT_EQ(live.content(at(s.now)).isCurrent, true) << "fixed at the reading's own moment";
+        EXPECT_EQ(live.content(arrowAt(s.now)).isCurrent, true) << "fixed at the reading's own moment";
     }
     const auto live = TrendBadge::fromReading(reading, TargetRange::standard, GlucoseValueSize::medium, std::nullopt);
-    EXPECT_EQ(live.content(at(10'299.9)).isCurrent, true);
-    EXPECT_EQ(live.content(at(10'300)).isCurrent, false);
-    EXPECT_EQ(live.content(at(11'200)).trend, TrendArrow::unknown);
-    EXPECT_EQ(live.nextRedraw(at(10'030)), 10'060);
+    EXPECT_EQ(live.content(arrowAt(10'299.9)).isCurrent, true);
+    EXPECT_EQ(live.content(arrowAt(10'300)).isCurrent, false);
+    EXPECT_EQ(live.content(arrowAt(11'200)).trend, TrendArrow::unknown);
+    EXPECT_EQ(live.nextRedraw(arrowAt(10'030)), 10'060);
 }
 
 // An arrow drawn alone takes the appearance's primary foreground: dark on light, light on

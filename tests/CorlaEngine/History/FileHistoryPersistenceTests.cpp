@@ -83,7 +83,7 @@ TEST(FileHistoryPersistence, DebouncedSavesGiveOneWriteOfTheLastArchive)
     TestSupport::TemporaryFolder root;
     ManualScheduler timers;
     FileHistoryPersistence p(root.path(), 120, timers.function());
-    const auto history = readings(t0 - 3600, 30);
+    const auto history = readings(historyT0 - 3600, 30);
     p.save(archive({history.begin(), history.begin() + 10}), true);
     p.save(archive({history.begin(), history.begin() + 20}), true);
     p.save(archive(history), true);
@@ -108,8 +108,8 @@ TEST(FileHistoryPersistence, ImmediateSaveTakesEveryPendingArchive)
     TestSupport::TemporaryFolder root;
     ManualScheduler timers;
     FileHistoryPersistence p(root.path(), 120, timers.function());
-    p.save(archive(readings(t0, 5), t0, patient("alice")), true);
-    p.save(archive(readings(t0, 7), t0, patient("bob")), false);
+    p.save(archive(readings(historyT0, 5), historyT0, patient("alice")), true);
+    p.save(archive(readings(historyT0, 7), historyT0, patient("bob")), false);
     ASSERT_TRUE(p.flush());
     EXPECT_EQ(dayFiles(p.folderURL("alice")).begin()->second.size(), 5u);
     EXPECT_EQ(dayFiles(p.folderURL("bob")).begin()->second.size(), 7u);
@@ -121,8 +121,8 @@ TEST(FileHistoryPersistence, OnlyChangedDaysAndStateAreWrittenAgain)
 {
     TestSupport::TemporaryFolder root;
     FileHistoryPersistence p(root.path(), 120);
-    auto history = readings(t0 - 2 * day, 3 * 24 * 12, 300); // three days, five minutes apart
-    p.save(archive(history, t0), false);
+    auto history = readings(historyT0 - 2 * day, 3 * 24 * 12, 300); // three days, five minutes apart
+    p.save(archive(history, historyT0), false);
     ASSERT_TRUE(p.flush());
     const QString folder = personFolder(p);
     auto days = dayFiles(folder);
@@ -136,7 +136,7 @@ TEST(FileHistoryPersistence, OnlyChangedDaysAndStateAreWrittenAgain)
     writeBytes(folder + "/state.json", sentinel);
 
     history.push_back(reading(history.back().date + 300, 140));
-    p.save(archive(history, t0 + 300), false);
+    p.save(archive(history, historyT0 + 300), false);
     ASSERT_TRUE(p.flush());
     const std::string lastDay = dayName(history.back().date);
     for (const auto& [name, r] : days) {
@@ -147,11 +147,11 @@ TEST(FileHistoryPersistence, OnlyChangedDaysAndStateAreWrittenAgain)
 
     // The oldest day losing its first readings is not written again; a changed value is.
     std::vector<corla::GlucoseReading> shifted(history.begin() + 5, history.end());
-    const std::string middleDay = dayName(t0 - day);
+    const std::string middleDay = dayName(historyT0 - day);
     for (auto& r : shifted)
         if (dayName(r.date) == middleDay && r.date == shifted[400].date)
             r.mgdL += 1;
-    p.save(archive(shifted, t0 + 600, patient(), 9.0), false);
+    p.save(archive(shifted, historyT0 + 600, patient(), 9.0), false);
     ASSERT_TRUE(p.flush());
     EXPECT_EQ(readBytes(folder + "/" + QString::fromStdString(dayName(history.front().date)) + ".json"), sentinel);
     EXPECT_NE(readBytes(folder + "/" + QString::fromStdString(dayName(shifted[400].date)) + ".json"), sentinel);
@@ -163,12 +163,12 @@ TEST(FileHistoryPersistence, OldDaysAreDeletedAtTheCutOff)
     TestSupport::TemporaryFolder root;
     FileHistoryPersistence p(root.path(), 120);
     const QString folder = personFolder(p);
-    const std::string cutoff = dayName(t0 - 14 * day);
-    const std::string before = dayName(t0 - 15 * day);
+    const std::string cutoff = dayName(historyT0 - 14 * day);
+    const std::string before = dayName(historyT0 - 15 * day);
     for (const auto& name : {cutoff, before})
         writeBytes(folder + "/" + QString::fromStdString(name) + ".json", sentinel);
     writeBytes(folder + "/" + QString::fromStdString(before) + ".json.corrupt", sentinel);
-    p.save(archive(readings(t0, 3), t0), false);
+    p.save(archive(readings(historyT0, 3), historyT0), false);
     ASSERT_TRUE(p.flush());
     EXPECT_TRUE(QFileInfo::exists(folder + "/" + QString::fromStdString(cutoff) + ".json"));
     EXPECT_FALSE(QFileInfo::exists(folder + "/" + QString::fromStdString(before) + ".json"));
@@ -180,8 +180,8 @@ TEST(FileHistoryPersistence, OldDaysAreDeletedAtTheCutOff)
 // what it made itself, on the first load or save of the folder, and nothing else.
 TEST(FileHistoryPersistence, LeftoverTemporaryFilesOfKilledWritesAreSwept)
 {
-    const std::string today = dayName(t0);
-    const std::string old = dayName(t0 - 20 * day);
+    const std::string today = dayName(historyT0);
+    const std::string old = dayName(historyT0 - 20 * day);
     const QStringList leftovers{"." + QString::fromStdString(today) + ".json.0123456789abcdef.tmp",
                                 "." + QString::fromStdString(old) + ".json.fedcba9876543210.tmp",
                                 ".state.json.00000000deadbeef.tmp"};
@@ -207,7 +207,7 @@ TEST(FileHistoryPersistence, LeftoverTemporaryFilesOfKilledWritesAreSwept)
         // Beside an intact history: gone after the next load, which still reads every day.
         TestSupport::TemporaryFolder root;
         FileHistoryPersistence writer(root.path(), 120);
-        writer.save(archive(readings(t0, 3), t0), false);
+        writer.save(archive(readings(historyT0, 3), historyT0), false);
         ASSERT_TRUE(writer.flush());
         const QString folder = personFolder(writer);
         plant(folder, root.file("outside"));
@@ -224,7 +224,7 @@ TEST(FileHistoryPersistence, LeftoverTemporaryFilesOfKilledWritesAreSwept)
         const QString folder = personFolder(p);
         ASSERT_TRUE(QDir().mkpath(folder));
         plant(folder, root.file("outside"));
-        p.save(archive(readings(t0, 3), t0), false);
+        p.save(archive(readings(historyT0, 3), historyT0), false);
         ASSERT_TRUE(p.flush());
         expectSwept(folder, root.file("outside"), "save");
     }
@@ -234,14 +234,14 @@ TEST(FileHistoryPersistence, AFolderRemovedWhileRunningIsWrittenAgainWhole)
 {
     TestSupport::TemporaryFolder root;
     FileHistoryPersistence p(root.path(), 120);
-    auto history = readings(t0 - day, 24 * 12 * 2, 300);
-    p.save(archive(history, t0), false);
+    auto history = readings(historyT0 - day, 24 * 12 * 2, 300);
+    p.save(archive(history, historyT0), false);
     ASSERT_TRUE(p.flush());
     ASSERT_TRUE(QDir(root.path()).removeRecursively());
 
     LogCapture log;
     history.push_back(reading(history.back().date + 300));
-    p.save(archive(history, t0 + 300), false);
+    p.save(archive(history, historyT0 + 300), false);
     ASSERT_TRUE(p.flush());
     EXPECT_TRUE(log.contains("Couldn’t save glucose history"));
     std::vector<corla::GlucoseReading> all;
@@ -256,7 +256,7 @@ TEST(FileHistoryPersistence, FoldersAreCreatedOwnerOnly)
     TestSupport::TemporaryFolder base;
     const QString rootPath = base.file("data/Quarnel Brenlowe/History");
     FileHistoryPersistence p(rootPath, 120);
-    p.save(archive(readings(t0, 2)), false);
+    p.save(archive(readings(historyT0, 2)), false);
     ASSERT_TRUE(p.flush());
     for (const QString& path : {base.file("data"), rootPath, rootPath + "/v3", personFolder(p)}) {
         struct stat st {};
@@ -276,9 +276,9 @@ TEST(FileHistoryPersistence, RemoveAllForgetsPendingAndSavedHistories)
         p.removeAll(); // no root yet: nothing to do, nothing logged
         EXPECT_FALSE(log.contains("History"));
     }
-    p.save(archive(readings(t0, 2)), false);
+    p.save(archive(readings(historyT0, 2)), false);
     ASSERT_TRUE(p.flush());
-    p.save(archive(readings(t0, 4)), true);
+    p.save(archive(readings(historyT0, 4)), true);
     p.removeAll();
     EXPECT_FALSE(QFileInfo::exists(rootPath));
     EXPECT_FALSE(p.load(patient().id));
@@ -292,7 +292,7 @@ TEST(FileHistoryPersistence, ZeroDebounceWritesAsSoonAsTheQueueIsFree)
 {
     TestSupport::TemporaryFolder root;
     FileHistoryPersistence p(root.path(), 0);
-    p.save(archive(readings(t0, 2)), true);
+    p.save(archive(readings(historyT0, 2)), true);
     QElapsedTimer waited;
     waited.start();
     while (!QFileInfo::exists(personFolder(p) + "/state.json") && waited.elapsed() < 10'000)

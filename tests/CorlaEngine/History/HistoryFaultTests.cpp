@@ -88,10 +88,10 @@ std::vector<corla::GlucoseReading> allDays(const QString& folder)
 TEST(HistoryFaults, UnreadableStateDoesNotShortenIntactDays)
 {
     TestSupport::TemporaryFolder root;
-    const auto full = readings(t0 - 2 * day, 2 * 24 * 12, 300); // two full days up to now
+    const auto full = readings(historyT0 - 2 * day, 2 * 24 * 12, 300); // two full days up to now
     {
         FileHistoryPersistence p(root.path(), 120);
-        p.save(archive(full, t0), false);
+        p.save(archive(full, historyT0), false);
         ASSERT_TRUE(p.flush());
     }
     FileHistoryPersistence p(root.path(), 120);
@@ -102,7 +102,7 @@ TEST(HistoryFaults, UnreadableStateDoesNotShortenIntactDays)
     EXPECT_FALSE(p.load(patient().id));
     std::vector<corla::GlucoseReading> feed(full.end() - 12 * 12, full.end());
     feed.push_back(reading(full.back().date + 300, 150));
-    p.save(archive(feed, t0 + 300), false);
+    p.save(archive(feed, historyT0 + 300), false);
     ASSERT_TRUE(p.flush());
     std::vector<corla::GlucoseReading> expected = full;
     expected.push_back(feed.back());
@@ -111,7 +111,7 @@ TEST(HistoryFaults, UnreadableStateDoesNotShortenIntactDays)
     // Later writes of the same run keep them too.
     feed.push_back(reading(feed.back().date + 300, 151));
     expected.push_back(feed.back());
-    p.save(archive(feed, t0 + 600), false);
+    p.save(archive(feed, historyT0 + 600), false);
     ASSERT_TRUE(p.flush());
     EXPECT_EQ(allDays(folder), expected);
     EXPECT_EQ(FileHistoryPersistence(root.path(), 120).load(patient().id)->readings, expected);
@@ -123,7 +123,7 @@ TEST(HistoryFaults, LogLinesNeverNameThePerson)
     const std::string id = "Secret.Person-4711";
     const std::string folderName = FileHistoryPersistence::folderName(id);
     ASSERT_NE(folderName, id);
-    const auto saved = archive(readings(t0 - day, 24 * 12, 300), t0, patient(id));
+    const auto saved = archive(readings(historyT0 - day, 24 * 12, 300), historyT0, patient(id));
     writePersonFolder(root.path(), "v3", saved);
     const QString folder = root.path() + "/v3/" + QString::fromStdString(folderName);
     const auto days = dayFiles(folder);
@@ -167,7 +167,7 @@ TEST(HistoryFaults, FolderThatCannotBeCreatedIsRetriedLater)
     const QString rootPath = base.file("blocker/History");
     LogCapture log;
     FileHistoryPersistence p(rootPath, 120);
-    p.save(archive(readings(t0, 3)), false);
+    p.save(archive(readings(historyT0, 3)), false);
     EXPECT_FALSE(p.flush()) << "nothing could be written";
     EXPECT_TRUE(log.contains("Couldn’t create the history folder"));
     const auto waiting = p.load(patient().id);
@@ -175,7 +175,7 @@ TEST(HistoryFaults, FolderThatCannotBeCreatedIsRetriedLater)
     EXPECT_EQ(waiting->readings.size(), 3u);
 
     ASSERT_TRUE(QFile::remove(base.file("blocker")));
-    p.save(archive(readings(t0, 4)), false);
+    p.save(archive(readings(historyT0, 4)), false);
     ASSERT_TRUE(p.flush());
     EXPECT_EQ(FileHistoryPersistence(rootPath, 120).load(patient().id)->readings.size(), 4u);
 }
@@ -188,9 +188,9 @@ TEST(HistoryFaults, KilledWriterLosesNothingFlushed)
         FileHistoryPersistence p(*root, 120);
         std::vector<corla::GlucoseReading> history;
         for (int i = 0;; ++i) {
-            history.push_back(reading(t0 + i * 300.0, 80 + i % 200, corla::TrendArrow::stable));
-            auto saved = archive(history, t0 + i * 300.0);
-            saved.alertState.snoozedUntil[GlucoseAlertKind::high] = t0 + (i / 7) * 300.0;
+            history.push_back(reading(historyT0 + i * 300.0, 80 + i % 200, corla::TrendArrow::stable));
+            auto saved = archive(history, historyT0 + i * 300.0);
+            saved.alertState.snoozedUntil[GlucoseAlertKind::high] = historyT0 + (i / 7) * 300.0;
             p.save(std::move(saved), i % 3 != 0);
             if (i % 4 == 3 && p.flush(std::chrono::seconds(60))) {
                 std::printf("FLUSHED %d\n", i);
@@ -232,14 +232,14 @@ TEST(HistoryFaults, KilledWriterLosesNothingFlushed)
         EXPECT_FALSE(CorlaEngine::AtomicFile::isTemporaryName(name)) << name.toStdString();
     ASSERT_GT(loaded->readings.size(), static_cast<std::size_t>(flushed));
     for (int i = 0; i <= flushed; ++i)
-        ASSERT_EQ(loaded->readings[static_cast<std::size_t>(i)], reading(t0 + i * 300.0, 80 + i % 200, corla::TrendArrow::stable)) << i;
+        ASSERT_EQ(loaded->readings[static_cast<std::size_t>(i)], reading(historyT0 + i * 300.0, 80 + i % 200, corla::TrendArrow::stable)) << i;
 }
 
 // The child: may write no file larger than a few bytes (as on a full disk) and tries to
 // rewrite every file of the history.
 TEST(HistoryFaults, FailedWritesLeaveTheOldFilesIntact)
 {
-    const auto original = archive(readings(t0 - 2 * day, 3 * 24 * 12, 300), t0);
+    const auto original = archive(readings(historyT0 - 2 * day, 3 * 24 * 12, 300), historyT0);
     if (const auto root = childRoot()) {
         std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit {64, 64};
@@ -249,7 +249,7 @@ TEST(HistoryFaults, FailedWritesLeaveTheOldFilesIntact)
         for (auto& r : changed.readings)
             r.mgdL += 1;
         changed.serverClockOffset = 30;
-        changed.alertState.snoozedUntil[GlucoseAlertKind::low] = t0 + 900;
+        changed.alertState.snoozedUntil[GlucoseAlertKind::low] = historyT0 + 900;
         p.save(changed, false);
         ASSERT_FALSE(p.flush(std::chrono::seconds(60))) << "the disk is full";
         return;
@@ -280,7 +280,7 @@ TEST(HistoryFaults, FlushWaitsForTheWriteAndGivesUpAtItsLimit)
         TestSupport::TemporaryFolder root;
         ManualScheduler timers;
         FileHistoryPersistence p(root.path(), 120, timers.function());
-        p.save(archive(readings(t0, 5)), true);
+        p.save(archive(readings(historyT0, 5)), true);
         ASSERT_TRUE(p.flush());
         EXPECT_EQ(allDays(p.folderURL(patient().id)).size(), 5u);
     }
@@ -291,8 +291,8 @@ TEST(HistoryFaults, FlushWaitsForTheWriteAndGivesUpAtItsLimit)
     FileHistoryPersistence p(root.path(), 120);
     const QString folder = p.folderURL(patient().id);
     QDir().mkpath(folder);
-    const auto history = readings(t0, 5);
-    const QString dayPath = folder + "/" + QString::fromStdString(dayName(t0)) + ".json";
+    const auto history = readings(historyT0, 5);
+    const QString dayPath = folder + "/" + QString::fromStdString(dayName(historyT0)) + ".json";
     ASSERT_EQ(::mkfifo(QFile::encodeName(dayPath).constData(), 0600), 0);
 
     p.save(archive(history), false);
@@ -307,12 +307,12 @@ TEST(HistoryFaults, FlushWaitsForTheWriteAndGivesUpAtItsLimit)
             QThread::msleep(1);
     }
     ASSERT_GE(fd, 0);
-    const std::string older = HistoryDayFile{dayName(t0), {reading(t0 - 600, 99)}}.encoded().value();
+    const std::string older = HistoryDayFile{dayName(historyT0), {reading(historyT0 - 600, 99)}}.encoded().value();
     ASSERT_EQ(::write(fd, older.data(), older.size()), static_cast<ssize_t>(older.size()));
     ::close(fd);
 
     ASSERT_TRUE(p.flush(std::chrono::seconds(20)));
-    std::vector<corla::GlucoseReading> expected{reading(t0 - 600, 99)};
+    std::vector<corla::GlucoseReading> expected{reading(historyT0 - 600, 99)};
     expected.insert(expected.end(), history.begin(), history.end());
     EXPECT_EQ(allDays(folder), expected);
 }

@@ -38,8 +38,8 @@ QString folderOf(const QString& root, const char* layout, const std::string& id)
 TEST(HistoryLoading, CurrentLayoutAlone)
 {
     TestSupport::TemporaryFolder root;
-    auto saved = archive(readings(t0 - day, 24 * 12, 300), t0);
-    saved.alertState = snoozed(t0 + 600);
+    auto saved = archive(readings(historyT0 - day, 24 * 12, 300), historyT0);
+    saved.alertState = snoozed(historyT0 + 600);
     writePersonFolder(root.path(), "v3", saved);
     FileHistoryPersistence p(root.path(), 120);
     EXPECT_EQ(p.load(saved.patient.id), saved);
@@ -50,7 +50,7 @@ TEST(HistoryLoading, CurrentLayoutAlone)
 TEST(HistoryLoading, FormerLayoutAloneMigratesOnTheNextWrite)
 {
     TestSupport::TemporaryFolder root;
-    const auto saved = archive(readings(t0 - day, 24 * 12, 300), t0);
+    const auto saved = archive(readings(historyT0 - day, 24 * 12, 300), historyT0);
     writePersonFolder(root.path(), "v2", saved, "Tremvik", 2);
     FileHistoryPersistence p(root.path(), 120);
     const auto loaded = p.load(saved.patient.id);
@@ -68,18 +68,18 @@ TEST(HistoryLoading, FormerLayoutAloneMigratesOnTheNextWrite)
 TEST(HistoryLoading, BothLayoutsAreJoined_CurrentReadingsWin_NewerStateWins)
 {
     TestSupport::TemporaryFolder root;
-    auto current = archive({reading(t0, 100), reading(t0 + 300, 110)}, t0 + 300);
-    auto former = archive({reading(t0 - 300, 90), reading(t0, 999 - 899), reading(t0 + 300, 111)}, t0 + 600);
+    auto current = archive({reading(historyT0, 100), reading(historyT0 + 300, 110)}, historyT0 + 300);
+    auto former = archive({reading(historyT0 - 300, 90), reading(historyT0, 999 - 899), reading(historyT0 + 300, 111)}, historyT0 + 600);
     former.readings[1].mgdL = 105; // same date as a current reading, other value
-    former.alertState = snoozed(t0 + 9000);
+    former.alertState = snoozed(historyT0 + 9000);
     writePersonFolder(root.path(), "v3", current);
     writePersonFolder(root.path(), "v2", former, "Tremvik", 2);
     FileHistoryPersistence p(root.path(), 120);
     const auto loaded = p.load(current.patient.id);
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->readings, (std::vector{reading(t0 - 300, 90), reading(t0, 100), reading(t0 + 300, 110)}));
+    EXPECT_EQ(loaded->readings, (std::vector{reading(historyT0 - 300, 90), reading(historyT0, 100), reading(historyT0 + 300, 110)}));
     EXPECT_EQ(loaded->alertState, former.alertState);
-    EXPECT_EQ(loaded->savedAt, t0 + 600);
+    EXPECT_EQ(loaded->savedAt, historyT0 + 600);
 
     p.save(*loaded, false);
     ASSERT_TRUE(p.flush());
@@ -89,7 +89,7 @@ TEST(HistoryLoading, BothLayoutsAreJoined_CurrentReadingsWin_NewerStateWins)
 TEST(HistoryLoading, LegacyFileAloneMigratesOnTheNextWrite)
 {
     TestSupport::TemporaryFolder root;
-    auto legacy = archive(readings(t0 - 3600, 12, 300), t0, patient(), std::nullopt);
+    auto legacy = archive(readings(historyT0 - 3600, 12, 300), historyT0, patient(), std::nullopt);
     const QString legacyPath = root.file(QString::fromStdString(FileHistoryPersistence::folderName(legacy.patient.id)) + ".json");
     writeBytes(legacyPath, QByteArray::fromStdString(legacy.encoded().value()));
     FileHistoryPersistence p(root.path(), 120);
@@ -105,7 +105,7 @@ TEST(HistoryLoading, LegacyFileAloneMigratesOnTheNextWrite)
 TEST(HistoryLoading, CorruptDayFileIsSetAside_OtherDaysLoad)
 {
     TestSupport::TemporaryFolder root;
-    const auto saved = archive(readings(t0 - day, 24 * 12, 300), t0);
+    const auto saved = archive(readings(historyT0 - day, 24 * 12, 300), historyT0);
     writePersonFolder(root.path(), "v3", saved);
     const QString folder = folderOf(root.path(), "v3", saved.patient.id);
     const QString firstDay = folder + "/" + QString::fromStdString(dayName(saved.readings.front().date)) + ".json";
@@ -124,7 +124,7 @@ TEST(HistoryLoading, CorruptDayFileIsSetAside_OtherDaysLoad)
 TEST(HistoryLoading, NewerVersionDayFileIsSkippedAndLeftInPlace)
 {
     TestSupport::TemporaryFolder root;
-    const auto saved = archive(readings(t0 - day, 24 * 12, 300), t0);
+    const auto saved = archive(readings(historyT0 - day, 24 * 12, 300), historyT0);
     writePersonFolder(root.path(), "v3", saved);
     const QString folder = folderOf(root.path(), "v3", saved.patient.id);
     const std::string firstDayName = dayName(saved.readings.front().date);
@@ -155,7 +155,7 @@ TEST(HistoryLoading, NewerVersionDayFileIsSkippedAndLeftInPlace)
 TEST(HistoryLoading, AnotherPersonsStateGivesNothing)
 {
     TestSupport::TemporaryFolder root;
-    auto other = archive(readings(t0, 3), t0, patient("mallory"));
+    auto other = archive(readings(historyT0, 3), historyT0, patient("mallory"));
     writePersonFolder(root.path(), "v3", other);
     // Put it where alice's folder would be.
     const QString alice = folderOf(root.path(), "v3", "alice");
@@ -167,18 +167,18 @@ TEST(HistoryLoading, AnotherPersonsStateGivesNothing)
 TEST(HistoryLoading, WithoutAnIdTheNewestPersonIsChosen)
 {
     TestSupport::TemporaryFolder root;
-    const auto a = archive(readings(t0, 3), t0, patient("alice"));
-    const auto b = archive(readings(t0, 5), t0, patient("bob"));
+    const auto a = archive(readings(historyT0, 3), historyT0, patient("alice"));
+    const auto b = archive(readings(historyT0, 5), historyT0, patient("bob"));
     writePersonFolder(root.path(), "v3", a);
     writePersonFolder(root.path(), "v3", b);
-    setModified(folderOf(root.path(), "v3", "alice"), t0 - day);
-    setModified(folderOf(root.path(), "v3", "bob"), t0);
+    setModified(folderOf(root.path(), "v3", "alice"), historyT0 - day);
+    setModified(folderOf(root.path(), "v3", "bob"), historyT0);
     {
         FileHistoryPersistence p(root.path(), 120);
         EXPECT_EQ(p.load(std::nullopt), b);
     }
     writeBytes(folderOf(root.path(), "v3", "bob") + "/state.json", "not json");
-    setModified(folderOf(root.path(), "v3", "bob"), t0);
+    setModified(folderOf(root.path(), "v3", "bob"), historyT0);
     FileHistoryPersistence p(root.path(), 120);
     EXPECT_EQ(p.load(std::nullopt), a);
     EXPECT_TRUE(QFileInfo::exists(folderOf(root.path(), "v3", "bob") + "/state.json.corrupt"));
@@ -187,16 +187,16 @@ TEST(HistoryLoading, WithoutAnIdTheNewestPersonIsChosen)
 TEST(HistoryLoading, HiddenEntriesAreNotHistories)
 {
     TestSupport::TemporaryFolder root;
-    const auto hidden = archive(readings(t0, 3), t0, patient("hidden"));
+    const auto hidden = archive(readings(historyT0, 3), historyT0, patient("hidden"));
     writePersonFolder(root.path(), "v3", hidden);
     ASSERT_TRUE(QDir().rename(folderOf(root.path(), "v3", "hidden"), root.path() + "/v3/.hidden"));
     writeBytes(root.file(".legacy.json"), QByteArray::fromStdString(hidden.encoded().value()));
-    const auto visible = archive(readings(t0, 2), t0, patient("visible"));
+    const auto visible = archive(readings(historyT0, 2), historyT0, patient("visible"));
     writePersonFolder(root.path(), "v3", visible);
-    setModified(folderOf(root.path(), "v3", "visible"), t0 - 10 * day);
+    setModified(folderOf(root.path(), "v3", "visible"), historyT0 - 10 * day);
     // A hidden day file inside a person folder is not read either.
     writeBytes(folderOf(root.path(), "v3", "visible") + "/.2027-01-14.json",
-               QByteArray::fromStdString(HistoryDayFile{"2027-01-14", readings(t0 - day, 3)}.encoded().value()));
+               QByteArray::fromStdString(HistoryDayFile{"2027-01-14", readings(historyT0 - day, 3)}.encoded().value()));
     FileHistoryPersistence p(root.path(), 120);
     EXPECT_EQ(p.load(std::nullopt), visible);
 }
@@ -207,8 +207,8 @@ TEST(HistoryLoading, PendingArchivesAnswerFirst)
     ManualScheduler timers;
     FileHistoryPersistence p(root.path(), 120, timers.function());
     EXPECT_FALSE(p.load(std::nullopt)) << "no root, nothing pending";
-    p.save(archive(readings(t0, 3), t0 + 10, patient("alice")), true);
-    p.save(archive(readings(t0, 4), t0 + 5, patient("bob")), true);
+    p.save(archive(readings(historyT0, 3), historyT0 + 10, patient("alice")), true);
+    p.save(archive(readings(historyT0, 4), historyT0 + 5, patient("bob")), true);
     EXPECT_EQ(p.load(std::nullopt)->patient.id, "alice");
     EXPECT_EQ(p.load(std::string("bob"))->readings.size(), 4u);
     EXPECT_FALSE(QFileInfo::exists(root.file("v3")));
@@ -217,8 +217,8 @@ TEST(HistoryLoading, PendingArchivesAnswerFirst)
 TEST(HistoryLoading, MissingStateHidesTheFolder_UnopenableFilesAreLeftAlone)
 {
     TestSupport::TemporaryFolder root;
-    const auto current = archive(readings(t0, 3), t0);
-    const auto former = archive(readings(t0 - day, 4), t0 - day);
+    const auto current = archive(readings(historyT0, 3), historyT0);
+    const auto former = archive(readings(historyT0 - day, 4), historyT0 - day);
     writePersonFolder(root.path(), "v3", current);
     writePersonFolder(root.path(), "v2", former, "Tremvik", 2);
     const QString state = folderOf(root.path(), "v3", current.patient.id) + "/state.json";

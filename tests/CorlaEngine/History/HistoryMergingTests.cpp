@@ -11,7 +11,7 @@ using corla::TrendArrow;
 using HistoryTest::reading;
 
 namespace {
-constexpr double now = HistoryTest::t0;
+constexpr double now = HistoryTest::historyT0;
 const std::optional<TrendArrow> none = std::nullopt;
 } // namespace
 

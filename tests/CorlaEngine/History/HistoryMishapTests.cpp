@@ -48,9 +48,9 @@ std::vector<corla::GlucoseReading> sortedByDay(std::vector<corla::GlucoseReading
 
 TEST(HistoryMishaps, AClockFarAheadDeletesOnlyDaysOldForTheNewestReading)
 {
-    // 15 days of five-minute readings: 4,320 of them, the newest at t0; the oldest day goes at
+    // 15 days of five-minute readings: 4,320 of them, the newest at historyT0; the oldest day goes at
     // once, as usual.
-    const auto stored = readings(t0 - 15 * day + 300, 15 * 288, 300);
+    const auto stored = readings(historyT0 - 15 * day + 300, 15 * 288, 300);
     ASSERT_EQ(stored.size(), 4320u);
     const std::string keptFrom = dayName(stored.back().date - historyRetention);
 
@@ -69,7 +69,7 @@ TEST(HistoryMishaps, AClockFarAheadDeletesOnlyDaysOldForTheNewestReading)
         TestSupport::TemporaryFolder root;
         {
             FileHistoryPersistence p(root.path(), 120);
-            p.save(archive(stored, t0), false);
+            p.save(archive(stored, historyT0), false);
             ASSERT_TRUE(p.flush());
         }
         {
@@ -77,7 +77,7 @@ TEST(HistoryMishaps, AClockFarAheadDeletesOnlyDaysOldForTheNewestReading)
             if (c.loadsFirst) {
                 ASSERT_TRUE(p.load(patient().id));
             }
-            p.save(archive(c.handed, t0 + 20 * day), false);
+            p.save(archive(c.handed, historyT0 + 20 * day), false);
             ASSERT_TRUE(p.flush()) << c.name;
         }
         const auto loaded = FileHistoryPersistence(root.path(), 120).load(patient().id);
@@ -90,12 +90,12 @@ TEST(HistoryMishaps, AClockBehindNeverShortensADay)
 {
     // Yesterday in full: 288 readings. The store, its clock a day behind, restores only what
     // lies before its "now" and drops the rest as readings from the future.
-    const double yesterday = std::floor(t0 / day) * day - day;
+    const double yesterday = std::floor(historyT0 / day) * day - day;
     const auto full = readings(yesterday, 288, 300);
     TestSupport::TemporaryFolder root;
     {
         FileHistoryPersistence p(root.path(), 120);
-        p.save(archive(full, t0), false);
+        p.save(archive(full, historyT0), false);
         ASSERT_TRUE(p.flush());
     }
     FileHistoryPersistence p(root.path(), 120);
@@ -104,14 +104,14 @@ TEST(HistoryMishaps, AClockBehindNeverShortensADay)
     const ino_t before = inode(path);
 
     std::vector<corla::GlucoseReading> start(full.begin(), full.begin() + 120);
-    p.save(archive(start, t0 - day), false);
+    p.save(archive(start, historyT0 - day), false);
     ASSERT_TRUE(p.flush());
     EXPECT_EQ(inode(path), before) << "nothing new: the file is not written";
     EXPECT_EQ(dayFiles(p.folderURL(patient().id)).begin()->second, full);
 
     // A change inside the start rewrites the file, its end merged back.
     start[10].mgdL = 222;
-    p.save(archive(start, t0 - day + 60), false);
+    p.save(archive(start, historyT0 - day + 60), false);
     ASSERT_TRUE(p.flush());
     auto expected = full;
     expected[10].mgdL = 222;
@@ -123,11 +123,11 @@ TEST(HistoryMishaps, AFolderHoldingAnotherPersonsHistoryIsNotOverwritten)
 {
     const auto ada = patient("ada-1111");
     const auto bea = patient("bea-2222");
-    const auto beasReadings = readings(t0 - 6.5 * day, 1872, 300);
+    const auto beasReadings = readings(historyT0 - 6.5 * day, 1872, 300);
     TestSupport::TemporaryFolder root;
     {
         FileHistoryPersistence p(root.path(), 120);
-        p.save(archive(beasReadings, t0, bea), false);
+        p.save(archive(beasReadings, historyT0, bea), false);
         ASSERT_TRUE(p.flush());
     }
     // Bea's history ends up in the folder Ada's id names (copied in, or two ids that share a
@@ -136,8 +136,8 @@ TEST(HistoryMishaps, AFolderHoldingAnotherPersonsHistoryIsNotOverwritten)
     ASSERT_TRUE(QDir().rename(p.folderURL(bea.id), p.folderURL(ada.id)));
 
     EXPECT_FALSE(p.load(ada.id)) << "another person's history is not given";
-    const auto adasReadings = readings(t0 - 3600, 12, 300);
-    p.save(archive(adasReadings, t0, ada), false);
+    const auto adasReadings = readings(historyT0 - 3600, 12, 300);
+    p.save(archive(adasReadings, historyT0, ada), false);
     ASSERT_TRUE(p.flush());
 
     FileHistoryPersistence reader(root.path(), 120);
@@ -149,19 +149,19 @@ TEST(HistoryMishaps, AFolderHoldingAnotherPersonsHistoryIsNotOverwritten)
 
 TEST(HistoryMishaps, SymbolicLinksAreNeverFollowed)
 {
-    const auto history = readings(t0 - day, 2 * 288, 300);
+    const auto history = readings(historyT0 - day, 2 * 288, 300);
     for (const char* linked : {"state", "day"}) {
         SCOPED_TRACE(linked);
         TestSupport::TemporaryFolder root;
         TestSupport::TemporaryFolder elsewhere;
         {
             FileHistoryPersistence p(root.path(), 120);
-            p.save(archive(history, t0), false);
+            p.save(archive(history, historyT0), false);
             ASSERT_TRUE(p.flush());
         }
         FileHistoryPersistence p(root.path(), 120);
         const QString folder = p.folderURL(patient().id);
-        const QString file = std::string_view(linked) == "state" ? folder + "/state.json" : dayPath(folder, t0);
+        const QString file = std::string_view(linked) == "state" ? folder + "/state.json" : dayPath(folder, historyT0);
         // The link points at a readable history file outside the History folder.
         const QString target = elsewhere.file("target.json");
         ASSERT_TRUE(QFile::rename(file, target));
@@ -182,12 +182,12 @@ TEST(HistoryMishaps, SymbolicLinksAreNeverFollowed)
         // Writing: a link put in place of the state file is replaced (by the writer when the
         // state is known, else set aside by the reader first); its target is never written.
         const QString stateTarget = elsewhere.file("state.json");
-        writeBytes(stateTarget, HistoryStateFile::from(archive({}, t0)).encoded().value().c_str());
+        writeBytes(stateTarget, HistoryStateFile::from(archive({}, historyT0)).encoded().value().c_str());
         const QByteArray stateBytes = readBytes(stateTarget);
         QFile::remove(folder + "/state.json");
         ASSERT_TRUE(QFile::link(stateTarget, folder + "/state.json"));
-        auto changed = archive(history, t0 + 300, patient(), 99.0);
-        changed.readings.push_back(reading(t0 + 300, 180));
+        auto changed = archive(history, historyT0 + 300, patient(), 99.0);
+        changed.readings.push_back(reading(historyT0 + 300, 180));
         p.save(changed, false);
         ASSERT_TRUE(p.flush());
         EXPECT_EQ(readBytes(target), targetBytes);
@@ -199,9 +199,9 @@ TEST(HistoryMishaps, SymbolicLinksAreNeverFollowed)
 
 TEST(HistoryMishaps, OversizedAndDeeplyNestedFilesAreSetAside)
 {
-    const auto history = readings(t0 - day, 2 * 288, 300);
-    const std::string today = dayName(t0);
-    const std::string yesterday = dayName(t0 - day);
+    const auto history = readings(historyT0 - day, 2 * 288, 300);
+    const std::string today = dayName(historyT0);
+    const std::string yesterday = dayName(historyT0 - day);
     const QByteArray padding(5 * 1024 * 1024, ' ');
     struct Case {
         const char* name;
@@ -227,7 +227,7 @@ TEST(HistoryMishaps, OversizedAndDeeplyNestedFilesAreSetAside)
         TestSupport::TemporaryFolder root;
         {
             FileHistoryPersistence p(root.path(), 120);
-            p.save(archive(history, t0), false);
+            p.save(archive(history, historyT0), false);
             ASSERT_TRUE(p.flush());
         }
         FileHistoryPersistence p(root.path(), 120);
@@ -253,22 +253,22 @@ TEST(HistoryMishaps, FailedWritesBackOffAndFlushSaysSo)
     TestSupport::TemporaryFolder root;
     ManualScheduler timers;
     FileHistoryPersistence p(root.path(), 120, timers.function());
-    auto history = readings(t0 - 3 * day + 300, 3 * 288, 300); // up to t0
-    p.save(archive(history, t0), false);
+    auto history = readings(historyT0 - 3 * day + 300, 3 * 288, 300); // up to historyT0
+    p.save(archive(history, historyT0), false);
     ASSERT_TRUE(p.flush());
     const QString folder = p.folderURL(patient().id);
-    const QString older = dayPath(folder, t0 - day);
+    const QString older = dayPath(folder, historyT0 - day);
     const ino_t olderInode = inode(older);
 
     // Today's file cannot be replaced (a folder took its place): every write of it fails.
-    const QString todayPath = dayPath(folder, t0);
+    const QString todayPath = dayPath(folder, historyT0);
     ASSERT_TRUE(QFile::remove(todayPath));
     ASSERT_TRUE(QDir().mkpath(todayPath + "/blocker"));
     LogCapture log;
     const auto failures = [&log] { return log.messages().filter("Couldn’t save glucose history").size(); };
 
-    history.push_back(reading(t0 + 300, 150));
-    p.save(archive(history, t0 + 300), false);
+    history.push_back(reading(historyT0 + 300, 150));
+    p.save(archive(history, historyT0 + 300), false);
     p.load(std::string("someone else")); // runs after everything queued before it
     EXPECT_EQ(failures(), 1) << "only the changed day was tried";
     EXPECT_EQ(inode(older), olderInode) << "unchanged days are not written again";
@@ -283,8 +283,8 @@ TEST(HistoryMishaps, FailedWritesBackOffAndFlushSaysSo)
 
     // While backing off, saves only wait for the retry.
     for (int i = 2; i < 40; ++i) {
-        history.push_back(reading(t0 + i * 300, 150));
-        p.save(archive(history, t0 + i * 300), i % 2 == 0);
+        history.push_back(reading(historyT0 + i * 300, 150));
+        p.save(archive(history, historyT0 + i * 300), i % 2 == 0);
     }
     p.load(std::string("someone else"));
     EXPECT_EQ(failures(), 2);
@@ -304,8 +304,8 @@ TEST(HistoryMishaps, FailedWritesBackOffAndFlushSaysSo)
     p.load(std::string("someone else"));
     EXPECT_TRUE(timers.armed.empty());
     EXPECT_EQ(FileHistoryPersistence(root.path(), 120).load(patient().id)->readings, history);
-    history.push_back(reading(t0 + 40 * 300, 150));
-    p.save(archive(history, t0 + 40 * 300), false);
+    history.push_back(reading(historyT0 + 40 * 300, 150));
+    p.save(archive(history, historyT0 + 40 * 300), false);
     EXPECT_TRUE(p.flush());
     EXPECT_EQ(inode(older), olderInode);
 }
@@ -314,11 +314,11 @@ TEST(HistoryMishaps, WholeNumbersWrittenWithAFractionRead)
 {
     TestSupport::TemporaryFolder root;
     const QString folder = root.path() + "/v3/" + QString::fromStdString(FileHistoryPersistence::folderName(patient().id));
-    const auto state = nlohmann::json::parse(HistoryStateFile::from(archive({}, t0)).encoded().value());
+    const auto state = nlohmann::json::parse(HistoryStateFile::from(archive({}, historyT0)).encoded().value());
     auto stateWithFloat = state;
     stateWithFloat["version"] = 3.0;
     writeBytes(folder + "/state.json", QByteArray::fromStdString(stateWithFloat.dump()));
-    const QString day = QString::fromStdString(dayName(t0));
+    const QString day = QString::fromStdString(dayName(historyT0));
     writeBytes(folder + "/" + day + ".json",
                "{\"day\":\"" + day.toUtf8()
                    + "\",\"format\":\"app.quarnel.brenlowe.readings\",\"readings\":[[1800000000.0,112.0,3.0],"
@@ -328,10 +328,10 @@ TEST(HistoryMishaps, WholeNumbersWrittenWithAFractionRead)
     ASSERT_TRUE(loaded);
     EXPECT_FALSE(log.contains("Moving aside"));
     const std::vector<corla::GlucoseReading> expected = {
-        reading(t0, 112, corla::TrendArrow::stable),
-        reading(t0 + 300, 118, corla::TrendArrow::risingQuickly),
-        reading(t0 + 600, 90, corla::TrendArrow::unknown),
-        reading(t0 + 900, 91, corla::TrendArrow::fallingQuickly),
+        reading(historyT0, 112, corla::TrendArrow::stable),
+        reading(historyT0 + 300, 118, corla::TrendArrow::risingQuickly),
+        reading(historyT0 + 600, 90, corla::TrendArrow::unknown),
+        reading(historyT0 + 900, 91, corla::TrendArrow::fallingQuickly),
     };
     EXPECT_EQ(loaded->readings, expected);
 

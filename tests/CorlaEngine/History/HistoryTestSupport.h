@@ -20,7 +20,7 @@
 namespace HistoryTest {
 
 // 2027-01-15 08:00:00 UTC.
-inline constexpr double t0 = 1'800'000'000.0;
+inline constexpr double historyT0 = 1'800'000'000.0;
 inline constexpr double day = 86'400.0;
 
 inline corla::GlucoseReading reading(double date, double mgdL = 120,
@@ -48,7 +48,7 @@ inline corla::Patient patient(std::string id = "0b5e7c2a-1111-2222-3333-44445555
     return p;
 }
 
-inline CorlaEngine::HistoryArchive archive(std::vector<corla::GlucoseReading> readings, double savedAt = t0,
+inline CorlaEngine::HistoryArchive archive(std::vector<corla::GlucoseReading> readings, double savedAt = historyT0,
                                            corla::Patient who = patient(), std::optional<double> offset = 2.5)
 {
     return CorlaEngine::HistoryArchive{std::move(who), std::move(readings), {}, savedAt, offset};

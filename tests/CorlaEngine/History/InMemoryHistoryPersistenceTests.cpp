@@ -12,9 +12,9 @@ TEST(InMemoryHistoryPersistence, KeepsTheLatestArchivePerPersonAndCountsSaves)
     InMemoryHistoryPersistence empty;
     EXPECT_FALSE(empty.load(std::nullopt));
 
-    const auto a1 = archive(readings(t0, 1), t0, patient("a"));
-    const auto a2 = archive(readings(t0, 2), t0, patient("a"));
-    const auto b = archive(readings(t0, 3), t0, patient("b"));
+    const auto a1 = archive(readings(historyT0, 1), historyT0, patient("a"));
+    const auto a2 = archive(readings(historyT0, 2), historyT0, patient("a"));
+    const auto b = archive(readings(historyT0, 3), historyT0, patient("b"));
     InMemoryHistoryPersistence built({a1, b, a2});
     EXPECT_EQ(built.load(std::nullopt), a2) << "the last archive of the list was saved most recently";
     EXPECT_EQ(built.load(std::string("b")), b);

@@ -8,7 +8,7 @@ using namespace StoreTest;
 
 namespace {
 
-FeedResult failure(CorlaError error)
+FeedResult loopFailure(CorlaError error)
 {
     return FeedResult(std::unexpected(std::move(error)));
 }
@@ -79,7 +79,7 @@ TEST(GlucoseStoreLoop, WithoutADataSourceTheLoopPlansNothingAndEnds)
 TEST(GlucoseStoreLoop, BacksOffAfterFailuresAndStartsOverAfterASleep)
 {
     Harness h;
-    h.source->answer = [] { return failure(CorlaError::network("down")); };
+    h.source->answer = [] { return loopFailure(CorlaError::network("down")); };
     h.store->start();
     EXPECT_EQ(h.store->consecutiveFailures(), 1);
     std::vector<double> gaps;
@@ -104,7 +104,7 @@ TEST(GlucoseStoreLoop, ErrorsThatNeedTheUserWaitOrStop)
 {
     {
         Harness h;
-        h.source->answer = [] { return failure(CorlaError::termsAcceptanceRequired()); };
+        h.source->answer = [] { return loopFailure(CorlaError::termsAcceptanceRequired()); };
         h.store->start();
         const double attempt = h.clock.now();
         EXPECT_EQ(h.store->nextFetchDate(), attempt + 900);
@@ -115,7 +115,7 @@ TEST(GlucoseStoreLoop, ErrorsThatNeedTheUserWaitOrStop)
     }
     {
         Harness h;
-        h.source->answer = [] { return failure(CorlaError::invalidCredentials()); };
+        h.source->answer = [] { return loopFailure(CorlaError::invalidCredentials()); };
         h.store->start();
         EXPECT_EQ(h.store->nextFetchDate(), std::nullopt);
         h.clock.advance(86'400);
@@ -136,7 +136,7 @@ TEST(GlucoseStoreLoop, RetryAfterIsCleanedOnceAndHonouredEverywhere)
         {-40, 0, 15}};
     for (const auto& c : cases) {
         Harness h;
-        h.source->then(failure(CorlaError::rateLimited(c.retryAfter)));
+        h.source->then(loopFailure(CorlaError::rateLimited(c.retryAfter)));
         h.source->answer = [&h] { return FeedResult(feed(h.clock.now() - 20)); };
         h.store->start();
         const double failedAt = h.clock.now();
@@ -242,7 +242,7 @@ TEST(GlucoseStoreLoop, NoBusyLoopWhenTheAlertEngineAsksForThePast)
     Harness h;
     // A reading that keeps the signal-loss rule pending, and a failing connection.
     h.source->then(FeedResult(feed(t0 - 1500)));
-    h.source->answer = [] { return failure(CorlaError::network("down")); };
+    h.source->answer = [] { return loopFailure(CorlaError::network("down")); };
     h.store->start();
     // Whatever the engine asks, every planned wake lies in the future.
     for (int i = 0; i < 2000; ++i) {
@@ -259,7 +259,7 @@ TEST(GlucoseStoreLoop, SleepIsNoticedByUptimeOrByALateWake)
 {
     {
         Harness h(false, fixedPolicy(), /*withUptime=*/false);
-        h.source->answer = [] { return failure(CorlaError::network("down")); };
+        h.source->answer = [] { return loopFailure(CorlaError::network("down")); };
         h.store->start();
         // Planned 15 s ahead; the loop wakes 90 s late: no sleep.
         h.clock.suspend(90 + 15);
@@ -269,7 +269,7 @@ TEST(GlucoseStoreLoop, SleepIsNoticedByUptimeOrByALateWake)
     }
     {
         Harness h;
-        h.source->answer = [] { return failure(CorlaError::network("down")); };
+        h.source->answer = [] { return loopFailure(CorlaError::network("down")); };
         h.store->start();
         h.clock.advance(5);
         h.clock.setWall(h.clock.now() + 100);
@@ -329,7 +329,7 @@ TEST(GlucoseStoreLoop, ClockOffsetJumpsAreLearnedOnlyWhenTheyMatter)
 TEST(GlucoseStoreLoop, ASuspendDuringAFetchEndsItAsATimeOutAndStartsTheBackOffOver)
 {
     Harness h;
-    h.source->answer = [] { return failure(CorlaError::network("down")); };
+    h.source->answer = [] { return loopFailure(CorlaError::network("down")); };
     h.store->start();
     h.clock.advance(h.store->policy().backoff(1));
     h.clock.advance(h.store->policy().backoff(2));

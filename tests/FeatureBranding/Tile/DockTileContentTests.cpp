@@ -3,6 +3,7 @@
 #include "../../CorlaEngine/Store/StoreTestSupport.h"
 
 #include "FeatureBranding/Tile/DockTileContent.h"
+#include "TestSupport/Locales.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ using corla::TrendArrow;
 
 namespace {
 
-const QLocale english(QLocale::English, QLocale::UnitedStates);
+using TestSupport::english;
 
 corla::Patient withSensor(double activatedAt, double warmup)
 {

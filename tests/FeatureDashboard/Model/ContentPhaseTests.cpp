@@ -6,6 +6,7 @@
 #include "CorlaDesign/Foundation/GlucoseText.h"
 #include "FeatureDashboard/Model/ContentPhase.h"
 #include "FeatureDashboard/Model/DashboardCommandTarget.h"
+#include "TestSupport/Locales.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@ using D = GlucoseDisplayState;
 
 namespace {
 
-const QLocale english(QLocale::English, QLocale::UnitedStates);
-const QTimeZone utc = QTimeZone::utc();
+using TestSupport::english;
+using TestSupport::utc;
 
 QString clock(Date d) { return corla::GlucoseText::time(d, english, utc); }
 

@@ -5,6 +5,7 @@
 
 #include "CorlaDesign/Foundation/GlucoseText.h"
 #include "FeatureDashboard/Model/DashboardNotice.h"
+#include "TestSupport/Locales.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@ using D = GlucoseDisplayState;
 
 namespace {
 
-const QLocale english(QLocale::English, QLocale::UnitedStates);
-const QTimeZone utc = QTimeZone::utc();
+using TestSupport::english;
+using TestSupport::utc;
 
 DashboardNotice notice(auto n) { return DashboardNotice{n}; }
 

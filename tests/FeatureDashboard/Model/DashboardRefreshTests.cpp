@@ -6,6 +6,7 @@
 
 #include "CorlaDesign/Foundation/GlucoseText.h"
 #include "FeatureDashboard/Model/DashboardRefresh.h"
+#include "TestSupport/Locales.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@ using FeatureDashboard::RefreshAvailability;
 
 namespace {
 
-const QLocale english(QLocale::English, QLocale::UnitedStates);
-const QTimeZone utc = QTimeZone::utc();
+using TestSupport::english;
+using TestSupport::utc;
 
 FeedResult success() { return FeedResult(feed(t0 - 30)); }
 FeedResult networkFailure() { return FeedResult(std::unexpected(CorlaError::network("offline"))); }

@@ -6,6 +6,7 @@
 
 #include "CorlaDesign/Foundation/GlucoseText.h"
 #include "FeatureDashboard/Model/HeroModel.h"
+#include "TestSupport/Locales.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -21,8 +22,8 @@ using D = GlucoseDisplayState;
 
 namespace {
 
-const QLocale english(QLocale::English, QLocale::UnitedStates);
-const QTimeZone utc = QTimeZone::utc();
+using TestSupport::english;
+using TestSupport::utc;
 
 D state(auto s) { return D{s}; }
 

@@ -5,6 +5,7 @@
 #include "FeatureDashboard/Statistics/DashboardStatistics.h"
 
 #include "CorlaDesign/Foundation/GlucoseText.h"
+#include "TestSupport/Locales.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@ using W = StatisticsWindow;
 namespace {
 
 constexpr Date t0 = 1'800'000'000.0; // a whole minute
-const QLocale english(QLocale::English, QLocale::UnitedStates);
-const QTimeZone utc = QTimeZone::utc();
+using TestSupport::english;
+using TestSupport::utc;
 
 // Readings every five minutes from `newest` back over `span` seconds, oldest first.
 std::vector<GlucoseReading> every5Minutes(Date newest, double span, double mgdL = 120)

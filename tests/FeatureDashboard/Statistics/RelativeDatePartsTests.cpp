@@ -4,6 +4,7 @@
 #include "FeatureDashboard/Statistics/RelativeDateParts.h"
 
 #include "CorlaDesign/Foundation/GlucoseText.h"
+#include "TestSupport/Locales.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -13,8 +14,8 @@ using namespace FeatureDashboard;
 namespace {
 
 const QTimeZone berlin("Europe/Berlin");
-const QLocale english(QLocale::English, QLocale::UnitedStates);
-const QLocale german(QLocale::German, QLocale::Germany);
+using TestSupport::english;
+using TestSupport::german;
 
 Date at(int year, int month, int day, int hour, int minute, int second = 0, const QTimeZone& zone = berlin)
 {

@@ -11,7 +11,7 @@ using corla::CorlaError;
 
 namespace {
 
-constexpr double t0 = 1'800'000'000.0;
+constexpr double bannersT0 = 1'800'000'000.0;
 
 DashboardNotice error(CorlaError e)
 {
@@ -33,7 +33,7 @@ TEST(DashboardBanners, ErrorButtonsWaitForTheRefreshAndBannersKeepTheirPlace)
     actions.openSettings = [&] { calls.push_back("settings"); };
     DashboardBanners banners(theme, actions, [&] { calls.push_back("refresh"); });
 
-    banners.update({error(CorlaError::network("timed out"))}, t0, false);
+    banners.update({error(CorlaError::network("timed out"))}, bannersT0, false);
     ASSERT_EQ(banners.bannerWidgets().size(), 1u);
     QWidget* first = banners.bannerWidgets().front();
     EXPECT_TRUE(first->isEnabled());
@@ -42,18 +42,18 @@ TEST(DashboardBanners, ErrorButtonsWaitForTheRefreshAndBannersKeepTheirPlace)
     EXPECT_EQ(calls, std::vector<std::string>{"refresh"});
 
     // Another wording of the same failure: the same banner, new words.
-    banners.update({error(CorlaError::network("connection reset"))}, t0, false);
+    banners.update({error(CorlaError::network("connection reset"))}, bannersT0, false);
     EXPECT_EQ(banners.bannerWidgets().front(), first);
 
     // While a refresh runs: "Trying Again…", doing nothing, the whole banner disabled.
-    banners.update({error(CorlaError::network("connection reset"))}, t0, true);
+    banners.update({error(CorlaError::network("connection reset"))}, bannersT0, true);
     EXPECT_EQ(errorBanner(banners, 0).actionTitle, QStringLiteral("Trying Again\u2026"));
     EXPECT_FALSE(first->isEnabled());
     errorBanner(banners, 0).action();
     EXPECT_EQ(calls.size(), 1u);
 
     // A wrong password keeps its Settings button during a refresh; a notice comes in below.
-    banners.update({error(CorlaError::invalidCredentials()), {DashboardNotice::SignalLost{}}}, t0, true);
+    banners.update({error(CorlaError::invalidCredentials()), {DashboardNotice::SignalLost{}}}, bannersT0, true);
     ASSERT_EQ(banners.bannerWidgets().size(), 2u);
     EXPECT_TRUE(banners.bannerWidgets().front()->isEnabled());
     errorBanner(banners, 0).action();
@@ -63,9 +63,9 @@ TEST(DashboardBanners, ErrorButtonsWaitForTheRefreshAndBannersKeepTheirPlace)
 
     // The error goes; the notice stays where it was drawn.
     QWidget* noticeWidget = banners.bannerWidgets().at(1);
-    banners.update({{DashboardNotice::SignalLost{}}}, t0, false);
+    banners.update({{DashboardNotice::SignalLost{}}}, bannersT0, false);
     ASSERT_EQ(banners.bannerWidgets().size(), 1u);
     EXPECT_EQ(banners.bannerWidgets().front(), noticeWidget);
-    banners.update({}, t0, false);
+    banners.update({}, bannersT0, false);
     EXPECT_TRUE(banners.bannerWidgets().empty());
 }

@@ -19,7 +19,7 @@ using namespace FeatureDashboard;
 
 namespace {
 
-constexpr double t0 = 1'800'000'000.0; // 2027-01-15 08:00 UTC
+constexpr double heroT0 = 1'800'000'000.0; // 2027-01-15 08:00 UTC
 
 corla::RenderContext utc()
 {
@@ -47,58 +47,58 @@ HeroModel reading(HeroModel::Detail detail)
 
 TEST(HeroSection, DetailLineNamesTheDayTheValueWasMeasured)
 {
-    const double yesterday = t0 - 10 * 3600; // 22:00 the day before
-    const double twoDaysAgo = t0 - 50 * 3600;
+    const double yesterday = heroT0 - 10 * 3600; // 22:00 the day before
+    const double twoDaysAgo = heroT0 - 50 * 3600;
     struct Case {
         HeroModel::Detail detail;
         QString text;
     };
     const std::vector<Case> cases{
-        {HeroModel::Current{t0 - 60}, QStringLiteral("Measured at ") + time(t0 - 60)},
+        {HeroModel::Current{heroT0 - 60}, QStringLiteral("Measured at ") + time(heroT0 - 60)},
         {HeroModel::Current{yesterday}, QStringLiteral("Measured yesterday at ") + time(yesterday)},
-        {HeroModel::OutOfDate{t0 - 420, 420.0},
-         QStringLiteral("Measured at ") + time(t0 - 420) + QStringLiteral(" \u00B7 7 min ago")},
-        {HeroModel::OutOfDate{t0 - 420, std::nullopt}, QStringLiteral("Measured at ") + time(t0 - 420)},
-        {HeroModel::LastReading{128, t0 - 1500, 1500},
-         QStringLiteral("Last reading 128\u00a0mg/\u2060dL at ") + time(t0 - 1500) + QStringLiteral(" \u00B7 25 min ago")},
+        {HeroModel::OutOfDate{heroT0 - 420, 420.0},
+         QStringLiteral("Measured at ") + time(heroT0 - 420) + QStringLiteral(" \u00B7 7 min ago")},
+        {HeroModel::OutOfDate{heroT0 - 420, std::nullopt}, QStringLiteral("Measured at ") + time(heroT0 - 420)},
+        {HeroModel::LastReading{128, heroT0 - 1500, 1500},
+         QStringLiteral("Last reading 128\u00a0mg/\u2060dL at ") + time(heroT0 - 1500) + QStringLiteral(" \u00B7 25 min ago")},
         // Over a day old: the day and time say it all.
-        {HeroModel::LastReading{128, twoDaysAgo, t0 - twoDaysAgo},
+        {HeroModel::LastReading{128, twoDaysAgo, heroT0 - twoDaysAgo},
          QStringLiteral("Last reading 128\u00a0mg/\u2060dL on ")
-             + *relativeDayAndTime(twoDaysAgo, t0, QTimeZone::utc(), utc().locale).day + QStringLiteral(" at ")
+             + *relativeDayAndTime(twoDaysAgo, heroT0, QTimeZone::utc(), utc().locale).day + QStringLiteral(" at ")
              + time(twoDaysAgo)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ((HeroSection{reading(c.detail), t0}.detailText(utc())), c.text);
+        EXPECT_EQ((HeroSection{reading(c.detail), heroT0}.detailText(utc())), c.text);
     }
 }
 
 TEST(HeroSection, RowsStandOnlyWhenTheyHaveSomethingToShow)
 {
-    HeroModel m = reading(HeroModel::Current{t0 - 60});
+    HeroModel m = reading(HeroModel::Current{heroT0 - 60});
     // Readout and detail only: no chip, no change, no header.
-    HeroSection::Parts parts = (HeroSection{m, t0}).parts(utc());
+    HeroSection::Parts parts = (HeroSection{m, heroT0}).parts(utc());
     EXPECT_FALSE(parts.header);
     EXPECT_EQ(parts.body.size(), 2u);
     // A chip alone makes the chip row; a demo mark makes the header.
     m.chip = HeroChip::connection(ConnectionChipKind::paused(QStringLiteral("9:30 AM")));
     m.isDemo = true;
-    parts = (HeroSection{m, t0}).parts(utc());
+    parts = (HeroSection{m, heroT0}).parts(utc());
     EXPECT_TRUE(parts.header);
     EXPECT_EQ(parts.body.size(), 3u);
     // The warm-up gauge and the placeholder stand alone.
-    m.kind = HeroModel::WarmingUp{0.5, 1800, t0 + 1800};
-    EXPECT_EQ((HeroSection{m, t0}.parts(utc()).body.size()), 1u);
+    m.kind = HeroModel::WarmingUp{0.5, 1800, heroT0 + 1800};
+    EXPECT_EQ((HeroSection{m, heroT0}.parts(utc()).body.size()), 1u);
 }
 
 // The header's chips (demo, sensor ending) and the status chip below share their channels'
 // names: only the status chip animates, so that updating the hero sets off no colour change.
 TEST(HeroSection, OnlyTheStatusChipAnimatesItsColours)
 {
-    HeroModel m = reading(HeroModel::Current{t0 - 60});
-    m.chip = HeroChip::status(corla::StatusChipKind::forReading(corla::RangeStatus::inRange, corla::Freshness(t0 - 60, t0)));
+    HeroModel m = reading(HeroModel::Current{heroT0 - 60});
+    m.chip = HeroChip::status(corla::StatusChipKind::forReading(corla::RangeStatus::inRange, corla::Freshness(heroT0 - 60, heroT0)));
     m.isDemo = true;
     m.sensorEndingIn = 3600;
-    const auto channels = HeroSection{m, t0}.animationChannels(utc());
+    const auto channels = HeroSection{m, heroT0}.animationChannels(utc());
     QStringList keys;
     for (const auto& channel : channels) {
         EXPECT_FALSE(keys.contains(channel.key)) << channel.key.toStdString();
@@ -109,9 +109,9 @@ TEST(HeroSection, OnlyTheStatusChipAnimatesItsColours)
 
 TEST(HeroSection, WarmUpMinutesRoundUpAndConnectionChipsSayWhy)
 {
-    EXPECT_EQ((WarmUpGauge{0.9, 30, t0 + 30}.minutesLeft()), 1);
-    EXPECT_EQ((WarmUpGauge{1, 0, t0}.minutesLeft()), 0);
-    EXPECT_EQ((WarmUpGauge{0, 3599, t0}.minutesLeft()), 60);
+    EXPECT_EQ((WarmUpGauge{0.9, 30, heroT0 + 30}.minutesLeft()), 1);
+    EXPECT_EQ((WarmUpGauge{1, 0, heroT0}.minutesLeft()), 0);
+    EXPECT_EQ((WarmUpGauge{0, 3599, heroT0}.minutesLeft()), 60);
 
     EXPECT_EQ(ConnectionChip{ConnectionChipKind::paused()}.title(), QStringLiteral("Updates paused"));
     EXPECT_EQ(ConnectionChip{ConnectionChipKind::paused(QStringLiteral("9:30 AM"))}.title(),
@@ -129,7 +129,7 @@ TEST(HeroSection, WarmUpMinutesRoundUpAndConnectionChipsSayWhy)
 // whole paint draws there, although the rows leave out the parts that lie outside the clip.
 TEST(HeroSection, AClippedPaintEqualsTheWholePaintThere)
 {
-    HeroModel m = reading(HeroModel::Current{t0 - 60});
+    HeroModel m = reading(HeroModel::Current{heroT0 - 60});
     m.isDemo = true;
     m.patientName = QStringLiteral("Ada Lovelace");
     m.sensorEndingIn = 2 * 86'400;
@@ -137,7 +137,7 @@ TEST(HeroSection, AClippedPaintEqualsTheWholePaintThere)
     m.delta = 12;
     m.chip = HeroChip::status(corla::StatusChipKind::glucose(corla::RangeStatus::inRange));
     m.isArriving = true;
-    const HeroSection hero{m, t0};
+    const HeroSection hero{m, heroT0};
     const corla::RenderContext context = utc();
     const QSizeF size = hero.sizeThatFits(context);
     const QRectF rect(0, 0, std::ceil(size.width()) + 80, std::ceil(size.height()));

@@ -1,4 +1,5 @@
 #include "FeatureMenuBar/Label/MenuBarLabelContent.h"
+#include "TestSupport/Locales.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,12 @@ using corla::GlucoseReading;
 using corla::GlucoseUnit;
 using corla::RangeStatus;
 using corla::TrendArrow;
-using Display = CorlaEngine::GlucoseDisplayState;
+using DisplayState = CorlaEngine::GlucoseDisplayState;
 using C = MenuBarLabelContent;
 
 namespace {
 
-const QLocale english(QLocale::English, QLocale::UnitedStates);
+using TestSupport::english;
 constexpr double now = 1'800'000'000;
 
 MenuBarInputs withLatest(double age, double mgdL = 120, std::optional<TrendArrow> trend = TrendArrow::stable)
@@ -30,7 +31,7 @@ MenuBarInputs withLatest(double age, double mgdL = 120, std::optional<TrendArrow
     return in;
 }
 
-MenuBarInputs with(MenuBarInputs in, Display display)
+MenuBarInputs with(MenuBarInputs in, DisplayState display)
 {
     in.display = std::move(display);
     return in;
@@ -52,48 +53,48 @@ TEST(MenuBarLabelContent, StateTable)
     };
     MenuBarInputs none;
     const std::vector<Case> cases{
-        {"live, current", with(withLatest(60), {Display::Live{RangeStatus::inRange}}),
+        {"live, current", with(withLatest(60), {DisplayState::Live{RangeStatus::inRange}}),
          C::Current{120, TrendArrow::stable, RangeStatus::inRange, std::nullopt},
          "Glucose, 120 milligrams per deciliter, steady, in range, measured 1 minute ago",
          "120\u00a0mg/\u2060dL \u00B7 Steady \u00B7 In range \u00B7 1 min ago"},
-        {"live, stale value", with(withLatest(600), {Display::Live{RangeStatus::inRange}}), C::Stale{120},
+        {"live, stale value", with(withLatest(600), {DisplayState::Live{RangeStatus::inRange}}), C::Stale{120},
          "Glucose, 120 milligrams per deciliter, out of date, measured 10 minutes ago",
          "120\u00a0mg/\u2060dL \u00B7 Out of date \u00B7 10 min ago"},
-        {"live, no reading", with(none, {Display::Live{RangeStatus::inRange}}), C::Waiting{},
+        {"live, no reading", with(none, {DisplayState::Live{RangeStatus::inRange}}), C::Waiting{},
          "Glucose, no readings yet", "No readings yet"},
-        {"delayed, 25 min", with(withLatest(1500), {Display::Delayed{1500}}), C::SignalLost{},
+        {"delayed, 25 min", with(withLatest(1500), {DisplayState::Delayed{1500}}), C::SignalLost{},
          "Glucose, no current reading. Readings delayed. Last reading 120 milligrams per deciliter, 25 minutes ago",
          "Readings delayed \u00B7 Last reading 120\u00a0mg/\u2060dL, 25 min ago"},
-        {"delayed, 10 min", with(withLatest(600), {Display::Delayed{600}}), C::Stale{120},
+        {"delayed, 10 min", with(withLatest(600), {DisplayState::Delayed{600}}), C::Stale{120},
          "Glucose, 120 milligrams per deciliter, out of date, measured 10 minutes ago",
          "120\u00a0mg/\u2060dL \u00B7 Out of date \u00B7 10 min ago"},
-        {"signal lost, no reading", with(none, {Display::SignalLost{0}}), C::SignalLost{},
+        {"signal lost, no reading", with(none, {DisplayState::SignalLost{0}}), C::SignalLost{},
          "Glucose, no current reading. Signal lost", "Signal lost"},
-        {"rate limited", with(none, {Display::RateLimited{now + 300}}), C::Offline{C::OfflineReason::paused},
+        {"rate limited", with(none, {DisplayState::RateLimited{now + 300}}), C::Offline{C::OfflineReason::paused},
          "Glucose, no current reading. LibreLinkUp paused sign-ins", "LibreLinkUp paused sign-ins"},
-        {"offline, network", with(none, {Display::Offline{net, now - 60}}), C::Offline{C::OfflineReason::network},
+        {"offline, network", with(none, {DisplayState::Offline{net, now - 60}}), C::Offline{C::OfflineReason::network},
          "Glucose, no current reading. " + QString::fromStdString(net.errorDescription()),
          QString::fromStdString(net.errorDescription())},
-        {"offline, server", with(none, {Display::Offline{CorlaError::server(500, std::nullopt), now}}),
+        {"offline, server", with(none, {DisplayState::Offline{CorlaError::server(500, std::nullopt), now}}),
          C::Offline{C::OfflineReason::service},
          "Glucose, no current reading. " + QString::fromStdString(CorlaError::server(500, std::nullopt).errorDescription()),
          QString::fromStdString(CorlaError::server(500, std::nullopt).errorDescription())},
-        {"offline with a stale value", with(withLatest(400), {Display::Offline{net, now}}), C::Stale{120},
+        {"offline with a stale value", with(withLatest(400), {DisplayState::Offline{net, now}}), C::Stale{120},
          "Glucose, 120 milligrams per deciliter, out of date, measured 6 minutes ago",
          "120\u00a0mg/\u2060dL \u00B7 Out of date \u00B7 6 min ago"},
-        {"signed out", with(none, {Display::SignedOut{}}), C::SignedOut{},
+        {"signed out", with(none, {DisplayState::SignedOut{}}), C::SignedOut{},
          "Quarnel Brenlowe, not signed in to LibreLinkUp", "Quarnel Brenlowe \u00B7 Not signed in"},
-        {"needs attention", with(none, {Display::NeedsAttention{CorlaError::invalidCredentials()}}), C::NeedsAttention{},
+        {"needs attention", with(none, {DisplayState::NeedsAttention{CorlaError::invalidCredentials()}}), C::NeedsAttention{},
          "Quarnel Brenlowe needs your attention. "
              + QString::fromStdString(CorlaError::invalidCredentials().errorDescription()),
          "Quarnel Brenlowe \u00B7 " + QString::fromStdString(CorlaError::invalidCredentials().errorDescription())},
-        {"connecting", with(none, {Display::Connecting{}}), C::Waiting{}, "Glucose, connecting to LibreLinkUp",
+        {"connecting", with(none, {DisplayState::Connecting{}}), C::Waiting{}, "Glucose, connecting to LibreLinkUp",
          "Connecting to LibreLinkUp\u2026"},
-        {"no readings", with(none, {Display::NoReadings{}}), C::Waiting{}, "Glucose, no readings yet",
+        {"no readings", with(none, {DisplayState::NoReadings{}}), C::Waiting{}, "Glucose, no readings yet",
          "No readings yet"},
-        {"warming up", with(none, {Display::SensorWarmingUp{600}}), C::WarmingUp{}, "Glucose, new sensor warming up",
+        {"warming up", with(none, {DisplayState::SensorWarmingUp{600}}), C::WarmingUp{}, "Glucose, new sensor warming up",
          "Sensor warming up"},
-        {"sensor ended", with(none, {Display::SensorEnded{}}), C::SensorEnded{},
+        {"sensor ended", with(none, {DisplayState::SensorEnded{}}), C::SensorEnded{},
          "Glucose, no current reading. The sensor has ended", "Sensor ended \u00B7 Readings resume with a new sensor"},
     };
     for (const Case& c : cases) {
@@ -108,7 +109,7 @@ TEST(MenuBarLabelContent, StateTable)
 
 TEST(MenuBarLabelContent, UnknownTrendLeavesOutThePhraseAndAgeNeedsALatestReading)
 {
-    auto in = with(withLatest(30, 120, std::nullopt), {Display::Live{RangeStatus::inRange}});
+    auto in = with(withLatest(30, 120, std::nullopt), {DisplayState::Live{RangeStatus::inRange}});
     const auto d = MenuBarDescription::make(in, C::make(in), english);
     EXPECT_EQ(d.spoken.toStdString(), "Glucose, 120 milligrams per deciliter, in range, measured just now");
     EXPECT_EQ(d.written.toStdString(), "120\u00a0mg/\u2060dL \u00B7 In range \u00B7 Just now");
@@ -124,7 +125,7 @@ TEST(MenuBarLabelContent, UnknownTrendLeavesOutThePhraseAndAgeNeedsALatestReadin
 
 TEST(MenuBarLabelContent, EqualityAndHashCoverDeltaAndUnit)
 {
-    auto in = with(withLatest(30), {Display::Live{RangeStatus::inRange}});
+    auto in = with(withLatest(30), {DisplayState::Live{RangeStatus::inRange}});
     in.currentFiveMinuteDelta = 3;
     const C a = C::make(in);
     in.currentFiveMinuteDelta = 4;
@@ -151,7 +152,7 @@ TEST(MenuBarLabelContent, EqualityAndHashCoverDeltaAndUnit)
 
 TEST(MenuBarLabelContent, WarmUpEndIsSpokenAsAClockTime)
 {
-    auto in = with(MenuBarInputs{}, {Display::SensorWarmingUp{1800}});
+    auto in = with(MenuBarInputs{}, {DisplayState::SensorWarmingUp{1800}});
     in.sensorWarmupEnd = 1'800'000'000; // 2027-01-15 08:00 UTC
     const auto d = MenuBarDescription::make(in, C::make(in), english, QTimeZone::utc());
     EXPECT_EQ(d.spoken.toStdString(), "Glucose, new sensor warming up, readings resume around 8:00\u202FAM");

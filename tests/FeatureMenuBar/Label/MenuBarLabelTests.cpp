@@ -4,6 +4,7 @@
 #include "CorlaDesign/Foundation/ColorMath.h"
 #include "CorlaDesign/Foundation/GlucosePalette.h"
 #include "CorlaDesign/Rendering/OffscreenRenderer.h"
+#include "TestSupport/Locales.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ using C = MenuBarLabelContent;
 
 namespace {
 
-const QLocale english(QLocale::English, QLocale::UnitedStates);
+using TestSupport::english;
 const std::array styles{MenuBarStyle::valueAndArrow, MenuBarStyle::valueOnly, MenuBarStyle::valueAndDelta,
                         MenuBarStyle::arrowOnly};
 

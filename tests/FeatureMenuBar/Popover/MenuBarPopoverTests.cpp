@@ -16,6 +16,7 @@
 #include "Platform/StatusNotifier/MemoryStatusItem.h"
 #include "FeatureMenuBar/Popover/NoticeView.h"
 #include "FeatureMenuBar/Popover/PopoverHeader.h"
+#include "TestSupport/Locales.h"
 #include "TestSupport/RunTask.h"
 
 #include <QApplication>
@@ -34,8 +35,8 @@ using corla::RangeStatus;
 
 namespace {
 
-const QLocale english(QLocale::English, QLocale::UnitedStates);
-const QTimeZone utc = QTimeZone::utc();
+using TestSupport::english;
+using TestSupport::utc;
 
 corla::Patient followed()
 {

@@ -9,7 +9,7 @@ using namespace FeatureMenuBar;
 using Action = PopoverModel::Action;
 using CorlaEngine::ChartSpan;
 using corla::CorlaError;
-using Display = CorlaEngine::GlucoseDisplayState;
+using DisplayState = CorlaEngine::GlucoseDisplayState;
 using Connection = CorlaEngine::ConnectionNotice;
 
 // The arrows walk the four rows and wrap at both ends, whatever the step.
@@ -118,35 +118,35 @@ TEST(PopoverNotice, Choice)
         NoticeInputs in;
         std::optional<PopoverNotice> expected;
     };
-    const auto in = [&](Display d) { return NoticeInputs{std::move(d), now, std::nullopt, std::nullopt, false, std::nullopt, false}; };
-    auto delayedLate = in({Display::Delayed{400}});
+    const auto in = [&](DisplayState d) { return NoticeInputs{std::move(d), now, std::nullopt, std::nullopt, false, std::nullopt, false}; };
+    auto delayedLate = in({DisplayState::Delayed{400}});
     delayedLate.readingDelay = 300;
-    auto delayedShort = in({Display::Delayed{400}});
+    auto delayedShort = in({DisplayState::Delayed{400}});
     delayedShort.readingDelay = 239;
-    auto liveOffline = in({Display::Live{corla::RangeStatus::inRange}});
+    auto liveOffline = in({DisplayState::Live{corla::RangeStatus::inRange}});
     liveOffline.connectionNotice = Connection{Connection::Offline{net, now - 30}};
-    auto livePaused = in({Display::Live{corla::RangeStatus::inRange}});
+    auto livePaused = in({DisplayState::Live{corla::RangeStatus::inRange}});
     livePaused.connectionNotice = Connection{Connection::RateLimited{now + 120}};
-    auto skew = in({Display::Live{corla::RangeStatus::inRange}});
+    auto skew = in({DisplayState::Live{corla::RangeStatus::inRange}});
     skew.clockSkewSuspected = true;
     skew.serverClockOffset = 600;
     skew.futureReadingsIgnored = true;
-    auto future = in({Display::Connecting{}});
+    auto future = in({DisplayState::Connecting{}});
     future.connectionNotice = Connection{Connection::Connecting{}};
     future.futureReadingsIgnored = true;
     const std::vector<Case> cases{
-        {"offline", in({Display::Offline{net, now}}), PopoverNotice{PopoverNotice::Error{net}}},
-        {"paused", in({Display::RateLimited{now + 90}}),
+        {"offline", in({DisplayState::Offline{net, now}}), PopoverNotice{PopoverNotice::Error{net}}},
+        {"paused", in({DisplayState::RateLimited{now + 90}}),
          PopoverNotice{PopoverNotice::Error{CorlaError::rateLimited(90.0)}}},
-        {"warming up", in({Display::SensorWarmingUp{60}}), std::nullopt},
-        {"signal lost", in({Display::SignalLost{1300}}), PopoverNotice{PopoverNotice::SignalLost{}}},
+        {"warming up", in({DisplayState::SensorWarmingUp{60}}), std::nullopt},
+        {"signal lost", in({DisplayState::SignalLost{1300}}), PopoverNotice{PopoverNotice::SignalLost{}}},
         {"delayed, late", delayedLate, PopoverNotice{PopoverNotice::Delayed{300.0}}},
         {"delayed, under the threshold", delayedShort, PopoverNotice{PopoverNotice::Delayed{std::nullopt}}},
         {"live with a connection error", liveOffline, PopoverNotice{PopoverNotice::Error{net}}},
         {"live while paused", livePaused, PopoverNotice{PopoverNotice::Error{CorlaError::rateLimited(120.0)}}},
         {"clock skew before future readings", skew, PopoverNotice{PopoverNotice::ClockSkew{600.0, std::nullopt}}},
         {"future readings", future, PopoverNotice{PopoverNotice::FutureReadings{}}},
-        {"nothing", in({Display::Live{corla::RangeStatus::inRange}}), std::nullopt},
+        {"nothing", in({DisplayState::Live{corla::RangeStatus::inRange}}), std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PopoverNotice::make(c.in), c.expected) << c.name;

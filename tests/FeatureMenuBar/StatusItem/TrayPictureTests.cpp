@@ -6,6 +6,7 @@
 
 #include "CorlaDesign/Foundation/ColorMath.h"
 #include "CorlaDesign/Rendering/OffscreenRenderer.h"
+#include "TestSupport/Locales.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ using C = MenuBarLabelContent;
 
 namespace {
 
-const QLocale english(QLocale::English, QLocale::UnitedStates);
+using TestSupport::english;
 const std::array panels{QColor(0x20, 0x20, 0x20), QColor(0x30, 0x30, 0x30), QColor(0xEE, 0xEE, 0xEE),
                         QColor(0xFF, 0xFF, 0xFF)};
 const std::array variants{PaletteVariant::light, PaletteVariant::dark, PaletteVariant::lightIncreasedContrast,

@@ -1,4 +1,5 @@
 #include "FeatureSettings/AlertEditors/RuleEditorMath.h"
+#include "TestSupport/Locales.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,8 @@ using corla::GlucoseUnit;
 
 namespace {
 
-const QLocale english(QLocale::English, QLocale::UnitedStates);
-const QLocale german(QLocale::German, QLocale::Germany);
+using TestSupport::english;
+using TestSupport::german;
 
 TEST(RuleEditorMath, DisplayValuesRoundHalvesAwayFromZeroInEitherUnit)
 {

@@ -1,6 +1,7 @@
 #include "FeatureSettings/Onboarding/DoneStepText.h"
 
 #include "FeatureSettings/support/ScriptedAccount.h"
+#include "TestSupport/Locales.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ using FeatureSettingsTests::person;
 
 namespace {
 
-const QLocale english(QLocale::English, QLocale::UnitedStates);
+using TestSupport::english;
 
 CorlaEngine::AlertConfiguration alerts(bool urgentLow, bool low, bool high, bool signalLoss)
 {

@@ -7,6 +7,7 @@
 #include "CorlaEngine/Settings/SystemLoginItem.h"
 #include "FeatureSettings/Panes/GeneralPane.h"
 #include "FeatureSettings/Panes/GeneralPaneText.h"
+#include "TestSupport/Locales.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QFile>
@@ -21,7 +22,7 @@ using corla::GlucoseUnit;
 
 namespace {
 
-const QLocale english(QLocale::English, QLocale::UnitedStates);
+using TestSupport::english;
 
 corla::Patient personWith(std::optional<GlucoseUnit> accountUnit, corla::TargetRange range = {70, 180})
 {

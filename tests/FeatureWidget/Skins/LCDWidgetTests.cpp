@@ -22,14 +22,14 @@ LCDWidget lcd(WidgetState::Content content, WidgetFace face = WidgetFace::value,
     return LCDWidget{state(std::move(content), demo), face, size};
 }
 
-WidgetReading withNote(WidgetReading r, ConnectionNotice note)
+WidgetReading lcdWithNote(WidgetReading r, ConnectionNotice note)
 {
     r.note = std::move(note);
     return r;
 }
 
-const ConnectionNotice offline{ConnectionNotice::Offline{corla::CorlaError::network("down"), moment - 900}};
-const ConnectionNotice signInAgain{ConnectionNotice::NeedsAttention{corla::CorlaError::invalidCredentials()}};
+const ConnectionNotice lcdOffline{ConnectionNotice::Offline{corla::CorlaError::network("down"), moment - 900}};
+const ConnectionNotice lcdSignInAgain{ConnectionNotice::NeedsAttention{corla::CorlaError::invalidCredentials()}};
 
 } // namespace
 
@@ -59,11 +59,11 @@ TEST(LCDSkinStyles, UrgentScreensAndDimming)
 
 TEST(LCDWidget, StatusLegendWaitsForAStaleReadingUnlessAttentionIsNeeded)
 {
-    EXPECT_EQ(lcd(withNote(reading(120, 60), offline)).statusLegend(), std::nullopt);
-    EXPECT_EQ(lcd(withNote(reading(120, 60), offline), WidgetFace::value, WidgetSize::small, true).statusLegend(),
+    EXPECT_EQ(lcd(lcdWithNote(reading(120, 60), lcdOffline)).statusLegend(), std::nullopt);
+    EXPECT_EQ(lcd(lcdWithNote(reading(120, 60), lcdOffline), WidgetFace::value, WidgetSize::small, true).statusLegend(),
               "DEMO");
-    EXPECT_EQ(lcd(withNote(reading(120, 400), offline)).statusLegend(), "OFFLINE");
-    EXPECT_EQ(lcd(withNote(reading(120, 60), signInAgain)).statusLegend(), "SIGN IN AGAIN");
+    EXPECT_EQ(lcd(lcdWithNote(reading(120, 400), lcdOffline)).statusLegend(), "OFFLINE");
+    EXPECT_EQ(lcd(lcdWithNote(reading(120, 60), lcdSignInAgain)).statusLegend(), "SIGN IN AGAIN");
 }
 
 TEST(LCDWidget, SmallValueAtTheLimitsAndInNonLatinLocales)
@@ -117,7 +117,7 @@ TEST(LCDWidget, RowsFallBackWhenTheyDoNotFit)
 {
     const corla::RenderContext c = context(false);
     // Top row: the legend goes first, the small value stays.
-    const LCDWidget smallTrend = lcd(withNote(reading(120, 400), offline), WidgetFace::trend);
+    const LCDWidget smallTrend = lcd(lcdWithNote(reading(120, 400), lcdOffline), WidgetFace::trend);
     EXPECT_TRUE(smallTrend.topRow(130, c).showsLegend);
     EXPECT_TRUE(smallTrend.topRow(130, c).showsSmallValue);
     EXPECT_FALSE(smallTrend.topRow(80, c).showsLegend);

@@ -5,6 +5,7 @@
 
 #include "CorlaDesign/Foundation/GlucoseText.h"
 #include "FeatureWidget/WidgetState.h"
+#include "TestSupport/Locales.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,8 @@ using corla::TrendArrow;
 
 namespace {
 
-const QLocale english(QLocale::English, QLocale::UnitedStates);
-const QTimeZone utc = QTimeZone::utc();
+using TestSupport::english;
+using TestSupport::utc;
 
 WidgetState stateOf(const GlucoseStore& store, double at) { return WidgetState::make(store, at, english, utc); }
 

@@ -5,6 +5,7 @@
 #include "CorlaCore/CorlaError.h"
 #include "CorlaDesign/Foundation/GlucoseText.h"
 #include "FeatureWidget/WidgetState.h"
+#include "TestSupport/Locales.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,9 @@ using D = CorlaEngine::GlucoseDisplayState;
 
 namespace {
 
-const QLocale english(QLocale::English, QLocale::UnitedStates);
-const QLocale german(QLocale::German, QLocale::Germany);
-const QTimeZone utc = QTimeZone::utc();
+using TestSupport::english;
+using TestSupport::german;
+using TestSupport::utc;
 constexpr double t0 = 1'800'000'000.0; // 2027-01-15 08:00 UTC
 
 QString clock(double date) { return corla::GlucoseText::time(date, english, utc); }

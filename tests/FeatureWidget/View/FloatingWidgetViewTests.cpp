@@ -8,6 +8,7 @@
 #include "FeatureWidget/Skins/LCD/LCDWidget.h"
 #include "FeatureWidget/View/WidgetRedrawSchedule.h"
 #include "FeatureWidget/View/WidgetStage.h"
+#include "TestSupport/Locales.h"
 
 #include <QDir>
 #include <QMenu>
@@ -24,7 +25,7 @@ using CorlaEngine::WidgetSkin;
 
 namespace {
 
-const QLocale english(QLocale::English, QLocale::UnitedStates);
+using TestSupport::english;
 
 // The widget's picture at `scale`, drawn as the window system asks the window for it.
 QImage windowPicture(QWidget& widget, double scale)

@@ -12,7 +12,6 @@
 using namespace QuarnelBrenlowe;
 using Change = LibreLinkUpAccount::Change;
 using SavedSignIn = LibreLinkUpAccount::SavedSignIn;
-using TestSupport::waitUntil;
 
 namespace {
 
@@ -44,7 +43,7 @@ struct AccountFixture : ::testing::Test {
     void answerLookUp(SavedSignIn value)
     {
         keyring.set_value(std::move(value));
-        ASSERT_TRUE(waitUntil([&] { return !account->isLookingUp(); }));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !account->isLookingUp(); }));
     }
 };
 
@@ -74,7 +73,7 @@ TEST_F(AccountFixture, AnUnsettledKeyringChangesNothingAndIsAskedAgainWhenTheSto
     EXPECT_FALSE(account->isLookingUp()) << "not in demo mode";
     account->storeDidChange(/*isLive=*/true, /*isDemo=*/false);
     EXPECT_TRUE(account->isLookingUp());
-    ASSERT_TRUE(waitUntil([&] { return !account->isLookingUp(); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !account->isLookingUp(); }));
     EXPECT_EQ(changes.size(), 2u);
 }
 
@@ -100,7 +99,7 @@ TEST_F(AccountFixture, SelectionsReachTheDataSourceInOrderEachWithItsOwnEvent)
     account->selectPatient(std::string("a"));
     account->selectPatient(std::string("b"));
     EXPECT_TRUE(changes.empty()) << "returns at once";
-    ASSERT_TRUE(waitUntil([&] { return changes.size() == 2; }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return changes.size() == 2; }));
     EXPECT_EQ(changes, (std::vector<Change>{Change::followAccount, Change::followAccount}));
     EXPECT_EQ(source->selectedPatientID(), std::optional<std::string>("b"));
 }

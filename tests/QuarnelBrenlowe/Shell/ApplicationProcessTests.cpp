@@ -7,7 +7,6 @@
 #include <csignal>
 
 using namespace QuarnelBrenloweTests;
-using TestSupport::waitUntil;
 
 namespace {
 
@@ -42,7 +41,7 @@ TEST(ApplicationProcess, StartsInDemoModeAsksForOnboardingAndQuitsCleanlyOnSIGTE
     // A first run opens onboarding.
     ASSERT_TRUE(readUntil(app, log, "Opened the onboarding window", startLimitMs)) << log.toStdString();
     // The tray item registers with the panel.
-    ASSERT_TRUE(waitUntil([&] { return !watcher.registered.isEmpty(); }, startLimitMs)) << log.toStdString();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !watcher.registered.isEmpty(); }, startLimitMs)) << log.toStdString();
     // The desktop entry's quick action from a second launch reaches this instance (which shows
     // onboarding, so coming forward alone would not ask for the dashboard).
     QProcess quickAction;
@@ -51,7 +50,7 @@ TEST(ApplicationProcess, StartsInDemoModeAsksForOnboardingAndQuitsCleanlyOnSIGTE
     ASSERT_TRUE(quickAction.waitForFinished(startLimitMs));
     EXPECT_EQ(quickAction.exitCode(), 0);
     EXPECT_TRUE(readUntil(app, log, "Opened the dashboard window", startLimitMs)) << log.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return QuarnelBrenlowe::SessionFile::readPID(sandbox.sessionPath()).has_value(); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return QuarnelBrenlowe::SessionFile::readPID(sandbox.sessionPath()).has_value(); }));
     EXPECT_EQ(*QuarnelBrenlowe::SessionFile::readPID(sandbox.sessionPath()), app.processId());
 
     ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
@@ -78,7 +77,7 @@ TEST(ApplicationProcess, OfTwoLaunchesAtOnceExactlyOneStaysAndTheOtherHandsOver)
     ASSERT_TRUE(first.waitForStarted(startLimitMs));
     ASSERT_TRUE(second.waitForStarted(startLimitMs));
 
-    ASSERT_TRUE(waitUntil([&] { return !isRunning(first) || !isRunning(second); }, startLimitMs));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !isRunning(first) || !isRunning(second); }, startLimitMs));
     QProcess& loser = isRunning(first) ? second : first;
     QProcess& winner = isRunning(first) ? first : second;
     const QByteArray loserLog = loser.readAll();
@@ -95,7 +94,7 @@ TEST(ApplicationProcess, OfTwoLaunchesAtOnceExactlyOneStaysAndTheOtherHandsOver)
     EXPECT_TRUE(readUntil(winner, winnerLog, "Asked to come forward by another launch", startLimitMs))
         << winnerLog.toStdString();
     EXPECT_TRUE(isRunning(winner));
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
         return QuarnelBrenlowe::SessionFile::readPID(sandbox.sessionPath()) == std::optional<pid_t>(winner.processId());
     }));
 
@@ -120,7 +119,7 @@ TEST(ApplicationProcess, TheTrayMenusSettingsOpensTheSettingsWindow)
     ASSERT_TRUE(app.waitForStarted(startLimitMs));
     QByteArray log;
     ASSERT_TRUE(readUntil(app, log, "Opened the dashboard window", startLimitMs)) << log.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !watcher.registered.isEmpty(); }, startLimitMs)) << log.toStdString();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !watcher.registered.isEmpty(); }, startLimitMs)) << log.toStdString();
 
     // The panel clicks "Settings…" in the tray item's menu, as a desktop's panel does.
     const QString service = watcher.registered.front().section(QLatin1Char('/'), 0, 0);

@@ -5,6 +5,7 @@
 #include "QuarnelBrenlowe/Shell/DockMenu.h"
 #include "QuarnelBrenlowe/Shell/DockMenuStatusItem.h"
 #include "Platform/StatusNotifier/MemoryStatusItem.h"
+#include "TestSupport/Locales.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ using namespace QuarnelBrenlowe;
 
 namespace {
 
-const QLocale english(QLocale::English, QLocale::UnitedStates);
+using TestSupport::english;
 
 void makeDemo(Harness& h)
 {

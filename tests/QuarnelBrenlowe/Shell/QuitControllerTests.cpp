@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 using namespace QuarnelBrenlowe;
-using TestSupport::waitUntil;
 
 namespace {
 
@@ -69,7 +68,7 @@ TEST_F(QuitFixture, SIGTERMWritesThePendingHistoryBeforeTheSessionEnds)
 {
     persistence.save(archiveOf("person-1", 12), true);
     ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
-    ASSERT_TRUE(waitUntil([&] { return eventLoopEnded; }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return eventLoopEnded; }));
     EXPECT_EQ(order, (std::vector<std::string>{"persist while the session is open", "end session"}));
     EXPECT_FALSE(QFile::exists(session));
 
@@ -92,7 +91,7 @@ TEST_F(QuitFixture, APendingWriteNeverBringsBackHistoryThatSignOutDeleted)
     persistence.save(archiveOf("person-1", 8), true); // pending, debounced
     persistence.removeAll();                          // sign-out
     ASSERT_EQ(::kill(::getpid(), SIGINT), 0);
-    ASSERT_TRUE(waitUntil([&] { return eventLoopEnded; }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return eventLoopEnded; }));
 
     CorlaEngine::FileHistoryPersistence restarted(folder.file("History"), 120.0);
     EXPECT_FALSE(restarted.load(std::string("person-1")).has_value());

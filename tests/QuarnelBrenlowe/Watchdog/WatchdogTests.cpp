@@ -16,7 +16,6 @@
 
 using namespace QuarnelBrenlowe;
 using namespace QuarnelBrenloweTests;
-using TestSupport::waitUntil;
 
 namespace {
 
@@ -165,10 +164,10 @@ TEST(Watchdog, RealApplicationKilledIsReopenedQuietlyUntilTheLimitAndAQuitIsLetG
         return static_cast<pid_t>(pid);
     };
     const auto hasWrittenItsSession = [&](pid_t pid) {
-        return waitUntil([&] { return SessionFile::readPID(sandbox.sessionPath()) == pid; }, 60000);
+        return TestSupport::waitUntil([&] { return SessionFile::readPID(sandbox.sessionPath()) == pid; }, 60000);
     };
     const auto isGone = [&](pid_t pid) {
-        return waitUntil([&] { return !ProcessExecutable::runsExecutable(pid, exe); }, 20000);
+        return TestSupport::waitUntil([&] { return !ProcessExecutable::runsExecutable(pid, exe); }, 20000);
     };
 
     pid_t current = openByHand();

@@ -38,7 +38,6 @@ Fonts fonts(bool singleLine)
             font(TextStyle::caption).withMonospacedDigits()};
 }
 
-double lineHeight(const CorlaFont& f) { return TextLine::ascent(f) + TextLine::descent(f); }
 
 void fillDot(QPainter& p, QPointF centre, double diameter, const QColor& colour)
 {
@@ -73,7 +72,7 @@ QSizeF ReadingLabelContent::sizeFor(const Texts& t) const
     const double row2 = 7 + spacing + TextLine::width(t.statusAndTime, f.detail);
     const double h1 = std::max(TextLine::ascent(f.value), TextLine::ascent(f.unit)) +
                       std::max(TextLine::descent(f.value), TextLine::descent(f.unit));
-    const double h2 = std::max(7.0, lineHeight(f.detail));
+    const double h2 = std::max(7.0, TextLine::height(f.detail));
     return {std::max(row1, row2), h1 + 1 + h2};
 }
 
@@ -116,7 +115,7 @@ void ReadingLabelContent::paint(QPainter& p, const QRectF& rect, const RenderCon
         p.setPen(secondary);
         TextLine::draw(p, QPointF(x0 + TextLine::width(t.value, f.value) + spacing, baseline1), t.unitLine, f.unit);
         const double row2Top = baseline1 + descent1 + 1;
-        const double h2 = std::max(7.0, lineHeight(f.detail));
+        const double h2 = std::max(7.0, TextLine::height(f.detail));
         fillDot(p, QPointF(x0 + 3.5, row2Top + h2 / 2), 7, dot);
         drawTextLine(p, QRectF(x0 + 7 + spacing, row2Top, rect.right() - x0, h2), t.statusAndTime, f.detail, secondary);
     }

@@ -18,7 +18,6 @@ namespace corla {
 
 namespace {
 
-double lineHeight(const CorlaFont& f) { return TextLine::ascent(f) + TextLine::descent(f); }
 
 /// A rectangle whose left and right corners have their own radii.
 QPainterPath segmentShape(const QRectF& r, double left, double right)
@@ -130,8 +129,8 @@ QSizeF TimeInRangeBar::sizeFor(double width, const RenderContext& c) const
     const StackedBar b = bar();
     const TimeInRangeSummary s = summary();
     if (style == Style::compact) {
-        const double line = s.hasReadings() ? std::max(lineHeight(compactValueFont()), lineHeight(compactCaptionFont()))
-                                            : lineHeight(compactTextFont());
+        const double line = s.hasReadings() ? std::max(TextLine::height(compactValueFont()), TextLine::height(compactCaptionFont()))
+                                            : TextLine::height(compactTextFont());
         return {width, b.totalHeight() + 8 + line};
     }
     const QSizeF legend = legendOf(*this).sizeFor(width, c);
@@ -159,7 +158,7 @@ void TimeInRangeBar::paint(QPainter& p, const QRectF& rect, const RenderContext&
     if (style == Style::compact) {
         y += 8;
         if (!s.hasReadings()) {
-            drawTextLine(p, QRectF(rect.left(), y, rect.width(), lineHeight(compactTextFont())),
+            drawTextLine(p, QRectF(rect.left(), y, rect.width(), TextLine::height(compactTextFont())),
                          QStringLiteral("No readings in this period yet"), compactTextFont(), secondary);
             return;
         }

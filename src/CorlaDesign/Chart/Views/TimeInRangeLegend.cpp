@@ -14,8 +14,7 @@ namespace corla {
 
 namespace {
 
-double lineHeight(const CorlaFont& f) { return TextLine::ascent(f) + TextLine::descent(f); }
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString legendText(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 CorlaFont goalFont(bool missed)
 {
@@ -59,7 +58,7 @@ QSizeF GoalLabel::sizeThatFits(const RenderContext& c) const
 {
     const CorlaFont f = goalFont(!showsMet());
     const double side = f.pointSize * 1.2;
-    return {side + 3 + TextLine::width(band.goal.label(c.locale), f), std::max(side, lineHeight(f))};
+    return {side + 3 + TextLine::width(band.goal.label(c.locale), f), std::max(side, TextLine::height(f))};
 }
 
 void GoalLabel::paint(QPainter& p, const QRectF& rect, const RenderContext& c) const
@@ -139,16 +138,16 @@ struct ColumnMetrics {
 
 ColumnMetrics column(const BandSummary& b, bool judged, const RenderContext& c)
 {
-    const double titleRow = Swatch::side + 5 + TextLine::width(q(bandTitle(b.goal.status)), columnTitleFont());
+    const double titleRow = Swatch::side + 5 + TextLine::width(legendText(bandTitle(b.goal.status)), columnTitleFont());
     const double w = std::max({titleRow, TextLine::width(b.share, Font::corlaMetric()), TextLine::width(b.span, spanFont()),
                                GoalLabel{b, judged}.sizeThatFits(c).width(),
                                b.combined ? TextLine::width(*b.combined, combinedFont()) : 0.0});
-    double h = std::max(lineHeight(columnTitleFont()), Swatch::side) + 2 + 2 + lineHeight(Font::corlaMetric()) + 2 +
-               lineHeight(spanFont()) + 2 + 2 + GoalLabel{b, judged}.sizeThatFits(c).height();
+    double h = std::max(TextLine::height(columnTitleFont()), Swatch::side) + 2 + 2 + TextLine::height(Font::corlaMetric()) + 2 +
+               TextLine::height(spanFont()) + 2 + 2 + GoalLabel{b, judged}.sizeThatFits(c).height();
     return {std::ceil(w), h};
 }
 
-double combinedHeight() { return 2 + lineHeight(combinedFont()); }
+double combinedHeight() { return 2 + TextLine::height(combinedFont()); }
 
 struct GridMetrics {
     double first = 0;
@@ -163,13 +162,13 @@ GridMetrics grid(const std::vector<BandSummary>& bands, bool judged, const Rende
 {
     GridMetrics m;
     for (const BandSummary& b : bands) {
-        m.first = std::max(m.first, Swatch::side + 6 + TextLine::width(q(bandTitle(b.goal.status)), gridTitleFont()));
+        m.first = std::max(m.first, Swatch::side + 6 + TextLine::width(legendText(bandTitle(b.goal.status)), gridTitleFont()));
         m.span = std::max(m.span, TextLine::width(b.span, spanFont()));
         m.share = std::max(m.share, TextLine::width(b.share, gridShareFont()));
         const QSizeF goal = GoalLabel{b, judged}.sizeThatFits(c);
         m.goal = std::max({m.goal, goal.width(), b.combined ? TextLine::width(*b.combined, combinedFont()) : 0.0});
-        const double right = goal.height() + (b.combined ? 1 + lineHeight(combinedFont()) : 0);
-        m.rows.push_back(std::max({lineHeight(gridTitleFont()), lineHeight(gridShareFont()), right}));
+        const double right = goal.height() + (b.combined ? 1 + TextLine::height(combinedFont()) : 0);
+        m.rows.push_back(std::max({TextLine::height(gridTitleFont()), TextLine::height(gridShareFont()), right}));
     }
     return m;
 }
@@ -228,22 +227,22 @@ void TimeInRangeLegend::paint(QPainter& p, const QRectF& rect, const RenderConte
             p.save();
             p.setClipRect(col.adjusted(0, -2, 0, 2));
             double y = col.top();
-            const double titleHeight = std::max(lineHeight(columnTitleFont()), Swatch::side);
+            const double titleHeight = std::max(TextLine::height(columnTitleFont()), Swatch::side);
             Swatch{b.goal.status}.paint(p, QRectF(col.left(), y, Swatch::side, titleHeight), c);
-            drawTextLine(p, QRectF(col.left() + Swatch::side + 5, y, col.width(), titleHeight), q(bandTitle(b.goal.status)),
+            drawTextLine(p, QRectF(col.left() + Swatch::side + 5, y, col.width(), titleHeight), legendText(bandTitle(b.goal.status)),
                          columnTitleFont(), secondary);
             y += titleHeight + 2 + 2;
-            drawTextLine(p, QRectF(col.left(), y, col.width(), lineHeight(Font::corlaMetric())), b.share,
+            drawTextLine(p, QRectF(col.left(), y, col.width(), TextLine::height(Font::corlaMetric())), b.share,
                          Font::corlaMetric(), b.isZero ? secondary : primary);
-            y += lineHeight(Font::corlaMetric()) + 2;
-            drawTextLine(p, QRectF(col.left(), y, col.width(), lineHeight(spanFont())), b.span, spanFont(), secondary);
-            y += lineHeight(spanFont()) + 2 + 2;
+            y += TextLine::height(Font::corlaMetric()) + 2;
+            drawTextLine(p, QRectF(col.left(), y, col.width(), TextLine::height(spanFont())), b.span, spanFont(), secondary);
+            y += TextLine::height(spanFont()) + 2 + 2;
             const GoalLabel goal{b, goalsJudged};
             const double goalHeight = goal.sizeThatFits(c).height();
             goal.paint(p, QRectF(col.left(), y, col.width(), goalHeight), c);
             y += goalHeight + 2;
             if (b.combined) {
-                drawTextLine(p, QRectF(col.left(), y, col.width(), lineHeight(combinedFont())), *b.combined,
+                drawTextLine(p, QRectF(col.left(), y, col.width(), TextLine::height(combinedFont())), *b.combined,
                              combinedFont(), secondary);
             }
             p.restore();
@@ -258,10 +257,10 @@ void TimeInRangeLegend::paint(QPainter& p, const QRectF& rect, const RenderConte
             const double baseline = y + std::max(TextLine::ascent(gridTitleFont()), TextLine::ascent(gridShareFont()));
             double x = rect.left();
             Swatch{b.goal.status}.paint(p, QRectF(x, baseline - TextLine::ascent(gridTitleFont()), Swatch::side,
-                                                  lineHeight(gridTitleFont())),
+                                                  TextLine::height(gridTitleFont())),
                                         c);
             p.setPen(primary);
-            TextLine::draw(p, QPointF(x + Swatch::side + 6, baseline), q(bandTitle(b.goal.status)), gridTitleFont());
+            TextLine::draw(p, QPointF(x + Swatch::side + 6, baseline), legendText(bandTitle(b.goal.status)), gridTitleFont());
             x += m.first + gridColumnSpacing;
             p.setPen(secondary);
             TextLine::draw(p, QPointF(x, baseline), b.span, spanFont());
@@ -273,10 +272,10 @@ void TimeInRangeLegend::paint(QPainter& p, const QRectF& rect, const RenderConte
             const GoalLabel goal{b, goalsJudged};
             const QSizeF goalSize = goal.sizeThatFits(c);
             const double goalTop = baseline - TextLine::ascent(goalFont(!goal.showsMet())) -
-                                   (goalSize.height() - lineHeight(goalFont(!goal.showsMet()))) / 2;
+                                   (goalSize.height() - TextLine::height(goalFont(!goal.showsMet()))) / 2;
             goal.paint(p, QRectF(x, goalTop, std::max(rect.right() - x, goalSize.width()), goalSize.height()), c);
             if (b.combined) {
-                drawTextLine(p, QRectF(x, goalTop + goalSize.height() + 1, rect.right() - x, lineHeight(combinedFont())),
+                drawTextLine(p, QRectF(x, goalTop + goalSize.height() + 1, rect.right() - x, TextLine::height(combinedFont())),
                              *b.combined, combinedFont(), secondary);
             }
             y += rowHeight + gridRowSpacing;

@@ -2,6 +2,7 @@
 #include "CorlaDesign/Chart/Model/GlucoseChartAccessibility.h"
 
 #include "../ChartTestSupport.h"
+#include "TestSupport/Locales.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ using Key = ChartKeyboard::Key;
 
 namespace {
 constexpr Date now0 = 1'768'816'800; // 10:00 UTC
-const QLocale english(QLocale::English, QLocale::UnitedStates);
+using TestSupport::english;
 
 GlucoseChartModel model(std::vector<GlucoseReading> readings, TimeInterval window = 3 * 3600,
                         GlucoseUnit unit = GlucoseUnit::mgdL, bool current = true)

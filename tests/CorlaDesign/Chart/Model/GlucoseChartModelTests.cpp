@@ -13,12 +13,12 @@ using Kind = GlucoseChartModel::Guide::Kind;
 
 namespace {
 
-constexpr Date now0 = 1'768'816'800; // 2026-01-19 10:00 UTC
+constexpr Date modelNow = 1'768'816'800; // 2026-01-19 10:00 UTC
 constexpr TimeInterval threeHours = 3 * 3600;
 const TargetRange standard{70, 180};
 
 GlucoseChartModel build(const std::vector<GlucoseReading>& readings, ChartStyle style = ChartStyle::full,
-                        GlucoseUnit unit = GlucoseUnit::mgdL, TimeInterval window = threeHours, Date now = now0,
+                        GlucoseUnit unit = GlucoseUnit::mgdL, TimeInterval window = threeHours, Date now = modelNow,
                         bool current = true)
 {
     return GlucoseChartModel::build(readings, standard, unit, window, now, style, utcCalendar(), current);
@@ -69,7 +69,7 @@ TEST(GlucoseChartModel, DomainsGuidesAndTopReference)
     for (const Case& c : cases) {
         std::vector<GlucoseReading> readings;
         for (std::size_t i = 0; i < c.values.size(); ++i) {
-            readings.push_back({now0 - 600.0 * static_cast<double>(i + 1), c.values[i], std::nullopt});
+            readings.push_back({modelNow - 600.0 * static_cast<double>(i + 1), c.values[i], std::nullopt});
         }
         const auto m = build(readings, c.style, c.unit);
         EXPECT_DOUBLE_EQ(m.yDomain.lower, c.lower) << c.name;
@@ -82,27 +82,27 @@ TEST(GlucoseChartModel, DomainsGuidesAndTopReference)
 TEST(GlucoseChartModel, XDomainHasARightMarginByStyle)
 {
     const auto full = build({}, ChartStyle::full);
-    EXPECT_DOUBLE_EQ(full.xDomain.lower, now0 - threeHours);
-    EXPECT_DOUBLE_EQ(full.xDomain.upper, now0 + threeHours * 0.035);
-    EXPECT_DOUBLE_EQ(build({}, ChartStyle::compact).xDomain.upper, now0 + threeHours * 0.05);
-    EXPECT_DOUBLE_EQ(build({}, ChartStyle::sparkline).xDomain.upper, now0 + threeHours * 0.05);
+    EXPECT_DOUBLE_EQ(full.xDomain.lower, modelNow - threeHours);
+    EXPECT_DOUBLE_EQ(full.xDomain.upper, modelNow + threeHours * 0.035);
+    EXPECT_DOUBLE_EQ(build({}, ChartStyle::compact).xDomain.upper, modelNow + threeHours * 0.05);
+    EXPECT_DOUBLE_EQ(build({}, ChartStyle::sparkline).xDomain.upper, modelNow + threeHours * 0.05);
 }
 
 TEST(GlucoseChartModel, KeepsTheLeadInAndLeadOutButOnlyThePeriodCounts)
 {
-    const Date start = now0 - threeHours;
+    const Date start = modelNow - threeHours;
     const auto m = build({
         {start - 901, 300, std::nullopt}, // dropped
         {start - 900, 300, std::nullopt}, // kept, but widens nothing
         {start + 60, 100, std::nullopt},
-        {now0 + 60, 150, std::nullopt},   // kept, widens the domain
-        {now0 + 61, 390, std::nullopt},   // dropped
+        {modelNow + 60, 150, std::nullopt},   // kept, widens the domain
+        {modelNow + 61, 390, std::nullopt},   // dropped
     });
     ASSERT_EQ(m.points.size(), 3U);
     EXPECT_DOUBLE_EQ(m.points.front().date, start - 900);
     EXPECT_DOUBLE_EQ(m.yDomain.upper, 200); // 300 would have made it 320
     ASSERT_TRUE(m.latestPoint());
-    EXPECT_DOUBLE_EQ(m.latestPoint()->date, now0 + 60);
+    EXPECT_DOUBLE_EQ(m.latestPoint()->date, modelNow + 60);
     // The lead-in point is never found, stepped to or reported latest.
     EXPECT_FALSE(m.pointNearest(start - 900));
     const auto first = m.pointNearest(start + 60);
@@ -119,12 +119,12 @@ TEST(GlucoseChartModel, PointsAreSortedFirstOfEachDateWinsAndValuesAreClamped)
 {
     const auto status = [](double v) { return v > 100 ? RangeStatus::high : RangeStatus::low; };
     const auto m = GlucoseChartModel::build(
-        std::vector<GlucoseReading>{{now0 - 60, 450, std::nullopt},
-                                    {now0 - 600, 20, std::nullopt},
-                                    {now0 - 60, 99, std::nullopt},
+        std::vector<GlucoseReading>{{modelNow - 60, 450, std::nullopt},
+                                    {modelNow - 600, 20, std::nullopt},
+                                    {modelNow - 60, 99, std::nullopt},
                                     {std::numeric_limits<double>::quiet_NaN(), 100, std::nullopt},
-                                    {now0 - 300, std::numeric_limits<double>::infinity(), std::nullopt}},
-        standard, GlucoseUnit::mmolL, threeHours, now0, ChartStyle::full, utcCalendar(), true, status);
+                                    {modelNow - 300, std::numeric_limits<double>::infinity(), std::nullopt}},
+        standard, GlucoseUnit::mmolL, threeHours, modelNow, ChartStyle::full, utcCalendar(), true, status);
     ASSERT_EQ(m.points.size(), 2U);
     EXPECT_DOUBLE_EQ(m.points[0].mgdL, 20);
     EXPECT_NEAR(m.points[0].value, 40 / 18.0182, 1e-12);
@@ -133,15 +133,15 @@ TEST(GlucoseChartModel, PointsAreSortedFirstOfEachDateWinsAndValuesAreClamped)
     EXPECT_NEAR(m.points[1].value, 400 / 18.0182, 1e-12);
     EXPECT_EQ(m.points[1].status, RangeStatus::high);
     // Without a function, the target range's own classification.
-    EXPECT_EQ(build({{now0 - 60, 20, std::nullopt}}).points[0].status, RangeStatus::urgentLow);
+    EXPECT_EQ(build({{modelNow - 60, 20, std::nullopt}}).points[0].status, RangeStatus::urgentLow);
 }
 
 TEST(GlucoseChartModel, GapsOfMoreThan900SecondsSplitSegments)
 {
-    const auto m = build({{now0 - 4000, 100, std::nullopt},
-                          {now0 - 3100, 100, std::nullopt},      // 900 s: same run
-                          {now0 - 2199.999, 100, std::nullopt},  // 900.001 s: new run
-                          {now0 - 1000, 100, std::nullopt}});    // alone
+    const auto m = build({{modelNow - 4000, 100, std::nullopt},
+                          {modelNow - 3100, 100, std::nullopt},      // 900 s: same run
+                          {modelNow - 2199.999, 100, std::nullopt},  // 900.001 s: new run
+                          {modelNow - 1000, 100, std::nullopt}});    // alone
     ASSERT_EQ(m.segments.size(), 3U);
     EXPECT_EQ(m.segments[0].size(), 2U);
     EXPECT_EQ(m.segments[1].size(), 1U);
@@ -188,7 +188,7 @@ TEST(GlucoseChartModel, HourTicksOnLocalHoursOutsideTheMargins)
               (std::vector<QString>{"03-28 12:00", "03-28 15:00", "03-28 18:00", "03-28 21:00", "03-29 00:00",
                                     "03-29 03:00", "03-29 06:00", "03-29 09:00"}));
     // A calendar that cannot break dates down gives no ticks and changes nothing else.
-    const auto none = GlucoseChartModel::build({}, standard, GlucoseUnit::mgdL, 6 * 3600, now0, ChartStyle::full,
+    const auto none = GlucoseChartModel::build({}, standard, GlucoseUnit::mgdL, 6 * 3600, modelNow, ChartStyle::full,
                                                [](Date) { return std::optional<CalendarComponents>(); }, true);
     EXPECT_TRUE(none.hourTicks.empty());
     EXPECT_DOUBLE_EQ(none.yDomain.upper, 200);
@@ -196,32 +196,32 @@ TEST(GlucoseChartModel, HourTicksOnLocalHoursOutsideTheMargins)
 
 TEST(GlucoseChartModel, NearestNeighbourAndFreshness)
 {
-    const auto m = build({{now0 - 1200, 100, std::nullopt}, {now0 - 600, 110, std::nullopt}, {now0 - 299, 120, std::nullopt}});
+    const auto m = build({{modelNow - 1200, 100, std::nullopt}, {modelNow - 600, 110, std::nullopt}, {modelNow - 299, 120, std::nullopt}});
     // Equal distance: the earlier point.
-    EXPECT_DOUBLE_EQ(m.pointNearest(now0 - 900)->date, now0 - 1200);
-    EXPECT_DOUBLE_EQ(m.pointNearest(now0 - 1650)->date, now0 - 1200); // exactly 450 s
-    EXPECT_FALSE(m.pointNearest(now0 - 1651));
+    EXPECT_DOUBLE_EQ(m.pointNearest(modelNow - 900)->date, modelNow - 1200);
+    EXPECT_DOUBLE_EQ(m.pointNearest(modelNow - 1650)->date, modelNow - 1200); // exactly 450 s
+    EXPECT_FALSE(m.pointNearest(modelNow - 1651));
     EXPECT_FALSE(m.pointNearest(std::numeric_limits<double>::quiet_NaN()));
-    const auto middle = *m.pointNearest(now0 - 600);
-    EXPECT_DOUBLE_EQ(m.neighbour(middle, true)->date, now0 - 299);
-    EXPECT_DOUBLE_EQ(m.neighbour(middle, false)->date, now0 - 1200);
+    const auto middle = *m.pointNearest(modelNow - 600);
+    EXPECT_DOUBLE_EQ(m.neighbour(middle, true)->date, modelNow - 299);
+    EXPECT_DOUBLE_EQ(m.neighbour(middle, false)->date, modelNow - 1200);
     EXPECT_FALSE(m.neighbour(*m.latestPoint(), true));
-    EXPECT_FALSE(m.neighbour({now0 - 600, 111, 111, RangeStatus::inRange}, true)); // not one of the points
+    EXPECT_FALSE(m.neighbour({modelNow - 600, 111, 111, RangeStatus::inRange}, true)); // not one of the points
 
     EXPECT_TRUE(m.latestIsFresh()); // 299 s
-    EXPECT_FALSE(build({{now0 - 300, 120, std::nullopt}}).latestIsFresh());
-    EXPECT_FALSE(build({{now0 - 30, 120, std::nullopt}}, ChartStyle::full, GlucoseUnit::mgdL, threeHours, now0, false)
+    EXPECT_FALSE(build({{modelNow - 300, 120, std::nullopt}}).latestIsFresh());
+    EXPECT_FALSE(build({{modelNow - 30, 120, std::nullopt}}, ChartStyle::full, GlucoseUnit::mgdL, threeHours, modelNow, false)
                      .latestIsFresh());
-    EXPECT_TRUE(build({{now0 + 30, 120, std::nullopt}}).latestIsFresh()); // dated after now
+    EXPECT_TRUE(build({{modelNow + 30, 120, std::nullopt}}).latestIsFresh()); // dated after now
 }
 
 TEST(GlucoseChartModel, StatisticsCoverThePeriodOnly)
 {
-    const auto readings = series(now0 - 4 * 3600, now0, 300, [](Date d) { return d < now0 - threeHours ? 300.0 : 100.0; });
+    const auto readings = series(modelNow - 4 * 3600, modelNow, 300, [](Date d) { return d < modelNow - threeHours ? 300.0 : 100.0; });
     const auto m = build(readings);
     ASSERT_TRUE(m.statistics);
     EXPECT_DOUBLE_EQ(m.statistics->maximum, 100);
-    EXPECT_DOUBLE_EQ(m.statistics->interval.start, now0 - threeHours);
+    EXPECT_DOUBLE_EQ(m.statistics->interval.start, modelNow - threeHours);
     EXPECT_EQ(m.axisValues(), (std::vector<double>{70, 180, 54, 200}));
 }
 

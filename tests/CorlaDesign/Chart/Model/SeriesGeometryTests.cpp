@@ -15,7 +15,7 @@ using namespace corla::ChartTest;
 using Sample = GlucoseChartModel::LineSample;
 
 namespace {
-constexpr Date now0 = 1'768'816'800;
+constexpr Date geometryNow = 1'768'816'800;
 }
 
 TEST(SeriesGeometry, SmoothingPassesFollowTheWidthOfFiveMinutes)
@@ -135,12 +135,12 @@ TEST(SeriesGeometry, SimplifiedPositionsKeepEndsAndPeaksWithinTheTolerance)
 
 TEST(SeriesGeometry, PositionsThresholdsAndTheDrawnLine)
 {
-    const std::vector<GlucoseReading> readings{{now0 - 2900, 100, std::nullopt},
-                                               {now0 - 2600, 120, std::nullopt},
-                                               {now0 - 2300, 120, std::nullopt},
-                                               {now0 - 2000, 100, std::nullopt},
-                                               {now0 - 60, 150, std::nullopt}}; // after a gap: a dot
-    const auto model = GlucoseChartModel::build(readings, TargetRange{70, 180}, GlucoseUnit::mgdL, 3 * 3600, now0,
+    const std::vector<GlucoseReading> readings{{geometryNow - 2900, 100, std::nullopt},
+                                               {geometryNow - 2600, 120, std::nullopt},
+                                               {geometryNow - 2300, 120, std::nullopt},
+                                               {geometryNow - 2000, 100, std::nullopt},
+                                               {geometryNow - 60, 150, std::nullopt}}; // after a gap: a dot
+    const auto model = GlucoseChartModel::build(readings, TargetRange{70, 180}, GlucoseUnit::mgdL, 3 * 3600, geometryNow,
                                                 ChartStyle::full, utcCalendar(), true);
     const QRectF plot(10, 20, 300, 160);
     const auto proxy = ChartProxy::forModel(model, plot);
@@ -151,12 +151,12 @@ TEST(SeriesGeometry, PositionsThresholdsAndTheDrawnLine)
     EXPECT_EQ(g.segments[1].size(), 1U);
     const auto yOf = [&](double v) { return 20 + *proxy.positionForY(v); };
     // Positions are the readings' own values; the drawn line passes through the smoothed ones.
-    EXPECT_DOUBLE_EQ(g.positions.at(now0 - 2600).y(), yOf(120));
-    EXPECT_DOUBLE_EQ(g.drawn.at(now0 - 2600).y(), yOf(115));
+    EXPECT_DOUBLE_EQ(g.positions.at(geometryNow - 2600).y(), yOf(120));
+    EXPECT_DOUBLE_EQ(g.drawn.at(geometryNow - 2600).y(), yOf(115));
     EXPECT_DOUBLE_EQ(g.segments[0][2].y(), yOf(115.5));
-    EXPECT_DOUBLE_EQ(g.segments[0][2].x(), 10 + *proxy.positionForX(now0 - 2450));
+    EXPECT_DOUBLE_EQ(g.segments[0][2].x(), 10 + *proxy.positionForX(geometryNow - 2450));
     ASSERT_TRUE(g.latest);
-    EXPECT_DOUBLE_EQ(g.latest->point.date, now0 - 60);
+    EXPECT_DOUBLE_EQ(g.latest->point.date, geometryNow - 60);
     EXPECT_TRUE(g.latestIsFresh);
     EXPECT_DOUBLE_EQ(g.thresholdY.low, yOf(70));
     EXPECT_DOUBLE_EQ(g.thresholdY.veryHigh, yOf(250));
@@ -166,10 +166,10 @@ TEST(SeriesGeometry, PositionsThresholdsAndTheDrawnLine)
     EXPECT_EQ(g.gridX.size(), model.hourTicks.size());
 
     // A sparkline has no guides; scales that give no positions place nothing.
-    const auto spark = GlucoseChartModel::build(readings, TargetRange{70, 180}, GlucoseUnit::mgdL, 3 * 3600, now0,
+    const auto spark = GlucoseChartModel::build(readings, TargetRange{70, 180}, GlucoseUnit::mgdL, 3 * 3600, geometryNow,
                                                 ChartStyle::sparkline, utcCalendar(), true);
     EXPECT_TRUE(SeriesGeometry(spark, ChartProxy::forModel(spark, plot), plot).guides.empty());
-    const SeriesGeometry empty(model, ChartProxy{{now0, now0}, model.yDomain, plot}, plot);
+    const SeriesGeometry empty(model, ChartProxy{{geometryNow, geometryNow}, model.yDomain, plot}, plot);
     EXPECT_TRUE(empty.positions.empty());
     EXPECT_TRUE(empty.segments[0].empty());
     EXPECT_FALSE(empty.latest);

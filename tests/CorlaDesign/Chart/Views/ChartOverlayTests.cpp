@@ -3,6 +3,7 @@
 #include "CorlaDesign/Chart/Model/ThresholdLabelPlacement.h"
 
 #include "../ChartTestSupport.h"
+#include "TestSupport/Locales.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,9 @@ namespace TLP = corla::ThresholdLabelPlacement;
 using Rank = TLP::Rank;
 
 namespace {
-constexpr Date now0 = 1'768'816'800;
-const QLocale english(QLocale::English, QLocale::UnitedStates);
-const QLocale german(QLocale::German, QLocale::Germany);
+constexpr Date overlayNow = 1'768'816'800;
+using TestSupport::english;
+using TestSupport::german;
 } // namespace
 
 TEST(ThresholdLabels, RanksFromRawValues)
@@ -66,8 +67,8 @@ TEST(ThresholdLabels, LabelsMoveApartOrGiveWay)
 
 TEST(ThresholdLabels, ItemsFromTheGeometryInTheLocale)
 {
-    const auto model = GlucoseChartModel::build(std::vector<GlucoseReading>{{now0 - 60, 100, std::nullopt}},
-                                                TargetRange{70, 180}, GlucoseUnit::mmolL, 3 * 3600, now0,
+    const auto model = GlucoseChartModel::build(std::vector<GlucoseReading>{{overlayNow - 60, 100, std::nullopt}},
+                                                TargetRange{70, 180}, GlucoseUnit::mmolL, 3 * 3600, overlayNow,
                                                 ChartStyle::full, utcCalendar(), true);
     const QRectF plot(0, 0, 300, 160);
     const SeriesGeometry g(model, ChartProxy::forModel(model, plot), plot);
@@ -81,10 +82,10 @@ TEST(ThresholdLabels, ItemsFromTheGeometryInTheLocale)
 TEST(ChartOverlay, LaneSummaryAndEmptyMessage)
 {
     const auto build = [](ChartStyle style, std::vector<GlucoseReading> readings, GlucoseUnit unit) {
-        return GlucoseChartModel::build(readings, TargetRange{70, 180}, unit, 3 * 3600, now0, style, utcCalendar(), true);
+        return GlucoseChartModel::build(readings, TargetRange{70, 180}, unit, 3 * 3600, overlayNow, style, utcCalendar(), true);
     };
-    const std::vector<GlucoseReading> readings{{now0 - 600, 100, std::nullopt}, {now0 - 300, 200, std::nullopt},
-                                               {now0 - 60, 120, std::nullopt}};
+    const std::vector<GlucoseReading> readings{{overlayNow - 600, 100, std::nullopt}, {overlayNow - 300, 200, std::nullopt},
+                                               {overlayNow - 60, 120, std::nullopt}};
     EXPECT_EQ(laneSummary(build(ChartStyle::compact, readings, GlucoseUnit::mgdL), english), "60% in range");
     EXPECT_EQ(laneSummary(build(ChartStyle::full, readings, GlucoseUnit::mgdL), english),
               "60% in range \u00B7 target 70\u2013180 mg/dL");
@@ -112,7 +113,7 @@ TEST(ReadingLabel, TextsOfAReading)
                                            {39, GlucoseUnit::mmolL, "LO", "< 2.2 mmol/L"},
                                            {401, GlucoseUnit::mmolL, "HI", "> 22.2 mmol/L"},
                                            {126, GlucoseUnit::mmolL, "7.0", "mmol/L"}}) {
-        const ReadingLabelText text{c.mgdL, RangeStatus::inRange, now0, c.unit};
+        const ReadingLabelText text{c.mgdL, RangeStatus::inRange, overlayNow, c.unit};
         EXPECT_EQ(text.value(english), c.value) << c.mgdL;
         EXPECT_EQ(text.unitLine(english), c.unitLine) << c.mgdL;
     }

@@ -1,14 +1,15 @@
 #include "CorlaDesign/Chart/Views/StatTile.h"
 
 #include "../ChartTestSupport.h"
+#include "TestSupport/Locales.h"
 
 #include <gtest/gtest.h>
 
 using namespace corla;
 
 namespace {
-const QLocale english(QLocale::English, QLocale::UnitedStates);
-const QLocale german(QLocale::German, QLocale::Germany);
+using TestSupport::english;
+using TestSupport::german;
 
 GlucoseStatistics stats(double days = 14)
 {

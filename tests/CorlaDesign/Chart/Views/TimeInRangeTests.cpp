@@ -5,14 +5,15 @@
 #include "CorlaDesign/Chart/Model/TimeInRangeSummary.h"
 
 #include "../ChartTestSupport.h"
+#include "TestSupport/Locales.h"
 
 #include <gtest/gtest.h>
 
 using namespace corla;
 
 namespace {
-const QLocale english(QLocale::English, QLocale::UnitedStates);
-const QLocale german(QLocale::German, QLocale::Germany);
+using TestSupport::english;
+using TestSupport::german;
 const TargetRange standard{70, 180};
 
 TimeInRange tir(double veryLow, double low, double inRange, double high, double veryHigh)

@@ -25,14 +25,14 @@ const QStringList gnomeCaps{"actions", "body", "body-markup", "icon-static", "pe
 const QStringList xfceCaps{"action-icons", "actions", "body", "body-hyperlinks", "body-markup", "icon-static",
                            "x-canonical-private-icon-only"};
 
-GlucoseAlert makeAlert(Kind kind, Level level, double start)
+GlucoseAlert dbusAlert(Kind kind, Level level, double start)
 {
     const std::string id = GlucoseAlert::idFor(kind, start);
     return GlucoseAlert(id, kind, id, "body", std::nullopt, std::nullopt, level, start, start, false, std::nullopt);
 }
 
-const GlucoseAlert low = makeAlert(Kind::low, Level::timeSensitive, 1'800'000'000);
-const GlucoseAlert urgentLow = makeAlert(Kind::urgentLow, Level::critical, 1'800'000'000);
+const GlucoseAlert low = dbusAlert(Kind::low, Level::timeSensitive, 1'800'000'000);
+const GlucoseAlert urgentLow = dbusAlert(Kind::urgentLow, Level::critical, 1'800'000'000);
 
 class NotifierOverDBusTest : public ::testing::Test {
 protected:
