@@ -1,6 +1,7 @@
 #include "SnapshotKit/Branding/BrandingGallery.h"
 
 #include "CorlaDesign/Foundation/GlucoseText.h"
+#include "CorlaDesign/Foundation/Typography.h"
 #include "CorlaDesign/Widgets/Theme.h"
 #include "FeatureBranding/AppIcon/AppIconRenderer.h"
 #include "FeatureBranding/Controller/DockTileController.h"
@@ -305,7 +306,8 @@ std::unique_ptr<QWidget> iconSizesPage(std::vector<int> sizes, Platform::Appeara
                 tallest = std::max(tallest, item.second);
             }
             double x = r.left() + 32;
-            p.setFont(pageFont(corla::TextStyle::caption));
+            // Sizes are figures to compare: tabular digits, every digit as wide as the next.
+            const corla::CorlaFont caption = corla::font(corla::TextStyle::caption).withMonospacedDigits();
             for (const auto& [pixels, side] : items) {
                 const QImage image = iconImage(pixels);
                 const QRectF box(x, y + tallest - side, side, side);
@@ -313,8 +315,10 @@ std::unique_ptr<QWidget> iconSizesPage(std::vector<int> sizes, Platform::Appeara
                     p.drawImage(box, image);
                 }
                 p.setPen(secondary(a));
-                p.drawText(QRectF(x - 20, y + tallest + 8, side + 40, 16), Qt::AlignHCenter | Qt::AlignTop,
-                           QString::number(pixels) + suffix);
+                const QString text = QString::number(pixels) + suffix;
+                const double width = corla::TextLine::width(text, caption);
+                corla::TextLine::draw(p, QPointF(x + (side - width) / 2, y + tallest + 8 + corla::TextLine::ascent(caption)),
+                                      text, caption);
                 x += side + 24;
             }
             y += tallest + 8 + 16 + 24;

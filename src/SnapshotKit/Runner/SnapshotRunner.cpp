@@ -2,6 +2,7 @@
 
 #include "SnapshotKit/Runner/SnapshotTitleBar.h"
 #include "SnapshotKit/Runner/SnapshotWallpaper.h"
+#include "SnapshotKit/Runner/WindowManagerSync.h"
 
 #include "CorlaEngine/AtomicFile.h"
 
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -42,6 +44,10 @@ namespace {
 // The signal that stopped the run (0 while none did) and the event loop to leave at once.
 int interruptedBy = 0;
 QEventLoop* pumping = nullptr;
+
+// How long the window manager may take to handle what was asked of it before a scene is
+// given up: far beyond anything it takes even on a busy machine.
+constexpr int windowManagerLimitMs = 10000;
 
 bool hasScreenToRead() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
@@ -196,6 +202,8 @@ RunnerArguments RunnerArguments::parse(const QStringList& arguments)
 
 SnapshotRunner::SnapshotRunner(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
+SnapshotRunner::~SnapshotRunner() = default;
+
 void SnapshotRunner::fail(const std::string& message)
 {
     failed_ = true;
@@ -265,25 +273,6 @@ bool SnapshotRunner::writePng(const QImage& image, const QString& path)
     return CorlaEngine::AtomicFile::write(path, bytes).has_value();
 }
 
-void SnapshotRunner::waitForFrame(QWidget& window, double limit)
-{
-    // A window manager frames, places and sizes a window in several steps after it is shown
-    // or resized; a capture in between catches it without its frame or at its former size.
-    // Wait until the frame has kept its place and size for a while, then let the window
-    // manager draw it.
-    QElapsedTimer clock;
-    clock.start();
-    QRect last = window.frameGeometry();
-    int steady = 0;
-    while (steady < 4 && clock.elapsed() < limit * 1000) {
-        pump(0.05);
-        const QRect now = window.frameGeometry();
-        steady = now == last ? steady + 1 : 0;
-        last = now;
-    }
-    pump(0.1);
-}
-
 bool SnapshotRunner::framePainted(const QImage& capture, QRect frame, QRect content)
 {
     const int bar = std::min(content.top() - frame.top(), capture.height());
@@ -301,33 +290,70 @@ bool SnapshotRunner::framePainted(const QImage& capture, QRect frame, QRect cont
     return false;
 }
 
-std::optional<QImage> SnapshotRunner::settledCapture(const CaptureRequest& request)
+std::optional<WindowManagerSync::Placement> SnapshotRunner::settleOnServer(QWidget& window, const std::string& scene)
 {
-    std::optional<QImage> shot = capture_(request);
-    if (!hasScreenToRead() || request.scene == nullptr || request.scene->isFloating() || request.window == nullptr) {
-        return shot;
+    // A window that resized itself while it settled (a sign-in error showing) is sized and
+    // framed anew by the window manager, in its own time: read the screen only once the window
+    // manager has handled every request made for the window, and a further round changed
+    // neither the window nor its frame on the server. Each round lets Qt take in what the
+    // window manager did (a new size brings a new layout, which may ask for another size).
+    const auto id = static_cast<std::uint32_t>(window.winId());
+    std::optional<WindowManagerSync::Placement> placement;
+    QSize asked;
+    for (int round = 0; round < 10 && interruptedBy == 0; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (!sync_->catchUp(windowManagerLimitMs)) {
+            fail("snapshot " + scene + ": the window manager did not answer within " +
+                 std::to_string(windowManagerLimitMs / 1000) + " s");
+            return std::nullopt;
+        }
+        QCoreApplication::processEvents();
+        const std::optional<WindowManagerSync::Placement> now = sync_->placementOf(id);
+        const QRect screen = window.screen() != nullptr ? window.screen()->geometry() : QRect();
+        if (now && !screen.isEmpty() && !screen.contains(now->frame)) {
+            // A window that changed while it settled (a sign-in error showing) at times ends
+            // up at the screen's corner, its title bar above the screen: put it back.
+            window.move(anchor());
+        } else if (now && now->window != window.geometry()) {
+            // Qt may take a late report of a former place or size for the window manager's
+            // answer and not ask again: the window would stay there. Ask for it anew.
+            sync_->configure(id, window.geometry());
+        } else if (round > 0 && now && now == placement && window.size() == asked) {
+            return now;
+        }
+        placement = now;
+        asked = window.size();
     }
-    // A window manager paints a frame in its own time after it placed and sized the window,
-    // and a window that resized itself while it settled (a sign-in error showing) is framed
-    // anew: a capture before that paint shows a black title bar. Capture again until two
-    // captures a moment apart agree and the title bar has been painted.
+    if (interruptedBy == 0) {
+        fail("snapshot " + scene + ": the window kept changing its place or size on the screen");
+    }
+    return std::nullopt;
+}
+
+std::optional<QImage> SnapshotRunner::settledCapture(CaptureRequest request)
+{
+    if (!sync_ || !sync_->available() || request.window == nullptr || request.content == nullptr ||
+        request.scene == nullptr) {
+        return capture_(request);
+    }
     QWidget& window = *request.window;
-    QElapsedTimer clock;
-    clock.start();
-    while (shot && clock.elapsed() < 2000 && interruptedBy == 0) {
-        pump(0.15);
-        std::optional<QImage> again = capture_(request);
-        if (!again) {
-            return again;
-        }
-        const bool same = *again == *shot;
-        shot = std::move(again);
-        if (same && framePainted(*shot, window.frameGeometry(), window.geometry())) {
-            break;
-        }
+    const std::optional<WindowManagerSync::Placement> placement = settleOnServer(window, request.scene->name);
+    if (!placement) {
+        return std::nullopt;
     }
-    if (shot && !framePainted(*shot, window.frameGeometry(), window.geometry())) {
-        fail("snapshot " + request.scene->name + ": the window manager left the frame unpainted (a black title bar) in the screen capture");
+    // The content, drawn at the size it has now and sent to the server ahead of the read on
+    // the same connection.
+    window.repaint();
+    if (request.content->window() != &window) {
+        request.content->window()->repaint();
+    }
+    const bool framed = !request.scene->isFloating();
+    request.area = framed ? placement->frame : placement->window;
+    std::optional<QImage> shot = capture_(request);
+    if (shot && framed && !framePainted(*shot, placement->frame, placement->window)) {
+        fail("snapshot " + request.scene->name +
+             ": the window manager left the frame unpainted (a black title bar) in the screen capture");
     }
     return shot;
 }
@@ -342,7 +368,9 @@ std::optional<QImage> SnapshotRunner::captureScreen(const CaptureRequest& reques
         if (screen == nullptr) {
             return std::nullopt;
         }
-        const QRect frame = request.scene->isFloating() ? request.window->geometry() : request.window->frameGeometry();
+        const QRect frame = !request.area.isEmpty()            ? request.area
+                            : request.scene->isFloating() ? request.window->geometry()
+                                                          : request.window->frameGeometry();
         const QImage image = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
         if (image.isNull()) {
             return std::nullopt;
@@ -468,12 +496,10 @@ std::vector<QString> SnapshotRunner::render(const SnapshotScene& scene, Snapshot
         if (titleBar != nullptr) {
             titleBar->matchContent(*content);
         }
-        if (hasScreenToRead() && !scene.isFloating()) {
-            waitForFrame(*window);
-        }
 
         const QString screenPath = base + QStringLiteral(".png");
-        keep(settledCapture(CaptureRequest{window.get(), content, &scene, appearance}), screenPath, "screen capture");
+        keep(settledCapture(CaptureRequest{window.get(), content, &scene, appearance, QRect()}), screenPath,
+             "screen capture");
 
         if (!scene.isFloating()) {
             // The view as it ended up: a window that sizes itself to its content differs
@@ -570,6 +596,13 @@ int SnapshotRunner::run(const std::vector<SnapshotScene>& scenes, const QStringL
             pumping->quit();
         }
     });
+    // Nothing that changes with the time a picture is taken at: a caret that does not blink,
+    // and no pointer over a window to bring hover states or tooltips.
+    QApplication::setCursorFlashTime(0);
+    if (hasScreenToRead()) {
+        sync_ = std::make_unique<WindowManagerSync>();
+        sync_->parkPointer();
+    }
     std::vector<QString> written;
     std::size_t drawn = 0;
     const auto stopped = [&] { return interruptedBy != 0 || folderLost_; };

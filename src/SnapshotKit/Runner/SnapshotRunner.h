@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SnapshotKit/Runner/WindowManagerSync.h"
 #include "SnapshotKit/Scene/SnapshotScene.h"
 
 #include <QImage>
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -59,6 +61,9 @@ struct CaptureRequest {
     QWidget* content = nullptr;
     const SnapshotScene* scene = nullptr;
     SnapshotAppearance appearance = SnapshotAppearance::light;
+    /// The screen rectangle to read, as the display server has the window and its frame;
+    /// empty where the runner knows no better than the window's own geometry.
+    QRect area;
 };
 
 /// Turns scenes into PNG files: for every scene that passes the filter and appearance (light
@@ -71,6 +76,9 @@ public:
     using Capture = std::function<std::optional<QImage>(const CaptureRequest&)>;
 
     SnapshotRunner(std::ostream& out, std::ostream& err);
+    ~SnapshotRunner();
+    SnapshotRunner(const SnapshotRunner&) = delete;
+    SnapshotRunner& operator=(const SnapshotRunner&) = delete;
 
     /// Renders the selected scenes and prints the written paths (one per line, light files
     /// first). Checks before it draws anything: the arguments, the selection, and that the
@@ -91,9 +99,6 @@ public:
     /// Makes the folder with its parents and proves it takes a file (a temporary one, removed
     /// again): whether pictures can be written there.
     static bool prepareFolder(const QString& folder);
-    /// Processes events until the window's frame has kept its place and size for a moment
-    /// (at most `limit` seconds), then a little longer for the window manager to draw it.
-    static void waitForFrame(QWidget& window, double limit = 3);
     /// Whether the frame around a window's content, in a capture of the window with its
     /// frame, has been painted: its title bar is not one plain colour (a frame the window
     /// manager has not drawn yet is black). True for a window without a frame.
@@ -113,13 +118,16 @@ public:
 private:
     std::vector<QString> render(const SnapshotScene& scene, SnapshotAppearance appearance, const QString& folder,
                                 double settleScale);
-    std::optional<QImage> settledCapture(const CaptureRequest& request);
+    std::optional<QImage> settledCapture(CaptureRequest request);
+    std::optional<WindowManagerSync::Placement> settleOnServer(QWidget& window, const std::string& scene);
     void fail(const std::string& message);
     int finish(const std::vector<QString>& written, std::size_t scenes, double seconds, int status);
 
     std::ostream& out_;
     std::ostream& err_;
     Capture capture_ = &SnapshotRunner::captureScreen;
+    /// Where a display server runs: the connection that waits for its window manager.
+    std::unique_ptr<WindowManagerSync> sync_;
     bool failed_ = false;
     bool folderLost_ = false;
 };

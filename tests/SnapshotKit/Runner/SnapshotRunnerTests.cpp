@@ -2,6 +2,7 @@
 // lists them in, and the status it ends with.
 #include "SnapshotKit/Runner/SnapshotRunner.h"
 #include "SnapshotKit/Runner/SnapshotTitleBar.h"
+#include "SnapshotKit/Runner/WindowManagerSync.h"
 
 #include "TestSupport/TemporaryFolder.h"
 
@@ -246,6 +247,82 @@ TEST(SnapshotRunner, AnInterruptedRunListsWhatItWrote)
     EXPECT_EQ(laterBuilds, 0);
     EXPECT_NE(r.errors.find("signal"), std::string::npos) << r.errors;
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST(SnapshotRunner, AFrameIsPaintedWhenItsTitleBarIsNotOneColour)
+{
+    // A capture of a 40 by 30 window whose frame is 10 pixels of title bar above the content.
+    const QRect frame(100, 100, 40, 40);
+    const QRect content(100, 110, 40, 30);
+    const auto capture = [](QColor bar, std::optional<QPoint> mark) {
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                image.setPixelColor(x, y, bar);
+            }
+        }
+        if (mark) {
+            image.setPixelColor(*mark, Qt::gray);
+        }
+        return image;
+    };
+    struct Case {
+        const char* what;
+        QImage image;
+        QRect frame;
+        bool painted;
+    };
+    const std::vector<Case> cases{
+        {"a black bar, not drawn yet", capture(Qt::black, std::nullopt), frame, false},
+        {"a bar of the theme's colour alone, its title not drawn", capture(QColor(0xe0, 0xe0, 0xe0), std::nullopt),
+         frame, false},
+        {"a title in the bar", capture(Qt::black, QPoint(20, 5)), frame, true},
+        {"a button at the bar's last pixel", capture(Qt::black, QPoint(39, 9)), frame, true},
+        {"the content alone differs", capture(Qt::black, QPoint(20, 10)), frame, false},
+        {"no frame at all", capture(Qt::black, std::nullopt), content, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SnapshotRunner::framePainted(c.image, c.frame, content), c.painted) << c.what;
+    }
+}
+
+TEST(WindowManagerSync, OnlyTheServersReportOfTheProbesNewWidthIsTheAnswer)
+{
+    constexpr xcb_window_t probe = 0x400001;
+    const auto configured = [](std::uint8_t type, xcb_window_t window, std::uint16_t width) {
+        xcb_configure_notify_event_t event{};
+        event.response_type = type;
+        event.window = window;
+        event.width = width;
+        return event;
+    };
+    struct Case {
+        const char* what;
+        xcb_configure_notify_event_t event;
+        bool answer;
+    };
+    const std::vector<Case> cases{
+        {"the server's report", configured(XCB_CONFIGURE_NOTIFY, probe, 7), true},
+        // A window manager tells a window it did not resize so with a notice of its own; it
+        // may answer an earlier request of the same window with one.
+        {"a notice a client sent", configured(XCB_CONFIGURE_NOTIFY | 0x80, probe, 7), false},
+        {"an earlier request's report", configured(XCB_CONFIGURE_NOTIFY, probe, 6), false},
+        {"another window", configured(XCB_CONFIGURE_NOTIFY, probe + 1, 7), false},
+        {"another event", configured(XCB_EXPOSE, probe, 7), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WindowManagerSync::isAnswer(reinterpret_cast<const xcb_generic_event_t&>(c.event), probe, 7), c.answer)
+            << c.what;
+    }
+    // Every request asks for a width other than the last, so no report of an earlier one
+    // passes for the answer; the widths stay small.
+    for (std::uint16_t last = 1; last <= 64; ++last) {
+        const std::uint16_t next = WindowManagerSync::nextWidth(last);
+        EXPECT_NE(next, last);
+        EXPECT_GE(next, 1);
+        EXPECT_LE(next, 64);
+    }
 }
 
 TEST(SnapshotScene, ModelRules)
