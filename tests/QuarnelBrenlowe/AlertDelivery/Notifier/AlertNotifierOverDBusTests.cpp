@@ -192,7 +192,7 @@ TEST_F(NotifierOverDBusTest, AServerThatHangsAfterSayingItPlaysTheSoundLosesNoCh
     ASSERT_TRUE(waitUntil([&] { return count("chime") == 1; }));
     EXPECT_EQ(calls, (std::vector<std::string>{"chime", "bounce"}));
 
-    const GlucoseAlert high = makeAlert(Kind::high, Level::timeSensitive, 1'800'000'060);
+    const GlucoseAlert high = dbusAlert(Kind::high, Level::timeSensitive, 1'800'000'060);
     store.onAlert(high);
     EXPECT_EQ(count("chime"), 2) << "the next alert waited for the hung server";
     ASSERT_TRUE(waitUntil([&] {
