@@ -3,6 +3,7 @@
 #include "CorlaDesign/Accessibility/AccessibleRoles.h"
 #include "CorlaDesign/Foundation/Symbols.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
+#include "CorlaDesign/Rendering/SnapshotMark.h"
 #include "CorlaDesign/Views/EmptyState.h"
 #include "FeatureMenuBar/Popover/PopoverTexts.h"
 
@@ -46,7 +47,10 @@ void RefreshButton::setState(bool isRefreshing, bool isPaused, std::optional<cor
 
 bool RefreshButton::turns() const
 {
-    return refreshing_ && onScreen_ && !context_.isSnapshotRendering && !context_.reduceMotion;
+    // A picture taken of the popover shows the spinner still, whichever context its model
+    // handed over: the mark on the drawn view counts as well.
+    return refreshing_ && onScreen_ && !context_.isSnapshotRendering && !corla::isSnapshotRendering(this) &&
+           !context_.reduceMotion;
 }
 
 void RefreshButton::followTurning()

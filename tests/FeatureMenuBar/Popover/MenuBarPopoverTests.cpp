@@ -8,6 +8,7 @@
 
 #include "CorlaCore/DemoDataSource.h"
 #include "CorlaDesign/Rendering/OffscreenRenderer.h"
+#include "CorlaDesign/Rendering/SnapshotMark.h"
 #include "FeatureMenuBar/Popover/ActionRows.h"
 #include "FeatureMenuBar/Popover/ChartSection.h"
 #include "FeatureMenuBar/Popover/MenuBarPopover.h"
@@ -482,6 +483,13 @@ TEST(MenuBarPopover, TheRefreshIndicatorTurnsOnlyOnScreen)
     rig.popover->show();
     EXPECT_TRUE(button.isTurning()) << "shown again while the fetch runs";
     rig.popover->hide();
+    // A popover drawn into a picture, though its model's context is the live one: still, so
+    // two pictures of it are the same.
+    rig.popover->setProperty(corla::snapshotRenderingProperty, true);
+    rig.popover->show();
+    EXPECT_FALSE(button.isTurning()) << "drawn for a snapshot";
+    rig.popover->hide();
+    rig.popover->setProperty(corla::snapshotRenderingProperty, QVariant());
     rig.h.source->release(FeedResult(day(120, 10)));
     waitUntil([&] { return !rig.h.store->isRefreshing(); });
 }
