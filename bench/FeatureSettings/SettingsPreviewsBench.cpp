@@ -3,9 +3,8 @@
 // readings, at 2×. Target: at most 10 ms for all six in the release build.
 #include "../TwoWeekStore.h"
 #include "CorlaDesign/Rendering/OffscreenRenderer.h"
-#include "FeatureBranding/Tile/LiveTilePreview.h"
-#include "FeatureMenuBar/Label/MenuBarLabelPreview.h"
 #include "FeatureSettings/Previews/SurfaceThumbnails.h"
+#include "QuarnelBrenlowe/Shell/ShellSurfaceArt.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +17,8 @@ using CorlaEngine::MenuBarStyle;
 void BM_MenuBarDockPreviews2x(benchmark::State& state)
 {
     Bench::TwoWeekStore staged;
+    // The drawings the settings window is handed by the application.
+    const FeatureSettings::SurfaceArt art = QuarnelBrenlowe::surfaceArt();
     corla::RenderContext context;
     context.renderingScale = 2;
     constexpr std::array<MenuBarStyle, 4> styles{MenuBarStyle::valueAndArrow, MenuBarStyle::valueOnly,
@@ -29,14 +30,12 @@ void BM_MenuBarDockPreviews2x(benchmark::State& state)
         context.now = reading.now;
         for (const MenuBarStyle style : styles) {
             const FeatureSettings::MenuBarThumbnail thumbnail{
-                corla::AnyView(FeatureMenuBar::MenuBarLabelPreview{reading, style, CorlaEngine::MenuBarTint::color}),
-                label};
+                art.menuBarItemView(reading, style, CorlaEngine::MenuBarTint::color), label};
             const QImage image = corla::OffscreenRenderer::render(thumbnail, context, 2, label);
             benchmark::DoNotOptimize(image.constBits());
         }
         for (const bool live : {true, false}) {
-            const FeatureSettings::DockThumbnail thumbnail{
-                corla::AnyView(FeatureBranding::LiveTilePreview{reading, live}), dock};
+            const FeatureSettings::DockThumbnail thumbnail{art.dockIconView(reading, live), dock};
             const QImage image = corla::OffscreenRenderer::render(thumbnail, context, 2, dock);
             benchmark::DoNotOptimize(image.constBits());
         }
