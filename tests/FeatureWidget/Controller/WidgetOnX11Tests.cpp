@@ -120,6 +120,7 @@ struct Server {
     QProcess xvfb;
     QProcess wm;
     QString display;
+    QString why;
 
     bool start()
     {
@@ -132,18 +133,40 @@ struct Server {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display);
         wm.setProcessEnvironment(env);
-        wm.start(QStringLiteral("openbox"), {"--sm-disable"});
-        if (!wm.waitForStarted(10'000)) {
-            return false;
+        // What openbox says is kept, so that a start that fails can say why.
+        wm.setProcessChannelMode(QProcess::MergedChannels);
+        // On a loaded machine openbox may take long to take the screen, and one that gave up
+        // is started once more.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            wm.start(QStringLiteral("openbox"), {"--sm-disable"});
+            if (!wm.waitForStarted(10'000)) {
+                continue;
+            }
+            // Started is not yet managing: a window mapped before the window manager has taken
+            // the screen would never be told its states. It announces itself on the root window.
+            const bool managing = waitFor(
+                [this] {
+                    if (wm.state() == QProcess::NotRunning) {
+                        return true;
+                    }
+                    QProcess p;
+                    p.start(QStringLiteral("xprop"), {"-display", display, "-root", "_NET_SUPPORTING_WM_CHECK"});
+                    p.waitForFinished(10'000);
+                    return p.readAllStandardOutput().contains("window id");
+                },
+                60'000);
+            if (managing && wm.state() != QProcess::NotRunning) {
+                return true;
+            }
+            why += QStringLiteral("openbox on %1 (%2): %3\n")
+                       .arg(display, wm.state() == QProcess::NotRunning ? QStringLiteral("ended") : QStringLiteral("running"),
+                            QString::fromUtf8(wm.readAll()));
+            if (wm.state() != QProcess::NotRunning) {
+                wm.kill();
+                wm.waitForFinished(5000);
+            }
         }
-        // Started is not yet managing: a window mapped before the window manager has taken
-        // the screen would never be told its states. It announces itself on the root window.
-        return waitFor([this] {
-            QProcess p;
-            p.start(QStringLiteral("xprop"), {"-display", display, "-root", "_NET_SUPPORTING_WM_CHECK"});
-            p.waitForFinished(10'000);
-            return p.readAllStandardOutput().contains("window id");
-        });
+        return false;
     }
     ~Server()
     {
@@ -166,7 +189,7 @@ TEST(WidgetOnX11, RealWindowUnderAWindowManager)
         }
     }
     Server server;
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.start()) << qPrintable(server.why);
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", server.display);
