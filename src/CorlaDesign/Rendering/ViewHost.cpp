@@ -159,10 +159,18 @@ void ViewHostBase::setClock(Clock clock)
     viewChanged();
 }
 
-RenderContext ViewHostBase::paintContext() const
+RenderContext ViewHostBase::drawingContext() const
 {
+    // A view drawn into a picture is marked on its widget, whatever context its model hands
+    // over: it is drawn, and its endless animations kept, at rest.
     RenderContext c = resolvedForDrawing(context_, clock_());
     c.isSnapshotRendering = c.isSnapshotRendering || isSnapshotRendering(this);
+    return c;
+}
+
+RenderContext ViewHostBase::paintContext() const
+{
+    RenderContext c = drawingContext();
     QHash<QString, double> values;
     QHash<QString, ChannelTransition> transitions;
     for (auto it = channels_.constBegin(); it != channels_.constEnd(); ++it) {
@@ -195,7 +203,7 @@ bool ViewHostBase::isAnimating() const
 
 void ViewHostBase::viewChanged()
 {
-    const RenderContext c = resolvedForDrawing(context_, clock_());
+    const RenderContext c = drawingContext();
     updateChannels(c, onScreen_);
     updateAccessibility(c);
     const QString help = viewHelpText(c);

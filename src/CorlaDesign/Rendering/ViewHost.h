@@ -56,6 +56,8 @@ public:
 
     /// The context of the next paint: the current time filled in and the animated values.
     RenderContext paintContext() const;
+    /// The context with the current time filled in, marked as a snapshot when the widget is.
+    RenderContext drawingContext() const;
     /// When the view will next be redrawn because it ages; none when it does not age.
     std::optional<Date> scheduledRedraw() const { return scheduledRedraw_; }
     /// Redraws at once and plans the next redraw (what the redraw timer does).

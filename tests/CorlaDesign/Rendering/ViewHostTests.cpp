@@ -1,5 +1,6 @@
 #include "CorlaDesign/Views/TightLabel.h"
 #include "CorlaDesign/Rendering/AnimatedArea.h"
+#include "CorlaDesign/Rendering/SnapshotMark.h"
 #include "CorlaDesign/Rendering/ViewHost.h"
 
 #include <QAbstractAnimation>
@@ -212,6 +213,13 @@ TEST(ViewHost, EndlessAnimationsStopUnderReduceMotionAndInSnapshots)
     host.setContext(snapshot);
     EXPECT_FALSE(host.isAnimating());
     host.setView(Gauge{0, false});
+
+    // Drawn into a picture with a live context (a popover's model knows nothing of the
+    // snapshot): the mark on the widget keeps the loop at rest, so two pictures are the same.
+    ViewHost marked(Gauge{0, true});
+    marked.setProperty(snapshotRenderingProperty, true);
+    marked.show();
+    EXPECT_FALSE(marked.isAnimating()) << "marked for a snapshot";
 }
 
 // Nothing that is not seen ticks: a hidden view, one inside a closed panel or a minimised
