@@ -31,6 +31,13 @@ GlucoseAlert dbusAlert(Kind kind, Level level, double start)
     return GlucoseAlert(id, kind, id, "body", std::nullopt, std::nullopt, level, start, start, false, std::nullopt);
 }
 
+// The Notify calls a hung server holds unanswered.
+std::ptrdiff_t unansweredNotifies(const FakeNotificationServer& server)
+{
+    return std::count_if(server.unanswered.begin(), server.unanswered.end(),
+                         [](const QDBusMessage& m) { return m.member() == "Notify"; });
+}
+
 const GlucoseAlert low = dbusAlert(Kind::low, Level::timeSensitive, 1'800'000'000);
 const GlucoseAlert urgentLow = dbusAlert(Kind::urgentLow, Level::critical, 1'800'000'000);
 
@@ -161,11 +168,7 @@ TEST_F(NotifierOverDBusTest, AHungNotificationServerDelaysNothingLocal)
     // The posts give up on their own (each reads the capabilities, then sends Notify); what
     // they add changes nothing already done. A last read, sent after every Notify, times out
     // after them.
-    ASSERT_TRUE(waitUntil([&] {
-        return std::count_if(server->unanswered.begin(), server->unanswered.end(),
-                             [](const QDBusMessage& m) { return m.member() == "Notify"; })
-            == 2;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return unansweredNotifies(*server) == 2; }));
     ASSERT_TRUE(TestSupport::runTask(notifier->currentDelivery()));
     EXPECT_EQ(count("chime"), 1);
     EXPECT_EQ(count("bounce"), 1);
@@ -195,11 +198,7 @@ TEST_F(NotifierOverDBusTest, AServerThatHangsAfterSayingItPlaysTheSoundLosesNoCh
     const GlucoseAlert high = dbusAlert(Kind::high, Level::timeSensitive, 1'800'000'060);
     store.onAlert(high);
     EXPECT_EQ(count("chime"), 2) << "the next alert waited for the hung server";
-    ASSERT_TRUE(waitUntil([&] {
-        return std::count_if(server->unanswered.begin(), server->unanswered.end(),
-                             [](const QDBusMessage& m) { return m.member() == "Notify"; })
-            == 2;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return unansweredNotifies(*server) == 2; }));
     // A last read, sent after the second Notify, times out after it: that post has ended.
     ASSERT_TRUE(TestSupport::runTask(notifier->currentDelivery()));
     EXPECT_EQ(count("chime"), 2);
