@@ -1,5 +1,7 @@
 #include "Platform/Session/FreedMemory.h"
 
+#include "Platform/Session/ProgramPages.h"
+
 #include <malloc.h>
 
 namespace Platform {
@@ -9,6 +11,7 @@ void releaseFreedMemory()
 #if defined(__GLIBC__)
     ::malloc_trim(0);
 #endif
+    releaseProgramPages();
 }
 
 } // namespace Platform
