@@ -19,6 +19,12 @@ if(QB_SANITIZE)
   # Line tables only: the sanitizers' stack traces name files, lines and functions, and the
   # objects are written and linked in a fraction of the time full debug information takes.
   add_compile_options($<$<CONFIG:Debug>:-g1>)
+  # Executables linked at a fixed address: the undefined-behaviour checks leave a record with
+  # pointers in .data for every check site (over 100 MB in the largest test program), and a
+  # position-independent program has to relocate, and so copy, every page of it at each start —
+  # over a second of CPU for each of the thousand-odd test processes. The objects stay -fPIC, as
+  # Qt requires; the shipped (release) build stays position independent.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 # GLib's headers name struct members "signals", which Qt defines as a keyword: a file that
