@@ -16,7 +16,7 @@ using W = StatisticsWindow;
 
 namespace {
 
-constexpr Date t0 = 1'800'000'000.0; // a whole minute
+constexpr Date statsT0 = 1'800'000'000.0; // a whole minute
 using TestSupport::english;
 using TestSupport::utc;
 
@@ -45,9 +45,9 @@ TEST(DashboardStatistics, EffectivePeriodFollowsTheHistorysSpan)
                                            {10 * 86'400.0, W::fortnight, W::week, {W::day, W::week}},
                                            {10 * 86'400.0, W::day, W::day, {W::day, W::week}},
                                            {1'149'300, W::fortnight, W::fortnight, {W::day, W::week, W::fortnight}}}) {
-        const auto history = every5Minutes(t0 - 60, c.span);
-        const DashboardStatistics s = DashboardStatistics::compute(history, std::nullopt, t0 + 30, c.chosen);
-        EXPECT_EQ(s.end, t0);
+        const auto history = every5Minutes(statsT0 - 60, c.span);
+        const DashboardStatistics s = DashboardStatistics::compute(history, std::nullopt, statsT0 + 30, c.chosen);
+        EXPECT_EQ(s.end, statsT0);
         EXPECT_EQ(s.chosen, c.chosen);
         EXPECT_EQ(s.effective, c.effective) << c.span;
         EXPECT_EQ(s.offered, c.offered) << c.span;
@@ -60,18 +60,18 @@ TEST(DashboardStatistics, CardsNeedAnHourOfCoverage)
     // Twelve readings five minutes apart: eleven gaps of 300 s and the last one standing for
     // the time to the end (at most 300 s).
     const auto covering = [](double lastWeight) {
-        return every5Minutes(t0 - lastWeight, 11 * 300.0);
+        return every5Minutes(statsT0 - lastWeight, 11 * 300.0);
     };
-    const DashboardStatistics short_ = DashboardStatistics::compute(covering(299), std::nullopt, t0, W::day);
+    const DashboardStatistics short_ = DashboardStatistics::compute(covering(299), std::nullopt, statsT0, W::day);
     ASSERT_TRUE(short_.statistics);
     EXPECT_FALSE(short_.showsCards());
     EXPECT_EQ(StatisticsText::emptyHeadline(short_), QStringLiteral("Not Enough Readings Yet"));
-    const DashboardStatistics enough = DashboardStatistics::compute(covering(300), std::nullopt, t0, W::day);
+    const DashboardStatistics enough = DashboardStatistics::compute(covering(300), std::nullopt, statsT0, W::day);
     EXPECT_TRUE(enough.showsCards());
 
     // Older readings do not fill an empty period.
     const DashboardStatistics empty =
-        DashboardStatistics::compute(every5Minutes(t0 - 3 * 86'400.0, 86'400), std::nullopt, t0, W::day);
+        DashboardStatistics::compute(every5Minutes(statsT0 - 3 * 86'400.0, 86'400), std::nullopt, statsT0, W::day);
     EXPECT_FALSE(empty.statistics);
     EXPECT_FALSE(empty.showsCards());
     EXPECT_EQ(StatisticsText::emptyHeadline(empty), QStringLiteral("No Readings in This Period"));
@@ -85,32 +85,32 @@ TEST(DashboardStatistics, CardsNeedAnHourOfCoverage)
 TEST(DashboardStatistics, IntervalsEndOnTheServiceClock)
 {
     const double offset = 90;
-    auto history = every5Minutes(t0 + 80, 14 * 86'400.0);
+    auto history = every5Minutes(statsT0 + 80, 14 * 86'400.0);
     history.back().mgdL = 250; // the newest is the highest
     history[history.size() - 2].mgdL = 60;
-    const DashboardStatistics s = DashboardStatistics::compute(history, offset, t0 + 10, W::day);
-    EXPECT_EQ(s.serviceEnd, t0 + 90);
+    const DashboardStatistics s = DashboardStatistics::compute(history, offset, statsT0 + 10, W::day);
+    EXPECT_EQ(s.serviceEnd, statsT0 + 90);
     ASSERT_TRUE(s.highest);
-    EXPECT_EQ(s.highest->reading.date, t0 + 80);
-    EXPECT_EQ(s.highest->localDate, t0 - 10);
+    EXPECT_EQ(s.highest->reading.date, statsT0 + 80);
+    EXPECT_EQ(s.highest->localDate, statsT0 - 10);
     ASSERT_TRUE(s.lowest);
-    EXPECT_EQ(s.lowest->localDate, t0 - 310);
+    EXPECT_EQ(s.lowest->localDate, statsT0 - 310);
     EXPECT_EQ(s.statistics->count, 288);
     EXPECT_EQ(s.statistics->maximum, 250);
     EXPECT_EQ(s.historySpan, 14 * 86'400.0 + 10);
 
     // The same readings with the offset left out lose the newest.
-    const DashboardStatistics local = DashboardStatistics::compute(history, std::nullopt, t0 + 10, W::day);
+    const DashboardStatistics local = DashboardStatistics::compute(history, std::nullopt, statsT0 + 10, W::day);
     EXPECT_EQ(local.statistics->maximum, 120);
 }
 
 TEST(DashboardStatistics, LowestAndHighestTiles)
 {
-    std::vector<GlucoseReading> history = every5Minutes(t0 - 60, 6 * 3600.0);
+    std::vector<GlucoseReading> history = every5Minutes(statsT0 - 60, 6 * 3600.0);
     history[3].mgdL = 39;
     history[10].mgdL = 39; // an equal later value does not replace the first
     history[20].mgdL = 401;
-    const DashboardStatistics s = DashboardStatistics::compute(history, std::nullopt, t0, W::day);
+    const DashboardStatistics s = DashboardStatistics::compute(history, std::nullopt, statsT0, W::day);
     ASSERT_TRUE(s.lowest && s.highest);
     EXPECT_EQ(s.lowest->reading.date, history[3].date);
     EXPECT_EQ(s.highest->reading.date, history[20].date);
@@ -134,14 +134,14 @@ TEST(DashboardStatistics, LowestAndHighestTiles)
         const char* unit;
     };
     for (const Case& c : std::vector<Case>{{40, "40", "mg/dL"}, {400, "400", "mg/dL"}}) {
-        const DashboardStatistics::Extreme e{GlucoseReading{t0 - 60, c.mgdL, std::nullopt}, t0 - 60};
+        const DashboardStatistics::Extreme e{GlucoseReading{statsT0 - 60, c.mgdL, std::nullopt}, statsT0 - 60};
         const corla::StatTile tile =
-            StatisticsText::extremeTile("Lowest", "arrow.down.to.line", e, t0, GlucoseUnit::mgdL, english, utc);
+            StatisticsText::extremeTile("Lowest", "arrow.down.to.line", e, statsT0, GlucoseUnit::mgdL, english, utc);
         EXPECT_EQ(tile.value, QString::fromUtf8(c.value));
         EXPECT_EQ(tile.unit, QString::fromUtf8(c.unit));
     }
     const corla::StatTile none =
-        StatisticsText::extremeTile("Highest", "arrow.up.to.line", std::nullopt, t0, GlucoseUnit::mgdL, english, utc);
+        StatisticsText::extremeTile("Highest", "arrow.up.to.line", std::nullopt, statsT0, GlucoseUnit::mgdL, english, utc);
     EXPECT_EQ(none.value, QStringLiteral("—"));
     EXPECT_EQ(none.spokenValue, QStringLiteral("No readings"));
 }
@@ -156,7 +156,7 @@ TEST(DashboardStatistics, GMIPlaceholderAndCoverageTile)
     // Nine days of readings chosen as a fortnight: the week, and a placeholder GMI (14-day
     // coverage below 70 %).
     const DashboardStatistics s =
-        DashboardStatistics::compute(every5Minutes(t0 - 60, 9 * 86'400.0), std::nullopt, t0, W::fortnight);
+        DashboardStatistics::compute(every5Minutes(statsT0 - 60, 9 * 86'400.0), std::nullopt, statsT0, W::fortnight);
     EXPECT_EQ(s.effective, W::week);
     const auto tiles = StatisticsText::tiles(s, GlucoseUnit::mgdL, english, utc);
     EXPECT_EQ(tiles[1].title, QStringLiteral("GMI"));
@@ -166,7 +166,7 @@ TEST(DashboardStatistics, GMIPlaceholderAndCoverageTile)
 
     // Fourteen full days: a real GMI.
     const DashboardStatistics full =
-        DashboardStatistics::compute(every5Minutes(t0 - 60, 14 * 86'400.0), std::nullopt, t0, W::day);
+        DashboardStatistics::compute(every5Minutes(statsT0 - 60, 14 * 86'400.0), std::nullopt, statsT0, W::day);
     EXPECT_TRUE(full.isGMIMeaningful());
     EXPECT_NE(StatisticsText::tiles(full, GlucoseUnit::mgdL, english, utc)[1].value, QStringLiteral("—"));
 }

@@ -21,19 +21,19 @@ namespace {
 
 constexpr double heroT0 = 1'800'000'000.0; // 2027-01-15 08:00 UTC
 
-corla::RenderContext utc()
+corla::RenderContext utcContext()
 {
     corla::RenderContext c;
     c.timeZone = QTimeZone::utc();
     return c;
 }
 
-QString time(double date)
+QString heroTime(double date)
 {
-    return corla::GlucoseText::time(date, utc().locale, QTimeZone::utc());
+    return corla::GlucoseText::time(date, utcContext().locale, QTimeZone::utc());
 }
 
-HeroModel reading(HeroModel::Detail detail)
+HeroModel heroReading(HeroModel::Detail detail)
 {
     HeroModel m;
     m.kind = HeroModel::Reading{};
@@ -54,51 +54,51 @@ TEST(HeroSection, DetailLineNamesTheDayTheValueWasMeasured)
         QString text;
     };
     const std::vector<Case> cases{
-        {HeroModel::Current{heroT0 - 60}, QStringLiteral("Measured at ") + time(heroT0 - 60)},
-        {HeroModel::Current{yesterday}, QStringLiteral("Measured yesterday at ") + time(yesterday)},
+        {HeroModel::Current{heroT0 - 60}, QStringLiteral("Measured at ") + heroTime(heroT0 - 60)},
+        {HeroModel::Current{yesterday}, QStringLiteral("Measured yesterday at ") + heroTime(yesterday)},
         {HeroModel::OutOfDate{heroT0 - 420, 420.0},
-         QStringLiteral("Measured at ") + time(heroT0 - 420) + QStringLiteral(" \u00B7 7 min ago")},
-        {HeroModel::OutOfDate{heroT0 - 420, std::nullopt}, QStringLiteral("Measured at ") + time(heroT0 - 420)},
+         QStringLiteral("Measured at ") + heroTime(heroT0 - 420) + QStringLiteral(" \u00B7 7 min ago")},
+        {HeroModel::OutOfDate{heroT0 - 420, std::nullopt}, QStringLiteral("Measured at ") + heroTime(heroT0 - 420)},
         {HeroModel::LastReading{128, heroT0 - 1500, 1500},
-         QStringLiteral("Last reading 128\u00a0mg/\u2060dL at ") + time(heroT0 - 1500) + QStringLiteral(" \u00B7 25 min ago")},
+         QStringLiteral("Last reading 128\u00a0mg/\u2060dL at ") + heroTime(heroT0 - 1500) + QStringLiteral(" \u00B7 25 min ago")},
         // Over a day old: the day and time say it all.
         {HeroModel::LastReading{128, twoDaysAgo, heroT0 - twoDaysAgo},
          QStringLiteral("Last reading 128\u00a0mg/\u2060dL on ")
-             + *relativeDayAndTime(twoDaysAgo, heroT0, QTimeZone::utc(), utc().locale).day + QStringLiteral(" at ")
-             + time(twoDaysAgo)},
+             + *relativeDayAndTime(twoDaysAgo, heroT0, QTimeZone::utc(), utcContext().locale).day + QStringLiteral(" at ")
+             + heroTime(twoDaysAgo)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ((HeroSection{reading(c.detail), heroT0}.detailText(utc())), c.text);
+        EXPECT_EQ((HeroSection{heroReading(c.detail), heroT0}.detailText(utcContext())), c.text);
     }
 }
 
 TEST(HeroSection, RowsStandOnlyWhenTheyHaveSomethingToShow)
 {
-    HeroModel m = reading(HeroModel::Current{heroT0 - 60});
+    HeroModel m = heroReading(HeroModel::Current{heroT0 - 60});
     // Readout and detail only: no chip, no change, no header.
-    HeroSection::Parts parts = (HeroSection{m, heroT0}).parts(utc());
+    HeroSection::Parts parts = (HeroSection{m, heroT0}).parts(utcContext());
     EXPECT_FALSE(parts.header);
     EXPECT_EQ(parts.body.size(), 2u);
     // A chip alone makes the chip row; a demo mark makes the header.
     m.chip = HeroChip::connection(ConnectionChipKind::paused(QStringLiteral("9:30 AM")));
     m.isDemo = true;
-    parts = (HeroSection{m, heroT0}).parts(utc());
+    parts = (HeroSection{m, heroT0}).parts(utcContext());
     EXPECT_TRUE(parts.header);
     EXPECT_EQ(parts.body.size(), 3u);
     // The warm-up gauge and the placeholder stand alone.
     m.kind = HeroModel::WarmingUp{0.5, 1800, heroT0 + 1800};
-    EXPECT_EQ((HeroSection{m, heroT0}.parts(utc()).body.size()), 1u);
+    EXPECT_EQ((HeroSection{m, heroT0}.parts(utcContext()).body.size()), 1u);
 }
 
 // The header's chips (demo, sensor ending) and the status chip below share their channels'
 // names: only the status chip animates, so that updating the hero sets off no colour change.
 TEST(HeroSection, OnlyTheStatusChipAnimatesItsColours)
 {
-    HeroModel m = reading(HeroModel::Current{heroT0 - 60});
+    HeroModel m = heroReading(HeroModel::Current{heroT0 - 60});
     m.chip = HeroChip::status(corla::StatusChipKind::forReading(corla::RangeStatus::inRange, corla::Freshness(heroT0 - 60, heroT0)));
     m.isDemo = true;
     m.sensorEndingIn = 3600;
-    const auto channels = HeroSection{m, heroT0}.animationChannels(utc());
+    const auto channels = HeroSection{m, heroT0}.animationChannels(utcContext());
     QStringList keys;
     for (const auto& channel : channels) {
         EXPECT_FALSE(keys.contains(channel.key)) << channel.key.toStdString();
@@ -119,17 +119,17 @@ TEST(HeroSection, WarmUpMinutesRoundUpAndConnectionChipsSayWhy)
     EXPECT_EQ(ConnectionChip{ConnectionChipKind::signedOut()}.title(), QStringLiteral("Signed out"));
     EXPECT_EQ(ConnectionChip{ConnectionChipKind::notUpdating()}.symbol(), "exclamationmark.icloud");
     // The increased-contrast chip has an edge and no fill; both keep their ideal size.
-    corla::RenderContext contrast = utc();
+    corla::RenderContext contrast = utcContext();
     contrast.contrast = corla::ColorSchemeContrast::increased;
     const ConnectionChip chip{ConnectionChipKind::connecting()};
-    EXPECT_EQ(chip.sizeThatFits(contrast), chip.sizeThatFits(utc()));
+    EXPECT_EQ(chip.sizeThatFits(contrast), chip.sizeThatFits(utcContext()));
 }
 
 // A partial repaint (a frame of the live dot, a strip the window uncovers) draws what the
 // whole paint draws there, although the rows leave out the parts that lie outside the clip.
 TEST(HeroSection, AClippedPaintEqualsTheWholePaintThere)
 {
-    HeroModel m = reading(HeroModel::Current{heroT0 - 60});
+    HeroModel m = heroReading(HeroModel::Current{heroT0 - 60});
     m.isDemo = true;
     m.patientName = QStringLiteral("Ada Lovelace");
     m.sensorEndingIn = 2 * 86'400;
@@ -138,7 +138,7 @@ TEST(HeroSection, AClippedPaintEqualsTheWholePaintThere)
     m.chip = HeroChip::status(corla::StatusChipKind::glucose(corla::RangeStatus::inRange));
     m.isArriving = true;
     const HeroSection hero{m, heroT0};
-    const corla::RenderContext context = utc();
+    const corla::RenderContext context = utcContext();
     const QSizeF size = hero.sizeThatFits(context);
     const QRectF rect(0, 0, std::ceil(size.width()) + 80, std::ceil(size.height()));
     constexpr int scale = 2;

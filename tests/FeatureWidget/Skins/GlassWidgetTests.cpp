@@ -18,14 +18,14 @@ GlassWidget glass(WidgetState::Content content, WidgetFace face = WidgetFace::va
     return GlassWidget{state(std::move(content)), face, size};
 }
 
-WidgetReading withNote(WidgetReading r, ConnectionNotice note)
+WidgetReading glassWithNote(WidgetReading r, ConnectionNotice note)
 {
     r.note = std::move(note);
     return r;
 }
 
-const ConnectionNotice signInAgain{ConnectionNotice::NeedsAttention{corla::CorlaError::missingCredentials()}};
-const ConnectionNotice offline{ConnectionNotice::Offline{corla::CorlaError::network("down"), moment - 900}};
+const ConnectionNotice glassSignInAgain{ConnectionNotice::NeedsAttention{corla::CorlaError::missingCredentials()}};
+const ConnectionNotice glassOffline{ConnectionNotice::Offline{corla::CorlaError::network("down"), moment - 900}};
 
 } // namespace
 
@@ -39,18 +39,18 @@ TEST(GlassWidget, ChipRules)
         Chip chip;
     };
     const std::vector<Case> cases{
-        {"fresh in range", reading(120, 60), WidgetFace::value, Chip::none},
-        {"fresh high", reading(200, 60), WidgetFace::value, Chip::status},
-        {"stale urgent low has no status chip", reading(48, 400), WidgetFace::trend, Chip::none},
-        {"fresh in range needing attention", withNote(reading(120, 60), signInAgain), WidgetFace::value,
+        {"fresh in range", widgetReading(120, 60), WidgetFace::value, Chip::none},
+        {"fresh high", widgetReading(200, 60), WidgetFace::value, Chip::status},
+        {"stale urgent low has no status chip", widgetReading(48, 400), WidgetFace::trend, Chip::none},
+        {"fresh in range needing attention", glassWithNote(widgetReading(120, 60), glassSignInAgain), WidgetFace::value,
          Chip::attention},
-        {"fresh high needing attention shows its band", withNote(reading(200, 60), signInAgain), WidgetFace::graph,
+        {"fresh high needing attention shows its band", glassWithNote(widgetReading(200, 60), glassSignInAgain), WidgetFace::graph,
          Chip::status},
-        {"stale needing attention on the value face", withNote(reading(120, 400), signInAgain), WidgetFace::value,
+        {"stale needing attention on the value face", glassWithNote(widgetReading(120, 400), glassSignInAgain), WidgetFace::value,
          Chip::none},
-        {"stale needing attention on the trend face", withNote(reading(120, 400), signInAgain), WidgetFace::trend,
+        {"stale needing attention on the trend face", glassWithNote(widgetReading(120, 400), glassSignInAgain), WidgetFace::trend,
          Chip::attention},
-        {"an offline notice never brings a chip", withNote(reading(120, 400), offline), WidgetFace::trend, Chip::none},
+        {"an offline notice never brings a chip", glassWithNote(widgetReading(120, 400), glassOffline), WidgetFace::trend, Chip::none},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(glass(c.reading, c.face).chip(), c.chip) << c.name;
@@ -59,9 +59,9 @@ TEST(GlassWidget, ChipRules)
 
 TEST(GlassWidget, UrgentWashOnlyForAFreshUrgentLow)
 {
-    EXPECT_TRUE(glass(reading(48, 60)).showsUrgentWash());
-    EXPECT_FALSE(glass(reading(48, 400)).showsUrgentWash());
-    EXPECT_FALSE(glass(reading(60, 60)).showsUrgentWash());
+    EXPECT_TRUE(glass(widgetReading(48, 60)).showsUrgentWash());
+    EXPECT_FALSE(glass(widgetReading(48, 400)).showsUrgentWash());
+    EXPECT_FALSE(glass(widgetReading(60, 60)).showsUrgentWash());
     EXPECT_FALSE(glass(WidgetSignedOut{}).showsUrgentWash());
     const auto dark = GlassWidget::washOpacities(corla::PaletteVariant::dark);
     const auto light = GlassWidget::washOpacities(corla::PaletteVariant::lightIncreasedContrast);
@@ -72,8 +72,8 @@ TEST(GlassWidget, UrgentWashOnlyForAFreshUrgentLow)
 
     // The wash tints the pane's middle towards the urgent-low colour.
     const corla::RenderContext c = context(false);
-    const QImage urgent = corla::OffscreenRenderer::render(glass(reading(48, 60), WidgetFace::graph), c, 1);
-    const QImage stale = corla::OffscreenRenderer::render(glass(reading(48, 400), WidgetFace::graph), c, 1);
+    const QImage urgent = corla::OffscreenRenderer::render(glass(widgetReading(48, 60), WidgetFace::graph), c, 1);
+    const QImage stale = corla::OffscreenRenderer::render(glass(widgetReading(48, 400), WidgetFace::graph), c, 1);
     const QColor a = urgent.pixelColor(3, 85);
     const QColor b = stale.pixelColor(3, 85);
     EXPECT_GT(a.red() - a.blue(), b.red() - b.blue() + 20);
@@ -83,7 +83,7 @@ TEST(GlassWidget, UrgentWashOnlyForAFreshUrgentLow)
 // pane is drawn solid, as under Reduce Transparency.
 TEST(GlassWidget, SolidWithoutACompositingManager)
 {
-    GlassWidget pane = glass(reading(120, 60));
+    GlassWidget pane = glass(widgetReading(120, 60));
     const corla::RenderContext c = context(true);
     EXPECT_FALSE(pane.paneContext(c).reduceTransparency);
     const QImage translucent = corla::OffscreenRenderer::render(pane, c, 1);
@@ -95,12 +95,12 @@ TEST(GlassWidget, SolidWithoutACompositingManager)
     // Reduce Transparency alone does the same.
     corla::RenderContext reduced = c;
     reduced.reduceTransparency = true;
-    EXPECT_EQ(qAlpha(corla::OffscreenRenderer::render(glass(reading(120, 60)), reduced, 1).pixel(85, 160)), 255);
+    EXPECT_EQ(qAlpha(corla::OffscreenRenderer::render(glass(widgetReading(120, 60)), reduced, 1).pixel(85, 160)), 255);
 }
 
 TEST(GlassWidget, FaceChangeSlidesUnlessMotionIsReduced)
 {
-    const GlassWidget pane = glass(reading(120, 60), WidgetFace::trend);
+    const GlassWidget pane = glass(widgetReading(120, 60), WidgetFace::trend);
     const auto channels = pane.animationChannels(context(false));
     ASSERT_FALSE(channels.empty());
     EXPECT_EQ(channels.front().key, GlassWidget::faceChannel());

@@ -40,10 +40,10 @@ TEST(LCDSkinStyles, UrgentScreensAndDimming)
     EXPECT_DOUBLE_EQ(LCDSkinStyles::urgentNight().glowOpacity, 0.6);
 
     // A fresh urgent low turns the screen red; the same value when stale does not.
-    EXPECT_EQ(lcd(reading(48, 60)).screenStyle(false), LCDSkinStyles::urgentLemon());
-    EXPECT_EQ(lcd(reading(48, 60)).screenStyle(true), LCDSkinStyles::urgentNight());
-    EXPECT_EQ(lcd(reading(48, 400)).screenStyle(false), LCDStyle::lemon());
-    EXPECT_EQ(lcd(reading(48, 400)).screenStyle(true), LCDStyle::night());
+    EXPECT_EQ(lcd(widgetReading(48, 60)).screenStyle(false), LCDSkinStyles::urgentLemon());
+    EXPECT_EQ(lcd(widgetReading(48, 60)).screenStyle(true), LCDSkinStyles::urgentNight());
+    EXPECT_EQ(lcd(widgetReading(48, 400)).screenStyle(false), LCDStyle::lemon());
+    EXPECT_EQ(lcd(widgetReading(48, 400)).screenStyle(true), LCDStyle::night());
     EXPECT_EQ(lcd(WidgetSignedOut{}).screenStyle(true), LCDStyle::night());
 
     const LCDStyle dim = LCDSkinStyles::dimmed(LCDStyle::night());
@@ -52,30 +52,30 @@ TEST(LCDSkinStyles, UrgentScreensAndDimming)
     EXPECT_DOUBLE_EQ(dim.ghostOpacity, LCDStyle::night().ghostOpacity);
     EXPECT_DOUBLE_EQ(LCDSkinStyles::dimmed(LCDStyle::lemon()).castShadowOpacity, 0.08);
     // Stale values are dimmed, fresh ones are not.
-    EXPECT_EQ(lcd(reading(120, 400)).valueStyle(LCDStyle::lemon()), LCDSkinStyles::dimmed(LCDStyle::lemon()));
-    EXPECT_EQ(lcd(reading(120, 60)).valueStyle(LCDStyle::lemon()), LCDStyle::lemon());
+    EXPECT_EQ(lcd(widgetReading(120, 400)).valueStyle(LCDStyle::lemon()), LCDSkinStyles::dimmed(LCDStyle::lemon()));
+    EXPECT_EQ(lcd(widgetReading(120, 60)).valueStyle(LCDStyle::lemon()), LCDStyle::lemon());
     EXPECT_EQ(LCDSkinStyles::blend(LCDStyle::lemon(), LCDSkinStyles::urgentLemon(), 1), LCDSkinStyles::urgentLemon());
 }
 
 TEST(LCDWidget, StatusLegendWaitsForAStaleReadingUnlessAttentionIsNeeded)
 {
-    EXPECT_EQ(lcd(lcdWithNote(reading(120, 60), lcdOffline)).statusLegend(), std::nullopt);
-    EXPECT_EQ(lcd(lcdWithNote(reading(120, 60), lcdOffline), WidgetFace::value, WidgetSize::small, true).statusLegend(),
+    EXPECT_EQ(lcd(lcdWithNote(widgetReading(120, 60), lcdOffline)).statusLegend(), std::nullopt);
+    EXPECT_EQ(lcd(lcdWithNote(widgetReading(120, 60), lcdOffline), WidgetFace::value, WidgetSize::small, true).statusLegend(),
               "DEMO");
-    EXPECT_EQ(lcd(lcdWithNote(reading(120, 400), lcdOffline)).statusLegend(), "OFFLINE");
-    EXPECT_EQ(lcd(lcdWithNote(reading(120, 60), lcdSignInAgain)).statusLegend(), "SIGN IN AGAIN");
+    EXPECT_EQ(lcd(lcdWithNote(widgetReading(120, 400), lcdOffline)).statusLegend(), "OFFLINE");
+    EXPECT_EQ(lcd(lcdWithNote(widgetReading(120, 60), lcdSignInAgain)).statusLegend(), "SIGN IN AGAIN");
 }
 
 TEST(LCDWidget, SmallValueAtTheLimitsAndInNonLatinLocales)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    EXPECT_EQ(lcd(reading(40, 60)).smallValueText(english), "40");
-    EXPECT_EQ(lcd(reading(400, 60)).smallValueText(english), "400");
-    EXPECT_EQ(lcd(reading(39.9, 60)).smallValueText(english), "LO");
-    EXPECT_EQ(lcd(reading(400.1, 60)).smallValueText(english), "HI");
-    EXPECT_EQ(lcd(reading(120, 1500)).smallValueText(english), "---");
-    EXPECT_EQ(lcd(reading(112, 60)).smallValueText(QLocale(QLocale::Arabic, QLocale::Egypt)), "112");
-    EXPECT_EQ(lcd(reading(112, 60)).smallValueText(QLocale(QLocale::Persian, QLocale::Iran)), "112");
+    EXPECT_EQ(lcd(widgetReading(40, 60)).smallValueText(english), "40");
+    EXPECT_EQ(lcd(widgetReading(400, 60)).smallValueText(english), "400");
+    EXPECT_EQ(lcd(widgetReading(39.9, 60)).smallValueText(english), "LO");
+    EXPECT_EQ(lcd(widgetReading(400.1, 60)).smallValueText(english), "HI");
+    EXPECT_EQ(lcd(widgetReading(120, 1500)).smallValueText(english), "---");
+    EXPECT_EQ(lcd(widgetReading(112, 60)).smallValueText(QLocale(QLocale::Arabic, QLocale::Egypt)), "112");
+    EXPECT_EQ(lcd(widgetReading(112, 60)).smallValueText(QLocale(QLocale::Persian, QLocale::Iran)), "112");
 }
 
 // Every legend of the trend face (rate, 15-minute change) writes ASCII digits in every
@@ -104,7 +104,7 @@ TEST(LCDWidget, TrendLegendsWriteASCIIDigitsInEveryLocale)
          "0,06–0,1 mmol/L/min up", "+0,5 mmol/L in 15 min"},
     };
     for (const Case& c : cases) {
-        LCDWidget w = lcd(reading(120, 60, c.trend), WidgetFace::trend, WidgetSize::medium);
+        LCDWidget w = lcd(widgetReading(120, 60, c.trend), WidgetFace::trend, WidgetSize::medium);
         w.state.unit = c.unit;
         const auto legends = w.trendLegends(LCDStyle::lemon(), c.locale, QTimeZone::utc());
         ASSERT_EQ(legends.size(), 3u) << c.locale.name().toStdString();
@@ -117,15 +117,15 @@ TEST(LCDWidget, RowsFallBackWhenTheyDoNotFit)
 {
     const corla::RenderContext c = context(false);
     // Top row: the legend goes first, the small value stays.
-    const LCDWidget smallTrend = lcd(lcdWithNote(reading(120, 400), lcdOffline), WidgetFace::trend);
+    const LCDWidget smallTrend = lcd(lcdWithNote(widgetReading(120, 400), lcdOffline), WidgetFace::trend);
     EXPECT_TRUE(smallTrend.topRow(130, c).showsLegend);
     EXPECT_TRUE(smallTrend.topRow(130, c).showsSmallValue);
     EXPECT_FALSE(smallTrend.topRow(80, c).showsLegend);
     EXPECT_TRUE(smallTrend.topRow(80, c).showsSmallValue);
-    EXPECT_FALSE(lcd(reading(120, 60), WidgetFace::trend, WidgetSize::medium).topRow(300, c).showsSmallValue);
+    EXPECT_FALSE(lcd(widgetReading(120, 60), WidgetFace::trend, WidgetSize::medium).topRow(300, c).showsSmallValue);
 
     // Bottom row: long age, then short age, then the short age alone.
-    const LCDWidget lost = lcd(reading(120, 1500));
+    const LCDWidget lost = lcd(widgetReading(120, 1500));
     EXPECT_TRUE(lost.leftPart().empty()) << "no unit legend when the signal is lost";
     EXPECT_EQ(lost.longAgeText(c.locale), "no signal \u00B7 25 min");
     EXPECT_EQ(lost.shortAgeText(), "no signal");
@@ -134,7 +134,7 @@ TEST(LCDWidget, RowsFallBackWhenTheyDoNotFit)
     EXPECT_EQ(lost.bottomRowVariant(16 + width(lost.longAgeText(c.locale)), c), 0);
     EXPECT_EQ(lost.bottomRowVariant(15 + width(lost.longAgeText(c.locale)), c), 1);
     EXPECT_EQ(lost.bottomRowVariant(16 + width("no signal"), c), 1);
-    const LCDWidget fresh = lcd(reading(120, 240));
+    const LCDWidget fresh = lcd(widgetReading(120, 240));
     EXPECT_EQ(fresh.longAgeText(c.locale), "4 min ago");
     const double left = width("mg/dL") + 8;
     EXPECT_EQ(fresh.bottomRowVariant(left + 16 + width("4 min ago"), c), 0);
@@ -151,20 +151,20 @@ TEST(LCDWidget, LeftPartAndTrendLegendsByFaceAndSize)
         }
         return out.join(u'|');
     };
-    EXPECT_EQ(texts(lcd(reading(120, 60))), "mg/dL");
-    EXPECT_EQ(texts(lcd(reading(120, 60), WidgetFace::trend)), "rising");
-    EXPECT_EQ(texts(lcd(reading(120, 60), WidgetFace::trend, WidgetSize::medium)), "#|mg/dL");
-    EXPECT_EQ(texts(lcd(reading(120, 1500), WidgetFace::trend, WidgetSize::medium)), "#");
-    EXPECT_EQ(texts(lcd(reading(120, 60), WidgetFace::graph)), "12 h");
-    EXPECT_EQ(texts(lcd(reading(120, 60), WidgetFace::graph, WidgetSize::medium)), "#|mg/dL|12 h");
+    EXPECT_EQ(texts(lcd(widgetReading(120, 60))), "mg/dL");
+    EXPECT_EQ(texts(lcd(widgetReading(120, 60), WidgetFace::trend)), "rising");
+    EXPECT_EQ(texts(lcd(widgetReading(120, 60), WidgetFace::trend, WidgetSize::medium)), "#|mg/dL");
+    EXPECT_EQ(texts(lcd(widgetReading(120, 1500), WidgetFace::trend, WidgetSize::medium)), "#");
+    EXPECT_EQ(texts(lcd(widgetReading(120, 60), WidgetFace::graph)), "12 h");
+    EXPECT_EQ(texts(lcd(widgetReading(120, 60), WidgetFace::graph, WidgetSize::medium)), "#|mg/dL|12 h");
 
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     QStringList legends;
-    for (const LCDLegend& l : lcd(reading(120, 60), WidgetFace::trend, WidgetSize::medium).trendLegends(LCDStyle::lemon(), english, QTimeZone::utc())) {
+    for (const LCDLegend& l : lcd(widgetReading(120, 60), WidgetFace::trend, WidgetSize::medium).trendLegends(LCDStyle::lemon(), english, QTimeZone::utc())) {
         legends << QStringLiteral("%1@%2").arg(l.text).arg(l.size);
     }
     EXPECT_EQ(legends.join(u'|'), "rising@15|1–2 mg/dL/min up@9.5|+9 mg/dL in 15 min@9.5");
-    const auto lost = lcd(reading(120, 1500), WidgetFace::trend, WidgetSize::medium).trendLegends(LCDStyle::lemon(), english, QTimeZone::utc());
+    const auto lost = lcd(widgetReading(120, 1500), WidgetFace::trend, WidgetSize::medium).trendLegends(LCDStyle::lemon(), english, QTimeZone::utc());
     EXPECT_EQ(lost.front().text, "no signal");
 }
 
@@ -197,7 +197,7 @@ TEST(LCDWidgetParts, LegendPageIndicatorAndCase)
 // dated 90 s after the state's moment and must still light the graph's last column.
 TEST(LCDWidget, GraphFaceShowsTheNewestReadingWhenTheServiceClockIsAhead)
 {
-    WidgetReading r = reading(120, 0);
+    WidgetReading r = widgetReading(120, 0);
     r.history = history(moment + 90, 300); // measured now, the newest at the top of the scale
     WidgetState s = state(r);
     s.serviceClockOffset = 90;
@@ -225,7 +225,7 @@ TEST(LCDWidget, BlendsEaseOutWhateverReduceMotion)
 {
     corla::RenderContext reduced = context(true);
     reduced.reduceMotion = true;
-    const auto channels = lcd(reading(48, 60), WidgetFace::graph).animationChannels(reduced);
+    const auto channels = lcd(widgetReading(48, 60), WidgetFace::graph).animationChannels(reduced);
     ASSERT_EQ(channels.size(), 2);
     EXPECT_EQ(channels[0].key, LCDWidget::faceChannel());
     EXPECT_DOUBLE_EQ(channels[0].target, 2);

@@ -28,7 +28,7 @@ inline std::vector<corla::GlucoseReading> history(corla::Date end, double last)
 }
 
 /// A reading of `mgdL` measured `age` seconds before the moment.
-inline WidgetReading reading(double mgdL, double age, std::optional<corla::TrendArrow> trend = corla::TrendArrow::rising)
+inline WidgetReading widgetReading(double mgdL, double age, std::optional<corla::TrendArrow> trend = corla::TrendArrow::rising)
 {
     WidgetReading r;
     r.mgdL = mgdL;

@@ -36,7 +36,7 @@ struct Change {
 
 std::vector<Change> changes()
 {
-    const WidgetState inRange = state(reading(118, 60));
+    const WidgetState inRange = state(widgetReading(118, 60));
     const Look graph{inRange};
     const Look value{inRange, WidgetFace::value};
     const auto with = [](Look look, auto&& change) {
@@ -56,12 +56,12 @@ std::vector<Change> changes()
         {"the service clock half an hour ahead", graph, with(graph, [](Look& l) { l.state.serviceClockOffset = 1800; })},
         {"a minute later", graph, with(graph, [](Look& l) { l.state.now = moment + 60; })},
         {"dark", graph, with(graph, [](Look& l) { l.dark = true; })},
-        {"urgent low (the LCD's red screen)", with(graph, [](Look& l) { l.state = state(reading(60, 60)); }),
-         with(graph, [](Look& l) { l.state = state(reading(48, 60)); })},
+        {"urgent low (the LCD's red screen)", with(graph, [](Look& l) { l.state = state(widgetReading(60, 60)); }),
+         with(graph, [](Look& l) { l.state = state(widgetReading(48, 60)); })},
         {"small", graph, with(graph, [](Look& l) { l.size = WidgetSize::small; })},
-        {"another value", value, with(value, [](Look& l) { l.state = state(reading(119, 60)); })},
+        {"another value", value, with(value, [](Look& l) { l.state = state(widgetReading(119, 60)); })},
         {"mmol/L", value, with(value, [](Look& l) { l.state.unit = corla::GlucoseUnit::mmolL; })},
-        {"stale (dimmed digits)", value, with(value, [](Look& l) { l.state = state(reading(118, 420)); })},
+        {"stale (dimmed digits)", value, with(value, [](Look& l) { l.state = state(widgetReading(118, 420)); })},
         {"no compositing manager", value, with(value, [](Look& l) { l.compositing = false; })},
         {"increased contrast", value, with(value, [](Look& l) { l.increasedContrast = true; })},
     };
@@ -110,7 +110,7 @@ TEST(SkinLayers, ARepaintDrawsNothingAfresh)
     forget();
     const corla::RenderContext c = context(true);
     for (WidgetFace face : allWidgetFaces) {
-        const LCDWidget lcd{state(reading(118, 60)), face, WidgetSize::medium};
+        const LCDWidget lcd{state(widgetReading(118, 60)), face, WidgetSize::medium};
         corla::OffscreenRenderer::render(lcd, c, 2);
         const std::size_t kept = corla::LayerCache::shared().count();
         const std::size_t bytes = corla::LayerCache::shared().bytes();

@@ -40,28 +40,28 @@ std::vector<Scene> scenes()
 {
     const ConnectionNotice signIn{ConnectionNotice::NeedsAttention{corla::CorlaError::invalidCredentials()}};
     std::vector<Scene> list{
-        {"fresh-in-range", state(reading(118, 60))},
-        {"fresh-high", state(reading(212, 60, corla::TrendArrow::risingQuickly))},
-        {"fresh-urgent-low", state(reading(48, 60, corla::TrendArrow::fallingQuickly))},
-        {"fresh-lo", state(reading(38, 60, corla::TrendArrow::falling))},
-        {"fresh-attention", state(withNote(reading(131, 60, corla::TrendArrow::stable), signIn))},
-        {"stale-offline", state(withNote(reading(142, 480, corla::TrendArrow::falling), offline))},
-        {"stale-urgent-low", state(reading(50, 420, corla::TrendArrow::falling))},
-        {"signal-lost", state(reading(150, 1560, corla::TrendArrow::rising))},
-        {"falling", state(reading(104, 120, corla::TrendArrow::falling))},
+        {"fresh-in-range", state(widgetReading(118, 60))},
+        {"fresh-high", state(widgetReading(212, 60, corla::TrendArrow::risingQuickly))},
+        {"fresh-urgent-low", state(widgetReading(48, 60, corla::TrendArrow::fallingQuickly))},
+        {"fresh-lo", state(widgetReading(38, 60, corla::TrendArrow::falling))},
+        {"fresh-attention", state(withNote(widgetReading(131, 60, corla::TrendArrow::stable), signIn))},
+        {"stale-offline", state(withNote(widgetReading(142, 480, corla::TrendArrow::falling), offline))},
+        {"stale-urgent-low", state(widgetReading(50, 420, corla::TrendArrow::falling))},
+        {"signal-lost", state(widgetReading(150, 1560, corla::TrendArrow::rising))},
+        {"falling", state(widgetReading(104, 120, corla::TrendArrow::falling))},
         {"connecting", state(WidgetMessage{QStringLiteral("antenna.radiowaves.left.and.right"),
                                            QStringLiteral("Connecting"), QStringLiteral("Reaching LibreLinkUp"), false,
                                            true})},
         {"sensor-ended", state(WidgetMessage::sensorEnded())},
         {"signed-out", state(WidgetSignedOut{})},
     };
-    Scene mmol{"mmol", state(reading(112, 60, corla::TrendArrow::rising))};
+    Scene mmol{"mmol", state(widgetReading(112, 60, corla::TrendArrow::rising))};
     mmol.state.unit = corla::GlucoseUnit::mmolL;
     list.push_back(mmol);
-    Scene mmolStale{"mmol-stale", state(withNote(reading(212, 480, corla::TrendArrow::rising), offline))};
+    Scene mmolStale{"mmol-stale", state(withNote(widgetReading(212, 480, corla::TrendArrow::rising), offline))};
     mmolStale.state.unit = corla::GlucoseUnit::mmolL;
     list.push_back(mmolStale);
-    list.push_back({"fresh-hi", state(reading(412, 60, corla::TrendArrow::risingQuickly))});
+    list.push_back({"fresh-hi", state(widgetReading(412, 60, corla::TrendArrow::risingQuickly))});
     // Every scene again with demo data: the demo tag takes room in the header.
     const std::size_t plain = list.size();
     for (std::size_t i = 0; i < plain; ++i) {

@@ -22,7 +22,7 @@ namespace {
 using TestSupport::english;
 using TestSupport::german;
 using TestSupport::utc;
-constexpr double t0 = 1'800'000'000.0; // 2027-01-15 08:00 UTC
+constexpr double textsT0 = 1'800'000'000.0; // 2027-01-15 08:00 UTC
 
 QString clock(double date) { return corla::GlucoseText::time(date, english, utc); }
 
@@ -39,10 +39,10 @@ TEST(WidgetTexts, NoticeShortTitlesAndSpokenTexts)
     const CorlaError server = CorlaError::server(502, std::nullopt);
     const auto headline = [](const CorlaError& e) { return QString::fromStdString(e.errorDescription()); };
     const std::vector<Case> cases{
-        {{ConnectionNotice::Offline{network, t0}}, "Offline", headline(network)},
-        {{ConnectionNotice::Offline{server, t0}}, "Reconnecting", headline(server)},
-        {{ConnectionNotice::RateLimited{t0 + 1800}}, "Paused",
-         "LibreLinkUp paused sign-ins until " + clock(t0 + 1800)},
+        {{ConnectionNotice::Offline{network, textsT0}}, "Offline", headline(network)},
+        {{ConnectionNotice::Offline{server, textsT0}}, "Reconnecting", headline(server)},
+        {{ConnectionNotice::RateLimited{textsT0 + 1800}}, "Paused",
+         "LibreLinkUp paused sign-ins until " + clock(textsT0 + 1800)},
         {{ConnectionNotice::NeedsAttention{CorlaError::missingCredentials()}}, "Sign in again",
          headline(CorlaError::missingCredentials())},
         {{ConnectionNotice::NeedsAttention{CorlaError::invalidCredentials()}}, "Sign in again",
@@ -118,13 +118,13 @@ TEST(WidgetMessage, OneMessagePerDisplayState)
         {"attention", D{D::NeedsAttention{invalid}},
          {"person.crop.circle.badge.exclamationmark", QString::fromStdString(invalid.errorDescription()),
           QStringLiteral("Click to open Settings"), true, false}},
-        {"rate limited", D{D::RateLimited{t0 + 600}},
-         {"lock.badge.clock", "LibreLinkUp paused sign-ins", "Trying again at " + clock(t0 + 600), false, false}},
-        {"offline", D{D::Offline{network, t0}},
+        {"rate limited", D{D::RateLimited{textsT0 + 600}},
+         {"lock.badge.clock", "LibreLinkUp paused sign-ins", "Trying again at " + clock(textsT0 + 600), false, false}},
+        {"offline", D{D::Offline{network, textsT0}},
          {"wifi.exclamationmark", QString::fromStdString(network.errorDescription()),
           QStringLiteral("Retrying automatically"), false, true}},
         {"warming up", D{D::SensorWarmingUp{1200}},
-         {"hourglass", "Sensor warming up", "Readings start around " + clock(t0 + 1200), false, false}},
+         {"hourglass", "Sensor warming up", "Readings start around " + clock(textsT0 + 1200), false, false}},
         {"connecting", D{D::Connecting{}},
          {"antenna.radiowaves.left.and.right", "Connecting", QStringLiteral("Reaching LibreLinkUp"), false, true}},
         {"sensor ended", D{D::SensorEnded{}}, WidgetMessage::sensorEnded()},
@@ -134,7 +134,7 @@ TEST(WidgetMessage, OneMessagePerDisplayState)
         {"no readings", D{D::NoReadings{}}, {"chart.xyaxis.line", "No readings yet", noReadings, false, false}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(WidgetMessage::forState(c.state, t0, english, utc), c.message) << c.name;
+        EXPECT_EQ(WidgetMessage::forState(c.state, textsT0, english, utc), c.message) << c.name;
     }
     EXPECT_EQ(WidgetMessage::sensorEnded().title, "Sensor ended");
     EXPECT_EQ(WidgetMessage::sensorEnded().detail, "Readings resume with a new sensor");
@@ -153,7 +153,7 @@ TEST(WidgetReading, TrendTitleDetailAndCaptionByFreshness)
         QString caption;
     };
     const ConnectionNotice connecting{ConnectionNotice::Connecting{}};
-    const ConnectionNotice offline{ConnectionNotice::Offline{CorlaError::network("x"), t0}};
+    const ConnectionNotice offline{ConnectionNotice::Offline{CorlaError::network("x"), textsT0}};
     const QString offlineHeadline = QString::fromStdString(CorlaError::network("x").errorDescription());
     const std::vector<Case> cases{
         {"fresh falling", Freshness::fresh(), TrendArrow::falling, std::nullopt, "Falling",
