@@ -173,6 +173,10 @@ TEST(Composition, NothingTicksWhileNoWindowIsShown)
     const QPointer<QWidget> closed(dashboard);
     dashboard->close();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return closed.isNull(); })) << "a closed dashboard is destroyed";
+    // The dashboard took the focus, so the popover faded out on its own (a tenth of a second,
+    // which a fast machine has not yet seen to its end here): what must not run is anything that
+    // keeps going once its fades are over.
+    TestSupport::waitUntil([&] { return ticking(*model).isEmpty(); }, 1000);
     EXPECT_EQ(ticking(*model), QStringList()) << "both closed";
     EXPECT_TRUE(TestSupport::waitUntil([&] {
         return std::holds_alternative<FeatureBranding::DockTileController::StandardIcon>(
