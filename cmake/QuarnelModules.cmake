@@ -15,15 +15,22 @@ endfunction()
 
 if(QB_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # Every undefined-behaviour check kind stays on but the null and alignment checks g++ puts on
+  # every pointer use: they were a third of a test program's code and four fifths of its check
+  # records (the largest: 208 MB, now 104), 8 % of a cold build's CPU and 13 % of the tests'. A
+  # null dereference still fails the test, as AddressSanitizer's report of a fault on the zero
+  # page with its stack; the processors we ship for load unaligned data. The fuzz build, which
+  # feeds the decoding of the service's answers, keeps both checks.
+  add_compile_options(-fno-sanitize=null,alignment)
   add_link_options(-fsanitize=address,undefined)
   # Line tables only: the sanitizers' stack traces name files, lines and functions, and the
   # objects are written and linked in a fraction of the time full debug information takes.
   add_compile_options($<$<CONFIG:Debug>:-g1>)
   # Executables linked at a fixed address: the undefined-behaviour checks leave a record with
-  # pointers in .data for every check site (over 100 MB in the largest test program), and a
-  # position-independent program has to relocate, and so copy, every page of it at each start —
-  # over a second of CPU for each of the thousand-odd test processes. The objects stay -fPIC, as
-  # Qt requires; the shipped (release) build stays position independent.
+  # pointers in .data for every check site (18 MB in the largest test program; 98 MB while the
+  # null and alignment checks were on), and a position-independent program has to relocate, and
+  # so copy, every page of it at each start, for each of the thousand-odd test processes. The
+  # objects stay -fPIC, as Qt requires; the shipped (release) build stays position independent.
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
