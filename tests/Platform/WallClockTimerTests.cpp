@@ -1,5 +1,6 @@
 #include "Platform/WallClockTimer.h"
 #include "Platform/WallClockTimerTesting.h"
+#include "TestSupport/WallClockSteps.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -90,6 +91,7 @@ TEST(WallClockTimer, MomentsThatCannotBeArmedAreRefused)
 // slot of the same wake-up stays quiet.
 TEST(WallClockTimer, TimersDueCloseTogetherFireInOneWakeUp)
 {
+    const TestSupport::WallClockSteps steps;
     const double start = wallNow();
     struct Fired {
         double at = 0;
@@ -116,6 +118,9 @@ TEST(WallClockTimer, TimersDueCloseTogetherFireInOneWakeUp)
     waited.start();
     while (fired[&far].count == 0 && waited.elapsed() < 10'000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    if (steps.seen()) {
+        GTEST_SKIP() << "the machine's clock was set during the test: every timer fired at once";
     }
     ASSERT_EQ(fired[&first].count, 1);
     ASSERT_EQ(fired[&near].count, 1);

@@ -19,6 +19,7 @@
 #include "FeatureMenuBar/Popover/PopoverHeader.h"
 #include "TestSupport/Locales.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/WallClockSteps.h"
 
 #include <QApplication>
 
@@ -562,9 +563,13 @@ TEST(MenuBarPopover, RedrawsOnTheMinuteScheduleAndOnChanges)
     ASSERT_TRUE(rig.popover->scheduledRedraw());
     EXPECT_DOUBLE_EQ(*rig.popover->scheduledRedraw(), t0 - 30 + 300);
 
+    const TestSupport::WallClockSteps steps;
     const int before = rig.popover->redrawCount();
     rig.h.store->applyFeed(day(121, 5));
     TestSupport::processEvents();
+    if (steps.seen()) {
+        GTEST_SKIP() << "the machine's clock was set during the test: the minute schedule redrew";
+    }
     EXPECT_EQ(rig.popover->redrawCount(), before + 1) << "one redraw for the burst of changes";
     rig.popover->hide();
 }
