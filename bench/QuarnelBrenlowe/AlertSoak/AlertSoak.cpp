@@ -317,7 +317,7 @@ struct Episode {
 struct Application {
     Application(World& world, std::shared_ptr<SimulatedService> service, std::shared_ptr<SlowDisk> disk,
                 AppSettings& settings, InMemoryNotificationCenter& center, std::function<void(AlertAlarm::Sound)> played,
-                std::function<void(const GlucoseAlert&)> alerted)
+                std::function<void(const GlucoseAlert&)> alerted, const PollingPolicy& policy)
     {
         store = std::make_unique<GlucoseStore>(service, settings, disk,
                                                EngineClock{
@@ -328,7 +328,7 @@ struct Application {
                                                    },
                                                    .uptime = [&world] { return world.clock.uptime(); },
                                                },
-                                               PollingPolicy::standard());
+                                               policy);
         const AlertClock alertClock{
             .now = [&world] { return world.clock.continuous(); },
             .sleepUntil = [&world](double at, std::stop_token stop) { return world.clock.sleepUntil(at, std::move(stop)); },
@@ -389,6 +389,10 @@ int main(int argc, char** argv)
 
     World world;
     const Curve curve(days, seed);
+    // The back-off's jitter drawn from the seed too, so that a seed's run can be replayed.
+    std::mt19937 jitter(seed);
+    PollingPolicy policy = PollingPolicy::standard();
+    policy.random = [&jitter] { return std::uniform_real_distribution<double>(0, 1)(jitter); };
     auto service = std::make_shared<SimulatedService>(world, curve);
     auto disk = std::make_shared<SlowDisk>();
     auto settings = AppSettings::preview();
@@ -431,7 +435,7 @@ int main(int argc, char** argv)
         }
     };
     const auto launch = [&] {
-        application = std::make_unique<Application>(world, service, disk, *settings, center, played, alerted);
+        application = std::make_unique<Application>(world, service, disk, *settings, center, played, alerted, policy);
         application->sound.update(outputMuted ? std::optional(Platform::SinkState{.name = "speakers", .muted = true,
                                                                                    .deviceClass = "sound", .portCount = 1})
                                               : std::optional<Platform::SinkState>());
