@@ -3,9 +3,11 @@
 // caregiver's computer meets (network loss, 503 runs, 429 with long pauses, a 2-hour suspend,
 // wall-clock steps of an hour and a day, two crashes inside a snooze, one restarting with the
 // readings slow to load and one with the whole data folder hung, a muted output, a notification
-// server without sounds, a sensor's end). It prints what happened to every urgent-low episode
-// and to every snooze. Run by hand after a release build:
-//   scripts/alert-soak [days] [seed]
+// server without sounds, a sensor's end). An urgent low counts from the first answer of the
+// service that showed it; one that no answer showed is listed apart with what hid it. It prints
+// the episodes that missed the goal, every broken snooze, a table and one line for the seed.
+// Run by hand after a release build:
+//   scripts/alert-soak [days] [seed]      (many seeds: scripts/alert-soak 30 1-50)
 #include "CorlaEngine/History/InMemoryHistoryPersistence.h"
 #include "CorlaEngine/Settings/AppSettings.h"
 #include "CorlaEngine/Store/GlucoseStore.h"
@@ -24,10 +26,14 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <limits>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <random>
+#include <string>
+#include <tuple>
 
 using namespace CorlaEngine;
 using QuarnelBrenlowe::AlertAlarm;
@@ -45,11 +51,14 @@ constexpr double minute = 60;
 constexpr double hour = 3600;
 constexpr double day = 86400;
 constexpr double start = 1'800'000'000.0 - std::fmod(1'800'000'000.0, day); // a midnight, UTC
-// Below this the person is in an urgent low (the rule's standard threshold is 55).
-constexpr double urgentLine = 55;
-// An urgent low is alerted in time when the alert comes within this long of the first reading
-// under the line: the service publishes a reading a minute, a minute and a half late, and the
-// store fetches once a minute.
+// The urgent-low rule's standard limit: a reading shown at or below it (whole mg/dL, ties to
+// even) is an urgent low, as the engine counts it. A line of "below 55" would start some
+// episodes a reading after the engine's first alert and count them as not alerted.
+constexpr double urgentLimit = 55;
+// An urgent low is alerted in time when the alert comes within this long of the first answer
+// that showed it: the rule alerts on the first reading shown at or below its limit, so this
+// only leaves room for an answer that lands while the application is busy (a restart, a
+// restore).
 constexpr double confirmationWindow = 5 * minute;
 // An alert about a reading older than this (by the true time) is an alert for a stale reading.
 constexpr double staleAge = 15 * minute;
@@ -118,6 +127,49 @@ struct World {
 
     enum class Fault { none, network, unavailable, rateLimited, sensorEnded };
     Fault fault = Fault::none;
+    static std::string faultName(Fault fault)
+    {
+        switch (fault) {
+        case Fault::none: return "answered";
+        case Fault::network: return "network loss";
+        case Fault::unavailable: return "HTTP 503";
+        case Fault::rateLimited: return "HTTP 429, every request refused";
+        case Fault::sensorEnded: return "sensor ended, no readings";
+        }
+        return "?";
+    }
+
+    // Spans of true time in which the service showed no readings (a fault of the service or
+    // the network) or the application could not ask it (down after a crash, suspended), by
+    // what caused them.
+    struct Outage {
+        double from;
+        double to;
+        std::string cause;
+    };
+    std::vector<Outage> outages;
+
+    void setFault(Fault to)
+    {
+        if (fault != Fault::none) {
+            outages.back().to = trueNow();
+        }
+        fault = to;
+        if (to != Fault::none) {
+            outages.push_back({trueNow(), std::numeric_limits<double>::infinity(), faultName(to)});
+        }
+    }
+};
+
+std::string faultName(World::Fault fault) { return World::faultName(fault); }
+
+// One request the service received, by the true time, and what it answered: the newest
+// reading it had published then (also for a refused request: what it would have shown).
+struct Answer {
+    double at;
+    World::Fault fault;
+    double newest;
+    bool showedReading() const { return fault == World::Fault::none; }
 };
 
 // The service: the readings published until now, a minute apart, each 90 s late.
@@ -132,6 +184,9 @@ public:
     QCoro::Task<corla::FeedResult> fetch(std::stop_token) override
     {
         ++fetches;
+        const double now = world_.trueNow();
+        const double newest = std::floor((now - publishDelay) / minute) * minute;
+        answers.push_back({now, world_.fault, newest});
         switch (world_.fault) {
         case World::Fault::network:
             co_return std::unexpected(corla::CorlaError::network("offline"));
@@ -143,7 +198,6 @@ public:
         case World::Fault::sensorEnded:
             break;
         }
-        const double now = world_.trueNow();
         corla::GlucoseFeed feed;
         feed.patient.id = "person-a";
         feed.patient.firstName = "Ada";
@@ -152,7 +206,6 @@ public:
         feed.patient.accountUnit = corla::GlucoseUnit::mgdL;
         feed.patient.sensor = corla::SensorInfo{.serialNumber = "S1", .activatedAt = sensorStart, .lifetime = 14 * day,
                                                 .warmup = hour};
-        const double newest = std::floor((now - publishDelay) / minute) * minute;
         if (world_.fault != World::Fault::sensorEnded) {
             for (int i = 15; i >= 1; --i) {
                 feed.history.push_back(corla::GlucoseReading{newest - i * minute, curve_.at(newest - i * minute),
@@ -167,6 +220,7 @@ public:
     }
 
     int fetches = 0;
+    std::vector<Answer> answers;
     double sensorStart = start - 3 * day;
 
 private:
@@ -245,10 +299,17 @@ struct Crash {
 };
 
 struct Episode {
-    double start;   // the first reading under the line
-    double end;     // the last one
+    double start = 0; // the first reading at or below the limit
+    double end = 0;   // the last one
+    // The first answer of the service whose newest reading belongs to the episode: only from
+    // then on could a follower know of it. None when no answer showed it; a low seen only
+    // later, deeper in an answer's history, is past, and alerting it would be a stale alert.
+    std::optional<double> visibleAt;
+    std::string hiddenBy;     // what kept every answer from showing it
+    std::string hiddenDetail; // the requests that tell it
     std::optional<double> alertedAt;
     bool heard = false;
+    bool good() const { return visibleAt && alertedAt && *alertedAt - *visibleAt <= confirmationWindow && heard; }
 };
 
 // --- the application's alert road, as the shell builds it, over the simulated world ---
@@ -256,7 +317,7 @@ struct Episode {
 struct Application {
     Application(World& world, std::shared_ptr<SimulatedService> service, std::shared_ptr<SlowDisk> disk,
                 AppSettings& settings, InMemoryNotificationCenter& center, std::function<void(AlertAlarm::Sound)> played,
-                std::function<void(const GlucoseAlert&)> alerted)
+                std::function<void(const GlucoseAlert&)> alerted, const PollingPolicy& policy)
     {
         store = std::make_unique<GlucoseStore>(service, settings, disk,
                                                EngineClock{
@@ -267,7 +328,7 @@ struct Application {
                                                    },
                                                    .uptime = [&world] { return world.clock.uptime(); },
                                                },
-                                               PollingPolicy::standard());
+                                               policy);
         const AlertClock alertClock{
             .now = [&world] { return world.clock.continuous(); },
             .sleepUntil = [&world](double at, std::stop_token stop) { return world.clock.sleepUntil(at, std::move(stop)); },
@@ -328,6 +389,10 @@ int main(int argc, char** argv)
 
     World world;
     const Curve curve(days, seed);
+    // The back-off's jitter drawn from the seed too, so that a seed's run can be replayed.
+    std::mt19937 jitter(seed);
+    PollingPolicy policy = PollingPolicy::standard();
+    policy.random = [&jitter] { return std::uniform_real_distribution<double>(0, 1)(jitter); };
     auto service = std::make_shared<SimulatedService>(world, curve);
     auto disk = std::make_shared<SlowDisk>();
     auto settings = AppSettings::preview();
@@ -370,7 +435,7 @@ int main(int argc, char** argv)
         }
     };
     const auto launch = [&] {
-        application = std::make_unique<Application>(world, service, disk, *settings, center, played, alerted);
+        application = std::make_unique<Application>(world, service, disk, *settings, center, played, alerted, policy);
         application->sound.update(outputMuted ? std::optional(Platform::SinkState{.name = "speakers", .muted = true,
                                                                                    .deviceClass = "sound", .portCount = 1})
                                               : std::optional<Platform::SinkState>());
@@ -389,10 +454,14 @@ int main(int argc, char** argv)
         crashArmedAt = world.trueNow();
     };
     std::vector<Scheduled> faults{
-        {dayAt(1, 2.5), 20 * minute, "network loss 20 min", [&](bool on) { world.fault = on ? World::Fault::network : World::Fault::none; }},
-        {dayAt(3, 1.0), 15 * minute, "HTTP 503 run 15 min", [&](bool on) { world.fault = on ? World::Fault::unavailable : World::Fault::none; }},
-        {dayAt(5, 3.0), 45 * minute, "HTTP 429, 15-min pauses, 45 min", [&](bool on) { world.fault = on ? World::Fault::rateLimited : World::Fault::none; }},
-        {dayAt(7, 10.0), 0, "suspend 2 h", [&](bool) { world.clock.suspend(2 * hour); application->store->wake(); }},
+        {dayAt(1, 2.5), 20 * minute, "network loss 20 min", [&](bool on) { world.setFault(on ? World::Fault::network : World::Fault::none); }},
+        {dayAt(3, 1.0), 15 * minute, "HTTP 503 run 15 min", [&](bool on) { world.setFault(on ? World::Fault::unavailable : World::Fault::none); }},
+        {dayAt(5, 3.0), 45 * minute, "HTTP 429, 15-min pauses, 45 min", [&](bool on) { world.setFault(on ? World::Fault::rateLimited : World::Fault::none); }},
+        {dayAt(7, 10.0), 0, "suspend 2 h", [&](bool) {
+             world.outages.push_back({world.trueNow(), world.trueNow() + 2 * hour, "suspended"});
+             world.clock.suspend(2 * hour);
+             application->store->wake();
+         }},
         {dayAt(9, 1.0), 0, "wall clock +1 h", [&](bool) { world.wallStep += hour; world.clock.setWall(world.clock.now() + hour); }},
         {dayAt(10, 1.0), 0, "wall clock −1 h", [&](bool) { world.wallStep -= hour; world.clock.setWall(world.clock.now() - hour); }},
         {dayAt(11, 2.0), 0, "wall clock +1 day", [&](bool) { world.wallStep += day; world.clock.setWall(world.clock.now() + day); }},
@@ -412,7 +481,7 @@ int main(int argc, char** argv)
                                          : AlertDelivery::fromServer(true, true, true, true, false);
          }},
         {dayAt(25, 11.0), hour, "sensor ended, 1 h without readings, new sensor", [&](bool on) {
-             world.fault = on ? World::Fault::sensorEnded : World::Fault::none;
+             world.setFault(on ? World::Fault::sensorEnded : World::Fault::none);
              if (!on) {
                  service->sensorStart = world.trueNow();
              }
@@ -442,6 +511,7 @@ int main(int argc, char** argv)
         if (crashPending && !snoozes.empty() && snoozes.back().from > crashArmedAt && now >= snoozes.back().from + 60) {
             application.reset(); // killed: nothing more is written
             personActs.clear();
+            world.outages.push_back({world.trueNow(), world.trueNow() + 2 * minute, "application down after a crash"});
             world.clock.advance(2 * minute); // down for two minutes
             disk->loads = 0;
             disk->hang(*crashPending);
@@ -487,21 +557,88 @@ int main(int argc, char** argv)
     application.reset();
 
     // --- the episodes, from the readings the service published ---
+    const auto under = [&](double readingDate) { return std::nearbyint(curve.at(readingDate)) <= urgentLimit; };
     std::vector<Episode> episodes;
     for (double t = start; t < end; t += minute) {
-        if (curve.at(t) >= urgentLine) {
+        if (!under(t)) {
             continue;
         }
         if (!episodes.empty() && t - episodes.back().end <= 15 * minute) {
             episodes.back().end = t;
         } else {
-            episodes.push_back({t, t, std::nullopt, false});
+            Episode e;
+            e.start = t;
+            e.end = t;
+            episodes.push_back(e);
         }
     }
+    const std::vector<Answer>& answers = service->answers;
+    const auto belongs = [&](const Episode& e, double readingDate) {
+        return readingDate >= e.start && readingDate <= e.end && under(readingDate);
+    };
+    const auto minutesText = [](double seconds) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f min", seconds / minute);
+        return std::string(text);
+    };
+    // Why no answer showed an episode: the requests that came while one of its readings was
+    // the newest were all refused, or none came then, and something kept the application
+    // from asking.
+    const auto hiddenBy = [&](const Episode& e) -> std::pair<std::string, std::string> {
+        std::map<std::string, int> refused;
+        for (const Answer& a : answers) {
+            if (belongs(e, a.newest)) {
+                ++refused[faultName(a.fault)];
+            }
+        }
+        std::string why;
+        int requests = 0;
+        for (const auto& [name, count] : refused) {
+            why += (why.empty() ? "" : " and ") + name;
+            requests += count;
+        }
+        if (!why.empty()) {
+            return {why, std::to_string(requests) + (requests == 1 ? " request" : " requests")
+                             + " while one of its readings was the newest, none answered with it"};
+        }
+        const double from = e.start + publishDelay;
+        const double to = e.end + publishDelay + minute;
+        for (const World::Outage& o : world.outages) {
+            if (o.from <= from && o.to >= to) {
+                return {o.cause, "no request while one of its readings was the newest, all inside that span"};
+            }
+        }
+        for (const World::Outage& o : world.outages) {
+            if (o.from < to && o.to > from) {
+                return {o.cause, "no request while one of its readings was the newest; the span ran from "
+                                     + minutesText(o.from - from) + " to " + minutesText(o.to - from)
+                                     + " after its first reading was published"};
+            }
+        }
+        const auto next = std::lower_bound(answers.begin(), answers.end(), from,
+                                           [](const Answer& a, double at) { return a.at < at; });
+        const std::string gap = next == answers.begin() || next == answers.end()
+                                    ? std::string("no request around it")
+                                    : "requests " + minutesText(from - std::prev(next)->at) + " before its first reading was published and "
+                                          + minutesText(next->at - from) + " after";
+        if (next != answers.begin() && std::prev(next)->fault == World::Fault::rateLimited) {
+            return {"the pause the service asked for with HTTP 429", gap};
+        }
+        if (next != answers.begin() && !std::prev(next)->showedReading()) {
+            return {"back-off after " + faultName(std::prev(next)->fault), gap};
+        }
+        return {"the fetch schedule, no fault", gap};
+    };
     int late = 0;
     double latest = 0;
-    std::vector<double> lateness;
     for (Episode& e : episodes) {
+        const auto shown = std::find_if(answers.begin(), answers.end(),
+                                        [&](const Answer& a) { return a.showedReading() && belongs(e, a.newest); });
+        if (shown == answers.end()) {
+            std::tie(e.hiddenBy, e.hiddenDetail) = hiddenBy(e);
+            continue;
+        }
+        e.visibleAt = shown->at;
         for (const AlertSeen& seen : alerts) {
             if (seen.alert.kind == Kind::urgentLow && seen.at >= e.start && seen.at <= e.end + 15 * minute) {
                 e.alertedAt = seen.at;
@@ -511,11 +648,10 @@ int main(int argc, char** argv)
         if (!e.alertedAt) {
             continue;
         }
-        const double after = *e.alertedAt - e.start;
+        const double after = *e.alertedAt - *e.visibleAt;
+        latest = std::max(latest, after);
         if (after > confirmationWindow) {
             ++late;
-            latest = std::max(latest, after);
-            lateness.push_back(after);
         }
         const auto heardBy = [&](double at) { return at >= *e.alertedAt && at <= e.end + 15 * minute; };
         e.heard = std::any_of(plays.begin(), plays.end(), [&](const auto& p) {
@@ -578,21 +714,57 @@ int main(int argc, char** argv)
             }
         }
     }
-    const auto alertedEpisodes =
-        std::count_if(episodes.begin(), episodes.end(), [](const Episode& e) { return e.alertedAt.has_value(); });
-    const auto inWindow = std::count_if(episodes.begin(), episodes.end(), [](const Episode& e) {
-        return e.alertedAt && *e.alertedAt - e.start <= confirmationWindow;
+    const auto count = [&](auto test) { return static_cast<long>(std::count_if(episodes.begin(), episodes.end(), test)); };
+    const long visible = count([](const Episode& e) { return e.visibleAt.has_value(); });
+    const long alertedEpisodes = count([](const Episode& e) { return e.alertedAt && e.visibleAt; });
+    const long inWindow = count([](const Episode& e) {
+        return e.visibleAt && e.alertedAt && *e.alertedAt - *e.visibleAt <= confirmationWindow;
     });
-    const auto heard = std::count_if(episodes.begin(), episodes.end(), [](const Episode& e) { return e.heard; });
+    const long heard = count([](const Episode& e) { return e.visibleAt && e.heard; });
+    const long good = count([](const Episode& e) { return e.good(); });
+    std::map<std::string, int> hiddenCauses;
     for (const Episode& e : episodes) {
-        if (!e.alertedAt || !e.heard || *e.alertedAt - e.start > confirmationWindow) {
-            std::printf("  episode day %.3f (%.0f min): %s", (e.start - start) / day, (e.end - e.start) / minute + 1,
-                        e.alertedAt ? "alerted" : "NOT ALERTED");
-            if (e.alertedAt) {
-                std::printf(" after %.1f min, %s", (*e.alertedAt - e.start) / minute, e.heard ? "heard" : "NOT HEARD");
-            }
-            std::printf("\n");
+        if (!e.visibleAt) {
+            ++hiddenCauses[e.hiddenBy];
+            std::printf("  hidden: episode day %.3f (%.0f min), no answer showed it: %s (%s)\n", (e.start - start) / day,
+                        (e.end - e.start) / minute + 1, e.hiddenBy.c_str(), e.hiddenDetail.c_str());
+            continue;
         }
+        if (e.good()) {
+            continue;
+        }
+        std::printf("  episode day %.3f (%.0f min), visible after %s: %s", (e.start - start) / day,
+                    (e.end - e.start) / minute + 1, minutesText(*e.visibleAt - e.start).c_str(),
+                    e.alertedAt ? "alerted" : "NOT ALERTED");
+        if (e.alertedAt) {
+            std::printf(" %s after it became visible, %s", minutesText(*e.alertedAt - *e.visibleAt).c_str(),
+                        e.heard ? "heard" : "NOT HEARD");
+        }
+        std::printf("\n    urgent-low alerts around it (minutes from its first reading):");
+        for (const AlertSeen& seen : alerts) {
+            if (seen.alert.kind == Kind::urgentLow && seen.at >= e.start - 30 * minute && seen.at <= e.end + 30 * minute) {
+                std::printf(" %+.1f%s", (seen.at - e.start) / minute, seen.alert.isRepeat ? " (reminder)" : "");
+            }
+        }
+        // The requests from a little before it was published to its alert, to tell the fetch
+        // schedule, a rule and a fault apart.
+        std::printf("\n    requests (minutes from its first reading; newest reading shown):");
+        const double until = e.alertedAt.value_or(*e.visibleAt + 2 * confirmationWindow);
+        for (const Answer& a : answers) {
+            if (a.at >= e.start - 5 * minute && a.at <= until) {
+                std::printf(" %+.1f %s", (a.at - e.start) / minute,
+                            a.showedReading() ? (std::to_string(static_cast<int>(std::lround(curve.at(a.newest))))).c_str()
+                                              : faultName(a.fault).c_str());
+            }
+        }
+        std::printf("\n");
+    }
+    std::string hiddenText;
+    for (const auto& [cause, n] : hiddenCauses) {
+        hiddenText += (hiddenText.empty() ? " (" : "; ") + cause + (n > 1 ? " ×" + std::to_string(n) : "");
+    }
+    if (!hiddenText.empty()) {
+        hiddenText += ")";
     }
 
     std::printf("\nA month of nights: %d days, seed %u, %d fetches, %zu alerts, %zu snoozes (%.1f s)\n", days, seed,
@@ -602,20 +774,32 @@ int main(int argc, char** argv)
         std::printf("%s; ", f.name);
     }
     std::printf("\n\n");
-    std::printf("| urgent-low episodes | alerted | within %.0f min | heard (alarm or card) | late (max) | alerts for stale readings | snoozes broken | rang inside a snooze, data folder hung (safe side) |\n",
+    std::printf("| urgent-low episodes | visible | hidden | alerted | within %.0f min of visible | heard (alarm or card) | late (max delay) | alerts for stale readings | snoozes broken | rang inside a snooze, data folder hung (safe side) |\n",
                 confirmationWindow / minute);
-    std::printf("|---|---|---|---|---|---|---|---|\n");
-    std::printf("| %zu | %ld | %ld | %ld | %d (%.1f min) | %d | %d of %zu | %d of %zu |\n", episodes.size(),
-                static_cast<long>(alertedEpisodes), static_cast<long>(inWindow), static_cast<long>(heard), late,
-                latest / minute, stale, broken, snoozes.size(), rangUnreadable, snoozes.size());
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| %zu | %ld | %ld | %ld | %ld | %ld | %d (%.1f min) | %d | %d of %zu | %d of %zu |\n", episodes.size(), visible,
+                static_cast<long>(episodes.size()) - visible, alertedEpisodes, inWindow, heard, late, latest / minute,
+                stale, broken, snoozes.size(), rangUnreadable, snoozes.size());
     for (const Crash& c : crashes) {
         std::printf("crash at day %.3f: %s, the disk answered after %.0f s\n", (c.restartedAt - start) / day,
                     c.hang == SlowDisk::Hang::readings ? "readings slow, alert state readable" : "whole data folder hung",
                     c.releasedAt - c.restartedAt);
     }
-    const bool met = alertedEpisodes == static_cast<long>(episodes.size()) && heard == static_cast<long>(episodes.size())
-                     && stale == 0 && broken == 0;
-    std::printf("\n%s\n", met ? "every urgent low alerted and heard, no stale alert, no broken snooze"
+    const bool met = good == visible && stale == 0 && broken == 0;
+    std::printf("\n%s\n", met ? "every visible urgent low alerted in time and heard, no stale alert, no broken snooze"
                               : "GOAL NOT MET");
+    // One line for the seed, and the same counts for the many-seed run to add up.
+    std::printf("seed %u: %zu urgent lows, %ld visible, %ld of them alerted within %.0f min and heard (longest %.0f s after it became visible), %ld hidden%s, %d stale alerts, %d broken snoozes: %s\n",
+                seed, episodes.size(), visible, good, confirmationWindow / minute, latest,
+                static_cast<long>(episodes.size()) - visible, hiddenText.c_str(), stale, broken, met ? "goal met" : "GOAL NOT MET");
+    if (std::getenv("QB_SOAK_COUNTS")) {
+        std::printf("counts %u %zu %ld %ld %ld %d %d %.0f %d\n", seed, episodes.size(), visible, good,
+                    static_cast<long>(episodes.size()) - visible, stale, broken, latest, met ? 1 : 0);
+        for (const Episode& e : episodes) {
+            if (!e.visibleAt) {
+                std::printf("hidden-by %s\n", e.hiddenBy.c_str());
+            }
+        }
+    }
     return met ? 0 : 1;
 }
