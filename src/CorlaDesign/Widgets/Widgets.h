@@ -161,11 +161,13 @@ public:
     explicit PickerBox(Theme& theme, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    void showPopup() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void restylePopup();
     Theme& theme_;
 };
 
