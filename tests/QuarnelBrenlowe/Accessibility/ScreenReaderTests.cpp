@@ -409,27 +409,43 @@ TEST_F(ScreenReader, PopoverReadsTheReadingAndWalksItsRows)
     }
 }
 
-// Every opening is heard, also one that finds the focus where the last one left it.
-TEST_F(ScreenReader, EveryOpeningOfThePopoverIsHeard)
+// Every opening is heard, and once: one activation of the window and one focus on the
+// reading, also when the opening finds the focus where the last one left it or on a row.
+TEST_F(ScreenReader, EveryOpeningOfThePopoverIsHeardOnce)
 {
-    show(QStringLiteral("popover fresh"));
-    for (int opening = 0; opening < 3; ++opening) {
-        SCOPED_TRACE(opening);
+    const auto reopen = [&](const char* when) {
+        SCOPED_TRACE(when);
         ASSERT_EQ(stage->send(QStringLiteral("close")), QString());
+        // The closing's own events (the server's focus change comes a moment later).
+        session->waitUntil([] { return false; }, 200);
         session->takeEvents();
-        heardSoFar.clear();
         ASSERT_EQ(stage->send(QStringLiteral("open")), QString());
-        EXPECT_TRUE(heard(QStringLiteral("object:state-changed:focused"), QStringLiteral("label"), QStringLiteral("Glucose, ")))
-            << heardSoFar.join(u'\n').toStdString();
-    }
-    // Also after the focus was moved to a row and back by the next opening.
+        int activations = 0;
+        QStringList focused;
+        QStringList events;
+        // A second activation or focus came within tens of milliseconds of the first.
+        session->waitUntil([&] {
+            for (const Event& e : session->takeEvents()) {
+                events << e.type + QStringLiteral(" ") + roleAndName(e);
+                activations += e.type == u"window:activate" ? 1 : 0;
+                if (e.type == u"object:state-changed:focused" && e.detail1 == 1) {
+                    focused << roleAndName(e);
+                }
+            }
+            return false;
+        }, 600);
+        SCOPED_TRACE(events.join(u'\n').toStdString());
+        EXPECT_EQ(activations, 1);
+        ASSERT_EQ(focused.size(), 1);
+        EXPECT_TRUE(focused[0].startsWith(QStringLiteral("label “")) && focused[0].contains(QStringLiteral("Glucose, ")))
+            << focused[0].toStdString();
+    };
+    show(QStringLiteral("popover fresh"));
+    reopen("the first opening again");
+    reopen("the second opening again");
+    reopen("the third opening again");
     key("Down");
-    ASSERT_EQ(stage->send(QStringLiteral("close")), QString());
-    session->takeEvents();
-    heardSoFar.clear();
-    ASSERT_EQ(stage->send(QStringLiteral("open")), QString());
-    EXPECT_TRUE(heard(QStringLiteral("object:state-changed:focused"), QStringLiteral("label"), QStringLiteral("Glucose, ")))
-        << heardSoFar.join(u'\n').toStdString();
+    reopen("after the focus was moved to a row");
 }
 
 TEST_F(ScreenReader, PopoverStates)
