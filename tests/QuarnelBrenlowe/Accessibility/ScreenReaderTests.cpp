@@ -335,39 +335,43 @@ TEST_F(ScreenReader, AlertsAreAnnouncedAsTheyHappen)
 }
 
 // Nothing is renamed to the name it has, and a new reading on the focused reading is said
-// once: the minute its age moves on just before is not said on its own.
+// once: the minute its age moves on just before is not said on its own, whether the reading is
+// current, out of date or the last one before the signal was lost.
 TEST_F(ScreenReader, DashboardSaysEachChangeOnce)
 {
-    show(QStringLiteral("dashboard fresh"));
-    focusReading();
-    if (HasFatalFailure()) {
-        return;
-    }
-    session->takeEvents();
-    std::map<const void*, QString> names;
-    QStringList repeated;
-    for (int value : {118, 124, 130}) {
-        SCOPED_TRACE(value);
-        // The age reaches its next minute, then the reading comes.
-        ASSERT_EQ(stage->send(QStringLiteral("advance 60")), QString());
-        ASSERT_EQ(stage->send(QStringLiteral("reading %1 0").arg(value)), QString());
-        QStringList heroNames;
-        for (const Event& e : stage->eventsSoFar()) {
-            if (e.type != u"object:property-change:accessible-name") {
-                continue;
-            }
-            if (const auto known = names.find(e.source); known != names.end() && known->second == e.name) {
-                repeated << roleAndName(e);
-            }
-            names[e.source] = e.name;
-            if (e.role == u"label" && e.name.contains(QStringLiteral("glucose, "), Qt::CaseInsensitive)) {
-                heroNames << e.name;
-            }
+    for (const char* state : {"fresh", "stale", "signalLost"}) {
+        SCOPED_TRACE(state);
+        show(QStringLiteral("dashboard ") + QString::fromLatin1(state));
+        focusReading();
+        if (HasFatalFailure()) {
+            return;
         }
-        ASSERT_EQ(heroNames.size(), 1) << heroNames.join(u'\n').toStdString();
-        EXPECT_TRUE(heroNames[0].contains(QStringLiteral("%1 milligrams per deciliter").arg(value))) << heroNames[0].toStdString();
+        session->takeEvents();
+        std::map<const void*, QString> names;
+        QStringList repeated;
+        for (int value : {118, 124, 130}) {
+            SCOPED_TRACE(value);
+            // The age reaches its next minute, then the reading comes.
+            ASSERT_EQ(stage->send(QStringLiteral("advance 60")), QString());
+            ASSERT_EQ(stage->send(QStringLiteral("reading %1 0").arg(value)), QString());
+            QStringList heroNames;
+            for (const Event& e : stage->eventsSoFar()) {
+                if (e.type != u"object:property-change:accessible-name") {
+                    continue;
+                }
+                if (const auto known = names.find(e.source); known != names.end() && known->second == e.name) {
+                    repeated << roleAndName(e);
+                }
+                names[e.source] = e.name;
+                if (e.role == u"label" && e.name.contains(QStringLiteral("glucose, "), Qt::CaseInsensitive)) {
+                    heroNames << e.name;
+                }
+            }
+            ASSERT_EQ(heroNames.size(), 1) << heroNames.join(u'\n').toStdString();
+            EXPECT_TRUE(heroNames[0].contains(QStringLiteral("%1 milligrams per deciliter").arg(value))) << heroNames[0].toStdString();
+        }
+        EXPECT_TRUE(repeated.isEmpty()) << "renamed to the name it had:\n" << repeated.join(u'\n').toStdString();
     }
-    EXPECT_TRUE(repeated.isEmpty()) << "renamed to the name it had:\n" << repeated.join(u'\n').toStdString();
 }
 
 TEST_F(ScreenReader, PopoverReadsTheReadingAndWalksItsRows)
