@@ -553,6 +553,37 @@ TEST_F(ScreenReader, SettingsWindowHasATabListHeadingsAndLabelledValues)
     EXPECT_EQ(lineIndex(account, QStringLiteral("heading “Glucose”")), -1) << account.toStdString();
 }
 
+// The settings window's panes are refreshed on every change of the store: nothing in them is
+// renamed to the name it has (the account's status line with demo data on at a new reading,
+// the alert limits' fields and steppers when the person comes again, as the demo data's does
+// at every poll), which a screen reader would say again each time.
+TEST_F(ScreenReader, SettingsRenameOnlyWhatChanges)
+{
+    struct UpdateCase {
+        const char* window;
+        const char* update;
+    };
+    for (const UpdateCase& c : {UpdateCase{"settings account demo", "reading 120"}, UpdateCase{"settings alerts", "sensor 1"}}) {
+        SCOPED_TRACE(c.window);
+        show(QString::fromLatin1(c.window));
+        std::map<const void*, QString> names;
+        QStringList repeated;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(stage->send(QString::fromLatin1(c.update)), QString());
+            for (const Event& e : stage->eventsSoFar()) {
+                if (e.type != u"object:property-change:accessible-name") {
+                    continue;
+                }
+                if (const auto known = names.find(e.source); known != names.end() && known->second == e.name) {
+                    repeated << roleAndName(e);
+                }
+                names[e.source] = e.name;
+            }
+        }
+        EXPECT_TRUE(repeated.isEmpty()) << "renamed to the name it had:\n" << repeated.join(u'\n').toStdString();
+    }
+}
+
 TEST_F(ScreenReader, EverySettingsPaneTabsRoundAndBack)
 {
     struct PaneCase {
