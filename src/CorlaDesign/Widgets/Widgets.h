@@ -154,7 +154,7 @@ private:
 };
 
 /// A pop-up picker drawn like the text fields: a rounded field with the chosen title and
-/// an up-down chevron; the list that opens is the desktop's.
+/// an up-down chevron; the list that opens is the desktop's, in the theme's colours.
 class PickerBox final : public QComboBox {
     Q_OBJECT
 public:
