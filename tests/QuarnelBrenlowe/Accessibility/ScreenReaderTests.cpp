@@ -118,6 +118,31 @@ protected:
     QStringList heardSoFar;
 };
 
+/// The renames seen so far, by object: which of them gave an object the name it already had,
+/// something a screen reader says again for nothing.
+struct RenameLog {
+    std::map<const void*, QString> names;
+    QStringList repeated;
+
+    /// Notes the renames among `events`; returns them.
+    std::vector<Event> note(const std::vector<Event>& events)
+    {
+        std::vector<Event> renames;
+        for (const Event& e : events) {
+            if (e.type != u"object:property-change:accessible-name") {
+                continue;
+            }
+            if (const auto known = names.find(e.source); known != names.end() && known->second == e.name) {
+                repeated << roleAndName(e);
+            }
+            names[e.source] = e.name;
+            renames.push_back(e);
+        }
+        return renames;
+    }
+    std::string report() const { return "renamed to the name it had:\n" + repeated.join(u'\n').toStdString(); }
+};
+
 /// The line of the first object in `tree` with this role whose name starts with `start`.
 QString line(const QString& tree, const QString& role, const QString& start)
 {
@@ -347,22 +372,14 @@ TEST_F(ScreenReader, DashboardSaysEachChangeOnce)
             return;
         }
         session->takeEvents();
-        std::map<const void*, QString> names;
-        QStringList repeated;
+        RenameLog renames;
         for (int value : {118, 124, 130}) {
             SCOPED_TRACE(value);
             // The age reaches its next minute, then the reading comes.
             ASSERT_EQ(stage->send(QStringLiteral("advance 60")), QString());
             ASSERT_EQ(stage->send(QStringLiteral("reading %1 0").arg(value)), QString());
             QStringList heroNames;
-            for (const Event& e : stage->eventsSoFar()) {
-                if (e.type != u"object:property-change:accessible-name") {
-                    continue;
-                }
-                if (const auto known = names.find(e.source); known != names.end() && known->second == e.name) {
-                    repeated << roleAndName(e);
-                }
-                names[e.source] = e.name;
+            for (const Event& e : renames.note(stage->eventsSoFar())) {
                 if (e.role == u"label" && e.name.contains(QStringLiteral("glucose, "), Qt::CaseInsensitive)) {
                     heroNames << e.name;
                 }
@@ -370,7 +387,7 @@ TEST_F(ScreenReader, DashboardSaysEachChangeOnce)
             ASSERT_EQ(heroNames.size(), 1) << heroNames.join(u'\n').toStdString();
             EXPECT_TRUE(heroNames[0].contains(QStringLiteral("%1 milligrams per deciliter").arg(value))) << heroNames[0].toStdString();
         }
-        EXPECT_TRUE(repeated.isEmpty()) << "renamed to the name it had:\n" << repeated.join(u'\n').toStdString();
+        EXPECT_TRUE(renames.repeated.isEmpty()) << renames.report();
     }
 }
 
@@ -566,21 +583,12 @@ TEST_F(ScreenReader, SettingsRenameOnlyWhatChanges)
     for (const UpdateCase& c : {UpdateCase{"settings account demo", "reading 120"}, UpdateCase{"settings alerts", "sensor 1"}}) {
         SCOPED_TRACE(c.window);
         show(QString::fromLatin1(c.window));
-        std::map<const void*, QString> names;
-        QStringList repeated;
+        RenameLog renames;
         for (int i = 0; i < 3; ++i) {
             ASSERT_EQ(stage->send(QString::fromLatin1(c.update)), QString());
-            for (const Event& e : stage->eventsSoFar()) {
-                if (e.type != u"object:property-change:accessible-name") {
-                    continue;
-                }
-                if (const auto known = names.find(e.source); known != names.end() && known->second == e.name) {
-                    repeated << roleAndName(e);
-                }
-                names[e.source] = e.name;
-            }
+            renames.note(stage->eventsSoFar());
         }
-        EXPECT_TRUE(repeated.isEmpty()) << "renamed to the name it had:\n" << repeated.join(u'\n').toStdString();
+        EXPECT_TRUE(renames.repeated.isEmpty()) << renames.report();
     }
 }
 
