@@ -380,7 +380,26 @@ PickerBox::PickerBox(Theme& theme, QWidget* parent) : QComboBox(parent), theme_(
 {
     setFont(Theme::font(corla::TextStyle::body));
     styleScrollBars(*view());
-    connect(&theme_, &Theme::changed, this, qOverload<>(&QWidget::update));
+    restylePopup();
+    connect(&theme_, &Theme::changed, this, [this] {
+        restylePopup();
+        update();
+    });
+}
+
+void PickerBox::restylePopup()
+{
+    // The list opens in a window of its own, and a window takes no palette from the widget
+    // it belongs to: it would stay in the desktop's colours in a dark window. The combo box
+    // gives that window a menu's palette at every opening; the list inside keeps its own.
+    applyPalette(*view(), theme_);
+    applyPalette(*view()->window(), theme_);
+}
+
+void PickerBox::showPopup()
+{
+    QComboBox::showPopup();
+    restylePopup();
 }
 
 QSize PickerBox::sizeHint() const

@@ -154,18 +154,20 @@ private:
 };
 
 /// A pop-up picker drawn like the text fields: a rounded field with the chosen title and
-/// an up-down chevron; the list that opens is the desktop's.
+/// an up-down chevron; the list that opens is the desktop's, in the theme's colours.
 class PickerBox final : public QComboBox {
     Q_OBJECT
 public:
     explicit PickerBox(Theme& theme, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    void showPopup() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void restylePopup();
     Theme& theme_;
 };
 

@@ -165,6 +165,21 @@ struct CurrentDetail {
     }
 };
 
+/// An out-of-date or last reading's line, "Measured at 14:07 · 8 min ago" or "Last reading
+/// 131 mg/dL at 13:42 · 26 min ago": the age after the dot moves on with time alone.
+struct AgedDetail {
+    TextLineView line;
+
+    QSizeF sizeThatFits(const RenderContext& c) const { return line.sizeThatFits(c); }
+    void paint(QPainter& p, const QRectF& r, const RenderContext& c) const { line.paint(p, r, c); }
+    AccessibleText accessibility(const RenderContext& c) const
+    {
+        AccessibleText text = line.accessibility(c);
+        text.withoutAge = line.text.section(QStringLiteral(" \u00B7 "), 0, 0);
+        return text;
+    }
+};
+
 /// "today at 10:42" and the like. The hero is painted for every frame of the live dot with
 /// the same reading and clock, so the phrase is worded once for them, not twenty times a
 /// second.
@@ -273,7 +288,7 @@ HeroSection::Parts HeroSection::parts(const RenderContext& context) const
             corla::FreshnessLabel freshness{current->measuredAt, now, model.isArriving, corla::font(TextStyle::subheadline)};
             parts.body.emplace_back(CurrentDetail{freshness, *text});
         } else {
-            parts.body.emplace_back(TextLineView{*text, detailFont(), corla::ForegroundStyle::secondary});
+            parts.body.emplace_back(AgedDetail{TextLineView{*text, detailFont(), corla::ForegroundStyle::secondary}});
         }
     }
     return parts;

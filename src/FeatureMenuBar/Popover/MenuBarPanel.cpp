@@ -62,6 +62,13 @@ MenuBarPanel::MenuBarPanel(QWidget* content, MenuBarController::MonotonicClock c
         layout->addWidget(content);
     }
     fade_ = new QVariantAnimation(this);
+    // Qt tells screen readers of every focus it moves itself, the one it gives the panel as it
+    // becomes active included: that showing needs no word of the panel's own.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && now->window() == this && gate_.isShown()) {
+            focusSaid_ = true;
+        }
+    });
 }
 
 MenuBarPanel::~MenuBarPanel() = default;
@@ -177,11 +184,18 @@ void MenuBarPanel::holdInput()
     // The window manager never hands focus to a window it does not manage: the panel takes it,
     // so that Qt makes it the active window and a screen reader hears where the focus is.
     X11Display::takeInputFocus(*this);
-    // Qt learns of it from the server's focus event, which may come late (or, after a quick
-    // close and reopen, be taken for the end of the last showing): the panel has the focus
-    // now, so it is the active window now.
+    // Qt learns of it from the server's focus event and makes the panel active as it does any
+    // window, which screen readers hear once. The event may come late (or, after a quick close
+    // and reopen, be taken for the end of the last showing): a panel that has the focus and is
+    // still not active a moment later is made so then. Made so at once, it would be activated
+    // a second time for screen readers when the server's event comes.
     if (!isActiveWindow()) {
-        QApplication::setActiveWindow(this);
+        QPointer<MenuBarPanel> self(this);
+        QTimer::singleShot(activationGraceMs, this, [self] {
+            if (self && self->gate_.isShown() && !self->isActiveWindow() && X11Display::hasInputFocus(*self)) {
+                QApplication::setActiveWindow(self);
+            }
+        });
     }
     sayFocusSoon();
 }
@@ -206,8 +220,9 @@ void MenuBarPanel::sayFocus()
         return;
     }
     focusSaid_ = true;
-    // Qt tells of a focus only when it moves: opened again with the focus where it was, the
-    // panel would be silent. Each showing says it once.
+    // Qt tells of a focus only when it moves: opened again with the focus where it was (the
+    // panel never stopped being Qt's active window), the panel would be silent. Each showing
+    // says it once, by Qt or here.
     QAccessibleEvent event(focused, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
 }

@@ -32,6 +32,8 @@ class MenuBarPanel final : public QWidget, public PopoverPresenter {
 public:
     static constexpr int fadeInMs = 120;
     static constexpr int fadeOutMs = 100;
+    /// How long the panel waits for Qt to make it active after taking the focus.
+    static constexpr int activationGraceMs = 150;
     /// Room around the content for the shadow the panel casts itself (window managers cast
     /// none for a borderless translucent window).
     static constexpr QMargins shadowMargins{24, 16, 24, 34};

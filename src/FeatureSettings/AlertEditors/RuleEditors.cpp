@@ -223,10 +223,12 @@ void ThresholdRow::refresh()
     }
     unit_->setText(spoken(corla::symbol(unit_value_)));
     const QString spokenUnit = spoken(corla::spokenName(unit_value_));
-    field_->setAccessibleName(title_->text() + QStringLiteral(", in ") + spokenUnit);
-    stepper_->setAccessibleName(title_->text());
-    stepper_->setAccessibleDescription(
-        RuleEditorMath::limitText(value, unit_value_, locale()) + QLatin1Char(' ') + spokenUnit);
+    // Refreshed on every change of the store or the settings: a screen reader says a name
+    // again whenever it is set, so it is set only when it changes.
+    corla::setAccessibleNameIfChanged(field_, title_->text() + QStringLiteral(", in ") + spokenUnit);
+    corla::setAccessibleNameIfChanged(stepper_, title_->text());
+    corla::setAccessibleDescriptionIfChanged(
+        stepper_, RuleEditorMath::limitText(value, unit_value_, locale()) + QLatin1Char(' ') + spokenUnit);
     stepper_->setActions(RuleEditorMath::canIncrement(value, unit_value_, bounds_),
                          RuleEditorMath::canDecrement(value, unit_value_, bounds_));
 }

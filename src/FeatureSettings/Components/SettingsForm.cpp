@@ -206,7 +206,7 @@ void FormSwitch::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QRectF track = QRectF(rect()).adjusted(ringMargin, ringMargin, -ringMargin, -ringMargin);
     const double radius = track.height() / 2;
     const bool dark = theme_.context().isDark();
     QColor fill = isChecked() ? theme_.chrome(corla::CorlaColor::accentFill)
@@ -227,11 +227,14 @@ void FormSwitch::paintEvent(QPaintEvent*)
     painter.drawEllipse(QRectF(x, track.top() + 1.5, knob, knob));
     painter.setBrush(knobColor);
     painter.drawEllipse(QRectF(x, track.top() + 1, knob, knob));
-    if (keyboardFocus_ && hasFocus()) {
-        QPen ring(theme_.chrome(corla::CorlaColor::accent), 2);
-        painter.setPen(ring);
+    if (showsFocusRing()) {
+        // Outside the capsule, with the window between: the accent ring on the accent fill
+        // of a switch that is on would not be seen.
+        const double half = ringWidth / 2.0;
+        const QRectF ring = track.adjusted(-ringGap - half, -ringGap - half, ringGap + half, ringGap + half);
+        painter.setPen(QPen(theme_.chrome(corla::CorlaColor::accent), ringWidth));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius + 1, radius + 1);
+        painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
     }
 }
 

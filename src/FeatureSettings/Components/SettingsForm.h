@@ -83,12 +83,19 @@ private:
 };
 
 /// An on/off switch drawn as the design draws toggles: a capsule in the accent colour
-/// with a white knob when on, grey when off. Checkable; spoken as a check box.
+/// with a white knob when on, grey when off. Checkable; spoken as a check box. The keyboard
+/// focus ring goes round the capsule with a gap, so that it shows on the accent fill too:
+/// the widget is the capsule with room for the ring on every side.
 class FormSwitch final : public QAbstractButton {
     Q_OBJECT
 public:
     explicit FormSwitch(Theme& theme, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {32, 18}; }
+    static constexpr int ringWidth = 2;
+    static constexpr int ringGap = 1;
+    static constexpr int ringMargin = ringWidth + ringGap;
+    QSize sizeHint() const override { return QSize(30, 16).grownBy(QMargins(ringMargin, ringMargin, ringMargin, ringMargin)); }
+    /// Whether the keyboard focus ring is drawn now (focus reached by Tab, not by a click).
+    bool showsFocusRing() const { return keyboardFocus_ && hasFocus(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 #include "FeatureSettings/Panes/AccountPane.h"
 
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
 #include "CorlaDesign/Accessibility/SpokenText.h"
 #include "CorlaDesign/Foundation/GlucoseText.h"
 #include "FeatureSettings/Components/ConfirmationBox.h"
@@ -278,7 +279,9 @@ void AccountPane::refreshStatus()
     const corla::Date now = store_.now();
     const corla::RenderContext& context = theme_.context();
     status_->setText(statusText(store_, now, context.locale, context.timeZone));
-    email_->parentWidget()->setAccessibleName(corla::SpokenText::join({email_->text(), status_->text()}));
+    // Refreshed on every change of the store and every minute: named only when the words
+    // change, since a screen reader says a name again whenever it is set.
+    corla::setAccessibleNameIfChanged(email_->parentWidget(), corla::SpokenText::join({email_->text(), status_->text()}));
     const std::optional<corla::CorlaError> error = attentionError(store_, now);
     attention_->setVisible(error.has_value());
     if (error) {

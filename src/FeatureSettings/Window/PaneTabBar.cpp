@@ -77,9 +77,15 @@ PaneTabBar::PaneTabBar(Theme& theme, QWidget* parent) : QWidget(parent), theme_(
         tabs_.push_back(tab);
         layout->addWidget(tab);
         connect(tab, &QAbstractButton::clicked, this, [this, pane] {
-            // A click is no keyboard use: the focus ring waits for the next key.
+            // A click is no keyboard use: the focus ring waits for the next key. Hiding the pane
+            // being left hands its focus on as Tab focus, to this row among others: that is
+            // the click's doing too.
             keyboardFocus_ = false;
+            const bool wasChoosing = pointerChoice_;
+            pointerChoice_ = true;
             choose(pane);
+            pointerChoice_ = wasChoosing;
+            showFocusRing();
         });
     }
     layout->addStretch(1);
@@ -150,7 +156,8 @@ void PaneTabBar::keyPressEvent(QKeyEvent* event)
 
 void PaneTabBar::focusInEvent(QFocusEvent* event)
 {
-    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    keyboardFocus_ = !pointerChoice_
+                     && (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason);
     QWidget::focusInEvent(event);
     showFocusRing();
     // The selected tab is what a screen reader says on arriving.

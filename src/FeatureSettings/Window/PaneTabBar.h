@@ -69,6 +69,8 @@ private:
     std::vector<PaneTab*> tabs_;
     SettingsPane selected_ = SettingsPane::general;
     bool keyboardFocus_ = false;
+    /// A tab is being chosen with the pointer: focus that arrives meanwhile is no keyboard use.
+    bool pointerChoice_ = false;
 };
 
 } // namespace FeatureSettings

@@ -1,7 +1,9 @@
 #include "FeatureSettings/support/SettingsRig.h"
 
+#include "CorlaDesign/Foundation/ColorMath.h"
 #include "FeatureSettings/Panes/AccountPane.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -282,6 +284,32 @@ TEST_F(AccountPaneTest, DemoSectionWritesOnlyChangesAndTellsOncePerChange)
     rig.settle();
     EXPECT_FALSE(shown(&demo.scenarioRow()));
     EXPECT_EQ(rig.demoModeChanges, 3);
+}
+
+// The scenario list opens in a window of its own, in the window's appearance, also after the
+// appearance changed while the settings window was open.
+TEST_F(AccountPaneTest, TheScenarioListFollowsTheAppearance)
+{
+    rig.settings().setDemoModeEnabled(true);
+    PickerBox& picker = pane().demo().picker();
+    rig.activate();
+    const auto listLuminance = [&](const char* look) {
+        picker.showPopup();
+        rig.settle();
+        EXPECT_TRUE(picker.view()->isVisible());
+        const QImage list = picker.view()->window()->grab().toImage();
+        keepPicture(list, QStringLiteral("scenario-list-") + QLatin1String(look));
+        picker.hidePopup();
+        rig.settle();
+        // The list's own ground: the bottom-right corner, past every title.
+        return corla::WCAG::luminance(list.pixel(list.width() - 3, list.height() - 3) & 0xFFFFFF);
+    };
+    EXPECT_GT(listLuminance("light"), 0.6);
+    corla::RenderContext dark = rig.view->theme().context();
+    dark.colorScheme = corla::ColorScheme::dark;
+    rig.view->theme().setContext(dark);
+    rig.settle();
+    EXPECT_LT(listLuminance("dark"), 0.1);
 }
 
 } // namespace

@@ -13,6 +13,16 @@ using namespace FeatureSettingsTests;
 
 namespace {
 
+/// The first control of a pane, as Tab from the tab row (or wrapping round) reaches it.
+QWidget* firstControl(SettingsPaneContent& content)
+{
+    QWidget* first = content.form().nextInFocusChain();
+    while (first != &content.form() && !(first->focusPolicy() & Qt::TabFocus && first->isVisibleTo(&content.form()))) {
+        first = first->nextInFocusChain();
+    }
+    return first != &content.form() ? first : nullptr;
+}
+
 TEST(SettingsPaneTable, RawValuesTitlesSymbolsAndDefaultHeights)
 {
     struct Row {
@@ -160,6 +170,21 @@ TEST(SettingsWindow, AClickOnATabHidesTheKeyboardRingUntilTheNextKey)
     pressKey(&bar, Qt::Key_Right);
     EXPECT_TRUE(bar.tab(SettingsPane::menuBarAndDock).showsFocusRing());
     EXPECT_FALSE(bar.tab(SettingsPane::alerts).showsFocusRing());
+
+    // A click with the focus inside the pane being left: hiding the pane hands the focus on as
+    // Tab focus, which is still no keyboard use.
+    QWidget* control = firstControl(view.content(SettingsPane::menuBarAndDock));
+    ASSERT_NE(control, nullptr);
+    control->setFocus(Qt::TabFocusReason);
+    rig.settle();
+    ASSERT_TRUE(control->hasFocus());
+    PaneTab& general = bar.tab(SettingsPane::general);
+    clickAt(&general, QRectF(general.rect()).center());
+    rig.settle();
+    EXPECT_EQ(view.selectedPane(), SettingsPane::general);
+    for (const SettingsPane pane : allSettingsPanes) {
+        EXPECT_FALSE(bar.tab(pane).showsFocusRing()) << rawValue(pane);
+    }
 }
 
 TEST(SettingsWindow, AControlReachedFromOutsideThePaneScrollsIntoView)
@@ -172,12 +197,8 @@ TEST(SettingsWindow, AControlReachedFromOutsideThePaneScrollsIntoView)
     QScrollBar* bar = content.scrollArea().verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0) << "the Alerts pane is taller than its window";
     bar->setValue(bar->maximum());
-    // The first control of the pane, as Tab from the tab row (or wrapping round) reaches it.
-    QWidget* first = content.form().nextInFocusChain();
-    while (first != &content.form() && !(first->focusPolicy() & Qt::TabFocus && first->isVisibleTo(&content.form()))) {
-        first = first->nextInFocusChain();
-    }
-    ASSERT_NE(first, &content.form());
+    QWidget* first = firstControl(content);
+    ASSERT_NE(first, nullptr);
     first->setFocus(Qt::TabFocusReason);
     rig.settle();
     const QPoint top = first->mapTo(content.scrollArea().viewport(), QPoint(0, 0));

@@ -134,9 +134,8 @@ TEST(SkinPictures, EveryFaceStateAndSize)
 }
 
 // The glass header fits at every size, face, state and appearance, with demo data and
-// without: the title takes the first of its forms that fits beside the right-hand items (only
-// the widest values with the demo tag shrink the smallest form, and little), and no ink of it
-// reaches past its box, where the row would cut a glyph.
+// without: the title shrinks no further than its bounds (the medium size shows it whole), and
+// no ink of it reaches past its box, where the row would cut a glyph.
 TEST(SkinPictures, TheGlassHeaderFitsEverywhere)
 {
     for (const Scene& scene : scenes()) {
@@ -157,7 +156,12 @@ TEST(SkinPictures, TheGlassHeaderFitsEverywhere)
                                                   .toStdString();
                     const GlassWidget glass{scene.state, face, size};
                     const GlassWidget::Header h = glass.header(row, face, c);
-                    EXPECT_GE(h.titleScale, scene.state.isDemo && size == WidgetSize::small ? 0.8 : 1.0) << where;
+                    EXPECT_GE(h.titleScale, h.titleShowsUnit ? GlassWidget::smallestScaleWithUnit
+                                                              : GlassWidget::smallestTitleScale)
+                        << where;
+                    if (size == WidgetSize::medium) {
+                        EXPECT_TRUE(h.titleShowsUnit && h.titleScale == 1.0) << where;
+                    }
                     double itemsLeft = h.dots.left();
                     for (const auto& item : {h.demo, h.caption}) {
                         if (item) {
@@ -186,6 +190,65 @@ TEST(SkinPictures, TheGlassHeaderFitsEverywhere)
                         EXPECT_GE(ink.top(), h.title.top() - 4) << where;
                         EXPECT_LE(ink.bottom(), h.title.bottom() + 4) << where;
                     }
+                }
+            }
+        }
+    }
+}
+
+// The small header keeps the unit wherever the title fits with it at no less than 0.84 of the
+// medium size's title, and leaves it out only where it cannot; then the value alone shrinks as
+// far as it needs. The widest titles (LO and HI with their range notes, stale marks, mmol/L)
+// beside the demo tag still fit above the last bound.
+TEST(SkinPictures, TheSmallGlassHeaderKeepsTheUnitWhereItFits)
+{
+    const corla::RenderContext c = context(false);
+    const QRectF row(GlassWidget::inset, GlassWidget::inset, 170 - 2 * GlassWidget::inset, GlassWidget::headerHeight);
+    const auto headerOf = [&](double mgdL, double age, corla::GlucoseUnit unit, bool demo, WidgetFace face) {
+        WidgetState s = state(widgetReading(mgdL, age, corla::TrendArrow::risingQuickly), demo);
+        s.unit = unit;
+        const GlassWidget glass{s, face, WidgetSize::small};
+        return glass.header(row, face, c);
+    };
+    struct Case {
+        const char* what;
+        double mgdL;
+        double age;
+        corla::GlucoseUnit unit;
+        bool demo;
+        WidgetFace face;
+        bool showsUnit;
+    };
+    using corla::GlucoseUnit;
+    const Case cases[] = {
+        {"112 mg/dL beside the demo tag", 112, 60, GlucoseUnit::mgdL, true, WidgetFace::trend, true},
+        {"6.2 mmol/L beside the demo tag", 112, 60, GlucoseUnit::mmolL, true, WidgetFace::trend, true},
+        {"LO with its range note and arrow", 38, 60, GlucoseUnit::mgdL, false, WidgetFace::graph, true},
+        {"HI with its range note and arrow", 412, 60, GlucoseUnit::mgdL, false, WidgetFace::graph, true},
+        {"value and arrow beside the demo tag", 112, 60, GlucoseUnit::mgdL, true, WidgetFace::graph, false},
+        {"stale value beside the demo tag", 118, 480, GlucoseUnit::mgdL, true, WidgetFace::trend, false},
+    };
+    for (const Case& k : cases) {
+        const GlassWidget::Header h = headerOf(k.mgdL, k.age, k.unit, k.demo, k.face);
+        EXPECT_EQ(h.titleShowsUnit, k.showsUnit) << k.what;
+        if (h.titleShowsUnit) {
+            EXPECT_GE(h.titleScale, GlassWidget::smallestScaleWithUnit) << k.what;
+        }
+    }
+    for (double mgdL : {38.0, 48.0, 118.0, 388.0, 412.0}) {
+        for (double age : {60.0, 480.0, 1560.0}) {
+            for (GlucoseUnit unit : {GlucoseUnit::mgdL, GlucoseUnit::mmolL}) {
+                for (WidgetFace face : {WidgetFace::trend, WidgetFace::graph}) {
+                    const GlassWidget::Header h = headerOf(mgdL, age, unit, true, face);
+                    const std::string where = QStringLiteral("%1 mg/dL, %2 s old, %3, %4")
+                                                  .arg(mgdL)
+                                                  .arg(age)
+                                                  .arg(unit == GlucoseUnit::mmolL ? "mmol/L" : "mg/dL", title(face))
+                                                  .toStdString();
+                    EXPECT_LE(h.titleWidth * h.titleScale, h.title.width() + 1e-9) << where;
+                    EXPECT_GE(h.titleScale, h.titleShowsUnit ? GlassWidget::smallestScaleWithUnit
+                                                             : GlassWidget::smallestTitleScale)
+                        << where;
                 }
             }
         }

@@ -22,8 +22,8 @@ namespace {
 
 const QString busLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
 /// The events Orca turns into speech that the tests look at.
-constexpr const char* listenedEvents[] = {"object:state-changed:showing", "object:state-changed:focused",
-                                          "object:property-change:accessible-name",
+constexpr const char* listenedEvents[] = {"window:activate", "object:state-changed:showing",
+                                          "object:state-changed:focused", "object:property-change:accessible-name",
                                           "object:property-change:accessible-description"};
 std::unique_ptr<AtspiSession> shared;
 

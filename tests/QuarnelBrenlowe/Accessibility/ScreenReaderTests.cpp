@@ -118,6 +118,31 @@ protected:
     QStringList heardSoFar;
 };
 
+/// The renames seen so far, by object: which of them gave an object the name it already had,
+/// something a screen reader says again for nothing.
+struct RenameLog {
+    std::map<const void*, QString> names;
+    QStringList repeated;
+
+    /// Notes the renames among `events`; returns them.
+    std::vector<Event> note(const std::vector<Event>& events)
+    {
+        std::vector<Event> renames;
+        for (const Event& e : events) {
+            if (e.type != u"object:property-change:accessible-name") {
+                continue;
+            }
+            if (const auto known = names.find(e.source); known != names.end() && known->second == e.name) {
+                repeated << roleAndName(e);
+            }
+            names[e.source] = e.name;
+            renames.push_back(e);
+        }
+        return renames;
+    }
+    std::string report() const { return "renamed to the name it had:\n" + repeated.join(u'\n').toStdString(); }
+};
+
 /// The line of the first object in `tree` with this role whose name starts with `start`.
 QString line(const QString& tree, const QString& role, const QString& start)
 {
@@ -335,39 +360,35 @@ TEST_F(ScreenReader, AlertsAreAnnouncedAsTheyHappen)
 }
 
 // Nothing is renamed to the name it has, and a new reading on the focused reading is said
-// once: the minute its age moves on just before is not said on its own.
+// once: the minute its age moves on just before is not said on its own, whether the reading is
+// current, out of date or the last one before the signal was lost.
 TEST_F(ScreenReader, DashboardSaysEachChangeOnce)
 {
-    show(QStringLiteral("dashboard fresh"));
-    focusReading();
-    if (HasFatalFailure()) {
-        return;
-    }
-    session->takeEvents();
-    std::map<const void*, QString> names;
-    QStringList repeated;
-    for (int value : {118, 124, 130}) {
-        SCOPED_TRACE(value);
-        // The age reaches its next minute, then the reading comes.
-        ASSERT_EQ(stage->send(QStringLiteral("advance 60")), QString());
-        ASSERT_EQ(stage->send(QStringLiteral("reading %1 0").arg(value)), QString());
-        QStringList heroNames;
-        for (const Event& e : stage->eventsSoFar()) {
-            if (e.type != u"object:property-change:accessible-name") {
-                continue;
-            }
-            if (const auto known = names.find(e.source); known != names.end() && known->second == e.name) {
-                repeated << roleAndName(e);
-            }
-            names[e.source] = e.name;
-            if (e.role == u"label" && e.name.contains(QStringLiteral("glucose, "), Qt::CaseInsensitive)) {
-                heroNames << e.name;
-            }
+    for (const char* state : {"fresh", "stale", "signalLost"}) {
+        SCOPED_TRACE(state);
+        show(QStringLiteral("dashboard ") + QString::fromLatin1(state));
+        focusReading();
+        if (HasFatalFailure()) {
+            return;
         }
-        ASSERT_EQ(heroNames.size(), 1) << heroNames.join(u'\n').toStdString();
-        EXPECT_TRUE(heroNames[0].contains(QStringLiteral("%1 milligrams per deciliter").arg(value))) << heroNames[0].toStdString();
+        session->takeEvents();
+        RenameLog renames;
+        for (int value : {118, 124, 130}) {
+            SCOPED_TRACE(value);
+            // The age reaches its next minute, then the reading comes.
+            ASSERT_EQ(stage->send(QStringLiteral("advance 60")), QString());
+            ASSERT_EQ(stage->send(QStringLiteral("reading %1 0").arg(value)), QString());
+            QStringList heroNames;
+            for (const Event& e : renames.note(stage->eventsSoFar())) {
+                if (e.role == u"label" && e.name.contains(QStringLiteral("glucose, "), Qt::CaseInsensitive)) {
+                    heroNames << e.name;
+                }
+            }
+            ASSERT_EQ(heroNames.size(), 1) << heroNames.join(u'\n').toStdString();
+            EXPECT_TRUE(heroNames[0].contains(QStringLiteral("%1 milligrams per deciliter").arg(value))) << heroNames[0].toStdString();
+        }
+        EXPECT_TRUE(renames.repeated.isEmpty()) << renames.report();
     }
-    EXPECT_TRUE(repeated.isEmpty()) << "renamed to the name it had:\n" << repeated.join(u'\n').toStdString();
 }
 
 TEST_F(ScreenReader, PopoverReadsTheReadingAndWalksItsRows)
@@ -409,27 +430,43 @@ TEST_F(ScreenReader, PopoverReadsTheReadingAndWalksItsRows)
     }
 }
 
-// Every opening is heard, also one that finds the focus where the last one left it.
-TEST_F(ScreenReader, EveryOpeningOfThePopoverIsHeard)
+// Every opening is heard, and once: one activation of the window and one focus on the
+// reading, also when the opening finds the focus where the last one left it or on a row.
+TEST_F(ScreenReader, EveryOpeningOfThePopoverIsHeardOnce)
 {
-    show(QStringLiteral("popover fresh"));
-    for (int opening = 0; opening < 3; ++opening) {
-        SCOPED_TRACE(opening);
+    const auto reopen = [&](const char* when) {
+        SCOPED_TRACE(when);
         ASSERT_EQ(stage->send(QStringLiteral("close")), QString());
+        // The closing's own events (the server's focus change comes a moment later).
+        session->waitUntil([] { return false; }, 200);
         session->takeEvents();
-        heardSoFar.clear();
         ASSERT_EQ(stage->send(QStringLiteral("open")), QString());
-        EXPECT_TRUE(heard(QStringLiteral("object:state-changed:focused"), QStringLiteral("label"), QStringLiteral("Glucose, ")))
-            << heardSoFar.join(u'\n').toStdString();
-    }
-    // Also after the focus was moved to a row and back by the next opening.
+        int activations = 0;
+        QStringList focused;
+        QStringList events;
+        // A second activation or focus came within tens of milliseconds of the first.
+        session->waitUntil([&] {
+            for (const Event& e : session->takeEvents()) {
+                events << e.type + QStringLiteral(" ") + roleAndName(e);
+                activations += e.type == u"window:activate" ? 1 : 0;
+                if (e.type == u"object:state-changed:focused" && e.detail1 == 1) {
+                    focused << roleAndName(e);
+                }
+            }
+            return false;
+        }, 600);
+        SCOPED_TRACE(events.join(u'\n').toStdString());
+        EXPECT_EQ(activations, 1);
+        ASSERT_EQ(focused.size(), 1);
+        EXPECT_TRUE(focused[0].startsWith(QStringLiteral("label “")) && focused[0].contains(QStringLiteral("Glucose, ")))
+            << focused[0].toStdString();
+    };
+    show(QStringLiteral("popover fresh"));
+    reopen("the first opening again");
+    reopen("the second opening again");
+    reopen("the third opening again");
     key("Down");
-    ASSERT_EQ(stage->send(QStringLiteral("close")), QString());
-    session->takeEvents();
-    heardSoFar.clear();
-    ASSERT_EQ(stage->send(QStringLiteral("open")), QString());
-    EXPECT_TRUE(heard(QStringLiteral("object:state-changed:focused"), QStringLiteral("label"), QStringLiteral("Glucose, ")))
-        << heardSoFar.join(u'\n').toStdString();
+    reopen("after the focus was moved to a row");
 }
 
 TEST_F(ScreenReader, PopoverStates)
@@ -531,6 +568,28 @@ TEST_F(ScreenReader, SettingsWindowHasATabListHeadingsAndLabelledValues)
         << account.toStdString();
     EXPECT_FALSE(line(account, QStringLiteral("heading"), QStringLiteral("Following”")).isEmpty()) << account.toStdString();
     EXPECT_EQ(lineIndex(account, QStringLiteral("heading “Glucose”")), -1) << account.toStdString();
+}
+
+// The settings window's panes are refreshed on every change of the store: nothing in them is
+// renamed to the name it has (the account's status line with demo data on at a new reading,
+// the alert limits' fields and steppers when the person comes again, as the demo data's does
+// at every poll), which a screen reader would say again each time.
+TEST_F(ScreenReader, SettingsRenameOnlyWhatChanges)
+{
+    struct UpdateCase {
+        const char* window;
+        const char* update;
+    };
+    for (const UpdateCase& c : {UpdateCase{"settings account demo", "reading 120"}, UpdateCase{"settings alerts", "sensor 1"}}) {
+        SCOPED_TRACE(c.window);
+        show(QString::fromLatin1(c.window));
+        RenameLog renames;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(stage->send(QString::fromLatin1(c.update)), QString());
+            renames.note(stage->eventsSoFar());
+        }
+        EXPECT_TRUE(renames.repeated.isEmpty()) << renames.report();
+    }
 }
 
 TEST_F(ScreenReader, EverySettingsPaneTabsRoundAndBack)

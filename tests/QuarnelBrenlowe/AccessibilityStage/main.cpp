@@ -6,14 +6,17 @@
 //   dashboard|popover|widget <fresh|stale|urgentLow|noReadings|signalLost>
 //                                                                    show that window in that state
 //   onboarding                                                       show the onboarding
-//   settings <general|account|alerts|menuBarAndDock|widget|about> [signedOut] [dark]
+//   settings <general|account|alerts|menuBarAndDock|widget|about> [signedOut] [dark] [demo]
 //                                                                    show the settings window on that pane,
 //                                                                    over a fresh reading (signed in, or not),
-//                                                                    in the light (or dark) appearance
+//                                                                    in the light (or dark) appearance, with
+//                                                                    demo data off (or on)
 //   close|open                                                       closes the popover, or opens it again
 //   next                                                             the onboarding's primary button
 //   reading <mg/dL> [<seconds>]                                      a new reading a minute after the last,
 //                                                                    arriving after that many seconds (60)
+//   sensor <seconds>                                                 the same reading again, the sensor's start
+//                                                                    reported that much later (a new person)
 //   paused                                                           LibreLinkUp asks for the terms to be accepted
 //   advance <seconds>                                                time passes, with no new reading; the
 //                                                                    window shown draws for the new moment
@@ -121,6 +124,9 @@ public:
             if (!words.contains(QStringLiteral("signedOut"))) {
                 account_->setSignedIn("ada@example.com", {personWithSensor()});
             }
+            if (words.contains(QStringLiteral("demo"))) {
+                harness_->settings->setDemoModeEnabled(true);
+            }
             settings_ = std::make_unique<FeatureSettings::SettingsView>(*harness_->store, *account_, *permission_, QImage(),
                                                                         [] {}, FeatureSettingsTests::surfaceArt());
             corla::RenderContext c = context();
@@ -168,6 +174,22 @@ public:
             GlucoseFeed f;
             f.patient = harness_->store->patient().value_or(personWithSensor());
             f.current = reading(harness_->store->latest()->date + 60, words.value(1).toDouble(), corla::TrendArrow::fallingQuickly);
+            harness_->store->applyFeed(f);
+            return {};
+        }
+        if (command == u"sensor") {
+            if (!harness_ || !harness_->store->latest()) {
+                return QStringLiteral("no live store");
+            }
+            // The same reading again, with the person's sensor started a moment later, as the
+            // demo data's person comes at every poll: the store tells of a new person.
+            corla::Patient person = harness_->store->patient().value_or(personWithSensor());
+            if (person.sensor && person.sensor->activatedAt) {
+                *person.sensor->activatedAt += words.value(1).toDouble();
+            }
+            GlucoseFeed f;
+            f.patient = std::move(person);
+            f.current = harness_->store->latest();
             harness_->store->applyFeed(f);
             return {};
         }

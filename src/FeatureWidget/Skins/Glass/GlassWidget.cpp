@@ -24,7 +24,6 @@
 #include <QLinearGradient>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <string_view>
 
@@ -344,28 +343,24 @@ GlassWidget::Header GlassWidget::header(const QRectF& row, WidgetFace shown, con
     // The flexible gap before the right-hand items is at least 4 wide.
     h.title = QRectF(row.left(), row.top(), std::max(0.0, right - 4 - row.left()), row.height());
 
-    // The title: the first form that fits, the value with its unit, without it, then in the
-    // smaller size; the last one shrinks where even that is too wide.
+    // The title as the medium size shows it: the value with its unit. Where that is too wide,
+    // value and unit shrink together, down to smallestScaleWithUnit; only a title that cannot
+    // fit with its unit even then leaves the unit out, and the value alone shrinks again as far
+    // as it needs, down to smallestTitleScale.
     const WidgetReading* r = state.reading();
     if (!r || shown == WidgetFace::value) {
         return h;
     }
-    struct Form {
-        corla::GlucoseValueSize size;
-        bool showsUnit;
-    };
-    constexpr std::array<Form, 3> forms{Form{corla::GlucoseValueSize::compact, true},
-                                        Form{corla::GlucoseValueSize::compact, false},
-                                        Form{corla::GlucoseValueSize::menuBar, false}};
-    for (const Form& form : forms) {
-        h.titleSize = form.size;
-        h.titleShowsUnit = form.showsUnit;
+    for (const bool showsUnit : {true, false}) {
+        h.titleShowsUnit = showsUnit;
         h.titleWidth = titleSize(h, shown, context).width();
-        if (h.titleWidth <= h.title.width()) {
+        const double fits = h.titleWidth > h.title.width() ? h.title.width() / h.titleWidth : 1.0;
+        const double smallest = showsUnit ? smallestScaleWithUnit : smallestTitleScale;
+        h.titleScale = std::max(fits, smallest);
+        if (fits >= smallest) {
             return h;
         }
     }
-    h.titleScale = h.titleWidth > 0 ? h.title.width() / h.titleWidth : 1;
     return h;
 }
 
@@ -402,7 +397,7 @@ void GlassWidget::paintTitle(QPainter& painter, const Header& h, WidgetFace show
     }
     const QSizeF natural = titleSize(h, shown, context);
     painter.save();
-    // Shrunk from its leading edge, centred on the row, only where no form fits.
+    // Shrunk from its leading edge, centred on the row, where the title shrinks to fit.
     painter.translate(box.left(), box.center().y());
     painter.scale(h.titleScale, h.titleScale);
     const QRectF at(0, -natural.height() / 2, natural.width(), natural.height());

@@ -52,15 +52,26 @@ struct GlassWidget {
     };
     static WashOpacities washOpacities(corla::PaletteVariant variant);
 
+    /// How far the header's title shrinks with its unit before it leaves the unit out: value
+    /// 14.3 pt and unit 9.2 pt for the medium size's 17 and 11.
+    static constexpr double smallestScaleWithUnit = 0.84;
+    /// How far the title shrinks without its unit (value 10.2 pt): the widest title the
+    /// widget shows, a stale "HI" in mmol/L with its arrow beside the demo tag on the small
+    /// graph face, takes 0.64 of its size.
+    static constexpr double smallestTitleScale = 0.6;
+
     /// The header row laid out for a face: the right-hand items from the right edge in (the
-    /// page dots, the demo tag, the "12 h" caption), and the title in the first of its forms
-    /// that fits what is left (the value with its unit, without it, then smaller), so that
-    /// nothing is cut.
+    /// page dots, the demo tag, the "12 h" caption), and the title beside them. The title is
+    /// the value with its unit as the medium size shows it (value 17 pt, unit 11 pt); where
+    /// that is too wide, value and unit shrink together, down to `smallestScaleWithUnit`;
+    /// only a title that cannot fit with its unit even then leaves the unit out, the value
+    /// (with its arrow and marks) shrinking again as far as it needs, never below
+    /// `smallestTitleScale`.
     struct Header {
         QRectF title;
         corla::GlucoseValueSize titleSize = corla::GlucoseValueSize::compact;
         bool titleShowsUnit = true;
-        /// Below 1 only where even the smallest form is too wide.
+        /// Below 1 where the title shrinks to fit.
         double titleScale = 1;
         /// The width the title's form takes (before any scale).
         double titleWidth = 0;
