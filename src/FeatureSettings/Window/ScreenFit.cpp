@@ -2,6 +2,7 @@
 
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -22,16 +23,25 @@ QPoint placed(const QRect& frame, const QRect& available)
     return {x, y};
 }
 
+QMargins frameMargins(const QWidget& window)
+{
+    const QWindow* handle = window.windowHandle();
+    return handle != nullptr ? handle->frameMargins() : QMargins();
+}
+
 void keepOnScreen(QWidget& window)
 {
     const QScreen* screen = window.screen();
     if (screen == nullptr || !window.isVisible()) {
         return;
     }
-    const QRect frame = window.frameGeometry();
+    const QMargins margins = frameMargins(window);
+    const QRect client = window.geometry();
+    const QRect frame = client.marginsAdded(margins);
     const QPoint target = placed(frame, screen->availableGeometry());
     if (target != frame.topLeft()) {
-        window.move(target);
+        // The client area's place, from the same frame as measured (not the widget's own).
+        window.setGeometry(QRect(target + QPoint(margins.left(), margins.top()), client.size()));
     }
 }
 

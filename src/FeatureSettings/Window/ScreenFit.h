@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 
@@ -23,6 +24,11 @@ double paneLimit(int availableHeight, int frameHeight, int above, double maximum
 /// `available`: moved up and left only as far as needed; a frame larger than the area keeps
 /// its top-left corner on the area's.
 QPoint placed(const QRect& frame, const QRect& available);
+
+/// The frame (title bar and borders) around `window`, a top-level widget, as the window
+/// manager last told it. A widget's own frame geometry is brought up to date only when the
+/// window moves or resizes, and a window manager may frame a window without moving it.
+QMargins frameMargins(const QWidget& window);
 
 /// Moves `window` (a top-level widget) inside its screen's available area.
 void keepOnScreen(QWidget& window);

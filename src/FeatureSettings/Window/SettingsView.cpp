@@ -1,10 +1,12 @@
 #include "FeatureSettings/Window/SettingsView.h"
 
+#include "CorlaDesign/Widgets/FrameExtentsNotifier.h"
 #include "FeatureSettings/Window/ScreenFit.h"
 
 #include <QEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace FeatureSettings {
 
@@ -30,6 +32,15 @@ SettingsView::SettingsView(CorlaEngine::GlucoseStore& store, AccountService& acc
     connect(tabBar_, &PaneTabBar::chosen, this, &SettingsView::setSelectedPane);
     connect(&theme_, &Theme::changed, this, [this] { applyPalette(*this, theme_); });
     applyPalette(*this, theme_);
+    // A window is shown before the window manager has framed it, and framing it need not move
+    // it: its title bar is counted only once the window manager tells it.
+    if (auto* frames = corla::widgets::FrameExtentsNotifier::instance()) {
+        connect(frames, &corla::widgets::FrameExtentsNotifier::changed, this, [this](QWindow* framed) {
+            if (framed == window()->windowHandle()) {
+                fitToScreen(true);
+            }
+        });
+    }
 }
 
 SettingsView::~SettingsView()
@@ -91,7 +102,8 @@ void SettingsView::fitToScreen(bool move)
     if (screen == nullptr || !host->isVisible()) {
         return;
     }
-    const int frame = host->frameGeometry().height() - host->geometry().height();
+    const QMargins margins = ScreenFit::frameMargins(*host);
+    const int frame = margins.top() + margins.bottom();
     const int above = mapTo(host, QPoint(0, 0)).y() + tabBar_->sizeHint().height();
     const double limit =
         ScreenFit::paneLimit(screen->availableGeometry().height(), frame, above, PaneHeights::maximumHeight);

@@ -2,20 +2,20 @@
 
 #include "QuarnelBrenlowe/Shell/WindowPlacement.h"
 
-#include <optional>
-
 class QWidget;
+class QWindow;
 
 namespace QuarnelBrenlowe::WindowFrameExtents {
 
-// The title bar and borders the window manager will put around `window`, a framed window not
-// yet shown: asked of the window manager itself where it offers that (EWMH's
-// `_NET_REQUEST_FRAME_EXTENTS`, answered in the window's `_NET_FRAME_EXTENTS`); else those it
-// reported for another of the application's framed windows on screen; else a usual title bar.
-WindowPlacement::FrameExtents forNewWindow(QWidget& window);
+// The title bar and borders to assume around `window`, a framed window not yet shown, until
+// the window manager tells (it does so only once it framed the window, or answered
+// `_NET_REQUEST_FRAME_EXTENTS`; nothing waits for that): those it last told for one of the
+// application's windows; else those of another framed window of the application on screen;
+// else a usual title bar.
+WindowPlacement::FrameExtents assumedForNewWindow(const QWidget& window);
 
-// What the window manager answers for `window` (created here if need be) under X11, within a
-// short wait; none where it does not offer the request, or on another platform.
-std::optional<WindowPlacement::FrameExtents> requested(QWidget& window);
+// What the window manager told for `window` (its frame margins once it has framed it), kept
+// as the frame to assume for the next new window.
+WindowPlacement::FrameExtents told(QWindow& window);
 
 } // namespace QuarnelBrenlowe::WindowFrameExtents

@@ -1,13 +1,17 @@
 #include "QuarnelBrenlowe/Shell/WindowPlacement.h"
 
+#include "CorlaDesign/Widgets/FrameExtentsNotifier.h"
 #include "QuarnelBrenlowe/Shell/WindowFrameExtents.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+#include <memory>
 
 namespace QuarnelBrenlowe::WindowPlacement {
 
@@ -27,6 +31,43 @@ QRect firstClientArea(QSize wanted, QSize minimum, const QRect& available, Frame
     return QRect(QPoint(frameLeft, frameTop) + inset, size);
 }
 
+std::optional<QRect> placedAgain(const FirstPlacement& first, FrameExtents told)
+{
+    if (told == first.assumed) {
+        return std::nullopt;
+    }
+    return firstClientArea(first.wanted, first.minimum, first.available, told);
+}
+
+namespace {
+
+// Places `window` again once the window manager tells its frame, if that is not the one
+// assumed. Only its first answer counts: the user moves a window by its frame, so the window
+// cannot have been moved before then, and a later change of frame is the window manager's
+// own business.
+void placeAgainWhenTold(QWidget& window, const FirstPlacement& first)
+{
+    auto* notifier = corla::widgets::FrameExtentsNotifier::instance();
+    QWindow* handle = window.windowHandle();
+    if (notifier == nullptr || handle == nullptr) {
+        return;
+    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(notifier, &corla::widgets::FrameExtentsNotifier::changed, &window,
+                             [&window, handle, first, once](QWindow* framed) {
+                                 if (framed != handle) {
+                                     return;
+                                 }
+                                 QObject::disconnect(*once);
+                                 if (const auto again = placedAgain(first, WindowFrameExtents::told(*framed))) {
+                                     window.setGeometry(*again);
+                                 }
+                             });
+    notifier->request(*handle);
+}
+
+} // namespace
+
 void placeNewWindow(QWidget& window)
 {
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
@@ -36,12 +77,21 @@ void placeNewWindow(QWidget& window)
     if (screen == nullptr) {
         return;
     }
-    const FrameExtents extents = window.windowFlags().testFlag(Qt::FramelessWindowHint)
-                                     ? FrameExtents{}
-                                     : WindowFrameExtents::forNewWindow(window);
-    const QSize minimum = window.minimumSize().expandedTo(window.minimumSizeHint());
+    // A window that takes its layout's size (the settings window) has that size only once the
+    // layout has run, which showing it would do.
+    if (QLayout* layout = window.layout()) {
+        layout->activate();
+    }
+    const bool framed = !window.windowFlags().testFlag(Qt::FramelessWindowHint);
+    const FirstPlacement first{window.size(), window.minimumSize().expandedTo(window.minimumSizeHint()),
+                               screen->availableGeometry(),
+                               framed ? WindowFrameExtents::assumedForNewWindow(window) : FrameExtents{}};
     // The client area's geometry: the window manager puts its frame around it.
-    window.setGeometry(firstClientArea(window.size(), minimum, screen->availableGeometry(), extents));
+    window.setGeometry(firstClientArea(first.wanted, first.minimum, first.available, first.assumed));
+    if (framed) {
+        window.winId();
+        placeAgainWhenTold(window, first);
+    }
 }
 
 } // namespace QuarnelBrenlowe::WindowPlacement

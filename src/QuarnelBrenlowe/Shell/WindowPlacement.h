@@ -3,6 +3,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <optional>
+
 class QWidget;
 
 namespace QuarnelBrenlowe {
@@ -29,8 +31,22 @@ struct FrameExtents {
 // bar) stays in the area.
 QRect firstClientArea(QSize wanted, QSize minimum, const QRect& available, FrameExtents extents);
 
+// What a new window was first placed from, before the window manager told its frame.
+struct FirstPlacement {
+    QSize wanted;
+    QSize minimum;
+    QRect available;
+    FrameExtents assumed;
+};
+
+// The client area of a window placed from `first` once the window manager told the frame it
+// really has, `told`: none where that is the frame assumed.
+std::optional<QRect> placedAgain(const FirstPlacement& first, FrameExtents told);
+
 // Applies `firstClientArea` to `window` on the screen under the pointer (or the primary
-// screen), with the frame extents the window manager reports for it (see WindowFrameExtents).
+// screen) at once, with the frame assumed for it (see WindowFrameExtents), and asks the window
+// manager for the real one; when that answer differs, the window is placed again. Nothing
+// waits for the answer.
 void placeNewWindow(QWidget& window);
 
 } // namespace WindowPlacement

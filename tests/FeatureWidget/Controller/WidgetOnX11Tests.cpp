@@ -4,6 +4,8 @@
 // is not installed.
 #include "WidgetRig.h"
 
+#include "TestSupport/VirtualDesktop.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -101,106 +103,20 @@ bool isViewable(WId window)
     return QString::fromUtf8(p.readAllStandardOutput()).contains("Map State: IsViewable");
 }
 
-// Waits (on the event loop) until `done` holds, at most `ms` of real time: ample for a busy
-// machine, where the X server, the window manager and this program share a core or two.
-bool waitFor(const std::function<bool()>& done, int ms = 30'000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-struct Server {
-    QProcess xvfb;
-    QProcess wm;
-    QString display;
-    QString why;
-
-    bool start()
-    {
-        xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-        xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-        if (!xvfb.waitForStarted(5000) || !xvfb.waitForReadyRead(10'000)) {
-            return false;
-        }
-        display = QStringLiteral(":") + QString::fromUtf8(xvfb.readLine()).trimmed();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        wm.setProcessEnvironment(env);
-        // What openbox says is kept, so that a start that fails can say why.
-        wm.setProcessChannelMode(QProcess::MergedChannels);
-        // On a loaded machine openbox may take long to take the screen, and one that gave up
-        // is started once more.
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            wm.start(QStringLiteral("openbox"), {"--sm-disable"});
-            if (!wm.waitForStarted(10'000)) {
-                continue;
-            }
-            // Started is not yet managing: a window mapped before the window manager has taken
-            // the screen would never be told its states. It announces itself on the root window.
-            const bool managing = waitFor(
-                [this] {
-                    if (wm.state() == QProcess::NotRunning) {
-                        return true;
-                    }
-                    QProcess p;
-                    p.start(QStringLiteral("xprop"), {"-display", display, "-root", "_NET_SUPPORTING_WM_CHECK"});
-                    p.waitForFinished(10'000);
-                    return p.readAllStandardOutput().contains("window id");
-                },
-                60'000);
-            if (managing && wm.state() != QProcess::NotRunning) {
-                return true;
-            }
-            why += QStringLiteral("openbox on %1 (%2): %3\n")
-                       .arg(display, wm.state() == QProcess::NotRunning ? QStringLiteral("ended") : QStringLiteral("running"),
-                            QString::fromUtf8(wm.readAll()));
-            if (wm.state() != QProcess::NotRunning) {
-                wm.kill();
-                wm.waitForFinished(5000);
-            }
-        }
-        return false;
-    }
-    ~Server()
-    {
-        for (QProcess* p : {&wm, &xvfb}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                p->waitForFinished(5000);
-            }
-        }
-    }
-};
+bool waitFor(const std::function<bool()>& done, int ms = 30'000) { return TestSupport::waitOnEventLoop(done, ms); }
 
 } // namespace
 
 TEST(WidgetOnX11, RealWindowUnderAWindowManager)
 {
-    for (const char* tool : {"Xvfb", "openbox", "xprop", "xwininfo"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            GTEST_SKIP() << tool << " is not installed";
-        }
+    if (const QString missing = TestSupport::VirtualDesktop::missing(TestSupport::VirtualDesktop::WindowManager::openbox);
+        !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " is not installed";
     }
-    Server server;
-    ASSERT_TRUE(server.start()) << qPrintable(server.why);
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", server.display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert(childVariable, "1");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=WidgetOnX11Child.*"});
-    ASSERT_TRUE(child.waitForFinished(300'000));
-    const QString output = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    TestSupport::VirtualDesktop desktop;
+    ASSERT_TRUE(desktop.start(TestSupport::VirtualDesktop::WindowManager::openbox)) << qPrintable(desktop.why());
+    const auto [exitCode, output] = desktop.runChild(QStringLiteral("WidgetOnX11Child.*"), childVariable);
+    EXPECT_EQ(exitCode, 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 

@@ -47,3 +47,25 @@ TEST(WindowPlacement, TheMinimumWinsOverASmallScreen)
     EXPECT_EQ(firstClientArea({720, 860}, {420, 480}, {0, 24, 400, 400}, openbox), QRect(1, 50, 420, 480));
     EXPECT_EQ(firstClientArea({720, 860}, {0, 0}, {}, openbox), QRect(1, 26, 720, 860));
 }
+
+// A window is first placed with the frame assumed for it, and placed again only when the
+// window manager then tells another: centred by its real frame, its frame inside the area.
+TEST(WindowPlacement, PlacedAgainOnlyWhenTheToldFrameDiffers)
+{
+    using QuarnelBrenlowe::WindowPlacement::FirstPlacement;
+    using QuarnelBrenlowe::WindowPlacement::placedAgain;
+    const FrameExtents usual{2, 36, 2, 2};
+    const FrameExtents xfwm4{4, 28, 4, 4};
+    const FirstPlacement dashboard{{720, 860}, {600, 565}, {0, 0, 1024, 768}, usual};
+    EXPECT_EQ(placedAgain(dashboard, usual), std::nullopt);
+
+    const std::optional<QRect> again = placedAgain(dashboard, xfwm4);
+    ASSERT_TRUE(again.has_value());
+    // Taller than the first placement (the title bar is 8 px shorter), from the size wanted,
+    // not from the one the first placement shrank it to.
+    EXPECT_EQ(*again, QRect(152, 28, 720, 736));
+    EXPECT_EQ(firstClientArea(dashboard.wanted, dashboard.minimum, dashboard.available, usual).height(), 730);
+
+    // A frame of none told (a window manager that draws none) brings the client to the edge.
+    EXPECT_EQ(placedAgain(dashboard, FrameExtents{}), QRect(152, 0, 720, 768));
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSize>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <functional>
+
+namespace TestSupport {
+
+/// Waits (on the event loop) until `done` holds, at most `ms` of real time: ample for a busy
+/// machine, where the X server, the window manager and the test share a core or two.
+inline bool waitOnEventLoop(const std::function<bool()>& done, int ms = 30'000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+/// A virtual X server (Xvfb, on a display it picks itself) with a real EWMH window manager
+/// managing it, for tests of what a window manager does to the application's windows. Tests
+/// run the part that shows windows in a child process on that display (the test programs
+/// themselves draw on the offscreen platform): see `runChild`.
+class VirtualDesktop {
+public:
+    enum class WindowManager { openbox, xfwm4 };
+
+    static const char* name(WindowManager wm) { return wm == WindowManager::openbox ? "openbox" : "xfwm4"; }
+
+    /// The programs a desktop with `wm` needs that are not installed (empty: none missing).
+    static QString missing(WindowManager wm)
+    {
+        for (const char* tool : {"Xvfb", name(wm), "xprop", "xwininfo"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+                return QString::fromLatin1(tool);
+            }
+        }
+        return {};
+    }
+
+    ~VirtualDesktop()
+    {
+        for (QProcess* p : {&wm_, &xvfb_}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+
+    /// Starts the server with one screen of `screen` and `wm` on it (xfwm4 with its
+    /// compositor on, as XFCE runs it), and waits until the window manager manages the screen.
+    /// False with `why()` when either did not start.
+    bool start(WindowManager wm, QSize screen = {1280, 800})
+    {
+        xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
+        xvfb_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0",
+                                             QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                                             "-nolisten", "tcp"});
+        if (!xvfb_.waitForStarted(5000) || !xvfb_.waitForReadyRead(10'000)) {
+            why_ = QStringLiteral("Xvfb did not start");
+            return false;
+        }
+        display_ = QStringLiteral(":") + QString::fromUtf8(xvfb_.readLine()).trimmed();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display_);
+        wm_.setProcessEnvironment(env);
+        // What the window manager says is kept, so that a start that fails can say why.
+        wm_.setProcessChannelMode(QProcess::MergedChannels);
+        const QStringList arguments = wm == WindowManager::openbox ? QStringList{"--sm-disable"}
+                                                                   : QStringList{"--compositor=on"};
+        // On a loaded machine the window manager may take long to take the screen, and one
+        // that gave up is started once more.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            wm_.start(QString::fromLatin1(name(wm)), arguments);
+            if (!wm_.waitForStarted(10'000)) {
+                continue;
+            }
+            // Started is not yet managing: a window mapped before the window manager has taken
+            // the screen would never be framed. It announces itself on the root window.
+            const bool managing = waitOnEventLoop(
+                [this] {
+                    if (wm_.state() == QProcess::NotRunning) {
+                        return true;
+                    }
+                    return rootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id");
+                },
+                60'000);
+            if (managing && wm_.state() != QProcess::NotRunning) {
+                return true;
+            }
+            why_ += QStringLiteral("%1 on %2 (%3): %4\n")
+                        .arg(QString::fromLatin1(name(wm)), display_,
+                             wm_.state() == QProcess::NotRunning ? QStringLiteral("ended") : QStringLiteral("running"),
+                             QString::fromUtf8(wm_.readAll()));
+            if (wm_.state() != QProcess::NotRunning) {
+                wm_.kill();
+                wm_.waitForFinished(5000);
+            }
+        }
+        return false;
+    }
+
+    const QString& display() const { return display_; }
+    const QString& why() const { return why_; }
+
+    /// What `xprop -root <name>` says on this display.
+    QString rootProperty(const char* name) const
+    {
+        QProcess p;
+        p.start(QStringLiteral("xprop"), {"-display", display_, "-root", QString::fromLatin1(name)});
+        p.waitForFinished(10'000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    /// Runs this test program again on the display, on the native X11 platform, with only
+    /// the tests of `filter`, `marker` set in its environment (so that those tests know they
+    /// run in the child) and `extra` besides; returns its exit code and output.
+    std::pair<int, QString> runChild(const QString& filter, const char* marker,
+                                     const QProcessEnvironment& extra = {}) const
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display_);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert(QString::fromLatin1(marker), "1");
+        for (const QString& key : extra.keys()) {
+            env.insert(key, extra.value(key));
+        }
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+        if (!child.waitForFinished(300'000)) {
+            child.kill();
+            child.waitForFinished(5000);
+            return {-1, QStringLiteral("timed out\n") + QString::fromUtf8(child.readAll())};
+        }
+        return {child.exitCode(), QString::fromUtf8(child.readAll())};
+    }
+
+    /// The window manager's process (to pause it, for one).
+    qint64 windowManagerProcess() const { return wm_.processId(); }
+
+private:
+    QProcess xvfb_;
+    QProcess wm_;
+    QString display_;
+    QString why_;
+};
+
+} // namespace TestSupport
