@@ -11,7 +11,6 @@
 
 #include <QPainterPath>
 #include <QRegion>
-#include <QWindow>
 
 #include <cmath>
 
@@ -28,9 +27,6 @@ QRect whole(const QRectF& r)
     return {static_cast<int>(std::lround(r.x())), static_cast<int>(std::lround(r.y())),
             static_cast<int>(std::lround(r.width())), static_cast<int>(std::lround(r.height()))};
 }
-
-constexpr Qt::WindowFlags panelFlags =
-    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
 
 } // namespace
 
@@ -240,23 +236,7 @@ WidgetPanel* FloatingWidgetController::makePanel()
     return panel_;
 }
 
-void FloatingWidgetController::applyLevel()
-{
-    const WidgetLevel level = settings_.widgetLevel();
-    const Qt::WindowFlags flags =
-        panelFlags | (level == WidgetLevel::floating ? Qt::WindowStaysOnTopHint : Qt::WindowStaysOnBottomHint);
-    if (panel_->windowFlags() != flags) {
-        if (QWindow* window = panel_->windowHandle()) {
-            // Changing the widget's flags would recreate (and hide) its window: change the
-            // native window's instead.
-            panel_->overrideWindowFlags(flags);
-            window->setFlags(flags);
-        } else {
-            panel_->setWindowFlags(flags);
-        }
-    }
-    hints_->apply(*panel_, level);
-}
+void FloatingWidgetController::applyLevel() { hints_->apply(*panel_, settings_.widgetLevel()); }
 
 void FloatingWidgetController::updateShape()
 {

@@ -94,11 +94,44 @@ struct StateAtoms {
     }
 };
 
+// ICCCM `WM_HINTS`: nine 32-bit fields, the first a mask of those present.
+constexpr std::uint32_t wmHintsFields = 9;
+constexpr std::uint32_t windowGroupHint = 1U << 6;
+constexpr std::size_t windowGroupField = 8;
+
+// Takes the window out of the application's window group. xfwm4 raises a utility window of a
+// group with every window of that group, so a panel kept below other windows rose above the
+// application's own dashboard whenever that was activated (other programs' windows stayed
+// above it). xfwm4 reads the group only when it takes a window on, so this is done before the
+// map; Qt reads the hints back from the server before it changes them, so it keeps this.
+void leaveWindowGroup(xcb_connection_t* c, xcb_window_t window)
+{
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, wmHintsFields), nullptr),
+        &std::free);
+    if (!reply || reply->format != 32 || reply->type != XCB_ATOM_WM_HINTS) {
+        return;
+    }
+    std::array<std::uint32_t, wmHintsFields> hints{};
+    const auto length = std::min<std::size_t>(static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / 4,
+                                              hints.size());
+    std::memcpy(hints.data(), xcb_get_property_value(reply.get()), length * 4);
+    if ((hints[0] & windowGroupHint) == 0) {
+        return;
+    }
+    hints[0] &= ~windowGroupHint;
+    hints[windowGroupField] = XCB_WINDOW_NONE;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                        static_cast<std::uint32_t>(hints.size()), hints.data());
+}
+
 // Before the window is mapped the property is ours to write; Qt merges its own states into
 // what it finds when it maps the window, and the window manager reads it when it takes the
 // window on.
 void writeStates(xcb_connection_t* c, xcb_window_t window, const StateAtoms& a)
 {
+    leaveWindowGroup(c, window);
     std::vector<xcb_atom_t> states;
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, window, a.netWmState, XCB_ATOM_ATOM, 0, 1024), nullptr),
@@ -155,6 +188,19 @@ void SystemPanelWindowHints::apply(QWidget& panel, CorlaEngine::WidgetLevel leve
     level_ = level;
     xcb_connection_t* c = corla::widgets::X11::connection();
     if (!c) {
+        const Qt::WindowFlags kept = panel.windowFlags() & ~(Qt::WindowStaysOnTopHint | Qt::WindowStaysOnBottomHint);
+        const Qt::WindowFlags flags =
+            kept | (level == CorlaEngine::WidgetLevel::floating ? Qt::WindowStaysOnTopHint : Qt::WindowStaysOnBottomHint);
+        if (panel.windowFlags() != flags) {
+            if (QWindow* window = panel.windowHandle()) {
+                // Changing the widget's flags would recreate (and hide) its window: change the
+                // native window's instead.
+                panel.overrideWindowFlags(flags);
+                window->setFlags(flags);
+            } else {
+                panel.setWindowFlags(flags);
+            }
+        }
         return;
     }
     const xcb_window_t window = windowOf(panel);

@@ -23,13 +23,15 @@ public:
 };
 
 /// The X11 form (EWMH `_NET_WM_STATE` and `_NET_WM_DESKTOP`, the `_NET_WM_CM_S<screen>`
-/// selection), through Qt's own xcb connection. On another platform it does nothing and
-/// reports compositing (Wayland always composites).
+/// selection), through Qt's own xcb connection. On another platform it sets Qt's stay-on-top
+/// or stay-on-bottom flag for the level and reports compositing (Wayland always composites).
 ///
-/// Qt's xcb plugin replaces the panel's X window at the next show after a change of the
-/// stay-on-top flags, and a window manager drops the states of a window it no longer
-/// manages. So the states are written to the window before it is mapped, and asked for again
-/// whenever the window manager takes on a window of the panel (it sets `WM_STATE` on it).
+/// On X11 the level is the EWMH state alone: Qt's stay-on-top and stay-on-bottom flags are
+/// never set, because Qt's xcb plugin replaces the panel's X window at the next show after
+/// they change, with a fresh `WM_HINTS` that puts it back in the application's window group
+/// (see `apply`). A window manager drops the states of a window it no longer manages, so the
+/// states are written to the window before it is mapped, and asked for again whenever the
+/// window manager takes the window on (it sets `WM_STATE` on it).
 class SystemPanelWindowHints final : public PanelWindowHints, private QAbstractNativeEventFilter {
 public:
     SystemPanelWindowHints();

@@ -78,7 +78,6 @@ TEST(FloatingWidgetController, LevelAndSizeFollowTheSettingsWhileHidden)
     rig.h.settings->setWidgetLevel(WidgetLevel::desktop);
     rig.settle();
     EXPECT_EQ(rig.hints->lastLevel, WidgetLevel::desktop);
-    EXPECT_TRUE(rig.controller->panel()->windowFlags() & Qt::WindowStaysOnBottomHint);
 
     // The size changes while hidden: the saved place moves (top-right corner kept), and the
     // next show uses it.
