@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -244,6 +245,43 @@ bool SystemPanelWindowHints::nativeEventFilter(const QByteArray& eventType, void
         }
     }
     return false;
+}
+
+void SystemPanelWindowHints::setShadowMargins(QWidget& panel, const QMargins& margins, const QRegion& input)
+{
+    xcb_connection_t* c = corla::widgets::X11::connection();
+    if (!c) {
+        return;
+    }
+    const xcb_window_t window = windowOf(panel);
+    // What a window that draws its own shadow tells the window manager (GTK's client-side
+    // frames do it): xfwm4 otherwise pushes the whole window, shadow and all, inside the
+    // screen, and the panel leaves the place it was put at.
+    const xcb_atom_t frameExtents = atom(c, "_GTK_FRAME_EXTENTS");
+    if (margins.isNull()) {
+        xcb_delete_property(c, window, frameExtents);
+    } else {
+        const std::array<std::uint32_t, 4> extents{
+            static_cast<std::uint32_t>(margins.left()), static_cast<std::uint32_t>(margins.right()),
+            static_cast<std::uint32_t>(margins.top()), static_cast<std::uint32_t>(margins.bottom())};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, frameExtents, XCB_ATOM_CARDINAL, 32, 4, extents.data());
+    }
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
+    if (shape && shape->present) {
+        if (input.isEmpty()) {
+            xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0, 0, XCB_PIXMAP_NONE);
+        } else {
+            std::vector<xcb_rectangle_t> rectangles;
+            rectangles.reserve(static_cast<std::size_t>(input.rectCount()));
+            for (const QRect& r : input) {
+                rectangles.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
+                                      static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height())});
+            }
+            xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                                 static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
+        }
+    }
+    xcb_flush(c);
 }
 
 bool SystemPanelWindowHints::isCompositing() const

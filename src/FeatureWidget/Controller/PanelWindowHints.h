@@ -3,7 +3,9 @@
 #include "CorlaEngine/Settings/WidgetLevel.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QMargins>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <cstdint>
@@ -20,11 +22,17 @@ public:
     virtual void apply(QWidget& panel, CorlaEngine::WidgetLevel level) = 0;
     /// Whether translucent pixels reach the screen (false: cut the shape instead).
     virtual bool isCompositing() const = 0;
+    /// Tells the window system that `margins` of the panel's window hold its shadow: the
+    /// window manager places and fits the window by the panel inside them, and the window
+    /// takes clicks only in `input` (its own coordinates; elsewhere they reach the window
+    /// below). No margins and an empty region: the whole window is the panel.
+    virtual void setShadowMargins(QWidget& panel, const QMargins& margins, const QRegion& input) = 0;
 };
 
 /// The X11 form (EWMH `_NET_WM_STATE` and `_NET_WM_DESKTOP`, the `_NET_WM_CM_S<screen>`
-/// selection), through Qt's own xcb connection. On another platform it sets Qt's stay-on-top
-/// or stay-on-bottom flag for the level and reports compositing (Wayland always composites).
+/// selection, GTK's `_GTK_FRAME_EXTENTS` and the SHAPE extension's input shape), through
+/// Qt's own xcb connection. On another platform it sets Qt's stay-on-top or stay-on-bottom
+/// flag for the level and reports compositing (Wayland always composites).
 ///
 /// On X11 the level is the EWMH state alone: Qt's stay-on-top and stay-on-bottom flags are
 /// never set, because Qt's xcb plugin replaces the panel's X window at the next show after
@@ -41,6 +49,7 @@ public:
 
     void apply(QWidget& panel, CorlaEngine::WidgetLevel level) override;
     bool isCompositing() const override;
+    void setShadowMargins(QWidget& panel, const QMargins& margins, const QRegion& input) override;
 
 private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -62,10 +71,17 @@ public:
         ++applied;
     }
     bool isCompositing() const override { return compositing; }
+    void setShadowMargins(QWidget&, const QMargins& margins, const QRegion& input) override
+    {
+        shadowMargins = margins;
+        inputRegion = input;
+    }
 
     bool compositing = true;
     CorlaEngine::WidgetLevel lastLevel = CorlaEngine::WidgetLevel::floating;
     int applied = 0;
+    QMargins shadowMargins;
+    QRegion inputRegion;
 };
 
 } // namespace FeatureWidget
