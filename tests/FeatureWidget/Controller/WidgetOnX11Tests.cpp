@@ -1,32 +1,54 @@
-// The panel on a real X server with a real EWMH window manager: Xvfb and openbox. The test
+// The panel on a real X server under real EWMH window managers: Xvfb with openbox (no
+// compositing manager), and with xfwm4 and its compositor on (XFCE's). For each, the test
 // starts both and runs its second half in a child process of this program on that display
-// (the test program itself draws on the offscreen platform). Skipped where Xvfb or openbox
-// is not installed.
+// (the test program itself draws on the offscreen platform). A window manager that is not
+// installed is skipped.
 #include "WidgetRig.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPalette>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 #include <QtGui/qguiapplication_platform.h>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <memory>
+#include <vector>
 
 using namespace WidgetTest;
 
 namespace {
 
 const char* childVariable = "QB_WIDGET_X11_CHILD";
+
+// A window manager the widget is tried under.
+struct WindowManager {
+    const char* program;
+    QStringList arguments;
+    // Whether it runs a compositing manager (the panel then casts its own shadow).
+    bool composites;
+};
+
+const std::array<WindowManager, 2> windowManagers{{
+    {"openbox", {"--sm-disable"}, false},
+    // Without a session bus xfwm4 keeps its built-in settings (no user's xfconf); vblank off,
+    // since Xvfb has no display to wait for.
+    {"xfwm4", {"--compositor=on", "--vblank=off", "--sm-client-disable"}, true},
+}};
 
 QString xprop(WId window, const QStringList& names)
 {
@@ -58,6 +80,27 @@ xcb_connection_t* connection()
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }
 
+// Whether a compositing manager holds the screen's selection, asked over a connection of its
+// own (the test program itself is on the offscreen platform).
+bool compositorRuns(const QString& display)
+{
+    xcb_connection_t* c = xcb_connect(display.toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const char* name = "_NET_WM_CM_S0";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> selection(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
+        &std::free);
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        selection ? xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection->atom), nullptr) : nullptr,
+        &std::free);
+    const bool runs = owner && owner->owner != XCB_WINDOW_NONE;
+    xcb_disconnect(c);
+    return runs;
+}
+
 xcb_atom_t atom(const char* name)
 {
     xcb_connection_t* c = connection();
@@ -82,6 +125,77 @@ void askWindowManager(const char* message, xcb_window_t window, std::array<std::
     xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
     xcb_flush(c);
+}
+
+// The window manager's stacking order of its clients, bottom first.
+std::vector<xcb_window_t> stacking()
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 1024),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 32) {
+        return {};
+    }
+    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    return {ids, ids + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+QString windowName(xcb_window_t window)
+{
+    xcb_connection_t* c = connection();
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256), nullptr),
+        &std::free);
+    if (!reply) {
+        return {};
+    }
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                             xcb_get_property_value_length(reply.get()));
+}
+
+// The stacking list as the failure message shows it: names, bottom first.
+std::string describe(const std::vector<xcb_window_t>& windows)
+{
+    QStringList names;
+    for (const xcb_window_t w : windows) {
+        names << QStringLiteral("\"%1\"(0x%2)").arg(windowName(w)).arg(w, 0, 16);
+    }
+    return names.join(u' ').toStdString();
+}
+
+xcb_window_t activeWindow()
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) {
+        return XCB_WINDOW_NONE;
+    }
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+// Where the panel's window takes clicks (the SHAPE extension's input shape).
+QRegion inputShape(WId window)
+{
+    xcb_connection_t* c = connection();
+    std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> reply(
+        xcb_shape_get_rectangles_reply(
+            c, xcb_shape_get_rectangles(c, static_cast<xcb_window_t>(window), XCB_SHAPE_SK_INPUT), nullptr),
+        &std::free);
+    QRegion region;
+    if (reply) {
+        const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(reply.get());
+        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i) {
+            region += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
+        }
+    }
+    return region;
 }
 
 QString rootProperty(const char* name)
@@ -122,7 +236,7 @@ struct Server {
     QString display;
     QString why;
 
-    bool start()
+    bool start(const WindowManager& manager)
     {
         xvfb.setProcessChannelMode(QProcess::SeparateChannels);
         xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
@@ -132,34 +246,40 @@ struct Server {
         display = QStringLiteral(":") + QString::fromUtf8(xvfb.readLine()).trimmed();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display);
+        // No session bus or session manager: the window manager keeps its built-in settings.
+        env.remove("DBUS_SESSION_BUS_ADDRESS");
+        env.remove("SESSION_MANAGER");
         wm.setProcessEnvironment(env);
-        // What openbox says is kept, so that a start that fails can say why.
+        // What the window manager says is kept, so that a start that fails can say why.
         wm.setProcessChannelMode(QProcess::MergedChannels);
-        // On a loaded machine openbox may take long to take the screen, and one that gave up
-        // is started once more.
+        // On a loaded machine a window manager may take long to take the screen, and one that
+        // gave up is started once more.
         for (int attempt = 0; attempt < 2; ++attempt) {
-            wm.start(QStringLiteral("openbox"), {"--sm-disable"});
+            wm.start(QString::fromLatin1(manager.program), manager.arguments);
             if (!wm.waitForStarted(10'000)) {
                 continue;
             }
             // Started is not yet managing: a window mapped before the window manager has taken
             // the screen would never be told its states. It announces itself on the root window.
             const bool managing = waitFor(
-                [this] {
+                [this, &manager] {
                     if (wm.state() == QProcess::NotRunning) {
                         return true;
                     }
                     QProcess p;
                     p.start(QStringLiteral("xprop"), {"-display", display, "-root", "_NET_SUPPORTING_WM_CHECK"});
                     p.waitForFinished(10'000);
-                    return p.readAllStandardOutput().contains("window id");
+                    // A compositing window manager also takes the compositing selection
+                    // (the panel asks for it once, when it is shown).
+                    return p.readAllStandardOutput().contains("window id")
+                           && (!manager.composites || compositorRuns(display));
                 },
                 60'000);
             if (managing && wm.state() != QProcess::NotRunning) {
                 return true;
             }
-            why += QStringLiteral("openbox on %1 (%2): %3\n")
-                       .arg(display, wm.state() == QProcess::NotRunning ? QStringLiteral("ended") : QStringLiteral("running"),
+            why += QStringLiteral("%1 on %2 (%3): %4\n")
+                       .arg(QString::fromLatin1(manager.program), display, wm.state() == QProcess::NotRunning ? QStringLiteral("ended") : QStringLiteral("running"),
                             QString::fromUtf8(wm.readAll()));
             if (wm.state() != QProcess::NotRunning) {
                 wm.kill();
@@ -183,25 +303,43 @@ struct Server {
 
 TEST(WidgetOnX11, RealWindowUnderAWindowManager)
 {
-    for (const char* tool : {"Xvfb", "openbox", "xprop", "xwininfo"}) {
+    for (const char* tool : {"Xvfb", "xprop", "xwininfo", "xlogo"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
             GTEST_SKIP() << tool << " is not installed";
         }
     }
-    Server server;
-    ASSERT_TRUE(server.start()) << qPrintable(server.why);
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", server.display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert(childVariable, "1");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=WidgetOnX11Child.*"});
-    ASSERT_TRUE(child.waitForFinished(300'000));
-    const QString output = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    int tried = 0;
+    for (const WindowManager& manager : windowManagers) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(manager.program)).isEmpty()) {
+            std::cout << "(" << manager.program << " is not installed: not tried)\n";
+            continue;
+        }
+        SCOPED_TRACE(manager.program);
+        ++tried;
+        Server server;
+        ASSERT_TRUE(server.start(manager)) << qPrintable(server.why);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", server.display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert(childVariable, QString::fromLatin1(manager.program));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=WidgetOnX11Child.*"});
+        ASSERT_TRUE(child.waitForFinished(300'000));
+        const QString output = QString::fromUtf8(child.readAll());
+        // The stacking orders seen, for the record.
+        for (const QString& line : output.split(u'\n')) {
+            if (line.startsWith(QLatin1String(manager.program) + QLatin1String(", "))) {
+                std::cout << line.toStdString() << "\n";
+            }
+        }
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    }
+    if (tried == 0) {
+        GTEST_SKIP() << "neither openbox nor xfwm4 is installed";
+    }
 }
 
 TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
@@ -209,6 +347,10 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
     if (qEnvironmentVariableIsEmpty(childVariable)) {
         GTEST_SKIP() << "runs inside WidgetOnX11.RealWindowUnderAWindowManager";
     }
+    const QString managerName = qEnvironmentVariable(childVariable);
+    const auto manager = std::find_if(windowManagers.begin(), windowManagers.end(),
+                                      [&](const WindowManager& m) { return managerName == QLatin1String(m.program); });
+    ASSERT_NE(manager, windowManagers.end()) << managerName.toStdString();
     Harness h;
     h.store->applyFeed(feed(t0 - 60, 12));
     Platform::ManualAppearanceSource appearance(
@@ -232,8 +374,34 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
     EXPECT_TRUE(states.contains("_NET_WM_DESKTOP(CARDINAL) = 4294967295") || states.contains("_NET_WM_STATE_STICKY"))
         << states.toStdString();
     EXPECT_TRUE(states.contains("Client accepts input or input focus: False")) << states.toStdString();
-    // No compositing manager on this server: the corners are cut by the window's shape.
-    EXPECT_FALSE(panel->mask().isEmpty());
+    // Out of the application's window group, which xfwm4 raises as one.
+    EXPECT_FALSE(states.contains("group leader")) << states.toStdString();
+    const QMargins margins = panel->shadowMargins();
+    if (manager->composites) {
+        // The panel casts its shadow in a margin of its window, and takes clicks only on
+        // itself: the margin lets them through to the window below.
+        EXPECT_TRUE(panel->mask().isEmpty());
+        EXPECT_GT(margins.left(), 0);
+        EXPECT_GT(margins.bottom(), margins.top()) << "the shadow falls downwards";
+        const QRect inside = panel->panelRect();
+        const QRegion input = inputShape(xWindow(*panel));
+        EXPECT_EQ(input.boundingRect(), inside);
+        EXPECT_TRUE(input.contains(inside.center()));
+        EXPECT_FALSE(input.contains(inside.topLeft())) << "the rounded corner is not the panel";
+        EXPECT_FALSE(input.contains(QPoint(inside.center().x(), inside.bottom() + 5)));
+        EXPECT_TRUE(xprop(xWindow(*panel), {"_GTK_FRAME_EXTENTS"})
+                        .contains(QStringLiteral("= %1, %2, %3, %4")
+                                      .arg(margins.left())
+                                      .arg(margins.right())
+                                      .arg(margins.top())
+                                      .arg(margins.bottom())))
+            << xprop(xWindow(*panel), {"_GTK_FRAME_EXTENTS"}).toStdString();
+    } else {
+        // No compositing manager on this server: no shadow, and the corners are cut by the
+        // window's shape.
+        EXPECT_TRUE(margins.isNull());
+        EXPECT_FALSE(panel->mask().isEmpty());
+    }
 
     // Kept below other windows on the desktop level.
     h.settings->setWidgetLevel(CorlaEngine::WidgetLevel::desktop);
@@ -317,14 +485,109 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
         << serverPosition(xWindow(*panel)).x() << "," << serverPosition(xWindow(*panel)).y();
     const auto savedPlace = h.settings->widgetPosition();
     ASSERT_TRUE(savedPlace);
-    EXPECT_EQ(QPoint(static_cast<int>(savedPlace->x), static_cast<int>(savedPlace->y)), expected);
+    // The saved place is the panel's, not its shadow's.
+    EXPECT_EQ(QPoint(static_cast<int>(savedPlace->x), static_cast<int>(savedPlace->y)),
+              expected + QPoint(margins.left(), margins.top()));
     EXPECT_EQ(controller->model().face(), WidgetFace::trend);
     EXPECT_EQ(dashboards, 0);
+
+    // The level holds against every ordinary window, the application's own (white, around
+    // the panel) and another program's, after any of them is activated.
+    QWidget dashboard;
+    dashboard.setWindowTitle(QStringLiteral("Dashboard"));
+    QPalette white = dashboard.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    dashboard.setPalette(white);
+    dashboard.setAutoFillBackground(true);
+    dashboard.setGeometry(QRect(panel->panelFrame().center() - QPoint(250, 150), QSize(500, 300)));
+    dashboard.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dashboard.windowHandle(), 30'000));
+    const auto dashboardWindow = static_cast<xcb_window_t>(dashboard.windowHandle()->winId());
+    QProcess otherProgram;
+    const QPoint otherAt = panel->panelFrame().topLeft() + QPoint(40, 40);
+    otherProgram.start(QStringLiteral("xlogo"),
+                       {"-geometry", QStringLiteral("300x200+%1+%2").arg(otherAt.x()).arg(otherAt.y())});
+    xcb_window_t otherWindow = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitFor([&] {
+        for (const xcb_window_t w : stacking()) {
+            if (windowName(w) == QLatin1String("xlogo")) {
+                otherWindow = w;
+            }
+        }
+        return otherWindow != XCB_WINDOW_NONE;
+    })) << describe(stacking());
+    const auto panelWindow = static_cast<xcb_window_t>(xWindow(*panel));
+    const auto holdsLevel = [&](CorlaEngine::WidgetLevel level) {
+        for (const xcb_window_t target : {dashboardWindow, otherWindow, dashboardWindow}) {
+            askWindowManager("_NET_ACTIVE_WINDOW", target, {2, XCB_CURRENT_TIME, 0, 0, 0});
+            // Once the window manager has activated and raised the target over the other
+            // ordinary window, the panel must be below (desktop) or above (floating) both.
+            std::vector<xcb_window_t> order;
+            const auto at = [&order](xcb_window_t w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+            const bool raised = waitFor([&] {
+                order = stacking();
+                const xcb_window_t other = target == dashboardWindow ? otherWindow : dashboardWindow;
+                return activeWindow() == target && at(target) > at(other)
+                       && at(target) < static_cast<std::ptrdiff_t>(order.size());
+            });
+            EXPECT_TRUE(raised) << windowName(target).toStdString() << " not activated: " << describe(order);
+            order = stacking();
+            const bool below = at(panelWindow) < at(dashboardWindow) && at(panelWindow) < at(otherWindow);
+            const bool above = at(panelWindow) > at(dashboardWindow) && at(panelWindow) > at(otherWindow)
+                               && at(panelWindow) < static_cast<std::ptrdiff_t>(order.size());
+            EXPECT_TRUE(level == CorlaEngine::WidgetLevel::desktop ? below : above)
+                << "after activating " << windowName(target).toStdString() << ": " << describe(order);
+            std::cout << manager->program << ", "
+                      << (level == CorlaEngine::WidgetLevel::desktop ? "desktop" : "floating") << ", after activating "
+                      << windowName(target).toStdString() << ": " << describe(order) << "\n";
+        }
+    };
+    ASSERT_EQ(h.settings->widgetLevel(), CorlaEngine::WidgetLevel::desktop);
+    holdsLevel(CorlaEngine::WidgetLevel::desktop);
+    h.settings->setWidgetLevel(CorlaEngine::WidgetLevel::floating);
+    EXPECT_TRUE(waitFor([&] { return statesAre("_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW"); }))
+        << xprop(xWindow(*panel), {"_NET_WM_STATE", "_NET_WM_DESKTOP"}).toStdString();
+    holdsLevel(CorlaEngine::WidgetLevel::floating);
+    // And again after a hide and show (the window is taken on afresh then).
+    hideAndShow();
+    EXPECT_TRUE(waitFor([&] { return statesAre("_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW"); }))
+        << xprop(xWindow(*panel), {"_NET_WM_STATE", "_NET_WM_DESKTOP"}).toStdString();
+    holdsLevel(CorlaEngine::WidgetLevel::floating);
+    h.settings->setWidgetLevel(CorlaEngine::WidgetLevel::desktop);
+    hideAndShow();
+    EXPECT_TRUE(waitFor([&] { return statesAre("_NET_WM_STATE_BELOW", "_NET_WM_STATE_ABOVE"); }))
+        << xprop(xWindow(*panel), {"_NET_WM_STATE", "_NET_WM_DESKTOP"}).toStdString();
+    holdsLevel(CorlaEngine::WidgetLevel::desktop);
+    otherProgram.terminate();
+    otherProgram.waitForFinished(5000);
+
+    // Kept on top over the white window for the pictures: a shadow falls on it only where
+    // a compositing manager shows it.
+    h.settings->setWidgetLevel(CorlaEngine::WidgetLevel::floating);
+    EXPECT_TRUE(waitFor([&] { return statesAre("_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW"); }));
+    askWindowManager("_NET_ACTIVE_WINDOW", dashboardWindow, {2, XCB_CURRENT_TIME, 0, 0, 0});
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == dashboardWindow; }));
+    const auto underPanel = [&](int below) {
+        QCoreApplication::processEvents();
+        const QRect f = panel->panelFrame();
+        const QImage shot = panel->screen()->grabWindow(0, f.center().x(), f.bottom() + below, 1, 1).toImage();
+        return shot.isNull() ? -1 : qGray(shot.pixel(0, 0));
+    };
+    if (manager->composites) {
+        EXPECT_TRUE(waitFor([&] { return underPanel(6) >= 0 && underPanel(6) < 245; })) << underPanel(6);
+    } else {
+        EXPECT_TRUE(waitFor([&] { return underPanel(6) == 255; })) << underPanel(6);
+    }
+    EXPECT_EQ(underPanel(margins.bottom() + 8), 255) << "white beyond the shadow";
 
     // The skin setting changes what the X server shows, live.
     const auto onScreen = [&] {
         QCoreApplication::processEvents();
-        return panel->screen()->grabWindow(xWindow(*panel)).toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect inside = panel->panelRect();
+        return panel->screen()
+            ->grabWindow(xWindow(*panel), inside.x(), inside.y(), inside.width(), inside.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     };
     const auto share = [](const QImage& a, const QImage& b) {
         if (a.size() != b.size() || a.isNull()) {
@@ -346,10 +609,10 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
         }
     };
     const QImage glass = onScreen();
-    screenshot(QStringLiteral("xvfb-openbox-widget.png"));
+    screenshot(QStringLiteral("xvfb-%1-widget.png").arg(managerName));
     h.settings->setWidgetSkin(CorlaEngine::WidgetSkin::lcd);
     EXPECT_TRUE(waitFor([&] { return !controller->view()->isAnimating() && share(onScreen(), glass) > 0.3; }));
-    screenshot(QStringLiteral("xvfb-openbox-widget-lcd.png"));
+    screenshot(QStringLiteral("xvfb-%1-widget-lcd.png").arg(managerName));
 
     // A restart: the panel comes back where it was left.
     controller.reset();
