@@ -477,7 +477,12 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
     QTest::mouseMove(panel->windowHandle(), dragStart - panel->pos());
     for (int step = 1; step <= 10; ++step) {
         QTest::mouseMove(panel->windowHandle(), dragStart + QPoint(-20 * step, 10 * step) - panel->pos());
-        QCoreApplication::processEvents();
+        // The test's moves are given relative to the window, as the X server reports them:
+        // each waits until the window manager has moved the window and Qt has heard of it
+        // (a late notice of an earlier place would misplace the next move).
+        const QPoint at = before + QPoint(-20 * step, 10 * step);
+        EXPECT_TRUE(waitFor([&] { return serverPosition(xWindow(*panel)) == at && panel->pos() == at; }))
+            << "step " << step;
     }
     QTest::mouseRelease(panel->windowHandle(), Qt::LeftButton, {}, dragStart + QPoint(-200, 100) - panel->pos());
     const QPoint expected = before + QPoint(-200, 100);
