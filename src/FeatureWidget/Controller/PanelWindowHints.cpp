@@ -166,6 +166,27 @@ void requestStates(xcb_connection_t* c, xcb_window_t window, const StateAtoms& a
     sendToRoot(c, window, root, a.netWmDesktop, {allDesktops, normalApplication, 0, 0, 0});
 }
 
+// Where the window takes pointer input (empty: everywhere).
+void setInputShape(xcb_connection_t* c, xcb_window_t window, const QRegion& input)
+{
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
+    if (!shape || !shape->present) {
+        return;
+    }
+    if (input.isEmpty()) {
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0, 0, XCB_PIXMAP_NONE);
+        return;
+    }
+    std::vector<xcb_rectangle_t> rectangles;
+    rectangles.reserve(static_cast<std::size_t>(input.rectCount()));
+    for (const QRect& r : input) {
+        rectangles.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
+                              static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height())});
+    }
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                         static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
+}
+
 } // namespace
 
 SystemPanelWindowHints::SystemPanelWindowHints()
@@ -241,6 +262,12 @@ bool SystemPanelWindowHints::nativeEventFilter(const QByteArray& eventType, void
         toldWindow_ = change->window;
         if (xcb_connection_t* c = corla::widgets::X11::connection()) {
             requestStates(c, change->window, StateAtoms(c, level_));
+            // xfwm4 gives the frame it puts around the window the window's input shape only
+            // when told of a change (a shape set before the map leaves the whole frame taking
+            // clicks, shadow margin included): set it once more now that the window is managed.
+            if (!input_.isEmpty()) {
+                setInputShape(c, change->window, input_);
+            }
             xcb_flush(c);
         }
     }
@@ -266,21 +293,8 @@ void SystemPanelWindowHints::setShadowMargins(QWidget& panel, const QMargins& ma
             static_cast<std::uint32_t>(margins.top()), static_cast<std::uint32_t>(margins.bottom())};
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, frameExtents, XCB_ATOM_CARDINAL, 32, 4, extents.data());
     }
-    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
-    if (shape && shape->present) {
-        if (input.isEmpty()) {
-            xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0, 0, XCB_PIXMAP_NONE);
-        } else {
-            std::vector<xcb_rectangle_t> rectangles;
-            rectangles.reserve(static_cast<std::size_t>(input.rectCount()));
-            for (const QRect& r : input) {
-                rectangles.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
-                                      static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height())});
-            }
-            xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
-                                 static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
-        }
-    }
+    input_ = input;
+    setInputShape(c, window, input);
     xcb_flush(c);
 }
 

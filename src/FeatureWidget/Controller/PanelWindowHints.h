@@ -60,6 +60,8 @@ private:
     /// managed since it was last withdrawn).
     std::uint32_t toldWindow_ = 0;
     std::uint32_t wmState_ = 0;
+    /// Where the window takes clicks (empty: everywhere).
+    QRegion input_;
 };
 
 /// Records what it was told (tests).

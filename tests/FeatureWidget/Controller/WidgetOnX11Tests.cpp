@@ -198,6 +198,26 @@ QRegion inputShape(WId window)
     return region;
 }
 
+// The windows under the pointer at `at` (root coordinates), from the top-level down, as the
+// X server picks them for a click (input shapes included).
+std::vector<xcb_window_t> windowsUnder(QPoint at)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_warp_pointer(c, XCB_WINDOW_NONE, root, 0, 0, 0, 0, static_cast<std::int16_t>(at.x()),
+                     static_cast<std::int16_t>(at.y()));
+    std::vector<xcb_window_t> chain;
+    for (xcb_window_t w = root; w != XCB_WINDOW_NONE;) {
+        std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+            xcb_query_pointer_reply(c, xcb_query_pointer(c, w), nullptr), &std::free);
+        w = reply ? reply->child : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+        if (w != XCB_WINDOW_NONE) {
+            chain.push_back(w);
+        }
+    }
+    return chain;
+}
+
 QString rootProperty(const char* name)
 {
     QProcess p;
@@ -574,12 +594,27 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
     EXPECT_TRUE(waitFor([&] { return activeWindow() == dashboardWindow; }));
     const auto underPanel = [&](int below) {
         QCoreApplication::processEvents();
-        const QRect f = panel->panelFrame();
+        // Where the X server has the panel.
+        const QRect f(serverPosition(xWindow(*panel)) + QPoint(margins.left(), margins.top()),
+                      panel->panelFrame().size());
         const QImage shot = panel->screen()->grabWindow(0, f.center().x(), f.bottom() + below, 1, 1).toImage();
         return shot.isNull() ? -1 : qGray(shot.pixel(0, 0));
     };
     if (manager->composites) {
         EXPECT_TRUE(waitFor([&] { return underPanel(6) >= 0 && underPanel(6) < 245; })) << underPanel(6);
+        // A click on the shadow reaches the white window below, through the window manager's
+        // frame as well; one on the panel reaches the panel.
+        const QRect f(serverPosition(xWindow(*panel)) + QPoint(margins.left(), margins.top()),
+                      panel->panelFrame().size());
+        const auto hits = [](const std::vector<xcb_window_t>& chain, xcb_window_t w) {
+            return std::find(chain.begin(), chain.end(), w) != chain.end();
+        };
+        const QPoint onShadow(f.center().x(), f.bottom() + margins.bottom() / 2);
+        EXPECT_TRUE(waitFor([&] {
+            const auto chain = windowsUnder(onShadow);
+            return hits(chain, dashboardWindow) && !hits(chain, panelWindow);
+        })) << describe(windowsUnder(onShadow));
+        EXPECT_TRUE(hits(windowsUnder(f.center()), panelWindow)) << describe(windowsUnder(f.center()));
     } else {
         EXPECT_TRUE(waitFor([&] { return underPanel(6) == 255; })) << underPanel(6);
     }
