@@ -127,20 +127,28 @@ void askWindowManager(const char* message, xcb_window_t window, std::array<std::
     xcb_flush(c);
 }
 
-// The window manager's stacking order of its clients, bottom first.
-std::vector<xcb_window_t> stacking()
+// A window list the window manager keeps on the root window.
+std::vector<xcb_window_t> rootWindows(const char* property)
 {
     xcb_connection_t* c = connection();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 1024),
-                               nullptr),
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom(property), XCB_ATOM_WINDOW, 0, 1024), nullptr),
         &std::free);
     if (!reply || reply->format != 32) {
         return {};
     }
     const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
     return {ids, ids + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+// The window manager's stacking order of its clients, bottom first.
+std::vector<xcb_window_t> stacking() { return rootWindows("_NET_CLIENT_LIST_STACKING"); }
+
+xcb_window_t activeWindow()
+{
+    const std::vector<xcb_window_t> active = rootWindows("_NET_ACTIVE_WINDOW");
+    return active.empty() ? static_cast<xcb_window_t>(XCB_WINDOW_NONE) : active.front();
 }
 
 QString windowName(xcb_window_t window)
@@ -164,20 +172,6 @@ std::string describe(const std::vector<xcb_window_t>& windows)
         names << QStringLiteral("\"%1\"(0x%2)").arg(windowName(w)).arg(w, 0, 16);
     }
     return names.join(u' ').toStdString();
-}
-
-xcb_window_t activeWindow()
-{
-    xcb_connection_t* c = connection();
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
-                               nullptr),
-        &std::free);
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) {
-        return XCB_WINDOW_NONE;
-    }
-    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
 // Where the panel's window takes clicks (the SHAPE extension's input shape).
