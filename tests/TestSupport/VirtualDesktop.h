@@ -58,7 +58,8 @@ public:
     }
 
     /// Starts the server with one screen of `screen` and `wm` on it (xfwm4 with its
-    /// compositor on, as XFCE runs it), and waits until the window manager manages the screen.
+    /// compositor on, as XFCE runs it; no vertical blank to wait for, as Xvfb has no display),
+    /// and waits until the window manager manages the screen.
     /// False with `why()` when either did not start.
     bool start(WindowManager wm, QSize screen = {1280, 800})
     {
@@ -73,11 +74,15 @@ public:
         display_ = QStringLiteral(":") + QString::fromUtf8(xvfb_.readLine()).trimmed();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display_);
+        // No session bus or session manager: the window manager keeps its built-in settings,
+        // not the settings of whoever runs the tests.
+        env.remove("DBUS_SESSION_BUS_ADDRESS");
+        env.remove("SESSION_MANAGER");
         wm_.setProcessEnvironment(env);
         // What the window manager says is kept, so that a start that fails can say why.
         wm_.setProcessChannelMode(QProcess::MergedChannels);
         const QStringList arguments = wm == WindowManager::openbox ? QStringList{"--sm-disable"}
-                                                                   : QStringList{"--compositor=on"};
+                                                                   : QStringList{"--compositor=on", "--vblank=off", "--sm-client-disable"};
         // On a loaded machine the window manager may take long to take the screen, and one
         // that gave up is started once more.
         for (int attempt = 0; attempt < 2; ++attempt) {

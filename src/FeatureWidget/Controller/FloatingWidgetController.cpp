@@ -1,17 +1,15 @@
 #include "FeatureWidget/Controller/FloatingWidgetController.h"
 
-#include "CorlaDesign/Foundation/ContinuousCorners.h"
 #include "CorlaEngine/Settings/AppSettings.h"
 #include "CorlaEngine/Store/GlucoseStore.h"
+#include "FeatureWidget/Controller/PanelShadow.h"
 #include "FeatureWidget/Log.h"
 #include "FeatureWidget/Placement/WidgetPlacement.h"
 #include "FeatureWidget/State/WidgetState.h"
 #include "FeatureWidget/Style/WidgetStyle.h"
 #include "FeatureWidget/View/FloatingWidgetView.h"
 
-#include <QPainterPath>
 #include <QRegion>
-#include <QWindow>
 
 #include <cmath>
 
@@ -28,9 +26,6 @@ QRect whole(const QRectF& r)
     return {static_cast<int>(std::lround(r.x())), static_cast<int>(std::lround(r.y())),
             static_cast<int>(std::lround(r.width())), static_cast<int>(std::lround(r.height()))};
 }
-
-constexpr Qt::WindowFlags panelFlags =
-    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
 
 } // namespace
 
@@ -62,6 +57,10 @@ FloatingWidgetController::FloatingWidgetController(CorlaEngine::GlucoseStore& st
         }
     });
     connect(screens_.get(), &PanelScreens::changed, this, &FloatingWidgetController::screenParametersChanged);
+    if (appearance_) {
+        // The shadow is stronger in the dark scheme.
+        connect(appearance_, &Platform::AppearanceSource::changed, this, &FloatingWidgetController::updateShape);
+    }
     for (auto signal : {&AppSettings::showsFloatingWidgetChanged, &AppSettings::widgetSizeChanged,
                         &AppSettings::widgetLevelChanged}) {
         connect(&settings_, signal, this, &FloatingWidgetController::settingsChanged);
@@ -132,11 +131,11 @@ void FloatingWidgetController::show()
     isShown_ = true;
     ++visibilityGeneration_;
     WidgetPanel* panel = panel_ ? panel_.data() : makePanel();
+    updateShape();
     const QRect f = frame(shownSize_);
     placedFrame_ = f;
-    panel->setGeometry(f);
+    panel->setPanelFrame(f);
     applyLevel();
-    updateShape();
     const bool reduced = reduceMotion();
     fade_.stop();
     fadeCompletion_ = nullptr;
@@ -240,23 +239,7 @@ WidgetPanel* FloatingWidgetController::makePanel()
     return panel_;
 }
 
-void FloatingWidgetController::applyLevel()
-{
-    const WidgetLevel level = settings_.widgetLevel();
-    const Qt::WindowFlags flags =
-        panelFlags | (level == WidgetLevel::floating ? Qt::WindowStaysOnTopHint : Qt::WindowStaysOnBottomHint);
-    if (panel_->windowFlags() != flags) {
-        if (QWindow* window = panel_->windowHandle()) {
-            // Changing the widget's flags would recreate (and hide) its window: change the
-            // native window's instead.
-            panel_->overrideWindowFlags(flags);
-            window->setFlags(flags);
-        } else {
-            panel_->setWindowFlags(flags);
-        }
-    }
-    hints_->apply(*panel_, level);
-}
+void FloatingWidgetController::applyLevel() { hints_->apply(*panel_, settings_.widgetLevel()); }
 
 void FloatingWidgetController::updateShape()
 {
@@ -268,15 +251,22 @@ void FloatingWidgetController::updateShape()
         view_->setCompositing(compositing);
     }
     if (compositing) {
+        // The panel casts its shadow in a margin of its window; clicks there reach the
+        // window below.
+        const bool dark = appearance_ && appearance_->current().colorScheme == Platform::ColorScheme::dark;
+        panel_->setShadow(PanelShadow::shadows(dark), skins_.cornerRadius);
         if (!panel_->mask().isEmpty()) {
             panel_->clearMask();
         }
+        hints_->setShadowMargins(*panel_, panel_->shadowMargins(),
+                                 PanelShadow::region(panel_->panelRect(), skins_.cornerRadius));
         return;
     }
-    // No compositing manager: transparent pixels would show black, so the window's shape is
-    // cut to the rounded panel instead.
-    const QPainterPath shape = corla::continuousRoundedRect(QRectF(panel_->rect()), skins_.cornerRadius);
-    panel_->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    // No compositing manager: transparent pixels would show black, so there is no shadow and
+    // the window's shape is cut to the rounded panel instead.
+    panel_->setShadow({}, skins_.cornerRadius);
+    panel_->setMask(PanelShadow::region(panel_->rect(), skins_.cornerRadius));
+    hints_->setShadowMargins(*panel_, QMargins(), QRegion());
 }
 
 QRect FloatingWidgetController::frame(WidgetSize size) const
@@ -312,7 +302,7 @@ void FloatingWidgetController::screenParametersChanged()
     }
     placedFrame_ = f;
     frameSpring_.finish();
-    panel_->setGeometry(f);
+    panel_->setPanelFrame(f);
 }
 
 void FloatingWidgetController::dragStarted() { frameSpring_.interrupt(); }
@@ -322,7 +312,7 @@ void FloatingWidgetController::dragEnded()
     if (!panel_) {
         return;
     }
-    const QRect current = panel_->geometry();
+    const QRect current = panel_->panelFrame();
     const QRect f = whole(WidgetPlacement::clampedFrame(QRectF(current), visibleScreenFrames()));
     placedFrame_ = f;
     settings_.setWidgetPosition(AppSettings::Point{static_cast<double>(f.x()), static_cast<double>(f.y())});
@@ -339,14 +329,15 @@ void FloatingWidgetController::setFrame(const QRect& f, bool animated)
     if (animated && !reduceMotion()) {
         frameSpring_.stop();
         if (panel_->isVisible()) {
-            frameSpring_.animate(panel_, f, nullptr);
+            // The window moves with the panel; its shadow margin stays the same throughout.
+            frameSpring_.animate(panel_, panel_->windowFrame(f), nullptr);
         } else {
-            panel_->setGeometry(f);
+            panel_->setPanelFrame(f);
         }
         return;
     }
     frameSpring_.finish();
-    panel_->setGeometry(f);
+    panel_->setPanelFrame(f);
 }
 
 void FloatingWidgetController::handleClick(int count)

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -94,11 +95,44 @@ struct StateAtoms {
     }
 };
 
+// ICCCM `WM_HINTS`: nine 32-bit fields, the first a mask of those present.
+constexpr std::uint32_t wmHintsFields = 9;
+constexpr std::uint32_t windowGroupHint = 1U << 6;
+constexpr std::size_t windowGroupField = 8;
+
+// Takes the window out of the application's window group. xfwm4 raises a utility window of a
+// group with every window of that group, so a panel kept below other windows rose above the
+// application's own dashboard whenever that was activated (other programs' windows stayed
+// above it). xfwm4 reads the group only when it takes a window on, so this is done before the
+// map; Qt reads the hints back from the server before it changes them, so it keeps this.
+void leaveWindowGroup(xcb_connection_t* c, xcb_window_t window)
+{
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, wmHintsFields), nullptr),
+        &std::free);
+    if (!reply || reply->format != 32 || reply->type != XCB_ATOM_WM_HINTS) {
+        return;
+    }
+    std::array<std::uint32_t, wmHintsFields> hints{};
+    const auto length = std::min<std::size_t>(static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / 4,
+                                              hints.size());
+    std::memcpy(hints.data(), xcb_get_property_value(reply.get()), length * 4);
+    if ((hints[0] & windowGroupHint) == 0) {
+        return;
+    }
+    hints[0] &= ~windowGroupHint;
+    hints[windowGroupField] = XCB_WINDOW_NONE;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                        static_cast<std::uint32_t>(hints.size()), hints.data());
+}
+
 // Before the window is mapped the property is ours to write; Qt merges its own states into
 // what it finds when it maps the window, and the window manager reads it when it takes the
 // window on.
 void writeStates(xcb_connection_t* c, xcb_window_t window, const StateAtoms& a)
 {
+    leaveWindowGroup(c, window);
     std::vector<xcb_atom_t> states;
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, window, a.netWmState, XCB_ATOM_ATOM, 0, 1024), nullptr),
@@ -132,6 +166,27 @@ void requestStates(xcb_connection_t* c, xcb_window_t window, const StateAtoms& a
     sendToRoot(c, window, root, a.netWmDesktop, {allDesktops, normalApplication, 0, 0, 0});
 }
 
+// Where the window takes pointer input (empty: everywhere).
+void setInputShape(xcb_connection_t* c, xcb_window_t window, const QRegion& input)
+{
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
+    if (!shape || !shape->present) {
+        return;
+    }
+    if (input.isEmpty()) {
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0, 0, XCB_PIXMAP_NONE);
+        return;
+    }
+    std::vector<xcb_rectangle_t> rectangles;
+    rectangles.reserve(static_cast<std::size_t>(input.rectCount()));
+    for (const QRect& r : input) {
+        rectangles.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
+                              static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height())});
+    }
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                         static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
+}
+
 } // namespace
 
 SystemPanelWindowHints::SystemPanelWindowHints()
@@ -155,6 +210,19 @@ void SystemPanelWindowHints::apply(QWidget& panel, CorlaEngine::WidgetLevel leve
     level_ = level;
     xcb_connection_t* c = corla::widgets::X11::connection();
     if (!c) {
+        const Qt::WindowFlags kept = panel.windowFlags() & ~(Qt::WindowStaysOnTopHint | Qt::WindowStaysOnBottomHint);
+        const Qt::WindowFlags flags =
+            kept | (level == CorlaEngine::WidgetLevel::floating ? Qt::WindowStaysOnTopHint : Qt::WindowStaysOnBottomHint);
+        if (panel.windowFlags() != flags) {
+            if (QWindow* window = panel.windowHandle()) {
+                // Changing the widget's flags would recreate (and hide) its window: change the
+                // native window's instead.
+                panel.overrideWindowFlags(flags);
+                window->setFlags(flags);
+            } else {
+                panel.setWindowFlags(flags);
+            }
+        }
         return;
     }
     const xcb_window_t window = windowOf(panel);
@@ -194,10 +262,40 @@ bool SystemPanelWindowHints::nativeEventFilter(const QByteArray& eventType, void
         toldWindow_ = change->window;
         if (xcb_connection_t* c = corla::widgets::X11::connection()) {
             requestStates(c, change->window, StateAtoms(c, level_));
+            // xfwm4 gives the frame it puts around the window the window's input shape only
+            // when told of a change (a shape set before the map leaves the whole frame taking
+            // clicks, shadow margin included): set it once more now that the window is managed.
+            if (!input_.isEmpty()) {
+                setInputShape(c, change->window, input_);
+            }
             xcb_flush(c);
         }
     }
     return false;
+}
+
+void SystemPanelWindowHints::setShadowMargins(QWidget& panel, const QMargins& margins, const QRegion& input)
+{
+    xcb_connection_t* c = corla::widgets::X11::connection();
+    if (!c) {
+        return;
+    }
+    const xcb_window_t window = windowOf(panel);
+    // What a window that draws its own shadow tells the window manager (GTK's client-side
+    // frames do it): xfwm4 otherwise pushes the whole window, shadow and all, inside the
+    // screen, and the panel leaves the place it was put at.
+    const xcb_atom_t frameExtents = atom(c, "_GTK_FRAME_EXTENTS");
+    if (margins.isNull()) {
+        xcb_delete_property(c, window, frameExtents);
+    } else {
+        const std::array<std::uint32_t, 4> extents{
+            static_cast<std::uint32_t>(margins.left()), static_cast<std::uint32_t>(margins.right()),
+            static_cast<std::uint32_t>(margins.top()), static_cast<std::uint32_t>(margins.bottom())};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, frameExtents, XCB_ATOM_CARDINAL, 32, 4, extents.data());
+    }
+    input_ = input;
+    setInputShape(c, window, input);
+    xcb_flush(c);
 }
 
 bool SystemPanelWindowHints::isCompositing() const

@@ -3,7 +3,9 @@
 #include "CorlaEngine/Settings/WidgetLevel.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QMargins>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <cstdint>
@@ -20,16 +22,24 @@ public:
     virtual void apply(QWidget& panel, CorlaEngine::WidgetLevel level) = 0;
     /// Whether translucent pixels reach the screen (false: cut the shape instead).
     virtual bool isCompositing() const = 0;
+    /// Tells the window system that `margins` of the panel's window hold its shadow: the
+    /// window manager places and fits the window by the panel inside them, and the window
+    /// takes clicks only in `input` (its own coordinates; elsewhere they reach the window
+    /// below). No margins and an empty region: the whole window is the panel.
+    virtual void setShadowMargins(QWidget& panel, const QMargins& margins, const QRegion& input) = 0;
 };
 
 /// The X11 form (EWMH `_NET_WM_STATE` and `_NET_WM_DESKTOP`, the `_NET_WM_CM_S<screen>`
-/// selection), through Qt's own xcb connection. On another platform it does nothing and
-/// reports compositing (Wayland always composites).
+/// selection, GTK's `_GTK_FRAME_EXTENTS` and the SHAPE extension's input shape), through
+/// Qt's own xcb connection. On another platform it sets Qt's stay-on-top or stay-on-bottom
+/// flag for the level and reports compositing (Wayland always composites).
 ///
-/// Qt's xcb plugin replaces the panel's X window at the next show after a change of the
-/// stay-on-top flags, and a window manager drops the states of a window it no longer
-/// manages. So the states are written to the window before it is mapped, and asked for again
-/// whenever the window manager takes on a window of the panel (it sets `WM_STATE` on it).
+/// On X11 the level is the EWMH state alone: Qt's stay-on-top and stay-on-bottom flags are
+/// never set, because Qt's xcb plugin replaces the panel's X window at the next show after
+/// they change, with a fresh `WM_HINTS` that puts it back in the application's window group
+/// (see `apply`). A window manager drops the states of a window it no longer manages, so the
+/// states are written to the window before it is mapped, and asked for again whenever the
+/// window manager takes the window on (it sets `WM_STATE` on it).
 class SystemPanelWindowHints final : public PanelWindowHints, private QAbstractNativeEventFilter {
 public:
     SystemPanelWindowHints();
@@ -39,6 +49,7 @@ public:
 
     void apply(QWidget& panel, CorlaEngine::WidgetLevel level) override;
     bool isCompositing() const override;
+    void setShadowMargins(QWidget& panel, const QMargins& margins, const QRegion& input) override;
 
 private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -49,6 +60,8 @@ private:
     /// managed since it was last withdrawn).
     std::uint32_t toldWindow_ = 0;
     std::uint32_t wmState_ = 0;
+    /// Where the window takes clicks (empty: everywhere).
+    QRegion input_;
 };
 
 /// Records what it was told (tests).
@@ -60,10 +73,17 @@ public:
         ++applied;
     }
     bool isCompositing() const override { return compositing; }
+    void setShadowMargins(QWidget&, const QMargins& margins, const QRegion& input) override
+    {
+        shadowMargins = margins;
+        inputRegion = input;
+    }
 
     bool compositing = true;
     CorlaEngine::WidgetLevel lastLevel = CorlaEngine::WidgetLevel::floating;
     int applied = 0;
+    QMargins shadowMargins;
+    QRegion inputRegion;
 };
 
 } // namespace FeatureWidget

@@ -1,8 +1,14 @@
 #include "FeatureWidget/Controller/WidgetPanel.h"
 
+#include "CorlaDesign/Foundation/ContinuousCorners.h"
+#include "CorlaDesign/Foundation/Surfaces.h"
+#include "FeatureWidget/Controller/PanelShadow.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QStyleHints>
 
 #include <cmath>
@@ -26,12 +32,59 @@ WidgetPanel::WidgetPanel(QWidget* content)
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Glucose"));
     content_->setParent(this);
-    content_->setGeometry(rect());
+    content_->setGeometry(panelRect());
+}
+
+void WidgetPanel::setShadow(std::vector<corla::Corla::Shadow> shadows, double cornerRadius)
+{
+    if (shadows == shadows_ && cornerRadius == cornerRadius_) {
+        return;
+    }
+    const QRect panel = panelFrame();
+    shadows_ = std::move(shadows);
+    cornerRadius_ = cornerRadius;
+    shadowImage_ = QImage();
+    const QMargins margins = PanelShadow::margins(shadows_);
+    if (margins != margins_) {
+        margins_ = margins;
+        setGeometry(windowFrame(panel));
+        content_->setGeometry(panelRect());
+    }
+    update();
+}
+
+void WidgetPanel::paintEvent(QPaintEvent* event)
+{
+    if (shadows_.empty() || margins_.isNull()) {
+        return;
+    }
+    // The content covers the panel: only a repaint that reaches into the margin draws here.
+    if (QRegion(rect()).subtracted(QRegion(panelRect())).intersected(event->region()).isEmpty()) {
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (shadowImage_.size() != pixels) {
+        shadowImage_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        shadowImage_.setDevicePixelRatio(ratio);
+        shadowImage_.fill(Qt::transparent);
+        QPainter p(&shadowImage_);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath shape = corla::continuousRoundedRect(QRectF(panelRect()), cornerRadius_);
+        corla::paintShadows(p, shape, shadows_);
+        // Nothing under the panel: a translucent skin shows the desktop through it, not a
+        // shadow.
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.fillPath(shape, Qt::transparent);
+    }
+    QPainter p(this);
+    p.setClipRegion(event->region());
+    p.drawImage(QPoint(0, 0), shadowImage_);
 }
 
 void WidgetPanel::resizeEvent(QResizeEvent* event)
 {
-    content_->setGeometry(rect());
+    content_->setGeometry(panelRect());
     QWidget::resizeEvent(event);
     if (onResize) {
         onResize();

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "CorlaDesign/Foundation/Tokens.h"
+
+#include <QImage>
+#include <QMargins>
 #include <QPointF>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace FeatureWidget {
 
@@ -12,6 +17,10 @@ namespace FeatureWidget {
 /// presses into clicks (with their count) and drags (from 3 points of movement); the hosted
 /// view never sees a left press. Right clicks and Control-clicks open the hosted view's
 /// context menu. Created only by the controller.
+///
+/// The window may be larger than the panel: a margin around it carries the panel's shadow.
+/// Whoever places the panel works with `panelFrame()`; the window's geometry is the panel
+/// frame plus `shadowMargins()`.
 class WidgetPanel final : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +44,18 @@ public:
     explicit WidgetPanel(QWidget* content);
 
     QWidget* content() const { return content_; }
+
+    /// Casts `shadows` around the panel's rounded shape (corner radius `cornerRadius`) in a
+    /// margin of the window; none: no margin. The panel keeps its place on screen.
+    void setShadow(std::vector<corla::Corla::Shadow> shadows, double cornerRadius);
+    QMargins shadowMargins() const { return margins_; }
+    /// The panel on screen, without the shadow's margin.
+    QRect panelFrame() const { return geometry().marginsRemoved(margins_); }
+    /// The panel inside its window.
+    QRect panelRect() const { return rect().marginsRemoved(margins_); }
+    /// The window's frame for a panel at `panel`.
+    QRect windowFrame(const QRect& panel) const { return panel.marginsAdded(margins_); }
+    void setPanelFrame(const QRect& panel) { setGeometry(windowFrame(panel)); }
     bool isPressed() const { return press_.has_value(); }
     bool isDragging() const { return dragging_; }
 
@@ -50,6 +71,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -61,6 +83,12 @@ private:
     bool handlePress(QMouseEvent* event);
 
     QWidget* content_;
+    std::vector<corla::Corla::Shadow> shadows_;
+    double cornerRadius_ = 0;
+    QMargins margins_;
+    /// The shadow as drawn for the current size (the content repaints often; the blur
+    /// is made once per size).
+    QImage shadowImage_;
     std::optional<Press> press_;
     bool dragging_ = false;
     int clickCount_ = 0;

@@ -19,6 +19,9 @@ QPointF saved(const CorlaEngine::AppSettings& settings)
     return p ? QPointF(p->x, p->y) : QPointF(-1, -1);
 }
 
+// Drops the panel (not its window, which may carry a shadow around it) at `topLeft`.
+void putPanel(WidgetPanel& panel, QPoint topLeft) { panel.setPanelFrame(QRect(topLeft, panel.panelFrame().size())); }
+
 } // namespace
 
 TEST(FloatingWidgetController, StartsHiddenWithoutAPanelAndShowsAtTheCorner)
@@ -30,7 +33,7 @@ TEST(FloatingWidgetController, StartsHiddenWithoutAPanelAndShowsAtTheCorner)
     rig.settle();
     ASSERT_NE(rig.controller->panel(), nullptr);
     EXPECT_TRUE(rig.controller->panel()->isVisible());
-    EXPECT_EQ(rig.controller->panel()->geometry(), QRect(1250, 45, 170, 170));
+    EXPECT_EQ(rig.controller->panel()->panelFrame(), QRect(1250, 45, 170, 170));
     // It fades in over 0.22 s.
     EXPECT_EQ(rig.controller->fadeAnimation().duration(), 220);
     EXPECT_EQ(rig.controller->fadeAnimation().endValue().toDouble(), 1.0);
@@ -78,7 +81,6 @@ TEST(FloatingWidgetController, LevelAndSizeFollowTheSettingsWhileHidden)
     rig.h.settings->setWidgetLevel(WidgetLevel::desktop);
     rig.settle();
     EXPECT_EQ(rig.hints->lastLevel, WidgetLevel::desktop);
-    EXPECT_TRUE(rig.controller->panel()->windowFlags() & Qt::WindowStaysOnBottomHint);
 
     // The size changes while hidden: the saved place moves (top-right corner kept), and the
     // next show uses it.
@@ -87,7 +89,7 @@ TEST(FloatingWidgetController, LevelAndSizeFollowTheSettingsWhileHidden)
     EXPECT_EQ(saved(*rig.h.settings), QPointF(1056, 45));
     rig.h.settings->setShowsFloatingWidget(true);
     rig.settle();
-    EXPECT_EQ(rig.controller->panel()->geometry(), QRect(1056, 45, 364, 170));
+    EXPECT_EQ(rig.controller->panel()->panelFrame(), QRect(1056, 45, 364, 170));
     EXPECT_EQ(rig.hints->lastLevel, WidgetLevel::desktop);
 }
 
@@ -96,40 +98,42 @@ TEST(FloatingWidgetController, DropsAreFittedAndSaved)
     WidgetRig rig;
     WidgetPanel& panel = *rig.controller->panel();
     // Dropped inside: saved where it is, not moved.
-    panel.move(300, 200);
+    putPanel(panel, QPoint(300, 200));
     rig.controller->dragEnded();
     EXPECT_EQ(saved(*rig.h.settings), QPointF(300, 200));
-    EXPECT_EQ(panel.pos(), QPoint(300, 200));
+    EXPECT_EQ(panel.panelFrame().topLeft(), QPoint(300, 200));
     // Dropped half off the right edge: back inside (at once under Reduce Motion), saved there.
-    panel.move(1400, 200);
+    // The panel is fitted, not its shadow, which may reach off the screen.
+    putPanel(panel, QPoint(1400, 200));
     rig.controller->dragEnded();
-    EXPECT_EQ(panel.pos(), QPoint(1270, 200));
+    EXPECT_EQ(panel.panelFrame().topLeft(), QPoint(1270, 200));
     EXPECT_EQ(saved(*rig.h.settings), QPointF(1270, 200));
+    EXPECT_GT(panel.geometry().right(), 1439);
 }
 
 // The saved place survives a restart and a screen that is gone.
 TEST(FloatingWidgetController, SavedPlaceAcrossRestartsAndScreens)
 {
     WidgetRig rig(true, true, {QRectF(0, 25, 1440, 875), QRectF(1440, 0, 1920, 1080)});
-    rig.controller->panel()->move(2000, 300);
+    putPanel(*rig.controller->panel(), QPoint(2000, 300));
     rig.controller->dragEnded();
     EXPECT_EQ(saved(*rig.h.settings), QPointF(2000, 300));
 
     // A restart with the second screen attached: the same place.
     rig.make({QRectF(0, 25, 1440, 875), QRectF(1440, 0, 1920, 1080)});
-    EXPECT_EQ(rig.controller->panel()->pos(), QPoint(2000, 300));
+    EXPECT_EQ(rig.controller->panel()->panelFrame().topLeft(), QPoint(2000, 300));
 
     // The screen goes away: the panel moves onto the one left; the saved place stays.
     rig.screens->set({QRectF(0, 25, 1440, 875)});
-    EXPECT_EQ(rig.controller->panel()->pos(), QPoint(1270, 300));
+    EXPECT_EQ(rig.controller->panel()->panelFrame().topLeft(), QPoint(1270, 300));
     EXPECT_EQ(saved(*rig.h.settings), QPointF(2000, 300));
     // It comes back: so does the panel.
     rig.screens->set({QRectF(0, 25, 1440, 875), QRectF(1440, 0, 1920, 1080)});
-    EXPECT_EQ(rig.controller->panel()->pos(), QPoint(2000, 300));
+    EXPECT_EQ(rig.controller->panel()->panelFrame().topLeft(), QPoint(2000, 300));
 
     // A restart without that screen: shown on a visible screen.
     rig.make({QRectF(0, 25, 1440, 875)});
-    EXPECT_EQ(rig.controller->panel()->pos(), QPoint(1270, 300));
+    EXPECT_EQ(rig.controller->panel()->panelFrame().topLeft(), QPoint(1270, 300));
 }
 
 TEST(FloatingWidgetController, ScreenChangeDuringASpringFinishesIt)
@@ -141,20 +145,69 @@ TEST(FloatingWidgetController, ScreenChangeDuringASpringFinishesIt)
     ASSERT_TRUE(rig.controller->frameSpring().isRunning());
     rig.screens->set({QRectF(0, 0, 1000, 700)});
     EXPECT_FALSE(rig.controller->frameSpring().isRunning());
-    EXPECT_EQ(rig.controller->panel()->geometry(), QRect(636, 45, 364, 170));
+    EXPECT_EQ(rig.controller->panel()->panelFrame(), QRect(636, 45, 364, 170));
 }
 
-TEST(FloatingWidgetController, NoCompositorCutsTheCorners)
+// With a compositing manager the panel casts its shadow in a margin of its window, which
+// takes no clicks; without one there is no margin and the window's shape is cut to the
+// rounded panel. The panel stays where it is whichever comes and goes.
+TEST(FloatingWidgetController, ShadowWithACompositorCutCornersWithout)
 {
     WidgetRig rig;
-    EXPECT_TRUE(rig.controller->panel()->mask().isEmpty());
-    rig.hints->compositing = false;
-    rig.screens->set({QRectF(0, 25, 1440, 875)});
-    const QRegion mask = rig.controller->panel()->mask();
-    ASSERT_FALSE(mask.isEmpty());
-    EXPECT_FALSE(mask.contains(QPoint(1, 1)));
-    EXPECT_TRUE(mask.contains(QPoint(85, 85)));
-    EXPECT_TRUE(mask.contains(QPoint(85, 1)));
+    WidgetPanel& panel = *rig.controller->panel();
+    const QRect placed = panel.panelFrame();
+    EXPECT_EQ(placed, QRect(1250, 45, 170, 170));
+    for (const bool compositing : {true, false, true}) {
+        SCOPED_TRACE(compositing);
+        rig.hints->compositing = compositing;
+        rig.screens->set({QRectF(0, 25, 1440, 875)});
+        EXPECT_EQ(panel.panelFrame(), placed);
+        EXPECT_EQ(panel.geometry(), placed.marginsAdded(panel.shadowMargins()));
+        EXPECT_EQ(panel.content()->geometry(), panel.panelRect());
+        const QRect inside = panel.panelRect();
+        if (compositing) {
+            const QMargins m = panel.shadowMargins();
+            EXPECT_GT(m.left(), 0);
+            EXPECT_EQ(m.left(), m.right());
+            EXPECT_GT(m.bottom(), m.top()) << "the shadow falls downwards";
+            EXPECT_TRUE(panel.mask().isEmpty());
+            EXPECT_EQ(rig.hints->shadowMargins, m) << "the window manager is told";
+            const QRegion input = rig.hints->inputRegion;
+            EXPECT_EQ(input.boundingRect(), inside);
+            EXPECT_TRUE(input.contains(inside.center()));
+            EXPECT_FALSE(input.contains(inside.topLeft() + QPoint(1, 1))) << "a rounded corner";
+        } else {
+            EXPECT_TRUE(panel.shadowMargins().isNull());
+            EXPECT_TRUE(rig.hints->shadowMargins.isNull());
+            EXPECT_TRUE(rig.hints->inputRegion.isEmpty()) << "the whole (cut) window takes clicks";
+            const QRegion mask = panel.mask();
+            ASSERT_FALSE(mask.isEmpty());
+            EXPECT_FALSE(mask.contains(QPoint(1, 1)));
+            EXPECT_TRUE(mask.contains(QPoint(85, 85)));
+            EXPECT_TRUE(mask.contains(QPoint(85, 1)));
+        }
+    }
+}
+
+// The shadow darkens what lies around the panel, most below it, and nothing under the panel
+// (a translucent skin shows the desktop through it) or beyond the margin.
+TEST(FloatingWidgetController, TheShadowFallsAroundThePanelOnly)
+{
+    WidgetRig rig;
+    WidgetPanel& panel = *rig.controller->panel();
+    panel.content()->hide();
+    QImage onWhite(panel.size(), QImage::Format_RGB32);
+    onWhite.fill(Qt::white);
+    panel.render(&onWhite, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    const QRect inside = panel.panelRect();
+    const auto grey = [&onWhite](QPoint p) { return qGray(onWhite.pixel(p)); };
+    const int belowPanel = grey(QPoint(inside.center().x(), inside.bottom() + 6));
+    const int abovePanel = grey(QPoint(inside.center().x(), inside.top() - 6));
+    EXPECT_LT(belowPanel, 245);
+    EXPECT_LT(belowPanel, abovePanel);
+    EXPECT_EQ(grey(inside.center()), 255);
+    EXPECT_EQ(grey(QPoint(inside.center().x(), 0)), 255);
+    EXPECT_EQ(grey(QPoint(0, 0)), 255);
 }
 
 // A close from the window manager hides the widget through its setting, so the setting and

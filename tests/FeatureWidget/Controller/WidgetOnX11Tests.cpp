@@ -1,34 +1,54 @@
-// The panel on a real X server with a real EWMH window manager: Xvfb and openbox. The test
+// The panel on a real X server under real EWMH window managers: Xvfb with openbox (no
+// compositing manager), and with xfwm4 and its compositor on (XFCE's). For each, the test
 // starts both and runs its second half in a child process of this program on that display
-// (the test program itself draws on the offscreen platform). Skipped where Xvfb or openbox
-// is not installed.
+// (the test program itself draws on the offscreen platform). A window manager that is not
+// installed is skipped.
 #include "WidgetRig.h"
 
 #include "TestSupport/VirtualDesktop.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPalette>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 #include <QtGui/qguiapplication_platform.h>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <memory>
+#include <vector>
 
 using namespace WidgetTest;
 
 namespace {
 
 const char* childVariable = "QB_WIDGET_X11_CHILD";
+
+// A window manager the widget is tried under.
+struct WindowManager {
+    TestSupport::VirtualDesktop::WindowManager kind;
+    const char* program;
+    // Whether it runs a compositing manager (the panel then casts its own shadow).
+    bool composites;
+};
+
+const std::array<WindowManager, 2> windowManagers{{
+    {TestSupport::VirtualDesktop::WindowManager::openbox, "openbox", false},
+    {TestSupport::VirtualDesktop::WindowManager::xfwm4, "xfwm4", true},
+}};
 
 QString xprop(WId window, const QStringList& names)
 {
@@ -60,6 +80,27 @@ xcb_connection_t* connection()
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }
 
+// Whether a compositing manager holds the screen's selection, asked over a connection of its
+// own (the test program itself is on the offscreen platform).
+bool compositorRuns(const QString& display)
+{
+    xcb_connection_t* c = xcb_connect(display.toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const char* name = "_NET_WM_CM_S0";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> selection(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
+        &std::free);
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        selection ? xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection->atom), nullptr) : nullptr,
+        &std::free);
+    const bool runs = owner && owner->owner != XCB_WINDOW_NONE;
+    xcb_disconnect(c);
+    return runs;
+}
+
 xcb_atom_t atom(const char* name)
 {
     xcb_connection_t* c = connection();
@@ -86,6 +127,91 @@ void askWindowManager(const char* message, xcb_window_t window, std::array<std::
     xcb_flush(c);
 }
 
+// A window list the window manager keeps on the root window.
+std::vector<xcb_window_t> rootWindows(const char* property)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom(property), XCB_ATOM_WINDOW, 0, 1024), nullptr),
+        &std::free);
+    if (!reply || reply->format != 32) {
+        return {};
+    }
+    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    return {ids, ids + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+// The window manager's stacking order of its clients, bottom first.
+std::vector<xcb_window_t> stacking() { return rootWindows("_NET_CLIENT_LIST_STACKING"); }
+
+xcb_window_t activeWindow()
+{
+    const std::vector<xcb_window_t> active = rootWindows("_NET_ACTIVE_WINDOW");
+    return active.empty() ? static_cast<xcb_window_t>(XCB_WINDOW_NONE) : active.front();
+}
+
+QString windowName(xcb_window_t window)
+{
+    xcb_connection_t* c = connection();
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256), nullptr),
+        &std::free);
+    if (!reply) {
+        return {};
+    }
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                             xcb_get_property_value_length(reply.get()));
+}
+
+// The stacking list as the failure message shows it: names, bottom first.
+std::string describe(const std::vector<xcb_window_t>& windows)
+{
+    QStringList names;
+    for (const xcb_window_t w : windows) {
+        names << QStringLiteral("\"%1\"(0x%2)").arg(windowName(w)).arg(w, 0, 16);
+    }
+    return names.join(u' ').toStdString();
+}
+
+// Where the panel's window takes clicks (the SHAPE extension's input shape).
+QRegion inputShape(WId window)
+{
+    xcb_connection_t* c = connection();
+    std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> reply(
+        xcb_shape_get_rectangles_reply(
+            c, xcb_shape_get_rectangles(c, static_cast<xcb_window_t>(window), XCB_SHAPE_SK_INPUT), nullptr),
+        &std::free);
+    QRegion region;
+    if (reply) {
+        const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(reply.get());
+        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i) {
+            region += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
+        }
+    }
+    return region;
+}
+
+// The windows under the pointer at `at` (root coordinates), from the top-level down, as the
+// X server picks them for a click (input shapes included).
+std::vector<xcb_window_t> windowsUnder(QPoint at)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_warp_pointer(c, XCB_WINDOW_NONE, root, 0, 0, 0, 0, static_cast<std::int16_t>(at.x()),
+                     static_cast<std::int16_t>(at.y()));
+    std::vector<xcb_window_t> chain;
+    for (xcb_window_t w = root; w != XCB_WINDOW_NONE;) {
+        std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+            xcb_query_pointer_reply(c, xcb_query_pointer(c, w), nullptr), &std::free);
+        w = reply ? reply->child : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+        if (w != XCB_WINDOW_NONE) {
+            chain.push_back(w);
+        }
+    }
+    return chain;
+}
+
 QString rootProperty(const char* name)
 {
     QProcess p;
@@ -109,15 +235,38 @@ bool waitFor(const std::function<bool()>& done, int ms = 30'000) { return TestSu
 
 TEST(WidgetOnX11, RealWindowUnderAWindowManager)
 {
-    if (const QString missing = TestSupport::VirtualDesktop::missing(TestSupport::VirtualDesktop::WindowManager::openbox);
-        !missing.isEmpty()) {
-        GTEST_SKIP() << missing.toStdString() << " is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("xlogo")).isEmpty()) {
+        GTEST_SKIP() << "xlogo is not installed";
     }
-    TestSupport::VirtualDesktop desktop;
-    ASSERT_TRUE(desktop.start(TestSupport::VirtualDesktop::WindowManager::openbox)) << qPrintable(desktop.why());
-    const auto [exitCode, output] = desktop.runChild(QStringLiteral("WidgetOnX11Child.*"), childVariable);
-    EXPECT_EQ(exitCode, 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    int tried = 0;
+    for (const WindowManager& manager : windowManagers) {
+        if (const QString missing = TestSupport::VirtualDesktop::missing(manager.kind); !missing.isEmpty()) {
+            std::cout << "(" << missing.toStdString() << " is not installed: " << manager.program << " not tried)\n";
+            continue;
+        }
+        SCOPED_TRACE(manager.program);
+        ++tried;
+        TestSupport::VirtualDesktop desktop;
+        ASSERT_TRUE(desktop.start(manager.kind)) << qPrintable(desktop.why());
+        // A compositing window manager also takes the compositing selection, which the panel
+        // asks for once, when it is shown.
+        ASSERT_TRUE(!manager.composites || waitFor([&] { return compositorRuns(desktop.display()); }, 60'000))
+            << manager.program << " never took the compositing selection";
+        QProcessEnvironment which;
+        which.insert(childVariable, QString::fromLatin1(manager.program));
+        const auto [exitCode, output] = desktop.runChild(QStringLiteral("WidgetOnX11Child.*"), childVariable, which);
+        // The stacking orders seen, for the record.
+        for (const QString& line : output.split(u'\n')) {
+            if (line.startsWith(QLatin1String(manager.program) + QLatin1String(", "))) {
+                std::cout << line.toStdString() << "\n";
+            }
+        }
+        EXPECT_EQ(exitCode, 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    }
+    if (tried == 0) {
+        GTEST_SKIP() << "neither openbox nor xfwm4 is installed";
+    }
 }
 
 TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
@@ -125,6 +274,10 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
     if (qEnvironmentVariableIsEmpty(childVariable)) {
         GTEST_SKIP() << "runs inside WidgetOnX11.RealWindowUnderAWindowManager";
     }
+    const QString managerName = qEnvironmentVariable(childVariable);
+    const auto manager = std::find_if(windowManagers.begin(), windowManagers.end(),
+                                      [&](const WindowManager& m) { return managerName == QLatin1String(m.program); });
+    ASSERT_NE(manager, windowManagers.end()) << managerName.toStdString();
     Harness h;
     h.store->applyFeed(feed(t0 - 60, 12));
     Platform::ManualAppearanceSource appearance(
@@ -148,8 +301,34 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
     EXPECT_TRUE(states.contains("_NET_WM_DESKTOP(CARDINAL) = 4294967295") || states.contains("_NET_WM_STATE_STICKY"))
         << states.toStdString();
     EXPECT_TRUE(states.contains("Client accepts input or input focus: False")) << states.toStdString();
-    // No compositing manager on this server: the corners are cut by the window's shape.
-    EXPECT_FALSE(panel->mask().isEmpty());
+    // Out of the application's window group, which xfwm4 raises as one.
+    EXPECT_FALSE(states.contains("group leader")) << states.toStdString();
+    const QMargins margins = panel->shadowMargins();
+    if (manager->composites) {
+        // The panel casts its shadow in a margin of its window, and takes clicks only on
+        // itself: the margin lets them through to the window below.
+        EXPECT_TRUE(panel->mask().isEmpty());
+        EXPECT_GT(margins.left(), 0);
+        EXPECT_GT(margins.bottom(), margins.top()) << "the shadow falls downwards";
+        const QRect inside = panel->panelRect();
+        const QRegion input = inputShape(xWindow(*panel));
+        EXPECT_EQ(input.boundingRect(), inside);
+        EXPECT_TRUE(input.contains(inside.center()));
+        EXPECT_FALSE(input.contains(inside.topLeft())) << "the rounded corner is not the panel";
+        EXPECT_FALSE(input.contains(QPoint(inside.center().x(), inside.bottom() + 5)));
+        EXPECT_TRUE(xprop(xWindow(*panel), {"_GTK_FRAME_EXTENTS"})
+                        .contains(QStringLiteral("= %1, %2, %3, %4")
+                                      .arg(margins.left())
+                                      .arg(margins.right())
+                                      .arg(margins.top())
+                                      .arg(margins.bottom())))
+            << xprop(xWindow(*panel), {"_GTK_FRAME_EXTENTS"}).toStdString();
+    } else {
+        // No compositing manager on this server: no shadow, and the corners are cut by the
+        // window's shape.
+        EXPECT_TRUE(margins.isNull());
+        EXPECT_FALSE(panel->mask().isEmpty());
+    }
 
     // Kept below other windows on the desktop level.
     h.settings->setWidgetLevel(CorlaEngine::WidgetLevel::desktop);
@@ -225,7 +404,12 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
     QTest::mouseMove(panel->windowHandle(), dragStart - panel->pos());
     for (int step = 1; step <= 10; ++step) {
         QTest::mouseMove(panel->windowHandle(), dragStart + QPoint(-20 * step, 10 * step) - panel->pos());
-        QCoreApplication::processEvents();
+        // The test's moves are given relative to the window, as the X server reports them:
+        // each waits until the window manager has moved the window and Qt has heard of it
+        // (a late notice of an earlier place would misplace the next move).
+        const QPoint at = before + QPoint(-20 * step, 10 * step);
+        EXPECT_TRUE(waitFor([&] { return serverPosition(xWindow(*panel)) == at && panel->pos() == at; }))
+            << "step " << step;
     }
     QTest::mouseRelease(panel->windowHandle(), Qt::LeftButton, {}, dragStart + QPoint(-200, 100) - panel->pos());
     const QPoint expected = before + QPoint(-200, 100);
@@ -233,14 +417,124 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
         << serverPosition(xWindow(*panel)).x() << "," << serverPosition(xWindow(*panel)).y();
     const auto savedPlace = h.settings->widgetPosition();
     ASSERT_TRUE(savedPlace);
-    EXPECT_EQ(QPoint(static_cast<int>(savedPlace->x), static_cast<int>(savedPlace->y)), expected);
+    // The saved place is the panel's, not its shadow's.
+    EXPECT_EQ(QPoint(static_cast<int>(savedPlace->x), static_cast<int>(savedPlace->y)),
+              expected + QPoint(margins.left(), margins.top()));
     EXPECT_EQ(controller->model().face(), WidgetFace::trend);
     EXPECT_EQ(dashboards, 0);
+
+    // The level holds against every ordinary window, the application's own (white, around
+    // the panel) and another program's, after any of them is activated.
+    QWidget dashboard;
+    dashboard.setWindowTitle(QStringLiteral("Dashboard"));
+    QPalette white = dashboard.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    dashboard.setPalette(white);
+    dashboard.setAutoFillBackground(true);
+    dashboard.setGeometry(QRect(panel->panelFrame().center() - QPoint(250, 150), QSize(500, 300)));
+    dashboard.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dashboard.windowHandle(), 30'000));
+    const auto dashboardWindow = static_cast<xcb_window_t>(dashboard.windowHandle()->winId());
+    QProcess otherProgram;
+    const QPoint otherAt = panel->panelFrame().topLeft() + QPoint(40, 40);
+    otherProgram.start(QStringLiteral("xlogo"),
+                       {"-geometry", QStringLiteral("300x200+%1+%2").arg(otherAt.x()).arg(otherAt.y())});
+    xcb_window_t otherWindow = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitFor([&] {
+        for (const xcb_window_t w : stacking()) {
+            if (windowName(w) == QLatin1String("xlogo")) {
+                otherWindow = w;
+            }
+        }
+        return otherWindow != XCB_WINDOW_NONE;
+    })) << describe(stacking());
+    const auto panelWindow = static_cast<xcb_window_t>(xWindow(*panel));
+    const auto holdsLevel = [&](CorlaEngine::WidgetLevel level) {
+        for (const xcb_window_t target : {dashboardWindow, otherWindow, dashboardWindow}) {
+            askWindowManager("_NET_ACTIVE_WINDOW", target, {2, XCB_CURRENT_TIME, 0, 0, 0});
+            // Once the window manager has activated and raised the target over the other
+            // ordinary window, the panel must be below (desktop) or above (floating) both.
+            std::vector<xcb_window_t> order;
+            const auto at = [&order](xcb_window_t w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+            const bool raised = waitFor([&] {
+                order = stacking();
+                const xcb_window_t other = target == dashboardWindow ? otherWindow : dashboardWindow;
+                return activeWindow() == target && at(target) > at(other)
+                       && at(target) < static_cast<std::ptrdiff_t>(order.size());
+            });
+            EXPECT_TRUE(raised) << windowName(target).toStdString() << " not activated: " << describe(order);
+            order = stacking();
+            const bool below = at(panelWindow) < at(dashboardWindow) && at(panelWindow) < at(otherWindow);
+            const bool above = at(panelWindow) > at(dashboardWindow) && at(panelWindow) > at(otherWindow)
+                               && at(panelWindow) < static_cast<std::ptrdiff_t>(order.size());
+            EXPECT_TRUE(level == CorlaEngine::WidgetLevel::desktop ? below : above)
+                << "after activating " << windowName(target).toStdString() << ": " << describe(order);
+            std::cout << manager->program << ", "
+                      << (level == CorlaEngine::WidgetLevel::desktop ? "desktop" : "floating") << ", after activating "
+                      << windowName(target).toStdString() << ": " << describe(order) << "\n";
+        }
+    };
+    ASSERT_EQ(h.settings->widgetLevel(), CorlaEngine::WidgetLevel::desktop);
+    holdsLevel(CorlaEngine::WidgetLevel::desktop);
+    h.settings->setWidgetLevel(CorlaEngine::WidgetLevel::floating);
+    EXPECT_TRUE(waitFor([&] { return statesAre("_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW"); }))
+        << xprop(xWindow(*panel), {"_NET_WM_STATE", "_NET_WM_DESKTOP"}).toStdString();
+    holdsLevel(CorlaEngine::WidgetLevel::floating);
+    // And again after a hide and show (the window is taken on afresh then).
+    hideAndShow();
+    EXPECT_TRUE(waitFor([&] { return statesAre("_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW"); }))
+        << xprop(xWindow(*panel), {"_NET_WM_STATE", "_NET_WM_DESKTOP"}).toStdString();
+    holdsLevel(CorlaEngine::WidgetLevel::floating);
+    h.settings->setWidgetLevel(CorlaEngine::WidgetLevel::desktop);
+    hideAndShow();
+    EXPECT_TRUE(waitFor([&] { return statesAre("_NET_WM_STATE_BELOW", "_NET_WM_STATE_ABOVE"); }))
+        << xprop(xWindow(*panel), {"_NET_WM_STATE", "_NET_WM_DESKTOP"}).toStdString();
+    holdsLevel(CorlaEngine::WidgetLevel::desktop);
+    otherProgram.terminate();
+    otherProgram.waitForFinished(5000);
+
+    // Kept on top over the white window for the pictures: a shadow falls on it only where
+    // a compositing manager shows it.
+    h.settings->setWidgetLevel(CorlaEngine::WidgetLevel::floating);
+    EXPECT_TRUE(waitFor([&] { return statesAre("_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW"); }));
+    askWindowManager("_NET_ACTIVE_WINDOW", dashboardWindow, {2, XCB_CURRENT_TIME, 0, 0, 0});
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == dashboardWindow; }));
+    const auto underPanel = [&](int below) {
+        QCoreApplication::processEvents();
+        // Where the X server has the panel.
+        const QRect f(serverPosition(xWindow(*panel)) + QPoint(margins.left(), margins.top()),
+                      panel->panelFrame().size());
+        const QImage shot = panel->screen()->grabWindow(0, f.center().x(), f.bottom() + below, 1, 1).toImage();
+        return shot.isNull() ? -1 : qGray(shot.pixel(0, 0));
+    };
+    if (manager->composites) {
+        EXPECT_TRUE(waitFor([&] { return underPanel(6) >= 0 && underPanel(6) < 245; })) << underPanel(6);
+        // A click on the shadow reaches the white window below, through the window manager's
+        // frame as well; one on the panel reaches the panel.
+        const QRect f(serverPosition(xWindow(*panel)) + QPoint(margins.left(), margins.top()),
+                      panel->panelFrame().size());
+        const auto hits = [](const std::vector<xcb_window_t>& chain, xcb_window_t w) {
+            return std::find(chain.begin(), chain.end(), w) != chain.end();
+        };
+        const QPoint onShadow(f.center().x(), f.bottom() + margins.bottom() / 2);
+        EXPECT_TRUE(waitFor([&] {
+            const auto chain = windowsUnder(onShadow);
+            return hits(chain, dashboardWindow) && !hits(chain, panelWindow);
+        })) << describe(windowsUnder(onShadow));
+        EXPECT_TRUE(hits(windowsUnder(f.center()), panelWindow)) << describe(windowsUnder(f.center()));
+    } else {
+        EXPECT_TRUE(waitFor([&] { return underPanel(6) == 255; })) << underPanel(6);
+    }
+    EXPECT_EQ(underPanel(margins.bottom() + 8), 255) << "white beyond the shadow";
 
     // The skin setting changes what the X server shows, live.
     const auto onScreen = [&] {
         QCoreApplication::processEvents();
-        return panel->screen()->grabWindow(xWindow(*panel)).toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect inside = panel->panelRect();
+        return panel->screen()
+            ->grabWindow(xWindow(*panel), inside.x(), inside.y(), inside.width(), inside.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     };
     const auto share = [](const QImage& a, const QImage& b) {
         if (a.size() != b.size() || a.isNull()) {
@@ -262,10 +556,10 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
         }
     };
     const QImage glass = onScreen();
-    screenshot(QStringLiteral("xvfb-openbox-widget.png"));
+    screenshot(QStringLiteral("xvfb-%1-widget.png").arg(managerName));
     h.settings->setWidgetSkin(CorlaEngine::WidgetSkin::lcd);
     EXPECT_TRUE(waitFor([&] { return !controller->view()->isAnimating() && share(onScreen(), glass) > 0.3; }));
-    screenshot(QStringLiteral("xvfb-openbox-widget-lcd.png"));
+    screenshot(QStringLiteral("xvfb-%1-widget-lcd.png").arg(managerName));
 
     // A restart: the panel comes back where it was left.
     controller.reset();
