@@ -131,15 +131,20 @@ struct RestoreHarness {
             source->release(FeedResult(std::unexpected(CorlaError::network("test over"))));
         }
     }
-    // An urgent low rings once and is snoozed for 30 minutes, and all of it is saved: what a
-    // restart inside the snooze finds. Returns the snooze's end.
-    double ringSnoozeAndSave()
+    // The store starts over the saved history and an urgent low rings once.
+    void ringOnce()
     {
         publishLow();
         persistence->open();
         store->start();
         waitUntil([this] { return !store->isRestoring() && urgentLows() > 0; });
         EXPECT_EQ(urgentLows(), 1);
+    }
+    // An urgent low rings once and is snoozed for 30 minutes, and all of it is saved: what a
+    // restart inside the snooze finds. Returns the snooze's end.
+    double ringSnoozeAndSave()
+    {
+        ringOnce();
         store->snooze(GlucoseAlertKind::urgentLow, 1800);
         EXPECT_TRUE(store->persistNow());
         return clock.now() + 1800;
@@ -567,10 +572,7 @@ TEST(GlucoseStoreRestore, AnEpisodeClosedWhileTheReadingsLoadStaysClosed)
 {
     RestoreHarness h({saved(minutes(t0 - 7200, 60))});
     h.settings->setSelectedPatientID("person-a");
-    h.publishLow();
-    h.persistence->open();
-    h.store->start();
-    waitUntil([&h] { return !h.store->isRestoring() && h.urgentLows() > 0; });
+    h.ringOnce();
     ASSERT_EQ(h.urgentLows(), 1);
     ASSERT_TRUE(h.store->persistNow());
 
@@ -610,10 +612,7 @@ TEST(GlucoseStoreRestore, NothingIsSentOrRungAgainBeforeTheSavedAlertStateIsAppl
 {
     RestoreHarness h({saved(minutes(t0 - 7200, 60))});
     h.settings->setSelectedPatientID("person-a");
-    h.publishLow();
-    h.persistence->open();
-    h.store->start();
-    waitUntil([&h] { return !h.store->isRestoring() && h.urgentLows() > 0; });
+    h.ringOnce();
     ASSERT_EQ(h.urgentLows(), 1);
     ASSERT_TRUE(h.store->persistNow());
 
