@@ -109,7 +109,7 @@ TEST(AlertNotifications, TextsGoOutWithoutTheWordJoiner)
         const GlucoseAlert alerted("low.100", Kind::low, AlertText::glucoseTitle(Kind::low), c.body, std::nullopt,
                                    std::nullopt, Level::timeSensitive, 160, 100, false, std::string("Ada"));
         const NotificationContent sent = content(alerted, std::nullopt);
-        EXPECT_EQ(sent.body, QString::fromUtf8(c.sent));
+        EXPECT_EQ(sent.body.toStdString(), c.sent);
         EXPECT_EQ(sent.title, "Low glucose");
         EXPECT_EQ(sent.subtitle, "Ada");
         const auto kept = alert(sent.alertJSON);
