@@ -230,7 +230,13 @@ QString spokenDelta(double mgdL, GlucoseUnit unit, const QLocale& locale)
     }
     const QString direction = rounded > 0 ? QStringLiteral("up") : QStringLiteral("down");
     const QString magnitude = number(mgdLFrom(unit, std::abs(rounded)), unit, locale);
-    return direction + u' ' + magnitude + u' ' + q(spokenName(unit));
+    // English takes the singular after a plain "1" only: "1.0" (mmol/L always shows a
+    // decimal) keeps the plural.
+    const bool one = fractionDigits(unit) == 0 && std::abs(rounded) == 1;
+    const QString name = one ? (unit == GlucoseUnit::mmolL ? QStringLiteral("millimole per liter")
+                                                           : QStringLiteral("milligram per deciliter"))
+                             : q(spokenName(unit));
+    return direction + u' ' + magnitude + u' ' + name;
 }
 
 QString shortDuration(TimeInterval seconds)

@@ -298,6 +298,9 @@ private:
         // Applied (or dropped) already; `applied` says which.
         bool finished = false;
         bool applied = false;
+        // The alert state read on its own came and was merged: the copy that comes with the
+        // readings is not merged again.
+        bool alertStateMerged = false;
     };
     struct PollTask {
         std::stop_source stop;
@@ -347,7 +350,7 @@ private:
     void recordArrival(Date newest, Date now);
     void persist(bool immediately);
     void writePendingSave();
-    bool applyRestored(const HistoryArchive& archive, std::int64_t epoch);
+    bool applyRestored(const HistoryArchive& archive, const RestoreTask& task);
     void applySavedAlertState(const std::shared_ptr<RestoreTask>& task, const AlertState& saved);
     void mergeSavedAlertState(const AlertState& saved);
     void restoreEnded(const std::shared_ptr<RestoreTask>& task);

@@ -702,7 +702,7 @@ void GlucoseStore::finishRestore(const std::shared_ptr<RestoreTask>& task, const
     }
     task->finished = true;
     if (!task->stop.stop_requested() && archive) {
-        task->applied = applyRestored(*archive, task->epoch);
+        task->applied = applyRestored(*archive, *task);
     }
     if (task->overdue) {
         qCInfo(lcHistory, "The saved history arrived after %.0f s%s", std::max(0.0, clock_.now() - task->startedAt),
@@ -731,9 +731,9 @@ void GlucoseStore::restoreEnded(const std::shared_ptr<RestoreTask>& task)
     }
 }
 
-bool GlucoseStore::applyRestored(const HistoryArchive& archive, std::int64_t epoch)
+bool GlucoseStore::applyRestored(const HistoryArchive& archive, const RestoreTask& task)
 {
-    if (epoch != dataEpoch_ || !dataSource_ || isDemo_ || !persistence_ ||
+    if (task.epoch != dataEpoch_ || !dataSource_ || isDemo_ || !persistence_ ||
         (patient_ && patient_->id != archive.patient.id)) {
         return false;
     }
@@ -759,7 +759,12 @@ bool GlucoseStore::applyRestored(const HistoryArchive& archive, std::int64_t epo
     if (newest != previousNewest) {
         setLatestFirstSeen(std::nullopt);
     }
-    mergeSavedAlertState(archive.alertState);
+    // The alert state is merged once per restore: the live run may have closed a saved
+    // episode since the state read alone was merged, and merging the saved state again would
+    // bring that episode back as still open.
+    if (!task.alertStateMerged) {
+        mergeSavedAlertState(archive.alertState);
+    }
     return true;
 }
 
@@ -772,14 +777,16 @@ void GlucoseStore::applySavedAlertState(const std::shared_ptr<RestoreTask>& task
         return;
     }
     mergeSavedAlertState(saved);
+    task->alertStateMerged = true;
 }
 
 void GlucoseStore::mergeSavedAlertState(const AlertState& saved)
 {
     // The saved alert state joins whatever this run has evaluated meanwhile (a load that came
     // after the restore deadline): a snooze or an alert delivered before the restart holds.
-    // Setting the state is no person reset: nothing of it is withdrawn here. Merging the same
-    // saved state twice (read first alone, then with the readings) changes nothing more.
+    // Setting the state is no person reset: nothing of it is withdrawn here. It runs once per
+    // restore: the merge re-adds every saved episode missing from the live state, so a second
+    // merge would reopen an episode the live run closed after the first.
     const AlertState merged = mergedAlertState(alertEngine_.state(), saved);
     if (merged != alertEngine_.state()) {
         const bool live = !alertEngine_.state().isEmpty();

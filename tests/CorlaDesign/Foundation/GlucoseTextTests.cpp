@@ -104,12 +104,35 @@ TEST(GlucoseText, Changes)
     EXPECT_EQ(GT::delta(-4, mmol, english), QStringLiteral("\u22120.2"));
     EXPECT_EQ(GT::delta(0.9, mmol, german), QStringLiteral("\u00B10,0"));
 
-    EXPECT_EQ(GT::spokenDelta(0.4, mg, english), "unchanged");
-    EXPECT_EQ(GT::spokenDelta(-0.3, mg, english), "unchanged");
-    EXPECT_EQ(GT::spokenDelta(2.5, mg, english), "up 3 milligrams per deciliter");
-    EXPECT_EQ(GT::spokenDelta(-4, mmol, english), "down 0.2 millimoles per liter");
-    EXPECT_EQ(GT::spokenDelta(1, mg, english), "up 1 milligrams per deciliter");
-    EXPECT_EQ(GT::spokenDelta(-18.0182, mmol, german), "down 1,0 millimoles per liter");
+}
+
+// The unit is said in the singular after a plain "1" only, whichever the direction; a shown
+// decimal ("1.0") keeps the plural, as English has it.
+TEST(GlucoseText, SpokenChanges)
+{
+    struct Case {
+        double mgdL;
+        GlucoseUnit unit;
+        const QLocale& locale;
+        const char* spoken;
+    };
+    const Case cases[] = {
+        {0.4, mg, english, "unchanged"},
+        {-0.3, mg, english, "unchanged"},
+        {2.5, mg, english, "up 3 milligrams per deciliter"},
+        {1, mg, english, "up 1 milligram per deciliter"},
+        {-1, mg, english, "down 1 milligram per deciliter"},
+        {1.4, mg, english, "up 1 milligram per deciliter"},
+        {-1.5, mg, english, "down 2 milligrams per deciliter"},
+        {-4, mmol, english, "down 0.2 millimoles per liter"},
+        {18.0182, mmol, english, "up 1.0 millimoles per liter"},
+        {-18.0182, mmol, german, "down 1,0 millimoles per liter"},
+        {2, mmol, english, "up 0.1 millimoles per liter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spoken);
+        EXPECT_EQ(GT::spokenDelta(c.mgdL, c.unit, c.locale), c.spoken);
+    }
 }
 
 TEST(GlucoseText, Durations)

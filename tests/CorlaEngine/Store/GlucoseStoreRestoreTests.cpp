@@ -131,15 +131,20 @@ struct RestoreHarness {
             source->release(FeedResult(std::unexpected(CorlaError::network("test over"))));
         }
     }
-    // An urgent low rings once and is snoozed for 30 minutes, and all of it is saved: what a
-    // restart inside the snooze finds. Returns the snooze's end.
-    double ringSnoozeAndSave()
+    // The store starts over the saved history and an urgent low rings once.
+    void ringOnce()
     {
         publishLow();
         persistence->open();
         store->start();
         waitUntil([this] { return !store->isRestoring() && urgentLows() > 0; });
         EXPECT_EQ(urgentLows(), 1);
+    }
+    // An urgent low rings once and is snoozed for 30 minutes, and all of it is saved: what a
+    // restart inside the snooze finds. Returns the snooze's end.
+    double ringSnoozeAndSave()
+    {
+        ringOnce();
         store->snooze(GlucoseAlertKind::urgentLow, 1800);
         EXPECT_TRUE(store->persistNow());
         return clock.now() + 1800;
@@ -559,16 +564,55 @@ TEST(GlucoseStoreRestore, ASavedSnoozeHoldsWhileOnlyTheReadingsAreSlowToLoad)
     }
 }
 
+// The saved alert state is merged once per restore. Read alone it arrives first; the live run
+// may then close its episode before the slow readings come. Merged again from the readings'
+// copy, the closed episode came back with its alert time, and a new urgent low inside the
+// episode's continuation window was taken for it: its first alert waited for a reminder.
+TEST(GlucoseStoreRestore, AnEpisodeClosedWhileTheReadingsLoadStaysClosed)
+{
+    RestoreHarness h({saved(minutes(t0 - 7200, 60))});
+    h.settings->setSelectedPatientID("person-a");
+    h.ringOnce();
+    ASSERT_EQ(h.urgentLows(), 1);
+    ASSERT_TRUE(h.store->persistNow());
+
+    // Next launch: the alert state reads at once, the readings hang past the deadline, and the
+    // live feed is back in range, which closes the delivered episode.
+    h.persistence->alertStateReadable = true;
+    h.restartWithTheLoadHeld();
+    h.publishLow(120);
+    h.store->start();
+    waitUntil([&h] { return h.store->alertState().episodes.count(GlucoseAlertKind::urgentLow) > 0; });
+    const double restart = h.clock.now();
+    while (h.clock.now() - restart < GlucoseStore::restoreDeadline + 1) {
+        h.clock.advance(1);
+    }
+    ASSERT_TRUE(h.store->isRestoreOverdue());
+    ASSERT_EQ(h.store->alertState().episodes.count(GlucoseAlertKind::urgentLow), 0u)
+        << "the live run closed the episode";
+    h.finishLoad();
+    ASSERT_FALSE(h.store->isRestoring());
+    EXPECT_EQ(h.store->history().front().date, t0 - 7200) << "the saved readings were merged";
+    EXPECT_EQ(h.store->alertState().episodes.count(GlucoseAlertKind::urgentLow), 0u)
+        << "the closed episode came back with the readings";
+
+    // A new urgent low a few minutes later is a new episode, alerted at its first reading.
+    h.publishLow(45);
+    const double lowFrom = h.clock.now();
+    while (h.urgentLows() == 0 && h.clock.now() - lowFrom < 3 * 60) {
+        h.clock.advance(1);
+    }
+    EXPECT_EQ(h.urgentLows(), 1) << "the new low waited for the old episode's reminder";
+    EXPECT_LE(h.clock.now() - lowFrom, 90);
+}
+
 // The saved alert state says what was delivered already: nothing is evaluated before it is
 // applied, and a refresh whose caller gave up during the restore sends nothing.
 TEST(GlucoseStoreRestore, NothingIsSentOrRungAgainBeforeTheSavedAlertStateIsApplied)
 {
     RestoreHarness h({saved(minutes(t0 - 7200, 60))});
     h.settings->setSelectedPatientID("person-a");
-    h.publishLow();
-    h.persistence->open();
-    h.store->start();
-    waitUntil([&h] { return !h.store->isRestoring() && h.urgentLows() > 0; });
+    h.ringOnce();
     ASSERT_EQ(h.urgentLows(), 1);
     ASSERT_TRUE(h.store->persistNow());
 

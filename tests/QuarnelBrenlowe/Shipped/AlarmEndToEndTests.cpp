@@ -38,6 +38,9 @@ namespace {
 // Generous: the whole application runs under AddressSanitizer, on a machine busy with other
 // tests. The figure that matters (fetch to alarm) is measured and printed, not raced.
 constexpr int arrivalLimitMs = 60'000;
+// How long after the high's notification a chime could still start: the delivery read alongside
+// the post adds its reaction when the server's answer comes, one bus round trip later.
+constexpr int chimeWindowMs = 5'000;
 
 // One stream on the sound server as `pactl list sink-inputs` shows it.
 struct SinkInput {
@@ -236,7 +239,8 @@ protected:
         RecordProperty("fetchToAlarmMs", static_cast<int>(heardMs - *lastFetchMs));
     }
 
-    PrivatePulse pulse{PrivatePulse::Options{.sinkClass = QStringLiteral("sound"), .streamRestore = true}};
+    PrivatePulse pulse{
+        PrivatePulse::Options{.sinkClass = QStringLiteral("sound"), .streamRestore = true, .logStreams = true}};
     TestPeer peer;
     QThread serverThread;
     std::optional<FakeNotificationServer> server;
@@ -252,8 +256,8 @@ protected:
 TEST_F(AlarmEndToEnd, OnAServerWithoutSoundTheUrgentLowRingsAndAHighChimes)
 {
     ASSERT_TRUE(muteTheAlarmRoleOnce(pulse));
-    launch({QStringLiteral("actions"), QStringLiteral("body")});
-    expectTheUrgentLowAlarm();
+    ASSERT_NO_FATAL_FAILURE(launch({QStringLiteral("actions"), QStringLiteral("body")}));
+    ASSERT_NO_FATAL_FAILURE(expectTheUrgentLowAlarm());
 
     publish(300);
     std::optional<SinkInput> chime;
@@ -262,6 +266,7 @@ TEST_F(AlarmEndToEnd, OnAServerWithoutSoundTheUrgentLowRingsAndAHighChimes)
         << "no chime for the high";
     EXPECT_EQ(chime->role, QStringLiteral("alarm"));
     EXPECT_FALSE(chime->muted);
+    EXPECT_EQ(pulse.streamsCreated(QStringLiteral("Alert chime")), 1) << "the daemon's log counts the chimes played";
     ASSERT_TRUE(waitUntil([&] { return notificationAbout(QStringLiteral("high glucose")).has_value(); }, arrivalLimitMs));
 }
 
@@ -270,16 +275,24 @@ TEST_F(AlarmEndToEnd, OnAServerWithoutSoundTheUrgentLowRingsAndAHighChimes)
 // and the application does not chime over it.
 TEST_F(AlarmEndToEnd, OnAServerWithSoundTheHighSendsTheSoundHintAndNoLocalChime)
 {
-    launch({QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("sound")});
-    expectTheUrgentLowAlarm();
+    ASSERT_NO_FATAL_FAILURE(
+        launch({QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("sound")}));
+    ASSERT_NO_FATAL_FAILURE(expectTheUrgentLowAlarm());
     const auto urgent = notificationAbout(QStringLiteral("urgent low"));
+    ASSERT_TRUE(urgent);
     EXPECT_TRUE(urgent->hints.value(QStringLiteral("suppress-sound")).toBool());
 
+    // Every chime stream the sound server creates is counted, however short: one played and
+    // ended between two looks at the server's streams counts as well. The count runs from
+    // before the high is published until the window in which a chime could still start has
+    // passed, and stops early when one does.
+    const QString chime = QStringLiteral("Alert chime");
+    const int chimesBefore = pulse.streamsCreated(chime);
     publish(300);
     ASSERT_TRUE(waitUntil([&] { return notificationAbout(QStringLiteral("high glucose")).has_value(); }, arrivalLimitMs));
     const auto high = notificationAbout(QStringLiteral("high glucose"));
+    ASSERT_TRUE(high);
     EXPECT_EQ(high->hints.value(QStringLiteral("sound-name")).toString(), QStringLiteral("message-new-instant"));
-    // The chime would have been started before the notification was sent.
-    TestSupport::processEvents();
-    EXPECT_FALSE(streamNamed(pulse, QStringLiteral("Alert chime"))) << "a local chime over the server's sound";
+    waitUntil([&] { return pulse.streamsCreated(chime) > chimesBefore; }, chimeWindowMs);
+    EXPECT_EQ(pulse.streamsCreated(chime), chimesBefore) << "a local chime over the server's sound";
 }

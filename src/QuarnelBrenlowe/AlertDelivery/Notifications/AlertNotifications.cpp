@@ -1,5 +1,6 @@
 #include "QuarnelBrenlowe/AlertDelivery/Notifications/AlertNotifications.h"
 
+#include "CorlaDesign/Accessibility/SpokenText.h"
 #include "CorlaDesign/Foundation/GlucoseText.h"
 
 #include <nlohmann/json.hpp>
@@ -72,11 +73,14 @@ NotificationCategory category(Kind kind, const AlertConfiguration& alerts, const
 NotificationContent content(const GlucoseAlert& alert, const std::optional<AlertDelivery>& delivery)
 {
     NotificationContent c;
-    c.title = QString::fromStdString(alert.title);
+    // Screen readers read notifications aloud: the texts go out without the invisible
+    // characters that only steer line breaks on the application's own surfaces (the word
+    // joiner inside "mg/dL"), which some voices spell out.
+    c.title = corla::SpokenText::clean(QString::fromStdString(alert.title));
     if (alert.patientName) {
-        c.subtitle = QString::fromStdString(*alert.patientName);
+        c.subtitle = corla::SpokenText::clean(QString::fromStdString(*alert.patientName));
     }
-    c.body = QString::fromStdString(alert.body);
+    c.body = corla::SpokenText::clean(QString::fromStdString(alert.body));
     c.threadIdentifier = std::string(rawValue(alert.kind));
     c.categoryIdentifier = categoryIdentifier(alert.snoozeKind);
     c.snoozeKind = std::string(rawValue(alert.snoozeKind));

@@ -1,5 +1,10 @@
 #include "QuarnelBrenlowe/AlertDelivery/Notifications/AlertNotifications.h"
 
+#include "CorlaEngine/Alerts/AlertText.h"
+#include "CorlaEngine/Alerts/QtAlertFormatter.h"
+
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 namespace QuarnelBrenlowe {
@@ -76,6 +81,41 @@ TEST(AlertNotifications, ContentByLevelAndTheAlertComesBackFromItsJSON)
     EXPECT_FALSE(alert(std::nullopt));
     EXPECT_FALSE(alert(QByteArray("{\"id\": 3}")));
     EXPECT_FALSE(alert(QByteArray("not json")));
+}
+
+// Screen readers read notification bodies: the word joiner that keeps "mg/dL" on one line in
+// the application's own views goes, the rest of the text (the no-break space too) stays, and
+// the alert kept for the notice cards keeps its text as drawn.
+TEST(AlertNotifications, TextsGoOutWithoutTheWordJoiner)
+{
+    using CorlaEngine::AlertText;
+    const CorlaEngine::QtAlertFormatter formatter(QLocale(QStringLiteral("en_US")), QTimeZone::utc());
+    const AlertText mg(corla::GlucoseUnit::mgdL, formatter);
+    const AlertText mmol(corla::GlucoseUnit::mmolL, formatter);
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"urgent low, mg/dL", mg.glucoseBody(Kind::urgentLow, false, {0, 52, corla::TrendArrow::falling}, 55, false, 0, 0),
+         "52\u00a0mg/dL and falling. Below the urgent low limit of 55\u00a0mg/dL."},
+        {"low, mmol/L", mmol.glucoseBody(Kind::low, false, {0, 69, std::nullopt}, 70, false, 0, 0),
+         "3.8\u00a0mmol/L. Below the low limit of 3.9\u00a0mmol/L."},
+        {"plain text", "No readings for 20 min.", "No readings for 20 min."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GlucoseAlert alerted("low.100", Kind::low, AlertText::glucoseTitle(Kind::low), c.body, std::nullopt,
+                                   std::nullopt, Level::timeSensitive, 160, 100, false, std::string("Ada"));
+        const NotificationContent sent = content(alerted, std::nullopt);
+        EXPECT_EQ(sent.body.toStdString(), c.sent);
+        EXPECT_EQ(sent.title, "Low glucose");
+        EXPECT_EQ(sent.subtitle, "Ada");
+        const auto kept = alert(sent.alertJSON);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->body, c.body);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "PrivatePulse.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sys/prctl.h>
@@ -50,7 +51,7 @@ bool PrivatePulse::start()
     daemon_.setProcessEnvironment(environment());
     daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     daemon_.setStandardOutputFile(QProcess::nullDevice());
-    daemon_.setStandardErrorFile(QProcess::nullDevice());
+    daemon_.setStandardErrorFile(options_.logStreams ? logPath() : QProcess::nullDevice(), QIODevice::Append);
     QString sink = QStringLiteral("module-null-sink sink_name=alarm");
     if (!options_.sinkClass.isEmpty()) {
         sink += QStringLiteral(" sink_properties=device.class=") + options_.sinkClass;
@@ -61,6 +62,10 @@ bool PrivatePulse::start()
                           QStringLiteral("-L"), sink, QStringLiteral("-L"), QStringLiteral("module-always-sink")};
     if (options_.streamRestore) {
         arguments << QStringLiteral("-L") << QStringLiteral("module-stream-restore");
+    }
+    if (options_.logStreams) {
+        // At "info" the daemon logs each stream it creates with its media name.
+        arguments << QStringLiteral("--log-target=stderr") << QStringLiteral("--log-level=info");
     }
     daemon_.start(QStringLiteral("pulseaudio"), arguments);
     if (!daemon_.waitForStarted(10'000)) {
@@ -86,6 +91,29 @@ void PrivatePulse::stop()
     daemon_.kill();
     daemon_.waitForFinished(5'000);
     QFile::remove(dir_.path() + QStringLiteral("/native"));
+}
+
+QString PrivatePulse::logPath() const
+{
+    return dir_.path() + QStringLiteral("/pulseaudio.log");
+}
+
+int PrivatePulse::streamsCreated(const QString& name) const
+{
+    QFile log(logPath());
+    if (!log.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    // "sink-input.c: Created input 3 "Alert chime" on alarm with sample spec …"
+    const QByteArray created = "Created input ";
+    const QByteArray named = " \"" + name.toUtf8() + "\" on ";
+    int count = 0;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        if (const qsizetype at = line.indexOf(created); at >= 0 && line.indexOf(named, at) >= 0) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 bool PrivatePulse::pactl(const QStringList& arguments)

@@ -20,6 +20,9 @@ public:
         QString sinkClass = QStringLiteral("sound");
         /// Loads module-stream-restore, which keys streams by media role as desktops do.
         bool streamRestore = false;
+        /// Keeps the daemon's log, so that `streamsCreated` sees every stream it took, however
+        /// short-lived.
+        bool logStreams = false;
     };
 
     explicit PrivatePulse(Options options);
@@ -36,10 +39,15 @@ public:
     bool pactl(const QStringList& arguments);
     /// The same, with what it printed; none on failure.
     std::optional<QByteArray> pactlOutput(const QStringList& arguments);
+    /// How many streams named `name` (media.name) the daemon has created since its first start;
+    /// needs `logStreams`.
+    int streamsCreated(const QString& name) const;
     QString server() const;
     QProcessEnvironment environment() const;
 
 private:
+    QString logPath() const;
+
     Options options_;
     QTemporaryDir dir_;
     QProcess daemon_;
