@@ -1,7 +1,5 @@
 #include "Platform/Session/FreedMemory.h"
 
-#include "Platform/Session/ProgramPages.h"
-
 #include <malloc.h>
 
 namespace Platform {
@@ -11,7 +9,6 @@ void releaseFreedMemory()
 #if defined(__GLIBC__)
     ::malloc_trim(0);
 #endif
-    releaseProgramPages();
 }
 
 } // namespace Platform
