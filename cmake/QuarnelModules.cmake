@@ -17,9 +17,11 @@ if(QB_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   # Every undefined-behaviour check kind stays on but the null and alignment checks g++ puts on
   # every pointer use: they were a third of a test program's code and four fifths of its check
-  # records (the largest: 208 MB, now 104), 8 % of a cold build's CPU and 13 % of the tests'. A
-  # null dereference still fails the test, as AddressSanitizer's report of a fault on the zero
-  # page with its stack; the processors we ship for load unaligned data. The fuzz build, which
+  # records (the largest: 208 MB, now 104), 8 % of a cold build's CPU and 13 % of the tests'.
+  # What that gives up: a null pointer that is read or written still fails the test, as
+  # AddressSanitizer's report of a fault on the zero page with its stack, but a member function
+  # called through a null `this` that reads no member, or a null reference bound and never
+  # read, goes unreported. The processors we ship for load unaligned data. The fuzz build, which
   # feeds the decoding of the service's answers, keeps both checks.
   add_compile_options(-fno-sanitize=null,alignment)
   add_link_options(-fsanitize=address,undefined)
@@ -35,13 +37,12 @@ if(QB_SANITIZE)
 endif()
 
 # GLib's headers name struct members "signals", which Qt defines as a keyword: a file that
-# includes them (libsecret, GIO, AT-SPI) is compiled alone, without the precompiled Qt headers
-# and outside the unity batches, where another file's Qt headers would come first.
+# includes them (libsecret, GIO, AT-SPI) is compiled alone, outside the unity batches, where
+# another file's Qt headers would come first.
 function(qb_keep_glib_apart source)
   file(STRINGS "${source}" glib REGEX "^[ \t]*#[ \t]*include[ \t]*<(gio|glib|gobject|libsecret)[/.]")
   if(glib)
-    set_source_files_properties("${source}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON
-      SKIP_UNITY_BUILD_INCLUSION ON)
+    set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
 endfunction()
 
@@ -71,38 +72,6 @@ function(qb_unity target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
-endfunction()
-
-# Precompiled headers (QB_PRECOMPILE_HEADERS, off by default): the Qt, standard and test-library
-# headers a target's files can reach are parsed once per target instead of once per file. Only
-# headers that never depend on what comes before them are taken (no C or X11 headers, no Qt
-# private headers).
-set(QB_PCH_MIN_SOURCES 4)
-function(qb_precompile target)
-  if(NOT QB_PRECOMPILE_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    return()
-  endif()
-  set(cpp_count 0)
-  set(headers "")
-  foreach(s IN LISTS ARGN)
-    if(s MATCHES "\\.cpp$")
-      math(EXPR cpp_count "${cpp_count} + 1")
-    endif()
-    file(STRINGS "${s}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*<[^>]+>")
-    foreach(line IN LISTS lines)
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>.*$" "\\1" h "${line}")
-      if(h MATCHES "^[a-z_]+$" OR h MATCHES "^Q[A-Za-z0-9]+$" OR h MATCHES "^qcoro/[a-z]+\\.h$"
-          OR h MATCHES "^(gtest/gtest|gmock/gmock)\\.h$" OR h STREQUAL "nlohmann/json.hpp")
-        list(APPEND headers "<${h}>")
-      endif()
-    endforeach()
-  endforeach()
-  if(cpp_count LESS QB_PCH_MIN_SOURCES OR NOT headers)
-    return()
-  endif()
-  list(REMOVE_DUPLICATES headers)
-  list(SORT headers)
-  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
 # Feature modules stand side by side on the modules below them: a feature never links or
@@ -159,20 +128,6 @@ function(qb_add_module name)
   target_link_libraries(${name} PUBLIC ${deps})
   qb_warnings(${name})
   qb_unity(${name})
-  # The headers a file of this module may reach: its own, and those of the modules below it.
-  set(reachable "")
-  foreach(s IN LISTS sources)
-    if(s MATCHES "\\.h$")
-      list(APPEND reachable "${s}")
-    endif()
-  endforeach()
-  foreach(d IN LISTS deps)
-    get_property(below GLOBAL PROPERTY QB_REACHABLE_HEADERS_${d})
-    list(APPEND reachable ${below})
-  endforeach()
-  list(REMOVE_DUPLICATES reachable)
-  set_property(GLOBAL PROPERTY QB_REACHABLE_HEADERS_${name} ${reachable})
-  qb_precompile(${name} ${sources} ${reachable})
   set_property(GLOBAL APPEND PROPERTY QB_MODULES ${name})
 endfunction()
 
@@ -208,14 +163,6 @@ function(qb_add_module_tests name)
     QB_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${name}")
   qb_warnings(${exe})
   qb_unity(${exe})
-  # The tests include their modules' headers, and through them what those include.
-  set(reachable "")
-  foreach(m IN ITEMS ${name} ${ARG_DEPS})
-    get_property(headers GLOBAL PROPERTY QB_REACHABLE_HEADERS_${m})
-    list(APPEND reachable ${headers})
-  endforeach()
-  list(REMOVE_DUPLICATES reachable)
-  qb_precompile(${exe} ${sources} ${reachable})
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

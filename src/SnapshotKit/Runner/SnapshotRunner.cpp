@@ -49,6 +49,13 @@ QEventLoop* pumping = nullptr;
 // given up: far beyond anything it takes even on a busy machine.
 constexpr int windowManagerLimitMs = 10000;
 
+// A settled window is captured until two captures agree: openbox may still be drawing the
+// frame of a window that resized itself (black for a moment, at times for seconds), and Qt
+// may still be sending the content. The captures are this far apart, and give up after this
+// many (about three seconds).
+constexpr double captureInterval = 0.05;
+constexpr int captureLimit = 60;
+
 bool hasScreenToRead() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 QPoint anchor()
@@ -350,12 +357,67 @@ std::optional<QImage> SnapshotRunner::settledCapture(CaptureRequest request)
     }
     const bool framed = !request.scene->isFloating();
     request.area = framed ? placement->frame : placement->window;
-    std::optional<QImage> shot = capture_(request);
-    if (shot && framed && !framePainted(*shot, placement->frame, placement->window)) {
+    const SteadyCapture steady = steadyCapture(
+        [&] { return capture_(request); },
+        [&](const QImage& shot) { return !framed || framePainted(shot, placement->frame, placement->window); },
+        [this] {
+            pump(captureInterval);
+            sync_->catchUp(windowManagerLimitMs);
+        },
+        captureLimit, [] { return interruptedBy != 0; });
+    const std::string limit = std::to_string(captureLimit) + " captures";
+    switch (steady.problem) {
+    case SteadyCapture::Problem::none:
+    case SteadyCapture::Problem::noCapture:
+        return steady.image;
+    case SteadyCapture::Problem::neverPainted:
         fail("snapshot " + request.scene->name +
-             ": the window manager left the frame unpainted (a black title bar) in the screen capture");
+             ": the window manager left the frame unpainted (a black title bar) in " + limit);
+        return std::nullopt;
+    case SteadyCapture::Problem::neverAgreed:
+        fail("snapshot " + request.scene->name + ": no two of " + limit + " of the screen agreed");
+        return std::nullopt;
     }
-    return shot;
+    return std::nullopt;
+}
+
+SnapshotRunner::SteadyCapture SnapshotRunner::steadyCapture(const std::function<std::optional<QImage>()>& take,
+                                                            const std::function<bool(const QImage&)>& painted,
+                                                            const std::function<void()>& wait, int limit,
+                                                            const std::function<bool()>& stop)
+{
+    SteadyCapture result;
+    std::optional<QImage> previous;
+    bool sawUnpainted = false;
+    while (result.tries < limit) {
+        if (result.tries > 0) {
+            wait();
+        }
+        std::optional<QImage> shot = take();
+        ++result.tries;
+        if (!shot || shot->isNull()) {
+            result.problem = SteadyCapture::Problem::noCapture;
+            return result;
+        }
+        if (stop && stop()) {
+            result.image = std::move(shot);
+            return result;
+        }
+        if (!painted(*shot)) {
+            // A frame still black agrees with nothing: the next painted one starts anew.
+            sawUnpainted = true;
+            previous.reset();
+            continue;
+        }
+        sawUnpainted = false;
+        if (previous && *previous == *shot) {
+            result.image = std::move(shot);
+            return result;
+        }
+        previous = std::move(shot);
+    }
+    result.problem = sawUnpainted ? SteadyCapture::Problem::neverPainted : SteadyCapture::Problem::neverAgreed;
+    return result;
 }
 
 std::optional<QImage> SnapshotRunner::captureScreen(const CaptureRequest& request)

@@ -103,6 +103,21 @@ public:
     /// frame, has been painted: its title bar is not one plain colour (a frame the window
     /// manager has not drawn yet is black). True for a window without a frame.
     static bool framePainted(const QImage& capture, QRect frame, QRect content);
+    /// What `steadyCapture` ended with: the picture, or why there is none.
+    struct SteadyCapture {
+        enum class Problem { none, noCapture, neverPainted, neverAgreed };
+        std::optional<QImage> image;
+        Problem problem = Problem::none;
+        /// Captures taken.
+        int tries = 0;
+    };
+    /// Captures until two captures in a row agree pixel for pixel, both with their frame
+    /// painted, calling `wait` between two captures; at most `limit` captures. A capture
+    /// that fails ends it at once; so does `stop` (the run interrupted), with the last capture.
+    static SteadyCapture steadyCapture(const std::function<std::optional<QImage>()>& take,
+                                       const std::function<bool(const QImage&)>& painted,
+                                       const std::function<void()>& wait, int limit,
+                                       const std::function<bool()>& stop = {});
     /// The standard capture: the screen's pixels under the window where a display server
     /// runs, else a composite the runner draws (a title bar over the content, or the
     /// wallpaper with the panel and its shadow).

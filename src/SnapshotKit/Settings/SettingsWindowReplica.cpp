@@ -1,5 +1,7 @@
 #include "SnapshotKit/Settings/SettingsWindowReplica.h"
 
+#include "CorlaDesign/Widgets/Widgets.h"
+
 #include <QLayout>
 #include <QVBoxLayout>
 
@@ -25,6 +27,13 @@ SettingsWindowReplica::SettingsWindowReplica(FeatureSettings::Theme& theme, Sett
     connect(content_, &SettingsPaneContent::displayedHeightChanged, this, &SettingsWindowReplica::setPaneHeight);
     // The content has shown a height since it was made.
     paneHeight_ = content_->displayedHeight();
+    // The window's colours and background, as the settings window, a window of its own, has
+    // them: the pane's scroll bar draws only its thumb, over whatever lies behind it, which
+    // in a scene is the runner's window in the default light colours.
+    setAutoFillBackground(true);
+    connect(&theme, &FeatureSettings::Theme::changed, this,
+            [this, &theme] { corla::widgets::applyPalette(*this, theme); });
+    corla::widgets::applyPalette(*this, theme);
 }
 
 int SettingsWindowReplica::windowHeight(double bars, double tabRow, double paneHeight)

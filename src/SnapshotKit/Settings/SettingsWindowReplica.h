@@ -9,10 +9,11 @@ namespace SnapshotKit {
 
 /// The settings window as the application shows it, for a scene that holds one pane: the
 /// window's own tab row with that pane selected, over the pane's real content. Nothing is
-/// drawn of its own. Like the real window it titles its window after the pane and sizes it
-/// to 560 points by the bars above it, the tab row and the height the pane shows; every
-/// new pane height resizes the window again, its top-left corner fixed. A pane height of 0
-/// (none shown yet) leaves the window as it is. Main thread only.
+/// drawn of its own, and its colours follow the theme as the window's do. Like the real
+/// window it titles its window after the pane and sizes it to 560 points by the bars above
+/// it, the tab row and the height the pane shows; every new pane height resizes the window
+/// again, its top-left corner fixed. A pane height of 0 (none shown yet) leaves the window
+/// as it is. Main thread only.
 class SettingsWindowReplica final : public QWidget {
 public:
     static constexpr int width = 560;

@@ -287,6 +287,66 @@ TEST(SnapshotRunner, AFrameIsPaintedWhenItsTitleBarIsNotOneColour)
     }
 }
 
+// A screen capture is kept once two in a row agree with their frames painted; a black frame
+// or a screen that keeps changing is given up after the limit, and a failed capture at once.
+TEST(SnapshotRunner, SteadyCaptureWaitsForTwoAgreeingPaintedCaptures)
+{
+    const auto shot = [](char kind) -> std::optional<QImage> {
+        if (kind == 'x') {
+            return std::nullopt;
+        }
+        QImage image(4, 4, QImage::Format_RGB32);
+        // 'k': black (the frame unpainted); 'a', 'b', 'c': three different painted pictures.
+        image.fill(kind == 'k' ? QColor(Qt::black) : QColor(kind == 'a' ? 0x40 : kind == 'b' ? 0x80 : 0xc0, 0, 0));
+        return image;
+    };
+    using Problem = SnapshotRunner::SteadyCapture::Problem;
+    struct Case {
+        const char* what;
+        std::string captures;
+        Problem problem;
+        int tries;
+        char kept;
+    };
+    const std::vector<Case> cases{
+        {"still from the start", "aa", Problem::none, 2, 'a'},
+        {"content still arriving", "abcc", Problem::none, 4, 'c'},
+        {"two agree only in a row", "abaa", Problem::none, 4, 'a'},
+        {"a black frame between agrees with nothing", "akaa", Problem::none, 4, 'a'},
+        {"black frames agree with nothing either", "kkaa", Problem::none, 4, 'a'},
+        {"the frame stays black", "kkkkk", Problem::neverPainted, 5, 0},
+        {"the screen keeps changing", "abcab", Problem::neverAgreed, 5, 0},
+        {"black at the end after changes", "abckk", Problem::neverPainted, 5, 0},
+        {"a capture fails", "ax", Problem::noCapture, 2, 0},
+    };
+    for (const Case& c : cases) {
+        std::size_t next = 0;
+        int waits = 0;
+        const SnapshotRunner::SteadyCapture result = SnapshotRunner::steadyCapture(
+            [&] { return shot(c.captures.at(next++)); },
+            [](const QImage& image) { return image.pixelColor(0, 0) != QColor(Qt::black); }, [&] { ++waits; }, 5);
+        EXPECT_EQ(result.problem, c.problem) << c.what;
+        EXPECT_EQ(result.tries, c.tries) << c.what;
+        EXPECT_EQ(waits, c.tries - 1) << c.what;
+        EXPECT_EQ(result.image.has_value(), c.kept != 0) << c.what;
+        if (c.kept != 0 && result.image) {
+            EXPECT_EQ(*result.image, *shot(c.kept)) << c.what;
+        }
+    }
+
+    // Interrupted: the capture taken is handed back without waiting for a second.
+    int takes = 0;
+    const SnapshotRunner::SteadyCapture stopped = SnapshotRunner::steadyCapture(
+        [&] {
+            ++takes;
+            return shot('a');
+        },
+        [](const QImage&) { return true; }, [] {}, 5, [] { return true; });
+    EXPECT_EQ(takes, 1);
+    EXPECT_EQ(stopped.problem, Problem::none);
+    EXPECT_TRUE(stopped.image.has_value());
+}
+
 TEST(WindowManagerSync, OnlyTheServersReportOfTheProbesNewWidthIsTheAnswer)
 {
     constexpr xcb_window_t probe = 0x400001;

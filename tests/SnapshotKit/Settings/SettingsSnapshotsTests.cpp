@@ -8,6 +8,7 @@
 #include "FeatureSettings/Panes/AccountPane.h"
 #include "QuarnelBrenlowe/Shell/ShellSurfaceArt.h"
 #include "SnapshotKit/Runner/SnapshotRunner.h"
+#include "Platform/Appearance.h"
 #include "SnapshotKit/Scene/FixtureHost.h"
 #include "TestSupport/RunTask.h"
 
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 using namespace SnapshotKit;
@@ -209,6 +211,50 @@ TEST(SettingsSnapshots, AlertsPaneScrolledToItsEnd)
     EXPECT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
     close(host);
+}
+
+// The scroll bar is drawn in the scene's appearance, as the settings window draws it: with the
+// default palette it stayed light over the dark pane.
+TEST(SettingsSnapshots, ScrollBarTakesTheAppearance)
+{
+    const std::vector<SnapshotScene> scenes = SettingsSnapshots::scenes();
+    for (const SnapshotAppearance appearance : {SnapshotAppearance::light, SnapshotAppearance::dark}) {
+        Platform::AppearanceSettings look;
+        look.colorScheme = colorScheme(appearance);
+        Platform::ManualAppearanceSource source(look);
+        const SnapshotScene& scene = named(scenes, "settings-alerts-scrolled");
+        std::unique_ptr<QWidget> host = scene.content(SnapshotEnvironment{appearance, &source});
+        host->resize(scene.size.toSize());
+        host->show();
+        SnapshotRunner::pump(0.3);
+        auto* replica = dynamic_cast<SettingsWindowReplica*>(&shownView(*host));
+        ASSERT_NE(replica, nullptr);
+        QScrollBar* bar = replica->content().scrollArea().verticalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+
+        // The scroll bar as the scene's picture shows it, over the window behind it.
+        const QImage picture = SnapshotRunner::drawWidget(*host, host->size(), 1);
+        ASSERT_FALSE(picture.isNull());
+        const QRect area(bar->mapTo(host.get(), QPoint(0, 0)), bar->size());
+        ASSERT_TRUE(picture.rect().contains(area));
+        if (const char* folder = std::getenv("QB_SETTINGS_PNG_DIR")) {
+            picture.save(QStringLiteral("%1/scroll-bar-%2.png")
+                             .arg(QString::fromLocal8Bit(folder), QString::fromUtf8(rawValue(appearance))));
+        }
+        double lightness = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                lightness += QColor(picture.pixel(x, y)).lightnessF();
+            }
+        }
+        lightness /= double(area.width()) * area.height();
+        if (appearance == SnapshotAppearance::dark) {
+            EXPECT_LT(lightness, 0.5) << "a light scroll bar in the dark scene";
+        } else {
+            EXPECT_GT(lightness, 0.5) << "a dark scroll bar in the light scene";
+        }
+        close(host);
+    }
 }
 
 // The replica titles its window after the pane and sizes it to the bars above it, the tab row
