@@ -63,54 +63,19 @@ public:
     /// False with `why()` when either did not start.
     bool start(WindowManager wm, QSize screen = {1280, 800})
     {
-        xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
-        xvfb_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0",
-                                             QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                                             "-nolisten", "tcp"});
-        if (!xvfb_.waitForStarted(5000) || !xvfb_.waitForReadyRead(10'000)) {
-            why_ = QStringLiteral("Xvfb did not start");
-            return false;
-        }
-        display_ = QStringLiteral(":") + QString::fromUtf8(xvfb_.readLine()).trimmed();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display_);
-        // No session bus or session manager: the window manager keeps its built-in settings,
-        // not the settings of whoever runs the tests.
-        env.remove("DBUS_SESSION_BUS_ADDRESS");
-        env.remove("SESSION_MANAGER");
-        wm_.setProcessEnvironment(env);
-        // What the window manager says is kept, so that a start that fails can say why.
-        wm_.setProcessChannelMode(QProcess::MergedChannels);
-        const QStringList arguments = wm == WindowManager::openbox ? QStringList{"--sm-disable"}
-                                                                   : QStringList{"--compositor=on", "--vblank=off", "--sm-client-disable"};
         // On a loaded machine the window manager may take long to take the screen, and one
-        // that gave up is started once more.
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            wm_.start(QString::fromLatin1(name(wm)), arguments);
-            if (!wm_.waitForStarted(10'000)) {
-                continue;
-            }
-            // Started is not yet managing: a window mapped before the window manager has taken
-            // the screen would never be framed. It announces itself on the root window.
-            const bool managing = waitOnEventLoop(
-                [this] {
-                    if (wm_.state() == QProcess::NotRunning) {
-                        return true;
-                    }
-                    return rootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id");
-                },
-                60'000);
-            if (managing && wm_.state() != QProcess::NotRunning) {
+        // that gave up is started again. Once, under a full parallel run, a window manager
+        // could not open the display the server had just named, twice: each new try starts
+        // both anew.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (startServer(screen) && startWindowManager(wm)) {
                 return true;
             }
-            why_ += QStringLiteral("%1 on %2 (%3): %4\n")
-                        .arg(QString::fromLatin1(name(wm)), display_,
-                             wm_.state() == QProcess::NotRunning ? QStringLiteral("ended") : QStringLiteral("running"),
-                             QString::fromUtf8(wm_.readAll()));
-            if (wm_.state() != QProcess::NotRunning) {
-                wm_.kill();
-                wm_.waitForFinished(5000);
+            stop(wm_);
+            if (xvfb_.state() == QProcess::NotRunning) {
+                why_ += QStringLiteral("Xvfb on %1 ended: %2\n").arg(display_, QString::fromUtf8(xvfb_.readAllStandardError()));
             }
+            stop(xvfb_);
         }
         return false;
     }
@@ -157,6 +122,67 @@ public:
     qint64 windowManagerProcess() const { return wm_.processId(); }
 
 private:
+    static void stop(QProcess& p)
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+
+    bool startServer(QSize screen)
+    {
+        xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
+        xvfb_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0",
+                                             QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                                             "-nolisten", "tcp"});
+        if (!xvfb_.waitForStarted(5000) || !xvfb_.waitForReadyRead(10'000)) {
+            why_ += QStringLiteral("Xvfb did not start: %1\n").arg(QString::fromUtf8(xvfb_.readAllStandardError()));
+            stop(xvfb_);
+            return false;
+        }
+        display_ = QStringLiteral(":") + QString::fromUtf8(xvfb_.readLine()).trimmed();
+        return true;
+    }
+
+    bool startWindowManager(WindowManager wm)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display_);
+        // No session bus or session manager: the window manager keeps its built-in settings,
+        // not the settings of whoever runs the tests.
+        env.remove("DBUS_SESSION_BUS_ADDRESS");
+        env.remove("SESSION_MANAGER");
+        wm_.setProcessEnvironment(env);
+        // What the window manager says is kept, so that a start that fails can say why.
+        wm_.setProcessChannelMode(QProcess::MergedChannels);
+        const QStringList arguments = wm == WindowManager::openbox ? QStringList{"--sm-disable"}
+                                                                   : QStringList{"--compositor=on", "--vblank=off", "--sm-client-disable"};
+        wm_.start(QString::fromLatin1(name(wm)), arguments);
+        if (!wm_.waitForStarted(10'000)) {
+            why_ += QStringLiteral("%1 did not start\n").arg(QString::fromLatin1(name(wm)));
+            return false;
+        }
+        // Started is not yet managing: a window mapped before the window manager has taken the
+        // screen would never be framed. It announces itself on the root window.
+        const bool managing = waitOnEventLoop(
+            [this] {
+                if (wm_.state() == QProcess::NotRunning || xvfb_.state() == QProcess::NotRunning) {
+                    return true;
+                }
+                return rootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id");
+            },
+            60'000);
+        if (managing && wm_.state() != QProcess::NotRunning && xvfb_.state() != QProcess::NotRunning) {
+            return true;
+        }
+        why_ += QStringLiteral("%1 on %2 (%3): %4\n")
+                    .arg(QString::fromLatin1(name(wm)), display_,
+                         wm_.state() == QProcess::NotRunning ? QStringLiteral("ended") : QStringLiteral("running"),
+                         QString::fromUtf8(wm_.readAll()));
+        return false;
+    }
+
     QProcess xvfb_;
     QProcess wm_;
     QString display_;
