@@ -1,8 +1,9 @@
 #pragma once
 
+#include "TestSupport/EventLoopWait.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -11,20 +12,6 @@
 #include <functional>
 
 namespace TestSupport {
-
-/// Spins the event loop until `done` holds or `limitMs` passes (real IPC, no sleeping).
-inline bool waitUntil(const std::function<bool()>& done, int limitMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 /// A D-Bus daemon of our own, ended with the test. It activates no services (no service
 /// folders), so nothing of the machine is started on it; it stands in for the session bus or

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "TestSupport/EventLoopWait.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSize>
 #include <QStandardPaths>
@@ -13,18 +14,7 @@ namespace TestSupport {
 
 /// Waits (on the event loop) until `done` holds, at most `ms` of real time: ample for a busy
 /// machine, where the X server, the window manager and the test share a core or two.
-inline bool waitOnEventLoop(const std::function<bool()>& done, int ms = 30'000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+inline bool waitOnEventLoop(const std::function<bool()>& done, int ms = 30'000) { return waitUntil(done, ms); }
 
 /// A virtual X server (Xvfb, on a display it picks itself) with a real EWMH window manager
 /// managing it, for tests of what a window manager does to the application's windows. Tests
