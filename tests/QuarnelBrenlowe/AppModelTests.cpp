@@ -1,8 +1,10 @@
 #include "QuarnelBrenlowe/AppModel.h"
+#include "QuarnelBrenlowe/Shell/AboutPanel.h"
 #include "QuarnelBrenlowe/Shell/AppCommands.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -290,8 +292,8 @@ TEST_F(ModelFixture, TheDashboardCarriesTheApplicationMenusAndASecondLaunchOpens
 }
 
 // Ctrl+Q quits from every window of the application, once: from the settings window (a text
-// field focused or not), from the onboarding window, and from the dashboard, whose menu
-// binds the key itself.
+// field focused or not), the onboarding window, the About panel, and the dashboard, whose
+// menu binds the key itself.
 TEST_F(ModelFixture, CtrlQQuitsOnceFromEveryWindow)
 {
     env.storage->set(CorlaEngine::SettingsValue(true), "isDemoModeEnabled");
@@ -299,20 +301,20 @@ TEST_F(ModelFixture, CtrlQQuitsOnceFromEveryWindow)
     model->start(true);
     int quits = 0;
     model->requestQuit = [&quits] { ++quits; };
-    const auto pressCtrlQ = [&](const QString& id) {
-        QWidget* window = model->router().window(id);
-        EXPECT_NE(window, nullptr) << id.toStdString();
-        if (window == nullptr) {
-            return -1;
-        }
+    const auto pressCtrlQIn = [&](QWidget* window) {
         window->activateWindow();
         EXPECT_TRUE(TestSupport::waitUntil([&] { return QApplication::activeWindow() == window; }))
-            << id.toStdString() << " is not the active window";
+            << window->objectName().toStdString() << " is not the active window";
         const int before = quits;
         QWidget* target = window->focusWidget() != nullptr ? window->focusWidget() : window;
         QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
         TestSupport::processEvents();
         return quits - before;
+    };
+    const auto pressCtrlQ = [&](const QString& id) {
+        QWidget* window = model->router().window(id);
+        EXPECT_NE(window, nullptr) << id.toStdString();
+        return window == nullptr ? -1 : pressCtrlQIn(window);
     };
 
     model->openSettings();
@@ -329,6 +331,9 @@ TEST_F(ModelFixture, CtrlQQuitsOnceFromEveryWindow)
     if (QWidget* onboarding = model->router().window(SceneRouter::onboarding)) {
         onboarding->close();
     }
+    QDialog* about = showAboutPanel(QIcon());
+    EXPECT_EQ(pressCtrlQIn(about), 1) << "About panel";
+    about->close();
     model->router().open(SceneRouter::dashboard);
     EXPECT_EQ(pressCtrlQ(SceneRouter::dashboard), 1) << "dashboard, its menu's Quit and not a second one";
     if (QWidget* dashboard = model->router().window(SceneRouter::dashboard)) {
