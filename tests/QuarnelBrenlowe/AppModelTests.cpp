@@ -1,11 +1,16 @@
 #include "QuarnelBrenlowe/AppModel.h"
+#include "QuarnelBrenlowe/Shell/AboutPanel.h"
 #include "QuarnelBrenlowe/Shell/AppCommands.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
+#include <QtTest/QTest>
 
 #include "CorlaCore/DemoDataSource.h"
 #include "QuarnelBrenlowe/Support/ModelEnvironment.h"
@@ -284,4 +289,55 @@ TEST_F(ModelFixture, TheDashboardCarriesTheApplicationMenusAndASecondLaunchOpens
     EXPECT_EQ(help->actions().at(1)->text(), QStringLiteral("Notification Settings…"));
     EXPECT_EQ(help->actions().at(1)->isEnabled(), model->notifications().canOpenSystemSettings());
     dashboard->close();
+}
+
+// Ctrl+Q quits from every window of the application, once: from the settings window (a text
+// field focused or not), the onboarding window, the About panel, and the dashboard, whose
+// menu binds the key itself.
+TEST_F(ModelFixture, CtrlQQuitsOnceFromEveryWindow)
+{
+    env.storage->set(CorlaEngine::SettingsValue(true), "isDemoModeEnabled");
+    build();
+    model->start(true);
+    int quits = 0;
+    model->requestQuit = [&quits] { ++quits; };
+    const auto pressCtrlQIn = [&](QWidget* window) {
+        window->activateWindow();
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return QApplication::activeWindow() == window; }))
+            << window->objectName().toStdString() << " is not the active window";
+        const int before = quits;
+        QWidget* target = window->focusWidget() != nullptr ? window->focusWidget() : window;
+        QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
+        TestSupport::processEvents();
+        return quits - before;
+    };
+    const auto pressCtrlQ = [&](const QString& id) {
+        QWidget* window = model->router().window(id);
+        EXPECT_NE(window, nullptr) << id.toStdString();
+        return window == nullptr ? -1 : pressCtrlQIn(window);
+    };
+
+    model->openSettings();
+    EXPECT_EQ(pressCtrlQ(SceneRouter::settings), 1) << "settings window";
+    if (QWidget* settings = model->router().window(SceneRouter::settings)) {
+        if (auto* field = settings->findChild<QLineEdit*>()) {
+            field->setFocus();
+            EXPECT_EQ(pressCtrlQ(SceneRouter::settings), 1) << "settings window, a text field focused";
+        }
+        settings->close();
+    }
+    model->router().open(SceneRouter::onboarding);
+    EXPECT_EQ(pressCtrlQ(SceneRouter::onboarding), 1) << "onboarding window";
+    if (QWidget* onboarding = model->router().window(SceneRouter::onboarding)) {
+        onboarding->close();
+    }
+    QDialog* about = showAboutPanel(QIcon());
+    EXPECT_EQ(pressCtrlQIn(about), 1) << "About panel";
+    about->close();
+    model->router().open(SceneRouter::dashboard);
+    EXPECT_EQ(pressCtrlQ(SceneRouter::dashboard), 1) << "dashboard, its menu's Quit and not a second one";
+    if (QWidget* dashboard = model->router().window(SceneRouter::dashboard)) {
+        dashboard->close();
+    }
+    TestSupport::processEvents();
 }

@@ -9,6 +9,8 @@
 #include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPalette>
 
@@ -95,6 +97,66 @@ void applyPalette(QWidget& root, const Theme& theme)
     p.setColor(QPalette::Disabled, QPalette::PlaceholderText, tertiary);
     (void)secondary;
     root.setPalette(p);
+}
+
+namespace {
+
+/// Gives every menu under a menu bar the theme's palette: the menus there now, each one
+/// polished later (menus are built while they open) and all of them again at a change of
+/// the theme.
+class MenuPalette final : public QObject {
+public:
+    MenuPalette(QMenuBar& bar, Theme& theme) : QObject(&bar), bar_(bar), theme_(&theme)
+    {
+        restyle();
+        connect(&theme, &Theme::changed, this, &MenuPalette::restyle);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A child is whole by the time it is polished, before it first shows.
+        if (event->type() == QEvent::ChildPolished) {
+            if (auto* menu = qobject_cast<QMenu*>(static_cast<QChildEvent*>(event)->child())) {
+                follow(*menu);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void restyle()
+    {
+        if (theme_.isNull()) {
+            return;
+        }
+        follow(bar_);
+        for (QMenu* menu : bar_.findChildren<QMenu*>()) {
+            follow(*menu);
+        }
+    }
+
+    void follow(QWidget& widget)
+    {
+        if (theme_.isNull()) {
+            return;
+        }
+        applyPalette(widget, *theme_);
+        // Installing twice would call the filter twice: remove first.
+        widget.removeEventFilter(this);
+        widget.installEventFilter(this);
+    }
+
+    QMenuBar& bar_;
+    // The theme may go before the bar while the window comes apart.
+    QPointer<Theme> theme_;
+};
+
+} // namespace
+
+void followThemeInMenus(QMenuBar& bar, Theme& theme)
+{
+    new MenuPalette(bar, theme);
 }
 
 // --- TextLabel ---

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+class QMenuBar;
+
 // The small widgets the sign-in form and the onboarding window are built from. Each one
 // follows the window's Theme and repaints when it changes. Every text they show is plain
 // text: names, addresses and server words never become markup or keyboard mnemonics.
@@ -28,6 +30,11 @@ void dispose(QWidget* widget);
 /// Applies the theme's colours to `root` and every widget under it that draws with the
 /// palette (text fields, check boxes, radio buttons, pickers).
 void applyPalette(QWidget& root, const Theme& theme);
+
+/// Keeps `bar` and every menu under it (those added later and their submenus too) in the
+/// theme's colours, now and after every change of the theme. A menu opens in a window of
+/// its own, which takes no palette from the window it belongs to.
+void followThemeInMenus(QMenuBar& bar, Theme& theme);
 
 /// The colour roles the widgets below paint text and symbols in.
 enum class Ink { primary, secondary, tertiary, accent };

@@ -1,5 +1,6 @@
 #include "FeatureDashboard/Window/DashboardWindow.h"
 
+#include "CorlaDesign/Widgets/Widgets.h"
 #include "FeatureDashboard/Window/DashboardCommands.h"
 
 #include <QMenu>
@@ -19,6 +20,8 @@ DashboardWindow::DashboardWindow(CorlaEngine::GlucoseStore& store, CorlaEngine::
         return view_->commandTarget();
     }, this);
     connect(view_, &DashboardView::commandTargetChanged, commands_, &DashboardCommands::update);
+    // The menu bar and its menus in the window's appearance, also those the application adds.
+    corla::widgets::followThemeInMenus(*menuBar(), view_->theme());
     resize(defaultSize);
 }
 

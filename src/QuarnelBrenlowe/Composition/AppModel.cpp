@@ -21,6 +21,7 @@
 #include "QuarnelBrenlowe/Shell/AppCommands.h"
 #include "QuarnelBrenlowe/Shell/DockMenuStatusItem.h"
 #include "QuarnelBrenlowe/Shell/LaunchArguments.h"
+#include "QuarnelBrenlowe/Shell/QuitShortcut.h"
 
 #include "CorlaCore/DemoDataSource.h"
 #include "CorlaCore/LocalCalendar.h"
@@ -198,6 +199,13 @@ void AppModel::start(bool quietly)
     connect(systemChanges_.get(), &Platform::SystemChangeWatcher::timeSettingsChanged, this,
             &AppModel::systemDidChange);
     QCoreApplication::instance()->installEventFilter(this);
+    // Ctrl+Q quits from every window, the settings and onboarding windows and the About
+    // panel too, not only from the dashboard whose menu shows it.
+    new QuitShortcut([self = QPointer<AppModel>(this)] {
+        if (self && self->requestQuit) {
+            self->requestQuit();
+        }
+    }, this);
     connect(router_, &SceneRouter::windowOpened, this, &AppModel::windowOpened);
     connect(router_, &SceneRouter::windowClosed, this, &AppModel::windowClosed);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

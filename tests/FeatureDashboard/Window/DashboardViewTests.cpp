@@ -12,9 +12,11 @@
 #include "FeatureDashboard/Window/DashboardCommands.h"
 #include "FeatureDashboard/Window/DashboardToolbar.h"
 #include "FeatureDashboard/Window/DashboardWindow.h"
+#include "Platform/Appearance.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScrollArea>
 
@@ -371,4 +373,51 @@ TEST(DashboardView, TheWelcomeFaceShowsTheApplicationIconWhenGivenOne)
     without.h.store->setDataSource(nullptr);
     without.make();
     EXPECT_EQ(countOf(without.picture(QSize(700, 760)).convertToFormat(QImage::Format_ARGB32), marker), 0);
+}
+
+// The menu bar and its menus, those the application adds after the window was made among
+// them, take the window's appearance, dark and light, and follow a change of it.
+TEST(DashboardWindow, TheMenuBarAndItsMenusTakeTheWindowsAppearance)
+{
+    Rig rig;
+    withReading(rig.h);
+    Platform::ManualAppearanceSource appearance(Platform::AppearanceSettings{Platform::ColorScheme::dark});
+    DashboardView::Options options;
+    options.schedulesRedraws = false;
+    options.appearance = &appearance;
+    FeatureDashboard::DashboardWindow window(*rig.h.store, rig.defaults, rig.actions(), std::move(options));
+    QMenuBar* bar = window.menuBar();
+    auto* help = new QMenu(QStringLiteral("Help"), bar);
+    help->addAction(QStringLiteral("Safety Information"));
+    bar->addMenu(help);
+    window.show();
+    rig.settle();
+
+    // The bar's empty end and the middle of a menu's first item, against the content beside.
+    const auto barColour = [&] {
+        const QImage picture = window.grab().toImage();
+        const QRect row = bar->geometry();
+        return picture.pixelColor(row.right() - 4, row.center().y());
+    };
+    const auto menuColour = [&] {
+        const QImage picture = help->grab().toImage();
+        return picture.pixelColor(picture.width() - 4, picture.height() / 2);
+    };
+    const auto content = [&] {
+        const QImage picture = window.grab().toImage();
+        return picture.pixelColor(window.width() / 2, window.height() - 4);
+    };
+    const QColor darkBar = barColour();
+    EXPECT_LT(darkBar.lightness(), 80) << darkBar.name().toStdString() << " beside " << content().name().toStdString();
+    EXPECT_LT(menuColour().lightness(), 80) << menuColour().name().toStdString();
+
+    appearance.set(Platform::AppearanceSettings{Platform::ColorScheme::light});
+    rig.settle();
+    const QColor lightBar = barColour();
+    EXPECT_GT(lightBar.lightness(), 200) << lightBar.name().toStdString();
+    EXPECT_GT(menuColour().lightness(), 200) << menuColour().name().toStdString();
+
+    appearance.set(Platform::AppearanceSettings{Platform::ColorScheme::dark});
+    rig.settle();
+    EXPECT_LT(barColour().lightness(), 80) << barColour().name().toStdString();
 }

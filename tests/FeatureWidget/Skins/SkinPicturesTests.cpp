@@ -98,6 +98,46 @@ QRectF inkBounds(const QImage& image)
     return {left / r, top / r, (right + 1 - left) / r, (bottom + 1 - top) / r};
 }
 
+// Calls `check` for every reading scene, appearance, size and face, with the pane's width and
+// a description for failure messages.
+template <typename Check>
+void forEveryGlassReading(Check check)
+{
+    for (const Scene& scene : scenes()) {
+        if (!scene.state.reading()) {
+            continue;
+        }
+        for (bool dark : {false, true}) {
+            const corla::RenderContext c = context(dark);
+            for (WidgetSize size : {WidgetSize::small, WidgetSize::medium}) {
+                const double width = size == WidgetSize::medium ? 364 : 170;
+                for (WidgetFace face : allWidgetFaces) {
+                    const std::string where = QStringLiteral("%1 %2 %3 %4")
+                                                  .arg(scene.name, dark ? "dark" : "light",
+                                                       size == WidgetSize::medium ? "medium" : "small", title(face))
+                                                  .toStdString();
+                    check(scene, GlassWidget{scene.state, face, size}, c, width, where);
+                }
+            }
+        }
+    }
+}
+
+// The ink of a header's title alone, drawn on a pane of `width` at `scale`.
+QRectF titleInk(const GlassWidget& glass, const GlassWidget::Header& h, const corla::RenderContext& c, double width,
+                double scale)
+{
+    QImage image(QSize(static_cast<int>(width * scale), static_cast<int>(170 * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    glass.paintTitle(painter, h, glass.face, c);
+    painter.end();
+    return inkBounds(image);
+}
+
 } // namespace
 
 TEST(SkinPictures, EveryFaceStateAndSize)
@@ -138,62 +178,36 @@ TEST(SkinPictures, EveryFaceStateAndSize)
 // no ink of it reaches past its box, where the row would cut a glyph.
 TEST(SkinPictures, TheGlassHeaderFitsEverywhere)
 {
-    for (const Scene& scene : scenes()) {
-        if (!scene.state.reading()) {
-            continue;
+    forEveryGlassReading([](const Scene& scene, const GlassWidget& glass, const corla::RenderContext& c, double width,
+                            const std::string& where) {
+        const QRectF row(GlassWidget::inset, GlassWidget::inset, width - 2 * GlassWidget::inset, GlassWidget::headerHeight);
+        const GlassWidget::Header h = glass.header(row, glass.face, c);
+        EXPECT_GE(h.titleScale, h.titleShowsUnit ? GlassWidget::smallestScaleWithUnit : GlassWidget::smallestTitleScale)
+            << where;
+        if (glass.isMedium()) {
+            EXPECT_TRUE(h.titleShowsUnit && h.titleScale == 1.0) << where;
         }
-        for (bool dark : {false, true}) {
-            const corla::RenderContext c = context(dark);
-            for (WidgetSize size : {WidgetSize::small, WidgetSize::medium}) {
-                const double width = size == WidgetSize::medium ? 364 : 170;
-                const QRectF area = QRectF(0, 0, width, 170).adjusted(GlassWidget::inset, GlassWidget::inset,
-                                                                       -GlassWidget::inset, -GlassWidget::inset);
-                const QRectF row(area.left(), area.top(), area.width(), GlassWidget::headerHeight);
-                for (WidgetFace face : allWidgetFaces) {
-                    const std::string where = QStringLiteral("%1 %2 %3 %4")
-                                                  .arg(scene.name, dark ? "dark" : "light",
-                                                       size == WidgetSize::medium ? "medium" : "small", title(face))
-                                                  .toStdString();
-                    const GlassWidget glass{scene.state, face, size};
-                    const GlassWidget::Header h = glass.header(row, face, c);
-                    EXPECT_GE(h.titleScale, h.titleShowsUnit ? GlassWidget::smallestScaleWithUnit
-                                                              : GlassWidget::smallestTitleScale)
-                        << where;
-                    if (size == WidgetSize::medium) {
-                        EXPECT_TRUE(h.titleShowsUnit && h.titleScale == 1.0) << where;
-                    }
-                    double itemsLeft = h.dots.left();
-                    for (const auto& item : {h.demo, h.caption}) {
-                        if (item) {
-                            EXPECT_LE(item->right() + GlassWidget::headerSpacing, itemsLeft + 1e-9) << where;
-                            itemsLeft = item->left();
-                        }
-                    }
-                    EXPECT_EQ(h.demo.has_value(), scene.state.isDemo) << where;
-                    EXPECT_LE(h.title.right() + 4 + GlassWidget::headerSpacing, itemsLeft + 1e-9) << where;
-                    for (double scale : {1.0, 2.0}) {
-                        QImage image(QSize(static_cast<int>(width * scale), static_cast<int>(170 * scale)),
-                                     QImage::Format_ARGB32_Premultiplied);
-                        image.setDevicePixelRatio(scale);
-                        image.fill(Qt::transparent);
-                        QPainter painter(&image);
-                        painter.setRenderHint(QPainter::Antialiasing);
-                        glass.paintTitle(painter, h, face, c);
-                        painter.end();
-                        const QRectF ink = inkBounds(image);
-                        if (ink.isEmpty()) {
-                            continue;
-                        }
-                        EXPECT_GE(ink.left(), h.title.left() - 0.5) << where;
-                        EXPECT_LE(ink.right(), h.title.right() + 0.5) << where << " ink to " << ink.right()
-                                                                      << ", room to " << h.title.right();
-                        EXPECT_GE(ink.top(), h.title.top() - 4) << where;
-                        EXPECT_LE(ink.bottom(), h.title.bottom() + 4) << where;
-                    }
-                }
+        double itemsLeft = h.dots.left();
+        for (const auto& item : {h.demo, h.caption}) {
+            if (item) {
+                EXPECT_LE(item->right() + GlassWidget::headerSpacing, itemsLeft + 1e-9) << where;
+                itemsLeft = item->left();
             }
         }
-    }
+        EXPECT_EQ(h.demo.has_value(), scene.state.isDemo) << where;
+        EXPECT_LE(h.title.right() + 4 + GlassWidget::headerSpacing, itemsLeft + 1e-9) << where;
+        for (double scale : {1.0, 2.0}) {
+            const QRectF ink = titleInk(glass, h, c, width, scale);
+            if (ink.isEmpty()) {
+                continue;
+            }
+            EXPECT_GE(ink.left(), h.title.left() - 0.5) << where;
+            EXPECT_LE(ink.right(), h.title.right() + 0.5) << where << " ink to " << ink.right() << ", room to "
+                                                          << h.title.right();
+            EXPECT_GE(ink.top(), h.title.top() - 4) << where;
+            EXPECT_LE(ink.bottom(), h.title.bottom() + 4) << where;
+        }
+    });
 }
 
 // The small header keeps the unit wherever the title fits with it at no less than 0.84 of the
@@ -251,6 +265,73 @@ TEST(SkinPictures, TheSmallGlassHeaderKeepsTheUnitWhereItFits)
                         << where;
                 }
             }
+        }
+    }
+}
+
+// Nothing in the glass footer overlaps or is cut where a shorter form fits: at every size,
+// face, state and appearance the chip, the age and the medium value face's change lie apart
+// inside the row, and the age is whole ("1 min ago", or "1 min" beside a wide chip such as
+// the small widget's "Urgent low").
+TEST(SkinPictures, TheGlassFooterNeverOverlapsOrCutsTheAge)
+{
+    const auto overlaps = [](const QRectF& a, const QRectF& b) {
+        return a.intersected(b).width() > 1e-9 && a.intersected(b).height() > 1e-9;
+    };
+    forEveryGlassReading([&](const Scene&, const GlassWidget& glass, const corla::RenderContext& c, double width,
+                             const std::string& where) {
+        const QRectF row(GlassWidget::inset, 170 - GlassWidget::inset - GlassWidget::footerHeight,
+                         width - 2 * GlassWidget::inset, GlassWidget::footerHeight);
+        const GlassWidget::Footer f = glass.footer(row, c);
+        std::vector<QRectF> items{f.age};
+        for (const auto& item : {f.chip, f.dot, f.delta}) {
+            if (item) {
+                items.push_back(*item);
+            }
+        }
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_GE(items[i].left(), row.left() - 1e-9) << where;
+            EXPECT_LE(items[i].right(), row.right() + 1e-9) << where;
+            for (std::size_t j = i + 1; j < items.size(); ++j) {
+                EXPECT_FALSE(overlaps(items[i], items[j])) << where << ": items " << i << " and " << j;
+            }
+        }
+        EXPECT_LE(f.age.right(), f.ageRoom.right() + 1e-9) << where;
+        if (f.ageText) {
+            EXPECT_FALSE(f.ageText->endsWith(u'…')) << where << ": " << f.ageText->toStdString();
+        }
+    });
+    // The small widget at urgent low: the age beside the chip is whole, in its short form.
+    const GlassWidget urgent{state(widgetReading(48, 60, corla::TrendArrow::fallingQuickly)), WidgetFace::value,
+                             WidgetSize::small};
+    const QRectF smallRow(GlassWidget::inset, 138, 170 - 2 * GlassWidget::inset, GlassWidget::footerHeight);
+    const GlassWidget::Footer f = urgent.footer(smallRow, context(false));
+    ASSERT_TRUE(f.chip.has_value());
+    EXPECT_TRUE(f.ageText == QStringLiteral("1 min ago") || f.ageText == QStringLiteral("1 min"))
+        << f.ageText.value_or(QStringLiteral("(the label)")).toStdString();
+}
+
+// A row too narrow for the title even at its smallest scale (the panel between two sizes)
+// cuts the title at its box with an ellipsis: no ink reaches the demo tag or the page dots.
+TEST(SkinPictures, TheGlassTitleIsCutWithAnEllipsisWhereNothingFits)
+{
+    const corla::RenderContext c = context(true);
+    WidgetState s = state(widgetReading(412, 480, corla::TrendArrow::risingQuickly), true);
+    s.unit = corla::GlucoseUnit::mmolL;
+    for (WidgetFace face : {WidgetFace::trend, WidgetFace::graph}) {
+        const GlassWidget glass{s, face, WidgetSize::small};
+        const QRectF row(GlassWidget::inset, GlassWidget::inset, 100, GlassWidget::headerHeight);
+        const GlassWidget::Header h = glass.header(row, face, c);
+        const std::string where = title(face).toStdString();
+        ASSERT_TRUE(h.titleCut) << where;
+        ASSERT_TRUE(h.demo.has_value());
+        for (double scale : {1.0, 2.0}) {
+            const QRectF ink = titleInk(glass, h, c, 170, scale);
+            ASSERT_FALSE(ink.isEmpty()) << where;
+            EXPECT_GE(ink.left(), h.title.left() - 0.5) << where;
+            EXPECT_LE(ink.right(), h.title.right() + 0.5) << where << " ink to " << ink.right() << ", room to "
+                                                          << h.title.right();
+            EXPECT_LT(ink.right(), h.demo->left()) << where;
         }
     }
 }

@@ -68,6 +68,11 @@ FittedLine fitLine(QString text, corla::CorlaFont font, double width, double min
     return {text.trimmed() + u'…', font};
 }
 
+QString ellipsis()
+{
+    return QStringLiteral("…");
+}
+
 void drawLine(QPainter& painter, const QRectF& box, const FittedLine& line, const QColor& color)
 {
     corla::drawTextLine(painter, box, line.text, line.font, color);
@@ -361,6 +366,9 @@ GlassWidget::Header GlassWidget::header(const QRectF& row, WidgetFace shown, con
             return h;
         }
     }
+    // Too wide even at the smallest scale (a narrow row while the panel resizes, a wide
+    // desktop font): cut at its box, with an ellipsis, never over the items beside it.
+    h.titleCut = true;
     return h;
 }
 
@@ -397,6 +405,15 @@ void GlassWidget::paintTitle(QPainter& painter, const Header& h, WidgetFace show
     }
     const QSizeF natural = titleSize(h, shown, context);
     painter.save();
+    if (h.titleCut) {
+        const corla::CorlaFont dots = WidgetStyle::semibold12();
+        const double w = corla::TextLine::width(ellipsis(), dots);
+        const QRectF mark(box.right() - w, box.top(), w, box.height());
+        corla::drawTextLine(painter, mark, ellipsis(), dots, corla::foregroundColor(ForegroundStyle::secondary, context));
+        painter.setClipRect(QRectF(box.left(), box.top() - 4, std::max(0.0, mark.left() - 1 - box.left()),
+                                   box.height() + 8),
+                            Qt::IntersectClip);
+    }
     // Shrunk from its leading edge, centred on the row, where the title shrinks to fit.
     painter.translate(box.left(), box.center().y());
     painter.scale(h.titleScale, h.titleScale);
@@ -536,21 +553,19 @@ void GlassWidget::paintFace(QPainter& painter, const QRectF& area, WidgetFace sh
     }
 }
 
-void GlassWidget::paintFooter(QPainter& painter, const QRectF& row, const RenderContext& context) const
+GlassWidget::Footer GlassWidget::footer(const QRectF& row, const RenderContext& context) const
 {
+    Footer f;
     const WidgetReading& r = *state.reading();
     const corla::CorlaFont font = WidgetStyle::medium11();
-    const QColor secondary = corla::foregroundColor(ForegroundStyle::secondary, context);
 
     // The chip first: the age takes what is left.
     double right = row.right();
     switch (chip()) {
     case Chip::status: {
-        const corla::StatusChip status(corla::StatusChipKind::glucose(r.status), corla::StatusChip::Size::small);
-        const QSizeF s = status.sizeThatFits(context);
-        status.paint(painter, QRectF(right - s.width(), row.center().y() - s.height() / 2, s.width(), s.height()),
-                     context);
-        right -= s.width() + 4 + footerSpacing;
+        const QSizeF s = corla::StatusChip(corla::StatusChipKind::glucose(r.status), corla::StatusChip::Size::small)
+                             .sizeThatFits(context);
+        f.chip = QRectF(right - s.width(), row.center().y() - s.height() / 2, s.width(), s.height());
         break;
     }
     case Chip::attention: {
@@ -560,45 +575,92 @@ void GlassWidget::paintFooter(QPainter& painter, const QRectF& row, const Render
         const QSizeF full = attention.formSize(true);
         const double ageRoom = 90;
         const double width = row.width() - full.width() >= ageRoom ? full.width() : attention.formSize(false).width();
-        attention.paint(painter, QRectF(right - width, row.top(), width, row.height()), context);
-        right -= width + 4 + footerSpacing;
+        f.chip = QRectF(right - width, row.top(), width, row.height());
+        break;
+    }
+    case Chip::none:
+        break;
+    }
+    if (f.chip) {
+        right = f.chip->left() - 4 - footerSpacing;
+    }
+
+    f.ageRoom = QRectF(row.left(), row.top(), std::max(0.0, right - row.left()), row.height());
+    if (r.freshness.kind() == Freshness::Kind::signalLoss) {
+        const QString text = QStringLiteral("Last reading at ")
+                             + corla::GlucoseText::time(r.measuredAt, context.locale, context.timeZone);
+        // The clock time matters more than the words before it: they go first.
+        f.ageText = fitLine(text, font, f.ageRoom.width(), 1).text;
+        if (f.ageText->endsWith(u'…')) {
+            f.ageText = fitLine(corla::GlucoseText::time(r.measuredAt, context.locale, context.timeZone), font,
+                                f.ageRoom.width(), 1)
+                            .text;
+        }
+        f.age = QRectF(f.ageRoom.left(), f.ageRoom.top(),
+                       std::min(f.ageRoom.width(), corla::TextLine::width(*f.ageText, font)), f.ageRoom.height());
+        return f;
+    }
+    const corla::FreshnessLabel age{r.measuredAt + state.serviceClockOffset, state.now, false, font};
+    const QSizeF s = age.sizeThatFits(context);
+    const corla::FreshnessContent content = age.content(context);
+    if (s.width() > f.ageRoom.width() && content.state() == corla::FreshnessContent::State::fresh) {
+        // Beside a chip a fresh age without room for "1 min ago" says "1 min" ("now" for "Just
+        // now"); only where even that has no room is it cut, with an ellipsis.
+        const corla::CorlaFont digits = font.withMonospacedDigits();
+        f.ageText = corla::TextLine::width(content.text(context), digits) <= f.ageRoom.width()
+                        ? content.text(context)
+                        : fitLine(corla::GlucoseText::shortAge(content.age()), digits, f.ageRoom.width(), 1).text;
+        f.age = QRectF(f.ageRoom.left(), f.ageRoom.top(),
+                       std::min(f.ageRoom.width(), corla::TextLine::width(*f.ageText, digits)), f.ageRoom.height());
+    } else {
+        f.age = centredIn(QRectF(f.ageRoom.left(), f.ageRoom.top(), s.width(), f.ageRoom.height()), s, Qt::AlignLeft);
+    }
+    if (isMedium() && face == WidgetFace::value && r.fiveMinuteDelta) {
+        const double x = f.age.right() + footerSpacing;
+        const double dotWidth = corla::TextLine::width(QStringLiteral("·"), font);
+        f.dot = QRectF(x, f.ageRoom.top(), dotWidth, f.ageRoom.height());
+        const corla::DeltaLabel delta{r.fiveMinuteDelta, state.unit, 300, corla::DeltaLabel::Style::compact, font};
+        const QSizeF d = delta.sizeThatFits(context);
+        f.delta = centredIn(QRectF(f.dot->right() + footerSpacing, f.ageRoom.top(), d.width(), f.ageRoom.height()), d,
+                            Qt::AlignLeft);
+    }
+    return f;
+}
+
+void GlassWidget::paintFooter(QPainter& painter, const QRectF& row, const RenderContext& context) const
+{
+    const WidgetReading& r = *state.reading();
+    const corla::CorlaFont font = WidgetStyle::medium11();
+    const QColor secondary = corla::foregroundColor(ForegroundStyle::secondary, context);
+    const Footer f = footer(row, context);
+
+    switch (chip()) {
+    case Chip::status:
+        corla::StatusChip(corla::StatusChipKind::glucose(r.status), corla::StatusChip::Size::small)
+            .paint(painter, *f.chip, context);
+        break;
+    case Chip::attention: {
+        const auto* needs = r.note->as<CorlaEngine::ConnectionNotice::NeedsAttention>();
+        AttentionChip{needs->error, shortTitle(*r.note)}.paint(painter, *f.chip, context);
         break;
     }
     case Chip::none:
         break;
     }
 
-    const QRectF ageBox(row.left(), row.top(), std::max(0.0, right - row.left()), row.height());
     painter.save();
-    painter.setClipRect(ageBox.adjusted(0, -4, 0, 4), Qt::IntersectClip);
-    if (r.freshness.kind() == Freshness::Kind::signalLoss) {
-        const QString text = QStringLiteral("Last reading at ")
-                             + corla::GlucoseText::time(r.measuredAt, context.locale, context.timeZone);
-        drawLine(painter, ageBox, fitLine(text, font, ageBox.width(), 1), secondary);
+    painter.setClipRect(f.ageRoom.adjusted(0, -4, 0, 4), Qt::IntersectClip);
+    if (f.ageText) {
+        const bool lost = r.freshness.kind() == Freshness::Kind::signalLoss;
+        drawLine(painter, f.ageRoom, {*f.ageText, lost ? font : font.withMonospacedDigits()}, secondary);
     } else {
-        const corla::FreshnessLabel age{r.measuredAt + state.serviceClockOffset, state.now, false, font};
-        const QSizeF s = age.sizeThatFits(context);
-        const corla::FreshnessContent content = age.content(context);
-        if (s.width() > ageBox.width() && content.state() == corla::FreshnessContent::State::fresh) {
-            // Beside a chip a plain age that has no room is cut with an ellipsis, never
-            // through a letter.
-            drawLine(painter, ageBox, fitLine(content.text(context), font.withMonospacedDigits(), ageBox.width(), 1),
-                     secondary);
-        } else {
-            age.paint(painter,
-                      centredIn(QRectF(ageBox.left(), ageBox.top(), s.width(), ageBox.height()), s, Qt::AlignLeft),
-                      context);
-        }
-        if (isMedium() && face == WidgetFace::value && r.fiveMinuteDelta) {
-            double x = ageBox.left() + s.width() + footerSpacing;
-            const QString dot = QStringLiteral("·");
-            const double dotWidth = corla::TextLine::width(dot, font);
-            corla::drawTextLine(painter, QRectF(x, ageBox.top(), dotWidth, ageBox.height()), dot, font, secondary);
-            x += dotWidth + footerSpacing;
-            const corla::DeltaLabel delta{r.fiveMinuteDelta, state.unit, 300, corla::DeltaLabel::Style::compact, font};
-            const QSizeF d = delta.sizeThatFits(context);
-            delta.paint(painter, centredIn(QRectF(x, ageBox.top(), d.width(), ageBox.height()), d, Qt::AlignLeft), context);
-        }
+        corla::FreshnessLabel{r.measuredAt + state.serviceClockOffset, state.now, false, font}.paint(painter, f.age,
+                                                                                                   context);
+    }
+    if (f.dot && f.delta) {
+        corla::drawTextLine(painter, *f.dot, QStringLiteral("·"), font, secondary);
+        corla::DeltaLabel{r.fiveMinuteDelta, state.unit, 300, corla::DeltaLabel::Style::compact, font}.paint(
+            painter, *f.delta, context);
     }
     painter.restore();
 }

@@ -66,7 +66,7 @@ struct GlassWidget {
     /// that is too wide, value and unit shrink together, down to `smallestScaleWithUnit`;
     /// only a title that cannot fit with its unit even then leaves the unit out, the value
     /// (with its arrow and marks) shrinking again as far as it needs, never below
-    /// `smallestTitleScale`.
+    /// `smallestTitleScale`; past that it is cut at its box with an ellipsis.
     struct Header {
         QRectF title;
         corla::GlucoseValueSize titleSize = corla::GlucoseValueSize::compact;
@@ -75,18 +75,39 @@ struct GlassWidget {
         double titleScale = 1;
         /// The width the title's form takes (before any scale).
         double titleWidth = 0;
+        /// Even the smallest scale leaves it too wide: it is cut at its box, ending in an
+        /// ellipsis.
+        bool titleCut = false;
         std::optional<QRectF> caption;
         std::optional<QRectF> demo;
         QRectF dots;
     };
     Header header(const QRectF& row, WidgetFace shown, const corla::RenderContext& context) const;
-    /// The face's title in its header, unclipped (the pictures' tests look for ink outside it).
+    /// The face's title in its header (the pictures' tests look for ink outside its box).
     void paintTitle(QPainter& painter, const Header& header, WidgetFace shown,
                     const corla::RenderContext& context) const;
 
     /// The chip at the end of the footer.
     enum class Chip { none, status, attention };
     Chip chip() const;
+
+    /// The footer row of a reading laid out: the chip from the right edge in, and the age in
+    /// the room left beside it. A fresh age with no room for its words ("1 min ago") takes
+    /// its short form ("1 min"), cut with an ellipsis only where even that has no room; a
+    /// lost signal's "Last reading at" leaves its words before the clock time.
+    struct Footer {
+        std::optional<QRectF> chip;
+        /// The room the age has, and what it takes of it.
+        QRectF ageRoom;
+        QRectF age;
+        /// The words drawn in place of the age label where they are fitted as a line of their
+        /// own (the lost signal's clock time, a fresh age with no room); none: the label.
+        std::optional<QString> ageText;
+        /// The medium value face's "·" and five-minute change after the age.
+        std::optional<QRectF> dot;
+        std::optional<QRectF> delta;
+    };
+    Footer footer(const QRectF& row, const corla::RenderContext& context) const;
 
     /// The context of the pane: the reading dates' clock offset, and the solid glass when
     /// nothing composites.
