@@ -735,7 +735,8 @@ TEST(WidgetOnX11Child, InDevicePixels)
     EXPECT_TRUE(waitFor([&] {
         QCoreApplication::processEvents();
         fresh = corners();
-        return std::all_of(fresh.begin(), fresh.end(), [](int g) { return g >= 0 && g < 250; });
+        // The shadow is faint at the top corners, as it falls downwards.
+        return std::all_of(fresh.begin(), fresh.end(), [](int g) { return g >= 0 && g < 254; });
     })) << describeCorners(fresh).toStdString();
     screenshot(QStringLiteral("fresh"));
     const auto matchFresh = [&](std::array<int, 4>& now) {
@@ -744,7 +745,7 @@ TEST(WidgetOnX11Child, InDevicePixels)
                 QCoreApplication::processEvents();
                 now = corners();
                 for (std::size_t i = 0; i < now.size(); ++i) {
-                    if (std::abs(now[i] - fresh[i]) > 3) {
+                    if (std::abs(now[i] - fresh[i]) > 2) {
                         return false;
                     }
                 }
