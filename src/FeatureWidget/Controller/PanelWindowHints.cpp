@@ -198,7 +198,9 @@ QRegion toDevice(const QRegion& region, qreal ratio)
     for (const QRect& r : region) {
         const int left = toDevice(r.x(), ratio);
         const int top = toDevice(r.y(), ratio);
-        device += QRect(left, top, toDevice(r.x() + r.width(), ratio) - left, toDevice(r.y() + r.height(), ratio) - top);
+        const int right = toDevice(r.x() + r.width(), ratio);
+        const int bottom = toDevice(r.y() + r.height(), ratio);
+        device += QRect(left, top, right - left, bottom - top);
     }
     return device;
 }

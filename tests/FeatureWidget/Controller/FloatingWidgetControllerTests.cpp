@@ -163,7 +163,8 @@ TEST(FloatingWidgetController, ShadowOnlyWhereTheMarginLetsClicksThrough)
         bool compositing;
         bool inputRegions;
     };
-    for (const Case c : {Case{true, true}, Case{false, true}, Case{true, false}, Case{true, true}, Case{false, false}}) {
+    for (const Case c :
+         {Case{true, true}, Case{false, true}, Case{true, false}, Case{true, true}, Case{false, false}}) {
         SCOPED_TRACE(::testing::Message() << "compositing " << c.compositing << ", input regions " << c.inputRegions);
         rig.hints->compositing = c.compositing;
         rig.hints->inputRegions = c.inputRegions;

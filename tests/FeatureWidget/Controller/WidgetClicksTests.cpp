@@ -182,7 +182,8 @@ TEST(WidgetPanel, PressesOutsideThePanelNeverAct)
     for (const QPoint outside : {QPoint(inside.left() - 5, inside.center().y()),
                                  QPoint(inside.center().x(), inside.top() - 5),
                                  QPoint(inside.center().x(), inside.bottom() + 10), inside.topLeft() + QPoint(1, 1)}) {
-        for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers{}, Qt::KeyboardModifiers{Qt::ControlModifier}}) {
+        for (const Qt::KeyboardModifiers modifiers :
+             {Qt::KeyboardModifiers{}, Qt::KeyboardModifiers{Qt::ControlModifier}}) {
             pressMoveRelease(outside, modifiers);
         }
     }

@@ -255,7 +255,10 @@ int screenGrey(QPoint at)
 
 QString frameExtents(WId window) { return xprop(window, {"_GTK_FRAME_EXTENTS"}).section(u'=', 1).trimmed(); }
 
-QString describe(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+QString describe(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
 
 } // namespace
 
@@ -280,7 +283,8 @@ TEST(WidgetOnX11, RealWindowUnderAWindowManager)
             << manager.program << " never took the compositing selection";
         QProcessEnvironment which;
         which.insert(childVariable, QString::fromLatin1(manager.program));
-        const auto [exitCode, output] = desktop.runChild(QStringLiteral("WidgetOnX11Child.DragClickLevelsAndPlace"), childVariable, which);
+        const auto [exitCode, output] =
+            desktop.runChild(QStringLiteral("WidgetOnX11Child.DragClickLevelsAndPlace"), childVariable, which);
         // The stacking orders seen, for the record.
         for (const QString& line : output.split(u'\n')) {
             if (line.startsWith(QLatin1String(manager.program) + QLatin1String(", "))) {
@@ -713,8 +717,8 @@ TEST(WidgetOnX11Child, InDevicePixels)
     const auto screenshot = [&](const QString& name) {
         if (!folder.isEmpty()) {
             QCoreApplication::processEvents();
-            QProcess::execute(QStringLiteral("import"),
-                              {"-window", "root", QDir(folder).filePath(QStringLiteral("xfwm4-%1x-%2.png").arg(ratio).arg(name))});
+            const QString file = QStringLiteral("xfwm4-%1x-%2.png").arg(ratio).arg(name);
+            QProcess::execute(QStringLiteral("import"), {"-window", "root", QDir(folder).filePath(file)});
         }
     };
     const auto corners = [&] {
@@ -722,7 +726,8 @@ TEST(WidgetOnX11Child, InDevicePixels)
         std::array<int, 4> grey{};
         // 4 points in from each corner, still outside the rounded panel.
         const std::array<QPoint, 4> at{d.topLeft() + QPoint(4, 4) * ratio, d.topRight() + QPoint(-4, 4) * ratio,
-                                       d.bottomLeft() + QPoint(4, -4) * ratio, d.bottomRight() + QPoint(-4, -4) * ratio};
+                                       d.bottomLeft() + QPoint(4, -4) * ratio,
+                                       d.bottomRight() + QPoint(-4, -4) * ratio};
         for (std::size_t i = 0; i < at.size(); ++i) {
             grey[i] = screenGrey(at[i]);
         }
