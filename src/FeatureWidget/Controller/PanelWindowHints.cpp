@@ -174,8 +174,8 @@ bool hasShape(xcb_connection_t* c)
 }
 
 // How many device pixels the window has to one of Qt's device-independent pixels (2 with
-// `QT_SCALE_FACTOR=2` or `Xft.dpi: 192`). Qt's xcb plugin scales nothing itself, so the
-// window's ratio is exactly the factor Qt applies to its geometry.
+// `QT_SCALE_FACTOR=2`). Qt's xcb plugin scales nothing itself, so the window's ratio is
+// exactly the factor Qt applies to its geometry.
 qreal deviceRatio(QWidget& panel)
 {
     panel.winId();
