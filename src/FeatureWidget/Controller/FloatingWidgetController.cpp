@@ -250,7 +250,7 @@ void FloatingWidgetController::updateShape()
     if (view_) {
         view_->setCompositing(compositing);
     }
-    if (compositing) {
+    if (compositing && hints_->canSetInputRegion()) {
         // The panel casts its shadow in a margin of its window; clicks there reach the
         // window below.
         const bool dark = appearance_ && appearance_->current().colorScheme == Platform::ColorScheme::dark;
@@ -258,14 +258,20 @@ void FloatingWidgetController::updateShape()
         if (!panel_->mask().isEmpty()) {
             panel_->clearMask();
         }
-        hints_->setShadowMargins(*panel_, panel_->shadowMargins(),
-                                 PanelShadow::region(panel_->panelRect(), skins_.cornerRadius));
+        hints_->setShadowMargins(*panel_, panel_->shadowMargins(), panel_->panelShape());
         return;
     }
-    // No compositing manager: transparent pixels would show black, so there is no shadow and
-    // the window's shape is cut to the rounded panel instead.
+    // A margin that cannot let clicks through would be an invisible band taking them: no
+    // shadow then. Without a compositing manager transparent pixels would show black, so the
+    // window's shape is cut to the rounded panel as well; with one, the corners are see-through.
     panel_->setShadow({}, skins_.cornerRadius);
-    panel_->setMask(PanelShadow::region(panel_->rect(), skins_.cornerRadius));
+    if (compositing) {
+        if (!panel_->mask().isEmpty()) {
+            panel_->clearMask();
+        }
+    } else {
+        panel_->setMask(panel_->panelShape());
+    }
     hints_->setShadowMargins(*panel_, QMargins(), QRegion());
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -166,11 +167,48 @@ void requestStates(xcb_connection_t* c, xcb_window_t window, const StateAtoms& a
     sendToRoot(c, window, root, a.netWmDesktop, {allDesktops, normalApplication, 0, 0, 0});
 }
 
-// Where the window takes pointer input (empty: everywhere).
-void setInputShape(xcb_connection_t* c, xcb_window_t window, const QRegion& input)
+bool hasShape(xcb_connection_t* c)
 {
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
-    if (!shape || !shape->present) {
+    return shape && shape->present;
+}
+
+// How many device pixels the window has to one of Qt's device-independent pixels (2 with
+// `QT_SCALE_FACTOR=2`). Qt's xcb plugin scales nothing itself, so the window's ratio is
+// exactly the factor Qt applies to its geometry.
+qreal deviceRatio(QWidget& panel)
+{
+    panel.winId();
+    const QWindow* window = panel.windowHandle();
+    return window ? window->devicePixelRatio() : 1.0;
+}
+
+int toDevice(int length, qreal ratio) { return static_cast<int>(std::lround(length * ratio)); }
+
+QMargins toDevice(const QMargins& m, qreal ratio)
+{
+    return {toDevice(m.left(), ratio), toDevice(m.top(), ratio), toDevice(m.right(), ratio),
+            toDevice(m.bottom(), ratio)};
+}
+
+// Each rectangle by its edges, so that neighbours still meet at a fractional ratio.
+QRegion toDevice(const QRegion& region, qreal ratio)
+{
+    QRegion device;
+    for (const QRect& r : region) {
+        const int left = toDevice(r.x(), ratio);
+        const int top = toDevice(r.y(), ratio);
+        const int right = toDevice(r.x() + r.width(), ratio);
+        const int bottom = toDevice(r.y() + r.height(), ratio);
+        device += QRect(left, top, right - left, bottom - top);
+    }
+    return device;
+}
+
+// Where the window takes pointer input, in device pixels (empty: everywhere).
+void setInputShape(xcb_connection_t* c, xcb_window_t window, const QRegion& input)
+{
+    if (!hasShape(c)) {
         return;
     }
     if (input.isEmpty()) {
@@ -274,13 +312,25 @@ bool SystemPanelWindowHints::nativeEventFilter(const QByteArray& eventType, void
     return false;
 }
 
-void SystemPanelWindowHints::setShadowMargins(QWidget& panel, const QMargins& margins, const QRegion& input)
+void SystemPanelWindowHints::setShadowMargins(QWidget& panel, const QMargins& logicalMargins,
+                                              const QRegion& logicalInput)
 {
     xcb_connection_t* c = corla::widgets::X11::connection();
     if (!c) {
+        // The window's own mask: Qt scales it, and its Wayland plugin makes it the surface's
+        // input region (drawing is not cut). Not the widget's mask, which would clip the
+        // shadow's painting too; with no margin, the widget's (cut corners, or none) stays.
+        panel.winId();
+        const QRegion mask = logicalMargins.isNull() ? panel.mask() : logicalInput;
+        if (QWindow* window = panel.windowHandle(); window && window->mask() != mask) {
+            window->setMask(mask);
+        }
         return;
     }
     const xcb_window_t window = windowOf(panel);
+    const qreal ratio = deviceRatio(panel);
+    const QMargins margins = toDevice(logicalMargins, ratio);
+    const QRegion input = toDevice(logicalInput, ratio);
     // What a window that draws its own shadow tells the window manager (GTK's client-side
     // frames do it): xfwm4 otherwise pushes the whole window, shadow and all, inside the
     // screen, and the panel leaves the place it was put at.
@@ -296,6 +346,14 @@ void SystemPanelWindowHints::setShadowMargins(QWidget& panel, const QMargins& ma
     input_ = input;
     setInputShape(c, window, input);
     xcb_flush(c);
+}
+
+bool SystemPanelWindowHints::canSetInputRegion() const
+{
+    if (xcb_connection_t* c = corla::widgets::X11::connection()) {
+        return hasShape(c);
+    }
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 bool SystemPanelWindowHints::isCompositing() const

@@ -22,17 +22,24 @@ public:
     virtual void apply(QWidget& panel, CorlaEngine::WidgetLevel level) = 0;
     /// Whether translucent pixels reach the screen (false: cut the shape instead).
     virtual bool isCompositing() const = 0;
+    /// Whether the window system can be told where the window takes clicks. Without that, a
+    /// shadow margin around the panel would take every click in it, over whatever it shows.
+    virtual bool canSetInputRegion() const = 0;
     /// Tells the window system that `margins` of the panel's window hold its shadow: the
     /// window manager places and fits the window by the panel inside them, and the window
     /// takes clicks only in `input` (its own coordinates; elsewhere they reach the window
-    /// below). No margins and an empty region: the whole window is the panel.
+    /// below). No margins and an empty region: the whole window is the panel. Both are in
+    /// Qt's device-independent pixels, as the panel's geometry is.
     virtual void setShadowMargins(QWidget& panel, const QMargins& margins, const QRegion& input) = 0;
 };
 
 /// The X11 form (EWMH `_NET_WM_STATE` and `_NET_WM_DESKTOP`, the `_NET_WM_CM_S<screen>`
 /// selection, GTK's `_GTK_FRAME_EXTENTS` and the SHAPE extension's input shape), through
-/// Qt's own xcb connection. On another platform it sets Qt's stay-on-top or stay-on-bottom
-/// flag for the level and reports compositing (Wayland always composites).
+/// Qt's own xcb connection. X speaks device pixels: the extents and the input shape are
+/// converted from Qt's device-independent pixels here, and nowhere else. On another platform
+/// it sets Qt's stay-on-top or stay-on-bottom flag for the level, reports compositing (Wayland
+/// always composites) and sets the input region as the window's mask, which Qt's Wayland
+/// plugin hands to the compositor as the surface's input region.
 ///
 /// On X11 the level is the EWMH state alone: Qt's stay-on-top and stay-on-bottom flags are
 /// never set, because Qt's xcb plugin replaces the panel's X window at the next show after
@@ -49,6 +56,7 @@ public:
 
     void apply(QWidget& panel, CorlaEngine::WidgetLevel level) override;
     bool isCompositing() const override;
+    bool canSetInputRegion() const override;
     void setShadowMargins(QWidget& panel, const QMargins& margins, const QRegion& input) override;
 
 private:
@@ -60,7 +68,7 @@ private:
     /// managed since it was last withdrawn).
     std::uint32_t toldWindow_ = 0;
     std::uint32_t wmState_ = 0;
-    /// Where the window takes clicks (empty: everywhere).
+    /// Where the window takes clicks, in device pixels (empty: everywhere).
     QRegion input_;
 };
 
@@ -73,6 +81,7 @@ public:
         ++applied;
     }
     bool isCompositing() const override { return compositing; }
+    bool canSetInputRegion() const override { return inputRegions; }
     void setShadowMargins(QWidget&, const QMargins& margins, const QRegion& input) override
     {
         shadowMargins = margins;
@@ -80,6 +89,7 @@ public:
     }
 
     bool compositing = true;
+    bool inputRegions = true;
     CorlaEngine::WidgetLevel lastLevel = CorlaEngine::WidgetLevel::floating;
     int applied = 0;
     QMargins shadowMargins;

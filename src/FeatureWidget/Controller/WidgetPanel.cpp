@@ -53,18 +53,18 @@ void WidgetPanel::setShadow(std::vector<corla::Corla::Shadow> shadows, double co
     update();
 }
 
+QRegion WidgetPanel::panelShape() const { return PanelShadow::region(panelRect(), cornerRadius_); }
+
 void WidgetPanel::paintEvent(QPaintEvent* event)
 {
     if (shadows_.empty() || margins_.isNull()) {
         return;
     }
-    // The content covers the panel: only a repaint that reaches into the margin draws here.
-    if (QRegion(rect()).subtracted(QRegion(panelRect())).intersected(event->region()).isEmpty()) {
-        return;
-    }
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (shadowImage_.size() != pixels) {
+        // A pixel in from the rounded edge, where antialiasing leaves some shadow.
+        shadowFree_ = PanelShadow::region(panelRect().adjusted(1, 1, -1, -1), cornerRadius_);
         shadowImage_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         shadowImage_.setDevicePixelRatio(ratio);
         shadowImage_.fill(Qt::transparent);
@@ -76,6 +76,12 @@ void WidgetPanel::paintEvent(QPaintEvent* event)
         // shadow.
         p.setCompositionMode(QPainter::CompositionMode_Clear);
         p.fillPath(shape, Qt::transparent);
+    }
+    // The content covers the panel and repaints often, and the window's translucent backing
+    // is cleared under every repaint: the shadow is drawn again wherever a repaint reaches
+    // outside the clear inside, the rounded corners of the content's own rectangle included.
+    if (event->region().subtracted(shadowFree_).isEmpty()) {
+        return;
     }
     QPainter p(this);
     p.setClipRegion(event->region());
@@ -110,6 +116,11 @@ bool WidgetPanel::handlePress(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
         return false;
+    }
+    if (!panelShape().contains(event->position().toPoint())) {
+        // On the shadow or beside a rounded corner: wherever the window system could not be
+        // told to pass such a press to the window below, it is taken here and does nothing.
+        return true;
     }
     if (event->modifiers() & Qt::ControlModifier) {
         if (onContextMenu) {

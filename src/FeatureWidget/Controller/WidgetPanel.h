@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMargins>
 #include <QPointF>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -53,6 +54,8 @@ public:
     QRect panelFrame() const { return geometry().marginsRemoved(margins_); }
     /// The panel inside its window.
     QRect panelRect() const { return rect().marginsRemoved(margins_); }
+    /// The panel's rounded shape inside its window: where it takes presses.
+    QRegion panelShape() const;
     /// The window's frame for a panel at `panel`.
     QRect windowFrame(const QRect& panel) const { return panel.marginsAdded(margins_); }
     void setPanelFrame(const QRect& panel) { setGeometry(windowFrame(panel)); }
@@ -89,6 +92,9 @@ private:
     /// The shadow as drawn for the current size (the content repaints often; the blur
     /// is made once per size).
     QImage shadowImage_;
+    /// Where that image is clear for certain: well inside the rounded panel, not under its
+    /// corners.
+    QRegion shadowFree_;
     std::optional<Press> press_;
     bool dragging_ = false;
     int clickCount_ = 0;

@@ -148,24 +148,32 @@ TEST(FloatingWidgetController, ScreenChangeDuringASpringFinishesIt)
     EXPECT_EQ(rig.controller->panel()->panelFrame(), QRect(636, 45, 364, 170));
 }
 
-// With a compositing manager the panel casts its shadow in a margin of its window, which
-// takes no clicks; without one there is no margin and the window's shape is cut to the
-// rounded panel. The panel stays where it is whichever comes and goes.
-TEST(FloatingWidgetController, ShadowWithACompositorCutCornersWithout)
+// With a compositing manager and a window system that can be told where the window takes
+// clicks, the panel casts its shadow in a margin of its window, which takes no clicks.
+// Otherwise there is no margin (it would be an invisible band taking clicks); without a
+// compositing manager the window's shape is cut to the rounded panel. The panel stays where
+// it is whichever comes and goes.
+TEST(FloatingWidgetController, ShadowOnlyWhereTheMarginLetsClicksThrough)
 {
     WidgetRig rig;
     WidgetPanel& panel = *rig.controller->panel();
     const QRect placed = panel.panelFrame();
     EXPECT_EQ(placed, QRect(1250, 45, 170, 170));
-    for (const bool compositing : {true, false, true}) {
-        SCOPED_TRACE(compositing);
-        rig.hints->compositing = compositing;
+    struct Case {
+        bool compositing;
+        bool inputRegions;
+    };
+    for (const Case c :
+         {Case{true, true}, Case{false, true}, Case{true, false}, Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(::testing::Message() << "compositing " << c.compositing << ", input regions " << c.inputRegions);
+        rig.hints->compositing = c.compositing;
+        rig.hints->inputRegions = c.inputRegions;
         rig.screens->set({QRectF(0, 25, 1440, 875)});
         EXPECT_EQ(panel.panelFrame(), placed);
         EXPECT_EQ(panel.geometry(), placed.marginsAdded(panel.shadowMargins()));
         EXPECT_EQ(panel.content()->geometry(), panel.panelRect());
         const QRect inside = panel.panelRect();
-        if (compositing) {
+        if (c.compositing && c.inputRegions) {
             const QMargins m = panel.shadowMargins();
             EXPECT_GT(m.left(), 0);
             EXPECT_EQ(m.left(), m.right());
@@ -176,16 +184,20 @@ TEST(FloatingWidgetController, ShadowWithACompositorCutCornersWithout)
             EXPECT_EQ(input.boundingRect(), inside);
             EXPECT_TRUE(input.contains(inside.center()));
             EXPECT_FALSE(input.contains(inside.topLeft() + QPoint(1, 1))) << "a rounded corner";
-        } else {
-            EXPECT_TRUE(panel.shadowMargins().isNull());
-            EXPECT_TRUE(rig.hints->shadowMargins.isNull());
-            EXPECT_TRUE(rig.hints->inputRegion.isEmpty()) << "the whole (cut) window takes clicks";
-            const QRegion mask = panel.mask();
-            ASSERT_FALSE(mask.isEmpty());
-            EXPECT_FALSE(mask.contains(QPoint(1, 1)));
-            EXPECT_TRUE(mask.contains(QPoint(85, 85)));
-            EXPECT_TRUE(mask.contains(QPoint(85, 1)));
+            continue;
         }
+        EXPECT_TRUE(panel.shadowMargins().isNull());
+        EXPECT_TRUE(rig.hints->shadowMargins.isNull());
+        EXPECT_TRUE(rig.hints->inputRegion.isEmpty()) << "the whole window takes clicks";
+        const QRegion mask = panel.mask();
+        if (c.compositing) {
+            EXPECT_TRUE(mask.isEmpty()) << "see-through corners need no cut";
+            continue;
+        }
+        ASSERT_FALSE(mask.isEmpty());
+        EXPECT_FALSE(mask.contains(QPoint(1, 1)));
+        EXPECT_TRUE(mask.contains(QPoint(85, 85)));
+        EXPECT_TRUE(mask.contains(QPoint(85, 1)));
     }
 }
 
@@ -208,6 +220,33 @@ TEST(FloatingWidgetController, TheShadowFallsAroundThePanelOnly)
     EXPECT_EQ(grey(inside.center()), 255);
     EXPECT_EQ(grey(QPoint(inside.center().x(), 0)), 255);
     EXPECT_EQ(grey(QPoint(0, 0)), 255);
+}
+
+// The content repaints its own rectangle (a face change, a new reading), and the window's
+// translucent backing is cleared wherever a repaint reaches: the shadow under the panel's
+// rounded corners, inside that rectangle, is drawn again as a repaint of the whole window
+// draws it.
+TEST(FloatingWidgetController, ARepaintOfThePanelRedrawsTheShadowUnderItsCorners)
+{
+    WidgetRig rig;
+    WidgetPanel& panel = *rig.controller->panel();
+    panel.content()->hide();
+    const auto onWhite = [&panel](const QRegion& repainted) {
+        QImage image(panel.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        // The region's top-left goes to the offset given.
+        panel.render(&image, repainted.boundingRect().topLeft(), repainted, QWidget::DrawWindowBackground);
+        return image;
+    };
+    const QImage whole = onWhite(QRegion(panel.rect()));
+    const QImage content = onWhite(QRegion(panel.panelRect()));
+    const QRect inside = panel.panelRect();
+    for (const QPoint corner : {inside.topLeft() + QPoint(1, 1), inside.topRight() + QPoint(-1, 1),
+                                inside.bottomLeft() + QPoint(1, -1), inside.bottomRight() + QPoint(-1, -1)}) {
+        SCOPED_TRACE(::testing::Message() << corner.x() << "," << corner.y());
+        EXPECT_LT(qGray(whole.pixel(corner)), 255) << "a shadow under the corner";
+        EXPECT_EQ(content.pixel(corner), whole.pixel(corner));
+    }
 }
 
 // A close from the window manager hides the widget through its setting, so the setting and

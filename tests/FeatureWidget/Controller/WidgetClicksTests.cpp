@@ -137,15 +137,65 @@ TEST(WidgetPanel, ControlClickOpensTheMenuAndNeitherClicksNorDrags)
     std::optional<QPoint> menuAt;
     panel.onClick = [&clicks](int) { ++clicks; };
     panel.onContextMenu = [&menuAt](QPoint p) { menuAt = p; };
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(510, 310), Qt::LeftButton, Qt::LeftButton,
+    const QPointF on = QRectF(panel.panelRect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, on, QPointF(510, 310), Qt::LeftButton, Qt::LeftButton,
                       Qt::ControlModifier);
     QApplication::sendEvent(&panel, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(510, 310), Qt::LeftButton, Qt::NoButton,
+    QMouseEvent release(QEvent::MouseButtonRelease, on, QPointF(510, 310), Qt::LeftButton, Qt::NoButton,
                         Qt::ControlModifier);
     QApplication::sendEvent(&panel, &release);
     EXPECT_EQ(menuAt, QPoint(510, 310));
     EXPECT_EQ(clicks, 0);
     EXPECT_FALSE(panel.isPressed());
+}
+
+// Where the window system takes no input region (or until it has it), presses reach the
+// window on the shadow's margin and beside the rounded corners: they act on nothing there.
+TEST(WidgetPanel, PressesOutsideThePanelNeverAct)
+{
+    WidgetRig rig;
+    stage(rig, Content::reading);
+    WidgetPanel& panel = *rig.controller->panel();
+    ASSERT_FALSE(panel.shadowMargins().isNull());
+    int clicks = 0;
+    int dragStarts = 0;
+    int menus = 0;
+    panel.onClick = [&clicks](int) { ++clicks; };
+    panel.onDragStart = [&dragStarts] { ++dragStarts; };
+    panel.onContextMenu = [&menus](QPoint) { ++menus; };
+    const QRect inside = panel.panelRect();
+    const QPoint start = panel.pos();
+    const auto pressMoveRelease = [&panel](QPoint at, Qt::KeyboardModifiers modifiers) {
+        const QPointF global = panel.mapToGlobal(QPointF(at));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(&panel, &press);
+        // The first move starts a drag, the second moves the panel.
+        for (const double dx : {20.0, 40.0}) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(at) + QPointF(dx, 0), global + QPointF(dx, 0), Qt::NoButton,
+                             Qt::LeftButton, modifiers);
+            QApplication::sendEvent(&panel, &move);
+        }
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at) + QPointF(40, 0), global + QPointF(40, 0),
+                            Qt::LeftButton, Qt::NoButton, modifiers);
+        QApplication::sendEvent(&panel, &release);
+    };
+    for (const QPoint outside : {QPoint(inside.left() - 5, inside.center().y()),
+                                 QPoint(inside.center().x(), inside.top() - 5),
+                                 QPoint(inside.center().x(), inside.bottom() + 10), inside.topLeft() + QPoint(1, 1)}) {
+        for (const Qt::KeyboardModifiers modifiers :
+             {Qt::KeyboardModifiers{}, Qt::KeyboardModifiers{Qt::ControlModifier}}) {
+            pressMoveRelease(outside, modifiers);
+        }
+    }
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(dragStarts, 0);
+    EXPECT_EQ(menus, 0);
+    EXPECT_EQ(panel.pos(), start);
+    EXPECT_FALSE(panel.isPressed());
+    // The same on the panel drags it.
+    pressMoveRelease(inside.center(), {});
+    EXPECT_EQ(dragStarts, 1);
+    EXPECT_EQ(panel.pos(), start + QPoint(20, 0));
 }
 
 // A press while the frame springs to a new size: the spring stops where it is, and the drag

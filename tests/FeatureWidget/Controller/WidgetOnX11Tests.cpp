@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QProcess>
 #include <QScreen>
@@ -36,6 +37,7 @@ using namespace WidgetTest;
 namespace {
 
 const char* childVariable = "QB_WIDGET_X11_CHILD";
+const char* pixelsChildVariable = "QB_WIDGET_X11_PIXELS_CHILD";
 
 // A window manager the widget is tried under.
 struct WindowManager {
@@ -231,6 +233,33 @@ bool isViewable(WId window)
 
 bool waitFor(const std::function<bool()>& done, int ms = 30'000) { return TestSupport::waitOnEventLoop(done, ms); }
 
+// The grey of a pixel on screen, in device pixels of the root window (with a compositing
+// manager, what it shows).
+int screenGrey(QPoint at)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<std::int16_t>(at.x()),
+                                          static_cast<std::int16_t>(at.y()), 1, 1, ~0U),
+                            nullptr),
+        &std::free);
+    if (!reply || xcb_get_image_data_length(reply.get()) < 4) {
+        return -1;
+    }
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, xcb_get_image_data(reply.get()), 4);
+    return qGray(static_cast<QRgb>(pixel));
+}
+
+QString frameExtents(WId window) { return xprop(window, {"_GTK_FRAME_EXTENTS"}).section(u'=', 1).trimmed(); }
+
+QString describe(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 } // namespace
 
 TEST(WidgetOnX11, RealWindowUnderAWindowManager)
@@ -254,7 +283,8 @@ TEST(WidgetOnX11, RealWindowUnderAWindowManager)
             << manager.program << " never took the compositing selection";
         QProcessEnvironment which;
         which.insert(childVariable, QString::fromLatin1(manager.program));
-        const auto [exitCode, output] = desktop.runChild(QStringLiteral("WidgetOnX11Child.*"), childVariable, which);
+        const auto [exitCode, output] =
+            desktop.runChild(QStringLiteral("WidgetOnX11Child.DragClickLevelsAndPlace"), childVariable, which);
         // The stacking orders seen, for the record.
         for (const QString& line : output.split(u'\n')) {
             if (line.startsWith(QLatin1String(manager.program) + QLatin1String(", "))) {
@@ -566,4 +596,207 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
     controller = std::make_unique<FloatingWidgetController>(*h.store, *h.settings, WidgetActions{}, &appearance);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->panel()->windowHandle(), 30'000));
     EXPECT_TRUE(waitFor([&] { return serverPosition(xWindow(*controller->panel())) == expected; }));
+}
+
+// X speaks device pixels: at a device pixel ratio of 2 the input shape, the frame extents and
+// the place the window manager keeps the window at are all twice Qt's numbers. Run under xfwm4
+// with its compositor at 1x and at 2x (QT_SCALE_FACTOR=2 on a screen twice as large).
+TEST(WidgetOnX11, DevicePixelsUnderXfwm4)
+{
+    constexpr auto xfwm4 = TestSupport::VirtualDesktop::WindowManager::xfwm4;
+    if (const QString missing = TestSupport::VirtualDesktop::missing(xfwm4); !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " is not installed";
+    }
+    for (const int ratio : {1, 2}) {
+        SCOPED_TRACE(ratio);
+        TestSupport::VirtualDesktop desktop;
+        ASSERT_TRUE(desktop.start(xfwm4, QSize(1280, 800) * ratio)) << qPrintable(desktop.why());
+        ASSERT_TRUE(waitFor([&] { return compositorRuns(desktop.display()); }, 60'000))
+            << "xfwm4 never took the compositing selection";
+        QProcessEnvironment scale;
+        scale.insert("QT_SCALE_FACTOR", QString::number(ratio));
+        const auto [exitCode, output] =
+            desktop.runChild(QStringLiteral("WidgetOnX11Child.InDevicePixels"), pixelsChildVariable, scale);
+        // What X was told and where the panel went, for the record.
+        for (const QString& line : output.split(u'\n')) {
+            if (line.startsWith(QLatin1String("ratio "))) {
+                std::cout << line.toStdString() << "\n";
+            }
+        }
+        EXPECT_EQ(exitCode, 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    }
+}
+
+TEST(WidgetOnX11Child, InDevicePixels)
+{
+    if (qEnvironmentVariableIsEmpty(pixelsChildVariable)) {
+        GTEST_SKIP() << "runs inside WidgetOnX11.DevicePixelsUnderXfwm4";
+    }
+    const int ratio = qEnvironmentVariableIntValue("QT_SCALE_FACTOR");
+    ASSERT_GE(ratio, 1);
+    const auto record = [ratio](const QString& what) {
+        std::cout << "ratio " << ratio << ": " << what.toStdString() << "\n";
+    };
+    Harness h;
+    h.store->applyFeed(feed(t0 - 60, 12));
+    h.settings->setWidgetSize(CorlaEngine::WidgetSize::medium);
+    Platform::ManualAppearanceSource appearance(
+        Platform::AppearanceSettings{Platform::ColorScheme::light, Platform::ColorSchemeContrast::standard, true, false});
+
+    // A white window under the whole screen, to click through to and to see the shadow on.
+    QWidget below(nullptr, Qt::FramelessWindowHint);
+    below.setWindowTitle(QStringLiteral("Below"));
+    QPalette white = below.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    below.setPalette(white);
+    below.setAutoFillBackground(true);
+    below.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    below.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(below.windowHandle(), 30'000));
+    const auto belowWindow = static_cast<xcb_window_t>(below.windowHandle()->winId());
+
+    auto controller = std::make_unique<FloatingWidgetController>(*h.store, *h.settings, WidgetActions{}, &appearance);
+    WidgetPanel* panel = controller->panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->windowHandle(), 30'000));
+    ASSERT_EQ(panel->devicePixelRatioF(), static_cast<double>(ratio));
+    ASSERT_TRUE(waitFor([&] { return xprop(xWindow(*panel), {"_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"); }));
+    const QMargins margins = panel->shadowMargins();
+    ASSERT_FALSE(margins.isNull());
+    // The panel as the X server has it: device pixels throughout.
+    const auto devicePanel = [&] {
+        return QRect(serverPosition(xWindow(*panel)) + QPoint(margins.left(), margins.top()) * ratio,
+                     panel->panelFrame().size() * ratio);
+    };
+    const QRect insideWindow(QPoint(margins.left(), margins.top()) * ratio, panel->panelRect().size() * ratio);
+    ASSERT_EQ(insideWindow.size(), QSize(364, 170) * ratio);
+
+    // The input shape covers the panel's device pixels, its rounded corners cut.
+    const QRegion input = inputShape(xWindow(*panel));
+    record(QStringLiteral("input shape %1 in %2 rectangles, the panel at %3 of the window; _GTK_FRAME_EXTENTS %4")
+               .arg(describe(input.boundingRect()))
+               .arg(input.rectCount())
+               .arg(describe(insideWindow), frameExtents(xWindow(*panel))));
+    EXPECT_EQ(input.boundingRect(), insideWindow);
+    EXPECT_TRUE(input.contains(insideWindow.center()));
+    EXPECT_FALSE(input.contains(insideWindow.topLeft() + QPoint(1, 1) * ratio)) << "the rounded corner";
+    EXPECT_EQ(frameExtents(xWindow(*panel)), QStringLiteral("%1, %2, %3, %4")
+                                                 .arg(margins.left() * ratio)
+                                                 .arg(margins.right() * ratio)
+                                                 .arg(margins.top() * ratio)
+                                                 .arg(margins.bottom() * ratio));
+
+    // Clicks as the X server routes them: on the panel, 5 device pixels in from each side
+    // beside each corner (below or above its curve) and at its centre, they reach the panel;
+    // on the shadow's margin left of, above and below it, the window beneath.
+    const auto panelWindow = static_cast<xcb_window_t>(xWindow(*panel));
+    const auto hits = [](const std::vector<xcb_window_t>& chain, xcb_window_t w) {
+        return std::find(chain.begin(), chain.end(), w) != chain.end();
+    };
+    const QRect p = devicePanel();
+    const int clear = 48 * ratio; // past the corner's curve
+    for (const QPoint on : {QPoint(p.left() + 5, p.top() + clear), QPoint(p.right() - 5, p.top() + clear),
+                            QPoint(p.left() + 5, p.bottom() - clear), QPoint(p.right() - 5, p.bottom() - clear),
+                            QPoint(p.left() + clear, p.top() + 5), QPoint(p.right() - clear, p.bottom() - 5),
+                            p.center()}) {
+        EXPECT_TRUE(waitFor([&] { return hits(windowsUnder(on), panelWindow); }, 10'000))
+            << on.x() << "," << on.y() << ": " << describe(windowsUnder(on));
+    }
+    for (const QPoint off : {QPoint(p.left() - margins.left() * ratio / 2, p.center().y()),
+                             QPoint(p.center().x(), p.top() - margins.top() * ratio / 2),
+                             QPoint(p.center().x(), p.bottom() + margins.bottom() * ratio / 2),
+                             p.topLeft() + QPoint(1, 1) * ratio}) {
+        const auto chain = windowsUnder(off);
+        EXPECT_TRUE(hits(chain, belowWindow) && !hits(chain, panelWindow))
+            << off.x() << "," << off.y() << ": " << describe(chain);
+    }
+
+    // The shadow under the rounded corners, drawn again after a click changes the face.
+    const QString folder = qEnvironmentVariable("QB_WIDGET_PNG_DIR");
+    const auto screenshot = [&](const QString& name) {
+        if (!folder.isEmpty()) {
+            QCoreApplication::processEvents();
+            const QString file = QStringLiteral("xfwm4-%1x-%2.png").arg(ratio).arg(name);
+            QProcess::execute(QStringLiteral("import"), {"-window", "root", QDir(folder).filePath(file)});
+        }
+    };
+    const auto corners = [&] {
+        const QRect d = devicePanel();
+        std::array<int, 4> grey{};
+        // 4 points in from each corner, still outside the rounded panel.
+        const std::array<QPoint, 4> at{d.topLeft() + QPoint(4, 4) * ratio, d.topRight() + QPoint(-4, 4) * ratio,
+                                       d.bottomLeft() + QPoint(4, -4) * ratio,
+                                       d.bottomRight() + QPoint(-4, -4) * ratio};
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            grey[i] = screenGrey(at[i]);
+        }
+        return grey;
+    };
+    const auto describeCorners = [](const std::array<int, 4>& g) {
+        return QStringLiteral("%1 %2 %3 %4").arg(g[0]).arg(g[1]).arg(g[2]).arg(g[3]);
+    };
+    std::array<int, 4> fresh{};
+    EXPECT_TRUE(waitFor([&] {
+        QCoreApplication::processEvents();
+        fresh = corners();
+        // The shadow is faint at the top corners, as it falls downwards.
+        return std::all_of(fresh.begin(), fresh.end(), [](int g) { return g >= 0 && g < 254; });
+    })) << describeCorners(fresh).toStdString();
+    screenshot(QStringLiteral("fresh"));
+    const auto matchFresh = [&](std::array<int, 4>& now) {
+        return waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                now = corners();
+                for (std::size_t i = 0; i < now.size(); ++i) {
+                    if (std::abs(now[i] - fresh[i]) > 2) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            10'000);
+    };
+    for (const CorlaEngine::WidgetSkin skin : {CorlaEngine::WidgetSkin::glass, CorlaEngine::WidgetSkin::lcd}) {
+        h.settings->setWidgetSkin(skin);
+        EXPECT_TRUE(waitFor([&] { return !controller->view()->isAnimating(); }));
+        const WidgetFace face = controller->model().face();
+        QTest::mouseClick(panel->windowHandle(), Qt::LeftButton, {}, panel->panelRect().center());
+        EXPECT_TRUE(waitFor([&] { return controller->model().face() != face && !controller->view()->isAnimating(); }));
+        std::array<int, 4> now{};
+        EXPECT_TRUE(matchFresh(now)) << "fresh " << describeCorners(fresh).toStdString() << ", after a face change "
+                                     << describeCorners(now).toStdString();
+        record(QStringLiteral("%1 corners fresh %2, after a face change %3")
+                   .arg(skin == CorlaEngine::WidgetSkin::glass ? QStringLiteral("glass") : QStringLiteral("lcd"),
+                        describeCorners(fresh),
+                        describeCorners(now)));
+        screenshot(skin == CorlaEngine::WidgetSkin::glass ? QStringLiteral("glass-clicked")
+                                                          : QStringLiteral("lcd-clicked"));
+    }
+    h.settings->setWidgetSkin(CorlaEngine::WidgetSkin::glass);
+
+    // A panel left flush with an edge of the work area comes back there after a restart, and
+    // the window manager lets it: its window reaches past the edge by the shadow's margin.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size = panel->panelFrame().size();
+    for (const QPoint corner : {QPoint(area.right() + 1 - size.width(), area.top()),
+                                QPoint(area.left(), area.bottom() + 1 - size.height())}) {
+        controller.reset();
+        h.settings->setWidgetPosition(
+            CorlaEngine::AppSettings::Point{static_cast<double>(corner.x()), static_cast<double>(corner.y())});
+        controller = std::make_unique<FloatingWidgetController>(*h.store, *h.settings, WidgetActions{}, &appearance);
+        panel = controller->panel();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->windowHandle(), 30'000));
+        ASSERT_TRUE(waitFor([&] { return xprop(xWindow(*panel), {"WM_STATE"}).contains("Normal"); }));
+        const QRect expected(corner * ratio, size * ratio);
+        EXPECT_TRUE(waitFor([&] { return devicePanel() == expected; }, 10'000))
+            << describe(devicePanel()).toStdString() << " for " << describe(expected).toStdString();
+        EXPECT_EQ(panel->panelFrame(), QRect(corner, size));
+        record(QStringLiteral("left at %1 (screen %2): window at %3, panel at %4")
+                   .arg(describe(QRect(corner, size)), describe(QRect(area.topLeft() * ratio, area.size() * ratio)),
+                        describe(QRect(serverPosition(xWindow(*panel)), panel->size() * ratio)),
+                        describe(devicePanel())));
+    }
+    screenshot(QStringLiteral("bottom-left"));
 }
