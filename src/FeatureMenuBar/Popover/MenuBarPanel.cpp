@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -22,19 +21,6 @@
 #include <chrono>
 
 namespace FeatureMenuBar {
-
-namespace {
-
-std::vector<PanelPlacement::Screen> screens()
-{
-    std::vector<PanelPlacement::Screen> out;
-    for (const QScreen* s : QGuiApplication::screens()) {
-        out.push_back({s->geometry(), s->availableGeometry()});
-    }
-    return out;
-}
-
-} // namespace
 
 MenuBarPanel::MenuBarPanel(QWidget* content, MenuBarController::MonotonicClock clock)
     // Not a Qt::Popup: Qt's AT-SPI bridge leaves pop-ups out of the application's windows, and
@@ -118,7 +104,7 @@ void MenuBarPanel::show(QPoint anchor)
         activate = anchor;
     }
     const QPoint contentTopLeft =
-        PanelPlacement::topLeft(itemGeometry_, activate, QCursor::pos(), contentSize, screens());
+        PanelPlacement::topLeft(itemGeometry_, activate, QCursor::pos(), contentSize, PanelPlacement::currentScreens());
     move(contentTopLeft - QPoint(margins.left(), margins.top()));
     setOpacity(0);
     if (!activationToken_.isEmpty()) {

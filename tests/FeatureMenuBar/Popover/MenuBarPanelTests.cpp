@@ -61,6 +61,38 @@ TEST(PanelPlacement, AtThePanelEdgeOfTheItem)
         << "no screen: unclamped";
 }
 
+// A host's point in device pixels to Qt's logical coordinates, by the screen whose device
+// pixels hold it: a screen at ratio 2 (its logical geometry keeps its device top-left, so a
+// logical gap follows it), one at 1 to its right, one at 1.5 below that.
+TEST(PanelPlacement, DevicePointsBecomeLogicalByTheirScreensRatio)
+{
+    using Screen = PanelPlacement::Screen;
+    const std::vector<Screen> screens{
+        {QRect(0, 0, 1280, 720), QRect(0, 0, 1280, 720), 2},            // device 0,0 2560x1440
+        {QRect(2560, 0, 1920, 1080), QRect(2560, 0, 1920, 1080), 1},    // device 2560,0 1920x1080
+        {QRect(2560, 1080, 1280, 720), QRect(2560, 1080, 1280, 720), 1.5}, // device 2560,1080 1920x1080
+    };
+    struct Case {
+        const char* name;
+        QPoint device;
+        std::optional<QPoint> logical;
+    };
+    const std::vector<Case> cases{
+        {"near the top-right corner at 2", QPoint(2546, 13), QPoint(1273, 6)},
+        {"the odd pixel beside it: the same logical one", QPoint(2547, 13), QPoint(1273, 6)},
+        {"past the logical width, inside the device width", QPoint(1300, 100), QPoint(650, 50)},
+        {"the last device pixel at 2", QPoint(2559, 1439), QPoint(1279, 719)},
+        {"on the screen at 1", QPoint(3000, 20), QPoint(3000, 20)},
+        {"on the screen at 1.5, from its own top-left", QPoint(2560 + 300, 1080 + 150), QPoint(2560 + 200, 1080 + 100)},
+        {"(0, 0): the host names no point", QPoint(0, 0), std::nullopt},
+        {"below the first screen: no screen", QPoint(100, 1500), std::nullopt},
+        {"off every screen", QPoint(-5, 40), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PanelPlacement::logicalFromDevice(c.device, screens), c.logical) << c.name;
+    }
+}
+
 // Shown again while its fade-out runs, the panel stays: the old fade's completion is stale.
 TEST(PanelPlacement, FadeOutDoesNotHideAPanelShownAgain)
 {
