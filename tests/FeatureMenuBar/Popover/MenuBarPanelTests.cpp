@@ -1,12 +1,15 @@
 #include "FeatureMenuBar/Popover/MenuBarPanel.h"
 #include "FeatureMenuBar/Popover/PanelPlacement.h"
+#include "TestSupport/EventLoopWait.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QWindow>
 
 using namespace FeatureMenuBar;
 
@@ -187,5 +190,57 @@ TEST(MenuBarPanel, TranslucentOnlyWithACompositor)
             EXPECT_TRUE(panel.mask().contains(QPoint(150, 100)));
         }
         panel.close(false);
+    }
+}
+
+namespace {
+
+/// Notes, each time a window hears that it lost the focus, whether its widget was then still
+/// the application's active window: Qt's screen-reader bridge reads that as it hears it, and
+/// says the window was activated when it was.
+class FocusOutWitness final : public QObject {
+public:
+    explicit FocusOutWitness(QWidget& window) : window_(window) { window.windowHandle()->installEventFilter(this); }
+    std::vector<bool> stillActive;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut) {
+            stillActive.push_back(window_.isActiveWindow());
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
+} // namespace
+
+// Opened while another of the application's windows is active (the dashboard), the panel takes
+// the activation from it in one move: that window is no longer the active one when it hears it
+// lost the focus, and the panel is active once Qt's focus moved. Again at every opening.
+TEST(MenuBarPanel, TakesTheActivationFromTheWindowThatHadIt)
+{
+    QWidget dashboard;
+    dashboard.resize(400, 300);
+    dashboard.show();
+    dashboard.activateWindow();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return dashboard.isActiveWindow(); }));
+    FocusOutWitness witness(dashboard);
+    auto* content = new QLabel(QStringLiteral("popover"));
+    content->setFocusPolicy(Qt::StrongFocus);
+    MenuBarPanel panel(content);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        witness.stillActive.clear();
+        panel.show(QPoint(400, 10));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return panel.isActiveWindow(); }));
+        EXPECT_EQ(witness.stillActive, std::vector<bool>{false});
+        EXPECT_EQ(QApplication::focusWidget(), content);
+        panel.close(false);
+        dashboard.activateWindow();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return dashboard.isActiveWindow(); }));
     }
 }
