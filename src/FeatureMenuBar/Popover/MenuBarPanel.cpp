@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -22,19 +21,6 @@
 #include <chrono>
 
 namespace FeatureMenuBar {
-
-namespace {
-
-std::vector<PanelPlacement::Screen> screens()
-{
-    std::vector<PanelPlacement::Screen> out;
-    for (const QScreen* s : QGuiApplication::screens()) {
-        out.push_back({s->geometry(), s->availableGeometry()});
-    }
-    return out;
-}
-
-} // namespace
 
 MenuBarPanel::MenuBarPanel(QWidget* content, MenuBarController::MonotonicClock clock)
     // Not a Qt::Popup: Qt's AT-SPI bridge leaves pop-ups out of the application's windows, and
@@ -118,7 +104,7 @@ void MenuBarPanel::show(QPoint anchor)
         activate = anchor;
     }
     const QPoint contentTopLeft =
-        PanelPlacement::topLeft(itemGeometry_, activate, QCursor::pos(), contentSize, screens());
+        PanelPlacement::topLeft(itemGeometry_, activate, QCursor::pos(), contentSize, PanelPlacement::currentScreens());
     move(contentTopLeft - QPoint(margins.left(), margins.top()));
     setOpacity(0);
     if (!activationToken_.isEmpty()) {
@@ -131,6 +117,7 @@ void MenuBarPanel::show(QPoint anchor)
     }
     focusSaid_ = false;
     wasActive_ = false;
+    qApp->installEventFilter(this);
     QWidget::show();
     raise();
     activateWindow();
@@ -182,22 +169,28 @@ void MenuBarPanel::holdInput()
     }
     holdsInput_ = true;
     // The window manager never hands focus to a window it does not manage: the panel takes it,
-    // so that Qt makes it the active window and a screen reader hears where the focus is.
+    // so that Qt makes it the active window (from the server's focus event, as it does any
+    // window's) and a screen reader hears where the focus is.
     X11Display::takeInputFocus(*this);
-    // Qt learns of it from the server's focus event and makes the panel active as it does any
-    // window, which screen readers hear once. The event may come late (or, after a quick close
-    // and reopen, be taken for the end of the last showing): a panel that has the focus and is
-    // still not active a moment later is made so then. Made so at once, it would be activated
-    // a second time for screen readers when the server's event comes.
-    if (!isActiveWindow()) {
-        QPointer<MenuBarPanel> self(this);
-        QTimer::singleShot(activationGraceMs, this, [self] {
-            if (self && self->gate_.isShown() && !self->isActiveWindow() && X11Display::hasInputFocus(*self)) {
-                QApplication::setActiveWindow(self);
-            }
-        });
-    }
     sayFocusSoon();
+}
+
+bool MenuBarPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt moves the focus from another of the application's windows (the dashboard, say) to
+    // the panel's by telling that window first, while its widget is still the application's
+    // active window, and makes the panel the active window only afterwards: its bridge then
+    // tells screen readers that the other window was activated, just before the panel is.
+    // That window stops being the active one as it hears that it lost the focus to the panel,
+    // so that a screen reader hears it deactivated and then the panel activated, once.
+    if (event->type() == QEvent::FocusOut && gate_.isShown() && windowHandle() != nullptr
+        && watched != windowHandle() && QGuiApplication::focusWindow() == windowHandle()) {
+        if (auto* window = qobject_cast<QWindow*>(watched); window != nullptr && QApplication::activeWindow() != nullptr
+            && QApplication::activeWindow()->windowHandle() == window) {
+            QApplication::setActiveWindow(nullptr);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MenuBarPanel::releaseInput()
@@ -245,6 +238,7 @@ void MenuBarPanel::close(bool animated)
         hide();
     }
     releaseInput();
+    qApp->removeEventFilter(this);
     if (onClose) {
         onClose();
     }

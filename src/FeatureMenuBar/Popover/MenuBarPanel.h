@@ -32,8 +32,6 @@ class MenuBarPanel final : public QWidget, public PopoverPresenter {
 public:
     static constexpr int fadeInMs = 120;
     static constexpr int fadeOutMs = 100;
-    /// How long the panel waits for Qt to make it active after taking the focus.
-    static constexpr int activationGraceMs = 150;
     /// Room around the content for the shadow the panel casts itself (window managers cast
     /// none for a borderless translucent window).
     static constexpr QMargins shadowMargins{24, 16, 24, 34};
@@ -66,6 +64,7 @@ public:
     QRect contentRect() const;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

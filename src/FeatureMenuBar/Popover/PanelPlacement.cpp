@@ -1,8 +1,12 @@
 #include "FeatureMenuBar/Popover/PanelPlacement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 
 namespace FeatureMenuBar {
 
@@ -103,6 +107,34 @@ bool PanelPlacement::isOnPanel(QPoint point, const std::vector<Screen>& screens)
         return !s.available.contains(point) || std::min({d.top, d.bottom, d.left, d.right}) < panelReach;
     }
     return false;
+}
+
+std::optional<QPoint> PanelPlacement::logicalFromDevice(QPoint device, const std::vector<Screen>& screens)
+{
+    if (device == QPoint(0, 0)) {
+        return std::nullopt;
+    }
+    for (const Screen& s : screens) {
+        const double ratio = s.devicePixelRatio > 0 ? s.devicePixelRatio : 1;
+        const QPoint origin = s.geometry.topLeft();
+        const QRect pixels(origin, QSize(static_cast<int>(std::lround(s.geometry.width() * ratio)),
+                                         static_cast<int>(std::lround(s.geometry.height() * ratio))));
+        if (pixels.contains(device)) {
+            const QPoint offset = device - origin;
+            return origin + QPoint(static_cast<int>(std::floor(offset.x() / ratio)),
+                                   static_cast<int>(std::floor(offset.y() / ratio)));
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<PanelPlacement::Screen> PanelPlacement::currentScreens()
+{
+    std::vector<Screen> out;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        out.push_back({s->geometry(), s->availableGeometry(), s->devicePixelRatio()});
+    }
+    return out;
 }
 
 QPoint PanelPlacement::topLeft(std::optional<QRect> item, std::optional<QPoint> activate, QPoint pointer, QSize panel,

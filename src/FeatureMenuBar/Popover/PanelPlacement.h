@@ -25,6 +25,8 @@ struct PanelPlacement {
         QRect geometry;
         /// The geometry less what panels reserve.
         QRect available;
+        /// Device pixels to one of Qt's logical pixels on this screen.
+        double devicePixelRatio = 1;
     };
     enum class Edge { top, bottom, left, right };
 
@@ -33,6 +35,15 @@ struct PanelPlacement {
     /// Whether an `Activate` point can stand for the item: on a screen, inside a panel's
     /// reserved strip or near a screen edge, and not (0, 0).
     static bool isOnPanel(QPoint point, const std::vector<Screen>& screens);
+
+    /// The point in Qt's logical coordinates for a point in device pixels (X11's, and the
+    /// tray host's in `Activate`), by the ratio of the screen whose device-pixel area holds
+    /// it: a screen's logical geometry keeps its device top-left and divides its size by its
+    /// ratio, so screens of different ratios tile in device pixels but not logically. None
+    /// for (0, 0), which hosts send when they know no point, and for a point on no screen.
+    static std::optional<QPoint> logicalFromDevice(QPoint device, const std::vector<Screen>& screens);
+    /// The application's screens as they are now.
+    static std::vector<Screen> currentScreens();
 };
 
 /// Keeps a fade-out from hiding a panel that was shown again meanwhile: each show and close

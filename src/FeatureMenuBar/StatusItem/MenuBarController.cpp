@@ -3,6 +3,7 @@
 #include "CorlaEngine/GlucoseStore.h"
 #include "CorlaEngine/Settings/AppSettings.h"
 #include "FeatureMenuBar/Label/MenuBarLabelRenderer.h"
+#include "FeatureMenuBar/Popover/PanelPlacement.h"
 #include "FeatureMenuBar/StatusItem/TrayPicture.h"
 #include "Platform/WallClockTimer.h"
 
@@ -325,7 +326,7 @@ void MenuBarController::removeItem()
     emit needsOtherSurfaceChanged(true);
 }
 
-void MenuBarController::itemActivated(QPoint position)
+void MenuBarController::itemActivated(QPoint devicePosition)
 {
     if (!popover_) {
         if (actions_.openDashboard) {
@@ -345,7 +346,9 @@ void MenuBarController::itemActivated(QPoint position)
         popover_->close(true);
     } else {
         popoverModel_.prepareForPresentation();
-        popover_->show(position);
+        // The host's point is in device pixels; the panel is placed in Qt's logical ones.
+        const auto position = PanelPlacement::logicalFromDevice(devicePosition, PanelPlacement::currentScreens());
+        popover_->show(position.value_or(QPoint(0, 0)));
         applyToolTip();
     }
 }

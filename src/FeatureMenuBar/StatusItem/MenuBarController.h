@@ -44,8 +44,8 @@ class PopoverPresenter {
 public:
     virtual ~PopoverPresenter() = default;
     virtual bool isShown() const = 0;
-    /// Shows the panel anchored at `anchor` (screen coordinates; the pointer when the panel
-    /// gives no item geometry).
+    /// Shows the panel anchored at `anchor` (Qt's logical screen coordinates; (0, 0) when the
+    /// host named no point, and the panel goes by the pointer).
     virtual void show(QPoint anchor) = 0;
     virtual void close(bool animated) = 0;
     /// When the panel was last closed by a click outside it, on the monotonic clock (seconds).
@@ -143,7 +143,7 @@ private:
     void createItem();
     void removeItem();
     void armDeadline(std::optional<corla::Date> deadline);
-    void itemActivated(QPoint position);
+    void itemActivated(QPoint devicePosition);
     void menuTriggered(int id);
     void toggleWidget();
     void applyToolTip();

@@ -79,12 +79,16 @@ public:
     virtual bool hostShowsLabel() const { return false; }
 
 signals:
-    /// A primary click, at a screen position (0, 0 when the panel gives none).
-    void activated(QPoint position);
-    void secondaryActivated(QPoint position);
+    // Positions are the host's, in device pixels of the X screen (0, 0 when it names none):
+    // at a device pixel ratio other than 1 they are not Qt's logical coordinates, and whoever
+    // places something at one converts it first, by the ratio of the screen that holds it.
+
+    /// A primary click.
+    void activated(QPoint devicePosition);
+    void secondaryActivated(QPoint devicePosition);
     /// The panel asked the application to show its own menu (it shows the exported one itself
     /// otherwise).
-    void contextMenuRequested(QPoint position);
+    void contextMenuRequested(QPoint devicePosition);
     /// The panel is about to show the menu: refresh titles now.
     void menuAboutToShow();
     void menuItemTriggered(int id);

@@ -1,12 +1,15 @@
 #include "FeatureMenuBar/Popover/MenuBarPanel.h"
 #include "FeatureMenuBar/Popover/PanelPlacement.h"
+#include "TestSupport/EventLoopWait.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QWindow>
 
 using namespace FeatureMenuBar;
 
@@ -59,6 +62,38 @@ TEST(PanelPlacement, AtThePanelEdgeOfTheItem)
     }
     EXPECT_EQ(PanelPlacement::topLeft(QRect(-5, 4, 24, 24), std::nullopt, {}, panel, {}), QPoint(-5, 33))
         << "no screen: unclamped";
+}
+
+// A host's point in device pixels to Qt's logical coordinates, by the screen whose device
+// pixels hold it: a screen at ratio 2 (its logical geometry keeps its device top-left, so a
+// logical gap follows it), one at 1 to its right, one at 1.5 below that.
+TEST(PanelPlacement, DevicePointsBecomeLogicalByTheirScreensRatio)
+{
+    using Screen = PanelPlacement::Screen;
+    const std::vector<Screen> screens{
+        {QRect(0, 0, 1280, 720), QRect(0, 0, 1280, 720), 2},            // device 0,0 2560x1440
+        {QRect(2560, 0, 1920, 1080), QRect(2560, 0, 1920, 1080), 1},    // device 2560,0 1920x1080
+        {QRect(2560, 1080, 1280, 720), QRect(2560, 1080, 1280, 720), 1.5}, // device 2560,1080 1920x1080
+    };
+    struct Case {
+        const char* name;
+        QPoint device;
+        std::optional<QPoint> logical;
+    };
+    const std::vector<Case> cases{
+        {"near the top-right corner at 2", QPoint(2546, 13), QPoint(1273, 6)},
+        {"the odd pixel beside it: the same logical one", QPoint(2547, 13), QPoint(1273, 6)},
+        {"past the logical width, inside the device width", QPoint(1300, 100), QPoint(650, 50)},
+        {"the last device pixel at 2", QPoint(2559, 1439), QPoint(1279, 719)},
+        {"on the screen at 1", QPoint(3000, 20), QPoint(3000, 20)},
+        {"on the screen at 1.5, from its own top-left", QPoint(2560 + 300, 1080 + 150), QPoint(2560 + 200, 1080 + 100)},
+        {"(0, 0): the host names no point", QPoint(0, 0), std::nullopt},
+        {"below the first screen: no screen", QPoint(100, 1500), std::nullopt},
+        {"off every screen", QPoint(-5, 40), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PanelPlacement::logicalFromDevice(c.device, screens), c.logical) << c.name;
+    }
 }
 
 // Shown again while its fade-out runs, the panel stays: the old fade's completion is stale.
@@ -155,5 +190,57 @@ TEST(MenuBarPanel, TranslucentOnlyWithACompositor)
             EXPECT_TRUE(panel.mask().contains(QPoint(150, 100)));
         }
         panel.close(false);
+    }
+}
+
+namespace {
+
+/// Notes, each time a window hears that it lost the focus, whether its widget was then still
+/// the application's active window: Qt's screen-reader bridge reads that as it hears it, and
+/// says the window was activated when it was.
+class FocusOutWitness final : public QObject {
+public:
+    explicit FocusOutWitness(QWidget& window) : window_(window) { window.windowHandle()->installEventFilter(this); }
+    std::vector<bool> stillActive;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut) {
+            stillActive.push_back(window_.isActiveWindow());
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
+} // namespace
+
+// Opened while another of the application's windows is active (the dashboard), the panel takes
+// the activation from it in one move: that window is no longer the active one when it hears it
+// lost the focus, and the panel is active once Qt's focus moved. Again at every opening.
+TEST(MenuBarPanel, TakesTheActivationFromTheWindowThatHadIt)
+{
+    QWidget dashboard;
+    dashboard.resize(400, 300);
+    dashboard.show();
+    dashboard.activateWindow();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return dashboard.isActiveWindow(); }));
+    FocusOutWitness witness(dashboard);
+    auto* content = new QLabel(QStringLiteral("popover"));
+    content->setFocusPolicy(Qt::StrongFocus);
+    MenuBarPanel panel(content);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        witness.stillActive.clear();
+        panel.show(QPoint(400, 10));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return panel.isActiveWindow(); }));
+        EXPECT_EQ(witness.stillActive, std::vector<bool>{false});
+        EXPECT_EQ(QApplication::focusWidget(), content);
+        panel.close(false);
+        dashboard.activateWindow();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return dashboard.isActiveWindow(); }));
     }
 }

@@ -1,4 +1,5 @@
 #include "FeatureMenuBar/MenuBarController.h"
+#include "FeatureMenuBar/Popover/MenuBarPopoverFactory.h"
 #include "FeatureMenuBar/StatusItem/TrayPicture.h"
 
 #include "CorlaDesign/Rendering/OffscreenRenderer.h"
@@ -9,12 +10,19 @@
 #include "TestSupport/FakeStatusNotifierWatcher.h"
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/VirtualDesktop.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDBusPendingCall>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QScreen>
+
+#include <iostream>
 
 using namespace FeatureMenuBar;
 using CorlaEngine::AppSettings;
@@ -292,20 +300,38 @@ public slots:
     void record(const QDBusMessage&) { ++updates; }
 };
 
+/// A private bus with a panel's watcher on it: the panel's connection and the application's,
+/// on which the controller's items are served.
+struct PanelBus {
+    TestSupport::PrivateBus bus;
+    QDBusConnection appBus{QString()};
+    QDBusConnection panelBus{QString()};
+    TestSupport::FakeStatusNotifierWatcher watcher;
+
+    bool start()
+    {
+        if (!bus.isUp()) {
+            return false;
+        }
+        appBus = bus.connect(QStringLiteral("app"));
+        panelBus = bus.connect(QStringLiteral("panel"));
+        return panelBus.registerVirtualObject(watcher.path, &watcher) && panelBus.registerService(watcher.service);
+    }
+    std::unique_ptr<Platform::StatusItem> makeItem()
+    {
+        return std::make_unique<Platform::StatusNotifierItem>(appBus, QStringLiteral("id"), QStringLiteral("Title"));
+    }
+};
+
 // A panel that reads the menu again only when told that it changed (as many do, without
 // asking for a fresh one before showing it) sees the widget entry follow the widget.
 TEST(MenuBarController, APanelIsToldWhenTheWidgetEntryChanges)
 {
-    TestSupport::PrivateBus bus;
-    ASSERT_TRUE(bus.isUp()) << "dbus-daemon did not start";
-    QDBusConnection appBus = bus.connect(QStringLiteral("app"));
-    QDBusConnection panelBus = bus.connect(QStringLiteral("panel"));
-    TestSupport::FakeStatusNotifierWatcher watcher;
-    ASSERT_TRUE(panelBus.registerVirtualObject(watcher.path, &watcher));
-    ASSERT_TRUE(panelBus.registerService(watcher.service));
-    Fixture f([&] {
-        return std::make_unique<Platform::StatusNotifierItem>(appBus, QStringLiteral("id"), QStringLiteral("Title"));
-    });
+    PanelBus host;
+    ASSERT_TRUE(host.start()) << "dbus-daemon did not start";
+    QDBusConnection& appBus = host.appBus;
+    QDBusConnection& panelBus = host.panelBus;
+    Fixture f([&] { return host.makeItem(); });
     LayoutSink sink;
     ASSERT_TRUE(panelBus.connect(appBus.baseService(), QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
                                  QStringLiteral("LayoutUpdated"), &sink, SLOT(record(QDBusMessage))));
@@ -452,5 +478,111 @@ TEST(MenuBarController, PictureLeavesTheValueToAHostLabel)
                                                       PaletteVariant::light, english, TrayPicture::squareSides.front())));
     EXPECT_TRUE(f.item().label.startsWith(QStringLiteral("120"))) << f.item().label.toStdString();
 }
+
+namespace {
+
+const char* activateChildVariable = "QB_POPOVER_ACTIVATE_X11_CHILD";
+
+// Where xwininfo says `window` is on the X server, in device pixels.
+QPoint serverPosition(const QWidget& window)
+{
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window.winId())});
+    p.waitForFinished(10'000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const auto number = [&out](const char* label) {
+        return QRegularExpression(QString::fromLatin1(label) + QStringLiteral(":\\s*(-?\\d+)")).match(out).captured(1).toInt();
+    };
+    return {number("Absolute upper-left X"), number("Absolute upper-left Y")};
+}
+
+} // namespace
+
+// A host's `Activate` names the item's place in device pixels: the popover opens under that
+// point at a device pixel ratio of 1 and of 2, also with the pointer far from it (the item
+// activated from the keyboard or remotely). Run on xfwm4 with its compositor, in a child.
+TEST(MenuBarControllerOnX11, PopoverOpensUnderTheActivatePointAtEachPixelRatio)
+{
+    const auto wm = TestSupport::VirtualDesktop::WindowManager::xfwm4;
+    if (const QString missing = TestSupport::VirtualDesktop::missing(wm); !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " is not installed";
+    }
+    struct Case {
+        int ratio;
+        QPoint sent;
+    };
+    // The same logical place, 6 below the top edge near the right one, as a host sends it.
+    for (const auto [ratio, sent] : {Case{1, QPoint(1273, 6)}, Case{2, QPoint(2546, 13)}}) {
+        SCOPED_TRACE(ratio);
+        TestSupport::VirtualDesktop desktop;
+        ASSERT_TRUE(desktop.start(wm, QSize(1280, 720) * ratio)) << desktop.why().toStdString();
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
+        extra.insert(QStringLiteral("QB_ACTIVATE_POINT"), QStringLiteral("%1 %2").arg(sent.x()).arg(sent.y()));
+        const auto [exitCode, output] =
+            desktop.runChild(QStringLiteral("MenuBarControllerOnX11.ChildOpensThePopoverAtTheActivatePoint"),
+                             activateChildVariable, extra);
+        EXPECT_EQ(exitCode, 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        const auto landed = QRegularExpression(QStringLiteral("Activate .*")).match(output).captured();
+        std::cout << "ratio " << ratio << ": " << landed.toStdString() << std::endl;
+    }
+}
+
+TEST(MenuBarControllerOnX11, ChildOpensThePopoverAtTheActivatePoint)
+{
+    if (qEnvironmentVariableIsEmpty(activateChildVariable)) {
+        GTEST_SKIP() << "runs inside MenuBarControllerOnX11.PopoverOpensUnderTheActivatePointAtEachPixelRatio";
+    }
+    const QStringList words = qEnvironmentVariable("QB_ACTIVATE_POINT").split(u' ');
+    ASSERT_EQ(words.size(), 2);
+    const QPoint sent(words[0].toInt(), words[1].toInt());
+    const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1280, 720)) << "logical pixels at ratio " << ratio;
+
+    PanelBus host;
+    ASSERT_TRUE(host.start()) << "dbus-daemon did not start";
+    QDBusConnection& appBus = host.appBus;
+    QDBusConnection& panelBus = host.panelBus;
+    Fixture f([&] { return host.makeItem(); });
+    const std::unique_ptr<MenuBarPanel> panel = makeMenuBarPopover(*f.store, *f.settings, *f.controller);
+
+    // The pointer at the lower left, far from the item.
+    const QPoint pointer(100, 600);
+    QCursor::setPos(pointer);
+    ASSERT_TRUE(TestSupport::waitOnEventLoop([&] { return QCursor::pos() == pointer; }));
+    QDBusMessage m = QDBusMessage::createMethodCall(appBus.baseService(), QStringLiteral("/StatusNotifierItem"),
+                                                    QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"));
+    m.setArguments({sent.x(), sent.y()});
+    QDBusPendingCall pending = panelBus.asyncCall(m, 5000);
+    ASSERT_TRUE(TestSupport::waitOnEventLoop([&] {
+        return pending.isFinished() && panel->isVisible() && panel->windowOpacity() == 1.0;
+    })) << "the popover did not open";
+
+    // Under the point: hung 5 below a panel strip taken to be twice as deep as the point
+    // (6, so 12), its right edge 8 inside the screen, which the point is nearer than that.
+    const auto text = [](QPoint p) { return QStringLiteral("%1,%2").arg(p.x()).arg(p.y()).toStdString(); };
+    const QRect content(panel->mapToGlobal(panel->contentRect().topLeft()), panel->contentRect().size());
+    EXPECT_EQ(text(content.topLeft()), text(QPoint(1280 - 8 - content.width(), 12 + 5)))
+        << "the pointer is at " << text(pointer);
+    // What reached the server is the same place in device pixels.
+    const QPoint device = serverPosition(*panel) + panel->contentRect().topLeft() * ratio;
+    EXPECT_EQ(text(device), text(content.topLeft() * ratio));
+    std::cout << QStringLiteral("Activate %1 %2 (device) at ratio %3: popover content at %4,%5 logical, %6,%7 device, "
+                                "%8x%9 logical; pointer at %10,%11")
+                     .arg(sent.x()).arg(sent.y()).arg(ratio).arg(content.x()).arg(content.y())
+                     .arg(device.x()).arg(device.y()).arg(content.width()).arg(content.height())
+                     .arg(pointer.x()).arg(pointer.y())
+                     .toStdString()
+              << std::endl;
+    // A picture of the screen for whoever wants to look: QB_POPOVER_SCREENSHOT=<prefix>.
+    if (const QString shot = qEnvironmentVariable("QB_POPOVER_SCREENSHOT"); !shot.isEmpty()) {
+        QProcess::execute(QStringLiteral("import"),
+                          {QStringLiteral("-window"), QStringLiteral("root"), shot + QStringLiteral("-%1x.png").arg(ratio)});
+    }
+    panel->close(false);
+    f.controller->setPopover(nullptr);
+}
+
 
 #include "MenuBarControllerTests.moc"

@@ -193,6 +193,51 @@ bool AtspiSession::launch(QString& whyNot)
     return true;
 }
 
+QString AtspiSession::setWindowManager(const QString& name)
+{
+    const auto supportingCheck = [this] {
+        QProcess p;
+        p.start(QStringLiteral("xprop"), {QStringLiteral("-display"), display_, QStringLiteral("-root"),
+                                          QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        p.waitForFinished(10'000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    if (windowManager_.state() != QProcess::NotRunning) {
+        windowManager_.terminate();
+        windowManager_.waitForFinished(10'000);
+        // The next one is known to manage the screen when it names itself here again.
+        QProcess::execute(QStringLiteral("xprop"), {QStringLiteral("-display"), display_, QStringLiteral("-root"),
+                                                    QStringLiteral("-remove"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    }
+    if (name.isEmpty()) {
+        return {};
+    }
+    for (const QString& program : {name, QStringLiteral("xprop")}) {
+        if (QStandardPaths::findExecutable(program).isEmpty()) {
+            return program + QStringLiteral(" is not installed");
+        }
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    // No session bus or session manager: the window manager keeps its built-in settings.
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    env.remove(QStringLiteral("SESSION_MANAGER"));
+    windowManager_.setProcessEnvironment(env);
+    windowManager_.setProcessChannelMode(QProcess::MergedChannels);
+    windowManager_.start(name, name == u"openbox" ? QStringList{QStringLiteral("--sm-disable")}
+                                                  : QStringList{QStringLiteral("--compositor=on"), QStringLiteral("--vblank=off"),
+                                                                QStringLiteral("--sm-client-disable")});
+    const bool managing = waitUntil(
+        [&] {
+            return windowManager_.state() == QProcess::NotRunning || supportingCheck().contains(QStringLiteral("window id"));
+        },
+        60'000);
+    if (!managing || windowManager_.state() == QProcess::NotRunning) {
+        return name + QStringLiteral(" did not take the screen: ") + QString::fromUtf8(windowManager_.readAll());
+    }
+    return {};
+}
+
 AtspiSession::~AtspiSession()
 {
 #if QB_HAVE_ATSPI
@@ -206,6 +251,8 @@ AtspiSession::~AtspiSession()
 #endif
     launcher_.terminate();
     launcher_.waitForFinished(5000);
+    windowManager_.terminate();
+    windowManager_.waitForFinished(5000);
     xvfb_.terminate();
     xvfb_.waitForFinished(5000);
 }

@@ -45,6 +45,11 @@ public:
     QString sessionBus() const { return bus_.address(); }
     QString runtimeFolder() const { return runtime_.path(); }
 
+    /// Starts `name` (xfwm4, with its compositor on as XFCE runs it, or openbox) as the
+    /// display's window manager, replacing any started before, and waits until it manages the
+    /// screen; the error text, or empty. Empty `name`: none (the display's state at the start).
+    QString setWindowManager(const QString& name);
+
     /// The events received since the last `takeEvents`.
     std::vector<Event> takeEvents();
     /// Pumps both event loops until `done` holds or `limitMs` passes.
@@ -65,6 +70,7 @@ private:
     QProcess xvfb_;
     TestSupport::PrivateBus bus_;
     QProcess launcher_;
+    QProcess windowManager_;
     QString display_;
     std::vector<Event> events_;
 #if QB_HAVE_ATSPI

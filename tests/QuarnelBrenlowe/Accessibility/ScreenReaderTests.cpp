@@ -10,6 +10,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <iostream>
 #include <map>
@@ -467,6 +468,58 @@ TEST_F(ScreenReader, EveryOpeningOfThePopoverIsHeardOnce)
     reopen("the third opening again");
     key("Down");
     reopen("after the focus was moved to a row");
+}
+
+// Opening the popover over the dashboard moves the activation from one window to the other:
+// a screen reader hears the popover activated, once, and never the dashboard it leaves, under
+// either window manager (each hands the focus about its own way).
+TEST_F(ScreenReader, OpeningThePopoverOverTheDashboardActivatesOnlyThePopover)
+{
+    int ran = 0;
+    for (const char* wm : {"xfwm4", "openbox"}) {
+        SCOPED_TRACE(wm);
+        if (QStandardPaths::findExecutable(QString::fromLatin1(wm)).isEmpty()) {
+            std::cout << wm << " is not installed: no run under it" << std::endl;
+            continue;
+        }
+        ++ran;
+        ASSERT_EQ(session->setWindowManager(QString::fromLatin1(wm)), QString());
+        show(QStringLiteral("dashboard fresh window"));
+        // Collects what `command` sets off until the events settle.
+        const auto after = [&](const char* command) {
+            EXPECT_EQ(stage->send(QString::fromLatin1(command)), QString());
+            std::vector<Event> events;
+            session->waitUntil([&] {
+                for (Event& e : session->takeEvents()) {
+                    events.push_back(std::move(e));
+                }
+                return false;
+            }, 800);
+            return events;
+        };
+        // The dashboard's own activation as the window manager hands it the focus.
+        session->waitUntil([] { return false; }, 800);
+        session->takeEvents();
+        for (int opening = 1; opening <= 5; ++opening) {
+            SCOPED_TRACE(opening);
+            const std::vector<Event> events = after("open");
+            QStringList heard;
+            QStringList activated;
+            for (const Event& e : events) {
+                heard << e.type + QStringLiteral(" ") + roleAndName(e)
+                             + (e.type.contains(u"state-changed") ? QStringLiteral(" %1").arg(e.detail1) : QString());
+                if (e.type == u"window:activate") {
+                    activated << roleAndName(e);
+                }
+            }
+            EXPECT_EQ(activated.join(u'\n').toStdString(), "frame “Quarnel Brenlowe”") << heard.join(u'\n').toStdString();
+            after("close");
+        }
+    }
+    EXPECT_EQ(session->setWindowManager(QString()), QString());
+    if (ran == 0) {
+        GTEST_SKIP() << "AT-SPI test skipped: neither window manager is installed";
+    }
 }
 
 TEST_F(ScreenReader, PopoverStates)

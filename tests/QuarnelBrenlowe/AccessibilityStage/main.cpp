@@ -5,6 +5,9 @@
 //
 //   dashboard|popover|widget <fresh|stale|urgentLow|noReadings|signalLost>
 //                                                                    show that window in that state
+//   dashboard <state> window                                         the dashboard in the application's own
+//                                                                    window (with its menu bar), named
+//                                                                    "Dashboard"
 //   onboarding                                                       show the onboarding
 //   settings <general|account|alerts|menuBarAndDock|widget|about> [signedOut] [dark] [demo]
 //                                                                    show the settings window on that pane,
@@ -12,6 +15,7 @@
 //                                                                    in the light (or dark) appearance, with
 //                                                                    demo data off (or on)
 //   close|open                                                       closes the popover, or opens it again
+//                                                                    (or over the dashboard shown)
 //   next                                                             the onboarding's primary button
 //   reading <mg/dL> [<seconds>]                                      a new reading a minute after the last,
 //                                                                    arriving after that many seconds (60)
@@ -23,6 +27,7 @@
 //   key <Tab|Backtab|Up|Down|Left|Right|Escape>                      a key press to the focused widget
 //   ping <n>                                                         names the stage's probe "ping <n>"
 #include "../../FeatureDashboard/Window/DashboardRig.h"
+#include "FeatureDashboard/Window/DashboardWindow.h"
 #include "FeatureMenuBar/Popover/MenuBarPanel.h"
 #include "FeatureMenuBar/Popover/MenuBarPopover.h"
 #include "FeatureSettings/Onboarding/WelcomeStep.h"
@@ -86,10 +91,19 @@ public:
                 DashboardView::Options options;
                 options.context = context();
                 options.schedulesRedraws = false;
-                dashboard_ = std::make_unique<DashboardView>(*harness_->store, defaults_, FeatureDashboard::DashboardActions{},
-                                                             std::move(options));
-                dashboard_->resize(1280, 900);
-                present(dashboard_.get());
+                if (words.value(2) == u"window") {
+                    dashboardWindow_ = std::make_unique<FeatureDashboard::DashboardWindow>(
+                        *harness_->store, defaults_, FeatureDashboard::DashboardActions{}, std::move(options));
+                    // Named apart from the popover opened over it (both are "Quarnel Brenlowe"),
+                    // so that a reader can tell whose event it hears.
+                    dashboardWindow_->setAccessibleName(QStringLiteral("Dashboard"));
+                    present(dashboardWindow_.get());
+                } else {
+                    dashboard_ = std::make_unique<DashboardView>(*harness_->store, defaults_,
+                                                                 FeatureDashboard::DashboardActions{}, std::move(options));
+                    dashboard_->resize(1280, 900);
+                    present(dashboard_.get());
+                }
             } else if (command == u"widget") {
                 widget_ = std::make_unique<FeatureWidget::FloatingWidgetView>(
                     *harness_->store, *harness_->settings, widgetModel_, FeatureWidget::WidgetActions::none(), &appearance_,
@@ -98,14 +112,7 @@ public:
                 widget_->resize(220, 140);
                 present(widget_.get());
             } else {
-                // In the window the application opens it in, as a screen reader meets it there.
-                auto* popover = new FeatureMenuBar::MenuBarPopover(*harness_->store, *harness_->settings, popoverModel_,
-                                                                   [](FeatureMenuBar::PopoverCommand) {});
-                popover->setContext(context());
-                panel_ = std::make_unique<FeatureMenuBar::MenuBarPanel>(popover);
-                panel_->setContentCornerRadius(FeatureMenuBar::MenuBarPopover::cornerRadius);
-                panel_->onOpaqueChanged = [popover](bool opaque) { popover->setOpaqueBackground(opaque); };
-                addProbe(panel_.get());
+                makePanel();
                 openPopover();
             }
             return {};
@@ -146,6 +153,10 @@ public:
             return {};
         }
         if (command == u"close" || command == u"open") {
+            if (command == u"open" && !panel_ && (dashboard_ || dashboardWindow_)) {
+                // Over the dashboard, which stays open behind it.
+                makePanel();
+            }
             if (!panel_) {
                 return QStringLiteral("no popover shown");
             }
@@ -258,6 +269,20 @@ private:
         probe_->setGeometry(0, 0, 1, 1);
     }
 
+    /// The popover in the window the application opens it in, as a screen reader meets it there.
+    void makePanel()
+    {
+        auto* popover = new FeatureMenuBar::MenuBarPopover(*harness_->store, *harness_->settings, popoverModel_,
+                                                           [](FeatureMenuBar::PopoverCommand) {});
+        popover->setContext(context());
+        panel_ = std::make_unique<FeatureMenuBar::MenuBarPanel>(popover);
+        panel_->setContentCornerRadius(FeatureMenuBar::MenuBarPopover::cornerRadius);
+        panel_->onOpaqueChanged = [popover](bool opaque) { popover->setOpaqueBackground(opaque); };
+        if (!probe_) {
+            addProbe(panel_.get());
+        }
+    }
+
     /// As the tray item opens it: a new presentation, then the panel under the item.
     void openPopover()
     {
@@ -278,6 +303,7 @@ private:
     {
         probe_ = nullptr;
         dashboard_.reset();
+        dashboardWindow_.reset();
         panel_.reset();
         widget_.reset();
         onboarding_.reset();
@@ -292,6 +318,7 @@ private:
     Platform::ManualAppearanceSource appearance_;
     std::unique_ptr<Harness> harness_;
     std::unique_ptr<DashboardView> dashboard_;
+    std::unique_ptr<FeatureDashboard::DashboardWindow> dashboardWindow_;
     std::unique_ptr<FeatureMenuBar::MenuBarPanel> panel_;
     std::unique_ptr<FeatureWidget::FloatingWidgetView> widget_;
     std::unique_ptr<Onboarding> onboarding_;
