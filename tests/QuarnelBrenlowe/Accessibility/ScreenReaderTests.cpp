@@ -580,8 +580,9 @@ TEST_F(ScreenReader, SettingsWindowHasATabListHeadingsAndLabelledValues)
 // twice with the same name when the window opens (each opening builds it anew).
 TEST_F(ScreenReader, SettingsRenameOnlyWhatChanges)
 {
-    // Each opening builds every pane, whichever is shown.
-    for (const char* opening : {"settings general", "settings account signedOut"}) {
+    // Each opening builds every pane, whichever is shown; with notifications off the alerts
+    // pane offers to open their settings.
+    for (const char* opening : {"settings general", "settings account signedOut notificationsOff"}) {
         SCOPED_TRACE(opening);
         stage->eventsSoFar(); // what the window shown before set off
         ASSERT_EQ(stage->send(QString::fromLatin1(opening)), QString());
