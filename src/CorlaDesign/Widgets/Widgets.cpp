@@ -1,6 +1,5 @@
 #include "CorlaDesign/Widgets/Widgets.h"
 
-#include "CorlaDesign/Accessibility/AccessibleRoles.h"
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 #include "CorlaDesign/Foundation/Surfaces.h"
 #include "CorlaDesign/Widgets/ChromeStyle.h"
@@ -274,9 +273,10 @@ ChromeButton::ChromeButton(Theme& theme, const QString& title, Kind kind, Size s
 void ChromeButton::setTitle(const QString& title)
 {
     title_ = title;
-    // The accessible text and the one tests read; drawing uses `title_` verbatim.
+    // The accessible text and the one tests read; drawing uses `title_` verbatim. It is also
+    // the button's accessible name (a doubled ampersand reads as one): naming the button as
+    // well would tell a screen reader the same name twice.
     setText(literalButtonText(title));
-    setAccessibleNameIfChanged(this, title);
     updateGeometry();
     update();
 }

@@ -166,18 +166,16 @@ struct CurrentDetail {
 };
 
 /// An out-of-date or last reading's line, "Measured at 14:07 · 8 min ago" or "Last reading
-/// 131 mg/dL at 13:42 · 26 min ago": the age after the dot moves on with time alone.
+/// 131 mg/dL at 13:42 · 26 min ago", read as "Measured at 13:42": the readout's sentence
+/// already says the value and its age in words, and would otherwise be followed by the same
+/// again in screen text ("mg/dL", "26 min ago").
 struct AgedDetail {
     TextLineView line;
+    QString spoken;
 
     QSizeF sizeThatFits(const RenderContext& c) const { return line.sizeThatFits(c); }
     void paint(QPainter& p, const QRectF& r, const RenderContext& c) const { line.paint(p, r, c); }
-    AccessibleText accessibility(const RenderContext& c) const
-    {
-        AccessibleText text = line.accessibility(c);
-        text.withoutAge = line.text.section(QStringLiteral(" \u00B7 "), 0, 0);
-        return text;
-    }
+    AccessibleText accessibility(const RenderContext&) const { return {spoken, QString()}; }
 };
 
 /// "today at 10:42" and the like. The hero is painted for every frame of the live dot with
@@ -288,7 +286,10 @@ HeroSection::Parts HeroSection::parts(const RenderContext& context) const
             corla::FreshnessLabel freshness{current->measuredAt, now, model.isArriving, corla::font(TextStyle::subheadline)};
             parts.body.emplace_back(CurrentDetail{freshness, *text});
         } else {
-            parts.body.emplace_back(AgedDetail{TextLineView{*text, detailFont(), corla::ForegroundStyle::secondary}});
+            const Date measuredAt = std::visit([](const auto& detail) { return detail.measuredAt; }, *model.detail);
+            parts.body.emplace_back(AgedDetail{TextLineView{*text, detailFont(), corla::ForegroundStyle::secondary},
+                                               QStringLiteral("Measured ")
+                                                   + measuredPhrase(measuredAt, now, context.timeZone, context.locale)});
         }
     }
     return parts;

@@ -6,6 +6,7 @@
 #include "FeatureDashboard/Views/DashboardSymbols.h"
 #include "FeatureDashboard/Views/Parts.h"
 
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -202,7 +203,9 @@ QStringList DashboardToolbar::shownItems() const
     for (QWidget* w : {static_cast<QWidget*>(signIn_), static_cast<QWidget*>(refresh_), static_cast<QWidget*>(widget_),
                        static_cast<QWidget*>(settings_)}) {
         if (!w->isHidden()) {
-            items << w->accessibleName();
+            // As a screen reader names it: a button is named by its text.
+            const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+            items << (accessible != nullptr ? accessible->text(QAccessible::Name) : w->accessibleName());
         }
     }
     return items;

@@ -28,8 +28,8 @@ FollowingSection::FollowingSection(SettingsForm& form, const SettingsPaneContext
     name_->setWordWrap(true);
     name_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     nameRow_ = new LabelledRow(theme_, QStringLiteral("Showing readings for"), name_);
+    // The row names the picker.
     pickerRow_ = new LabelledRow(theme_, QStringLiteral("Show readings for"), picker_);
-    picker_->setAccessibleName(QStringLiteral("Show readings for"));
     section_->addRow(nameRow_);
     section_->addRow(pickerRow_);
     section_->addRow(new LabelledRow(theme_, QStringLiteral("Target range"), range_));

@@ -21,8 +21,8 @@ PaneTab::PaneTab(Theme& theme, SettingsPane pane, QWidget* parent)
 {
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
+    // Named by its text (a doubled ampersand reads as one), once.
     setText(literalButtonText(title(pane)));
-    setAccessibleName(title(pane));
     connect(&theme_, &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 

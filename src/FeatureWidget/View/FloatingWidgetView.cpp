@@ -30,21 +30,21 @@ const QString hideWidgetName = QStringLiteral("Hide Widget");
 
 /// The widget as one accessible button: its spoken label as the name and the face's spoken
 /// value as the description (Qt's AT-SPI bridge drops values of most roles), with a press
-/// action and the named actions.
+/// action and the named actions. Both are those of the state on show: worded afresh at each
+/// question, the age would be that of another moment than the one drawn and told of, and a
+/// screen reader would hear the minute change at one moment and again at another.
 class WidgetAccessible final : public QAccessibleWidget {
 public:
     explicit WidgetAccessible(FloatingWidgetView* view) : QAccessibleWidget(view, QAccessible::Button) {}
 
     QString text(QAccessible::Text t) const override
     {
-        const WidgetState state = view()->currentState();
-        const corla::RenderContext c = view()->renderContext();
         switch (t) {
         case QAccessible::Name:
-            return state.spokenLabel(c.locale, c.timeZone);
+            return view()->spokenLabel();
         case QAccessible::Description:
         case QAccessible::Value:
-            return state.spokenValue(view()->faceOnShow(), c.locale);
+            return view()->spokenValue();
         default:
             return QAccessibleWidget::text(t);
         }
@@ -146,14 +146,24 @@ FloatingWidgetView::~FloatingWidgetView() = default;
 
 WidgetState FloatingWidgetView::currentState() const
 {
-    return WidgetState::make(store_, store_.now(), locale_, timeZone_);
+    return stateAt(store_.now());
+}
+
+WidgetState FloatingWidgetView::stateAt(Date now) const
+{
+    return WidgetState::make(store_, now, locale_, timeZone_);
 }
 
 WidgetFace FloatingWidgetView::faceOnShow() const { return currentState().faceOnShow(model_.face()); }
 
 WidgetStage FloatingWidgetView::stage() const
 {
-    return WidgetStage{skins_, currentState(), model_.face(), skin_, layout_, layoutAnimation_};
+    return stageAt(store_.now());
+}
+
+WidgetStage FloatingWidgetView::stageAt(Date now) const
+{
+    return WidgetStage{skins_, stateAt(now), model_.face(), skin_, layout_, layoutAnimation_};
 }
 
 bool FloatingWidgetView::reduceMotion() const { return appearance_ && appearance_->current().reduceMotion; }
@@ -161,6 +171,11 @@ bool FloatingWidgetView::reduceMotion() const { return appearance_ && appearance
 bool FloatingWidgetView::isAnimating() const { return host_->isAnimating(); }
 
 corla::RenderContext FloatingWidgetView::renderContext() const
+{
+    return renderContext(store_.now());
+}
+
+corla::RenderContext FloatingWidgetView::renderContext(Date now) const
 {
     corla::RenderContext c;
     if (appearance_) {
@@ -172,7 +187,7 @@ corla::RenderContext FloatingWidgetView::renderContext() const
     }
     c.locale = locale_;
     c.timeZone = timeZone_;
-    c.now = store_.now();
+    c.now = now;
     c.isSnapshotRendering = corla::isSnapshotRendering(this);
     c.serviceClockOffset = store_.serviceDate(*c.now) - *c.now;
     return c;
@@ -201,9 +216,12 @@ void FloatingWidgetView::setLocale(const QLocale& locale, const QTimeZone& timeZ
 
 void FloatingWidgetView::refresh()
 {
-    WidgetStage next = stage();
+    // One moment for everything this render shows and says: the age drawn and the age spoken
+    // are the same whole minutes of the same instant.
+    const Date now = store_.now();
+    WidgetStage next = stageAt(now);
     painted_ = signature(next.state);
-    const corla::RenderContext c = renderContext();
+    const corla::RenderContext c = renderContext(now);
     speakChanges(next.state, c);
     host_->setContext(c);
     host_->setView(std::move(next));
@@ -238,7 +256,7 @@ void FloatingWidgetView::speakChanges(const WidgetState& state, const corla::Ren
     // keeps what it was told (Orca does) learns of a change only from these events, sent only
     // when the spoken text really changed.
     const QString label = state.spokenLabel(c.locale, c.timeZone);
-    const QString value = state.spokenValue(faceOnShow(), c.locale);
+    const QString value = state.spokenValue(state.faceOnShow(model_.face()), c.locale);
     const bool labelChanged = label != spokenLabel_;
     const bool valueChanged = value != spokenValue_;
     spokenLabel_ = label;

@@ -59,6 +59,10 @@ public:
     WidgetStage stage() const;
     /// The surroundings of the next paint.
     corla::RenderContext renderContext() const;
+    /// What a screen reader is told the widget says: the spoken label and the face's spoken
+    /// value of the state on show (drawn at the last render), not of the present moment.
+    const QString& spokenLabel() const { return spokenLabel_; }
+    const QString& spokenValue() const { return spokenValue_; }
     /// Without a compositing manager the panel is drawn opaque.
     void setCompositing(bool compositing);
     void setSkins(WidgetSkinCatalog skins);
@@ -101,6 +105,9 @@ private:
     /// Hands the host the state at the store's date, and plans the next scheduled redraw.
     void refresh();
     void schedule();
+    WidgetState stateAt(Date now) const;
+    WidgetStage stageAt(Date now) const;
+    corla::RenderContext renderContext(Date now) const;
     bool reduceMotion() const;
     static WidgetState signature(WidgetState state);
     /// Tells a screen reader that the spoken label or value changed, when they did.

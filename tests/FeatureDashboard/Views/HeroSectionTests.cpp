@@ -72,6 +72,42 @@ TEST(HeroSection, DetailLineNamesTheDayTheValueWasMeasured)
     }
 }
 
+// The hero is read as one sentence: the readout says the value and its age in words, the
+// detail line adds only when it was measured. Nothing is said twice, nothing in screen text
+// ("mg/dL", "25 min ago", the dot).
+TEST(HeroSection, ReadsTheReadingOnceInWords)
+{
+    struct Case {
+        const char* what;
+        corla::Freshness freshness;
+        HeroModel::Detail detail;
+        const char* said;
+    };
+    const std::vector<Case> cases{
+        {"fresh", corla::Freshness::fresh(), HeroModel::Current{heroT0 - 60}, "120 milligrams per deciliter, in range, "},
+        {"out of date", corla::Freshness::stale(420), HeroModel::OutOfDate{heroT0 - 420, 420.0},
+         "120 milligrams per deciliter, out of date, measured 7 minutes ago, measured at "},
+        {"signal lost", corla::Freshness::signalLoss(1500), HeroModel::LastReading{120, heroT0 - 1500, 1500},
+         "no current reading, signal lost. Last reading 120 milligrams per deciliter, 25 minutes ago, measured at "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeroModel m = heroReading(c.detail);
+        m.freshness = c.freshness;
+        m.age = c.freshness.age().value_or(60);
+        if (c.freshness.kind() == corla::Freshness::Kind::signalLoss) {
+            m.spokenReason = QStringLiteral("signal lost");
+        }
+        const QString sentence = HeroSection{m, heroT0}.accessibility(utcContext()).sentence();
+        EXPECT_TRUE(sentence.contains(QString::fromUtf8(c.said))) << sentence.toStdString();
+        EXPECT_EQ(sentence.count(QStringLiteral("milligrams per deciliter")), 1) << sentence.toStdString();
+        EXPECT_LE(sentence.count(QStringLiteral("last reading"), Qt::CaseInsensitive), 1) << sentence.toStdString();
+        for (const char* screenText : {"mg/", "\u00B7", " min ago", "Just now"}) {
+            EXPECT_FALSE(sentence.contains(QString::fromUtf8(screenText))) << screenText << " in " << sentence.toStdString();
+        }
+    }
+}
+
 TEST(HeroSection, RowsStandOnlyWhenTheyHaveSomethingToShow)
 {
     HeroModel m = heroReading(HeroModel::Current{heroT0 - 60});

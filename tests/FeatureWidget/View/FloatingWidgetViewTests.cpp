@@ -4,13 +4,16 @@
 #include "../Controller/WidgetRig.h"
 
 #include "CorlaDesign/Rendering/OffscreenRenderer.h"
+#include "CorlaDesign/Rendering/ViewHost.h"
 #include "FeatureWidget/Skins/Glass/GlassWidget.h"
 #include "FeatureWidget/Skins/LCD/LCDWidget.h"
 #include "FeatureWidget/View/WidgetRedrawSchedule.h"
 #include "FeatureWidget/View/WidgetStage.h"
 #include "TestSupport/Locales.h"
 
+#include <QAccessible>
 #include <QDir>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -515,6 +518,74 @@ TEST(FloatingWidgetView, ScheduledRedrawsPaintOnlyWhatTheyChange)
           {"the age reaches a minute", t0 + 130, true}});
     ASSERT_TRUE(view.currentState().reading());
     EXPECT_TRUE(view.currentState().reading()->note);
+}
+
+// What the widget says is what it draws: the age in the accessible name is the age on show,
+// both of the instant of the last render. Asked between two renders (the schedule's timer may
+// fire up to a second late, to share a wake-up), the name is the one already told; across a
+// minute of the reading's age, with the store speaking in between, it changes once, to the
+// minute drawn.
+TEST(FloatingWidgetView, SaysTheMinuteItDrawsAndChangesItOnce)
+{
+    WidgetRig rig;
+    // The last reading came 47 min 59.2 s ago.
+    const GlucoseFeed lost = feed(t0 - 2879.2);
+    rig.h.store->applyFeed(lost);
+    FloatingWidgetView& view = *rig.controller->view();
+    view.setLocale(english, QTimeZone::utc());
+    rig.settle();
+    auto* host = [&]() -> corla::ViewHost<WidgetStage>* {
+        for (QWidget* child : view.findChildren<QWidget*>()) {
+            if (auto* h = dynamic_cast<corla::ViewHost<WidgetStage>*>(child)) {
+                return h;
+            }
+        }
+        return nullptr;
+    }();
+    ASSERT_NE(host, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(accessible, nullptr);
+
+    const QRegularExpression spokenMinutes(QStringLiteral("No signal for (\\d+) minutes"));
+    const QRegularExpression drawnMinutes(QStringLiteral("^No signal for (\\d+) min$"));
+    QStringList heard;
+    const auto ask = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const QString name = accessible->text(QAccessible::Name);
+        const WidgetReading* drawn = host->view().state.reading();
+        ASSERT_NE(drawn, nullptr);
+        const QString caption = drawn->statusCaption();
+        const auto said = spokenMinutes.match(name);
+        const auto shown = drawnMinutes.match(caption);
+        ASSERT_TRUE(said.hasMatch()) << name.toStdString();
+        ASSERT_TRUE(shown.hasMatch()) << caption.toStdString();
+        EXPECT_EQ(said.captured(1), shown.captured(1)) << "said “" << name.toStdString() << "”, drawn “" << caption.toStdString() << "”";
+        if (heard.isEmpty() || heard.last() != said.captured(1)) {
+            heard << said.captured(1);
+        }
+    };
+    ask("drawn at 47 min 59.2 s");
+    ASSERT_TRUE(view.nextRedraw());
+    const Date minute48 = *view.nextRedraw();
+    EXPECT_NEAR(minute48 - t0, 0.8, 1e-6);
+    rig.h.clock.setWall(t0 + 0.5);
+    ask("asked at 47 min 59.7 s");
+    rig.h.clock.setWall(minute48 + 0.3);
+    ask("asked at 48 min 0.3 s, before the late timer fired");
+    rig.h.store->applyFeed(lost); // the same answer again: nothing drawn changes
+    rig.settle();
+    ask("after the store spoke");
+    view.redrawNow(); // the timer, late
+    rig.settle();
+    ask("drawn at 48 min 0.3 s");
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(view.nextRedraw());
+        rig.h.clock.setWall(*view.nextRedraw());
+        view.redrawNow();
+        rig.settle();
+        ask("at the next whole minute");
+    }
+    EXPECT_EQ(heard, (QStringList{"47", "48", "49", "50"}));
 }
 
 // The window in every skin, size, face and state, light and dark, at 1× and 2×: kept in

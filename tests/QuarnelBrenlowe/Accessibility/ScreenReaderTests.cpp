@@ -233,6 +233,9 @@ TEST_F(ScreenReader, DashboardReadsTheReadingOfEachState)
         // The chip under the value is not read again after the sentence that says the band.
         EXPECT_FALSE(hero.contains(QRegularExpression(QStringLiteral(", (In range|Urgent low|Out of date|Signal lost)\\b"))))
             << hero.toStdString();
+        // The reading is said once, in words: not again in screen text after the sentence.
+        EXPECT_LE(hero.count(QStringLiteral("last reading"), Qt::CaseInsensitive), 1) << hero.toStdString();
+        EXPECT_FALSE(hero.contains(QRegularExpression(QStringLiteral("mg/|\u00B7| min ago")))) << hero.toStdString();
         // Nothing is read as an unlabelled stop, and no fake "heading" description is left.
         EXPECT_FALSE(tree.contains(QStringLiteral("(heading)"))) << tree.toStdString();
         EXPECT_FALSE(tree.contains(QRegularExpression(QStringLiteral("“” \\[focus")))) << tree.toStdString();
@@ -626,9 +629,20 @@ TEST_F(ScreenReader, SettingsWindowHasATabListHeadingsAndLabelledValues)
 // The settings window's panes are refreshed on every change of the store: nothing in them is
 // renamed to the name it has (the account's status line with demo data on at a new reading,
 // the alert limits' fields and steppers when the person comes again, as the demo data's does
-// at every poll), which a screen reader would say again each time.
+// at every poll), which a screen reader would say again each time. Nor is anything named
+// twice with the same name when the window opens (each opening builds it anew).
 TEST_F(ScreenReader, SettingsRenameOnlyWhatChanges)
 {
+    // Each opening builds every pane, whichever is shown; with notifications off the alerts
+    // pane offers to open their settings.
+    for (const char* opening : {"settings general", "settings account signedOut notificationsOff"}) {
+        SCOPED_TRACE(opening);
+        stage->eventsSoFar(); // what the window shown before set off
+        ASSERT_EQ(stage->send(QString::fromLatin1(opening)), QString());
+        RenameLog renames;
+        renames.note(stage->eventsSoFar());
+        EXPECT_TRUE(renames.repeated.isEmpty()) << renames.report();
+    }
     struct UpdateCase {
         const char* window;
         const char* update;

@@ -9,11 +9,12 @@
 //                                                                    window (with its menu bar), named
 //                                                                    "Dashboard"
 //   onboarding                                                       show the onboarding
-//   settings <general|account|alerts|menuBarAndDock|widget|about> [signedOut] [dark] [demo]
+//   settings <general|account|alerts|menuBarAndDock|widget|about> [signedOut] [dark] [demo] [notificationsOff]
 //                                                                    show the settings window on that pane,
 //                                                                    over a fresh reading (signed in, or not),
 //                                                                    in the light (or dark) appearance, with
-//                                                                    demo data off (or on)
+//                                                                    demo data off (or on), notifications
+//                                                                    allowed (or turned off)
 //   close|open                                                       closes the popover, or opens it again
 //                                                                    (or over the dashboard shown)
 //   next                                                             the onboarding's primary button
@@ -134,6 +135,9 @@ public:
             if (words.contains(QStringLiteral("demo"))) {
                 harness_->settings->setDemoModeEnabled(true);
             }
+            using Permission = FeatureSettings::NotificationPermission;
+            permission_ = Permission::preview(words.contains(QStringLiteral("notificationsOff")) ? Permission::Status::denied
+                                                                                                  : Permission::Status::allowed);
             settings_ = std::make_unique<FeatureSettings::SettingsView>(*harness_->store, *account_, *permission_, QImage(),
                                                                         [] {}, FeatureSettingsTests::surfaceArt());
             corla::RenderContext c = context();
