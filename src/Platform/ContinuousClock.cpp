@@ -11,6 +11,7 @@
 #include <ctime>
 #include <memory>
 #include <sys/timerfd.h>
+#include <thread>
 #include <unistd.h>
 
 namespace Platform {
@@ -42,6 +43,19 @@ struct FileDescriptor {
 struct Wake {
     std::coroutine_handle<> handle;
     bool fired = false;
+    /// The notifier's signal is resuming it.
+    bool inNotifier = false;
+
+    void resume()
+    {
+        if (fired) {
+            return;
+        }
+        fired = true;
+        if (handle) {
+            handle.resume();
+        }
+    }
 };
 
 struct WakeAwaiter {
@@ -127,9 +141,18 @@ QCoro::Task<bool> sleepUntilContinuous(double instant, std::stop_token stop)
     }
 
     auto wake = std::make_shared<Wake>();
-    // Deleted later, not at once: the coroutine resumes from inside the notifier's signal.
-    std::unique_ptr<QSocketNotifier, void (*)(QSocketNotifier*)> notifier(
-        new QSocketNotifier(timer.fd, QSocketNotifier::Read), [](QSocketNotifier* n) { n->deleteLater(); });
+    // Resumed from inside the notifier's signal, the coroutine ends there: the notifier is
+    // then deleted later. Stopped on its own thread, it ends with no event loop to come
+    // (the owner's destructor at quit): the notifier goes at once.
+    const auto release = [wake](QSocketNotifier* n) {
+        if (wake->inNotifier) {
+            n->deleteLater();
+        } else {
+            delete n;
+        }
+    };
+    std::unique_ptr<QSocketNotifier, decltype(release)> notifier(
+        new QSocketNotifier(timer.fd, QSocketNotifier::Read), release);
     const int fd = timer.fd;
     QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [wake, fd, n = notifier.get()] {
         std::uint64_t expirations = 0;
@@ -139,14 +162,26 @@ QCoro::Task<bool> sleepUntilContinuous(double instant, std::stop_token stop)
             return;
         }
         n->setEnabled(false);
-        wake->fired = true;
-        if (wake->handle) {
-            wake->handle.resume();
+        wake->inNotifier = true;
+        wake->resume();
+    });
+    // A stop on the sleeper's own thread resumes it at once, inside `request_stop`: an owner
+    // that stops its sleeper on destruction (at quit, when the event loop has ended) leaves
+    // no suspended frame behind. From another thread the timer expires at once and the
+    // notifier resumes the sleeper on its own thread. Destroyed before the descriptor closes
+    // (reverse order of declaration); a callback running on another thread finishes before
+    // its destructor returns, and one running on this thread may end the coroutine, and so
+    // destroy itself, as it resumes it.
+    const std::thread::id sleeperThread = std::this_thread::get_id();
+    std::stop_callback onStop(stop, [fd, wake, sleeperThread] {
+        if (std::this_thread::get_id() == sleeperThread) {
+            // Held here: the coroutine may end, and with it this callback, while it resumes.
+            const std::shared_ptr<Wake> held = wake;
+            held->resume();
+        } else {
+            expireNow(fd);
         }
     });
-    // Destroyed before the descriptor closes (reverse order of declaration), and a stop
-    // callback running on another thread finishes before its destructor returns.
-    std::stop_callback onStop(stop, [fd] { expireNow(fd); });
 
     WakeAwaiter awaiter{wake.get()};
     co_await awaiter;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -70,6 +71,22 @@ TEST(ContinuousClock, StopFromTheSameThreadWakesAnEndlessSleep)
         Platform::sleepUntilContinuous(std::numeric_limits<double>::infinity(), source.get_token()), 5s);
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(*result);
+}
+
+// An owner that stops its sleeper in its destructor, at quit, has no event loop turn left:
+// the sleep ends inside `request_stop`.
+TEST(ContinuousClock, StopOnTheSleepersOwnThreadEndsTheSleepWithoutTheEventLoop)
+{
+    std::stop_source source;
+    std::optional<bool> result;
+    auto sleeper = [](std::stop_token stop, std::optional<bool>* out) -> QCoro::Task<void> {
+        auto sleeping = Platform::sleepUntilContinuous(Platform::continuousNow() + 3600, std::move(stop));
+        *out = co_await sleeping;
+    };
+    sleeper(source.get_token(), &result);
+    EXPECT_FALSE(result.has_value());
+    source.request_stop();
+    EXPECT_EQ(result, false);
 }
 
 TEST(ContinuousClock, StopFromAnotherThreadWakesTheSleeperOnItsOwnThread)

@@ -776,6 +776,11 @@ void GlucoseStore::applySavedAlertState(const std::shared_ptr<RestoreTask>& task
         !dataSource_ || isDemo_ || !persistence_ || (patient_ && patient_->id != task->patientID)) {
         return;
     }
+    // An empty state merges nothing and closes nothing: the readings' copy, read later, is
+    // merged when it comes, so a snooze or a delivered alert that this read did not see holds.
+    if (saved.isEmpty()) {
+        return;
+    }
     mergeSavedAlertState(saved);
     task->alertStateMerged = true;
 }

@@ -25,10 +25,15 @@ namespace {
 // else goes to an in-memory persistence.
 class GatedPersistence final : public HistoryPersistence {
 public:
+    // How the alert state read alone answers: as saved, with nothing (the file could not be
+    // read), or with an empty state.
+    enum class StateReadAlone { asSaved, fails, empty };
+
     InMemoryHistoryPersistence inner;
     // When set, every load answers this, whoever was asked for.
     std::optional<HistoryArchive> answer;
     std::atomic<bool> alertStateReadable{false};
+    std::atomic<StateReadAlone> stateReadAlone{StateReadAlone::asSaved};
     // A restore reads the alert state first: that read counts it as a load.
     std::optional<AlertState> loadAlertState(const std::string& patientID) override
     {
@@ -37,6 +42,14 @@ public:
             ++loads_;
             requested_.emplace_back(patientID);
             opened_.wait(lock, [this] { return open_ || alertStateReadable; });
+        }
+        switch (stateReadAlone.load()) {
+        case StateReadAlone::asSaved:
+            break;
+        case StateReadAlone::fails:
+            return std::nullopt;
+        case StateReadAlone::empty:
+            return AlertState{};
         }
         if (answer) {
             return answer->alertState;
@@ -604,6 +617,60 @@ TEST(GlucoseStoreRestore, AnEpisodeClosedWhileTheReadingsLoadStaysClosed)
     }
     EXPECT_EQ(h.urgentLows(), 1) << "the new low waited for the old episode's reminder";
     EXPECT_LE(h.clock.now() - lowFrom, 90);
+}
+
+// The alert state read alone is only the quick way in: when that read fails or comes back
+// empty, the copy read with the readings holds the snooze and the delivered alert, so nothing
+// from before the restart rings again.
+TEST(GlucoseStoreRestore, TheReadingsCopyOfTheAlertStateHoldsWhenTheStateReadAloneHasNothing)
+{
+    using Read = GatedPersistence::StateReadAlone;
+    struct Row {
+        const char* name;
+        Read read;
+        bool snoozed;
+    };
+    const Row rows[] = {
+        {"read alone fails, alert delivered", Read::fails, false},
+        {"read alone fails, alert snoozed", Read::fails, true},
+        {"read alone empty, alert delivered", Read::empty, false},
+        {"read alone empty, alert snoozed", Read::empty, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RestoreHarness h({saved(minutes(t0 - 7200, 60))});
+        h.settings->setSelectedPatientID("person-a");
+        // Delivered only: the next reminder is due 5 minutes after the alert; snoozed: at the
+        // snooze's end.
+        double quietUntil = 0;
+        if (row.snoozed) {
+            quietUntil = h.ringSnoozeAndSave();
+        } else {
+            h.ringOnce();
+            ASSERT_TRUE(h.store->persistNow());
+            quietUntil = h.alerts.back().date + 4 * 60;
+        }
+        ASSERT_EQ(h.urgentLows(), 1);
+
+        // Next launch: the state read alone answers at once with nothing of it; the readings
+        // (and their copy of the state) come before the restore's deadline.
+        h.persistence->stateReadAlone = row.read;
+        h.persistence->alertStateReadable = true;
+        h.restartWithTheLoadHeld();
+        h.store->start();
+        h.finishLoad();
+        waitUntil([&h] { return !h.store->isRestoring(); });
+        ASSERT_FALSE(h.store->isRestoreOverdue());
+        const auto& state = h.store->alertState();
+        ASSERT_TRUE(state.episodes.count(GlucoseAlertKind::urgentLow));
+        EXPECT_TRUE(state.episodes.at(GlucoseAlertKind::urgentLow).wasDelivered);
+        EXPECT_EQ(state.isSnoozed(GlucoseAlertKind::urgentLow, h.clock.now()), row.snoozed);
+        while (h.clock.now() + 1 < quietUntil) {
+            h.clock.advance(1);
+        }
+        TestSupport::processEvents();
+        EXPECT_EQ(h.urgentLows(), 0) << "the alert from before the restart rang again";
+    }
 }
 
 // The saved alert state says what was delivered already: nothing is evaluated before it is

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -23,11 +24,13 @@
 #include <xcb/xcb.h>
 
 #include <signal.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using QuarnelBrenlowe::AppModel;
 using QuarnelBrenlowe::SceneRouter;
@@ -39,6 +42,11 @@ namespace {
 
 const char* windowsChildVariable = "QB_WINDOWS_X11_CHILD";
 const char* windowManagerVariable = "QB_WINDOWS_X11_WM_PID";
+
+// Placing and showing a plain new window stops the event loop for its own work only, a few
+// milliseconds (tens under the sanitizers on a busy machine); a wait for the window manager
+// adds 200 ms or more.
+constexpr qint64 standstillLimitMs = 120;
 
 template <typename Reply>
 using XReply = std::unique_ptr<Reply, decltype(&std::free)>;
@@ -173,10 +181,14 @@ TEST(WindowsOnX11Child, SettingsReopenedOnTheAlertsPaneStaysInTheAvailableArea)
     model->finishPendingWork();
 }
 
-// The dashboard an alarm opens, the first window of the process, while the window manager
-// is held up: the window is shown and the event loop runs on while nothing has told its
-// frame; once the window manager answers, the window is placed again by its real frame
-// (centred, inside the area), whatever frame was assumed at first.
+// New windows while the window manager is held up. A plain window opened through the router
+// is placed and shown without the event loop standing still for the window manager (a wait
+// for the frame once held it 200 ms per window): the longest gap between the ticks of a 5 ms
+// timer around the opening says so. It goes through the dashboard's placement; the dashboard's
+// own creation takes far longer than that under the sanitizers. Then the dashboard an alarm
+// opens: the event loop runs on while nothing has told its frame, and once the window manager
+// answers, the window is placed again by its real frame (centred, inside the area), whatever
+// frame was assumed at first.
 TEST(WindowsOnX11Child, AnAlarmsDashboardOpensWithoutWaitingForTheFrame)
 {
     if (!inWindowsChild()) {
@@ -188,16 +200,59 @@ TEST(WindowsOnX11Child, AnAlarmsDashboardOpensWithoutWaitingForTheFrame)
     std::unique_ptr<AppModel> model = startedModel(env);
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
 
+    // What the process's first window costs (styles, fonts) is paid before anything is
+    // timed, by a window shown and closed outside the placement.
+    {
+        QWidget first;
+        first.resize(200, 100);
+        first.show();
+        EXPECT_TRUE(waitOnEventLoop([&] { return first.windowHandle()->isExposed(); }));
+    }
+    TestSupport::processEvents();
+
     ASSERT_EQ(::kill(windowManager, SIGSTOP), 0);
-    int ticks = 0;
+    const QString plain = QStringLiteral("plain");
+    model->router().registerScene(plain, [] {
+        auto* window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->resize(480, 320);
+        return window;
+    });
+    // Each tick of the timer, timed; the window is opened from the event loop, between two.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    std::vector<qint64> ticks;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticks.push_back(elapsed.elapsed()); });
+    ticker.start(5);
+    ASSERT_TRUE(waitOnEventLoop([&] { return ticks.size() >= 5; }));
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        model->router().open(plain);
+        opened = true;
+    });
+    ASSERT_TRUE(waitOnEventLoop([&] { return opened; }));
+    const std::size_t afterOpening = ticks.size();
+    EXPECT_TRUE(waitOnEventLoop([&] { return ticks.size() >= afterOpening + 10; }));
+    ticker.stop();
+    qint64 longestStill = 0;
+    for (std::size_t i = 1; i < ticks.size(); ++i) {
+        longestStill = std::max(longestStill, ticks[i] - ticks[i - 1]);
+    }
+    std::cout << "longest the event loop stood still around opening a window: " << longestStill << " ms\n";
+    EXPECT_LT(longestStill, standstillLimitMs) << "the opening waited for the window manager";
+    QPointer<QWidget> plainWindow = model->router().window(plain);
+    ASSERT_NE(plainWindow, nullptr);
+    EXPECT_TRUE(plainWindow->isVisible());
+
+    int ticked = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticked] { ++ticked; });
     ticker.start(5);
     EXPECT_TRUE(model->router().presentAlarm());
     QPointer<QWidget> dashboard = model->router().window(SceneRouter::dashboard);
     ASSERT_NE(dashboard, nullptr);
     EXPECT_TRUE(dashboard->isVisible());
-    EXPECT_TRUE(waitOnEventLoop([&] { return ticks >= 20; }));
+    EXPECT_TRUE(waitOnEventLoop([&] { return ticked >= 20; }));
     EXPECT_EQ(frameOnServer(*dashboard), std::nullopt) << "the window manager is held up";
     ASSERT_EQ(::kill(windowManager, SIGCONT), 0);
 

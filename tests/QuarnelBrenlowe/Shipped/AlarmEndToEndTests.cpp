@@ -9,6 +9,8 @@
 #include "LibreLinkUp/peer/TestPeer.h"
 #include "PrivatePulse.h"
 #include "QuarnelBrenlowe/AlertDelivery/Alarm/AlarmSynthesis.h"
+#include "QuarnelBrenlowe/AlertDelivery/Notifier/AlertNotifier.h"
+#include "QuarnelBrenlowe/AppModel.h"
 #include "QuarnelBrenlowe/Shell/ShippedApplication.h"
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/RunTask.h"
@@ -24,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using AlertDeliveryTests::FakeNotificationServer;
@@ -38,9 +41,6 @@ namespace {
 // Generous: the whole application runs under AddressSanitizer, on a machine busy with other
 // tests. The figure that matters (fetch to alarm) is measured and printed, not raced.
 constexpr int arrivalLimitMs = 60'000;
-// How long after the high's notification a chime could still start: the delivery read alongside
-// the post adds its reaction when the server's answer comes, one bus round trip later.
-constexpr int chimeWindowMs = 5'000;
 
 // One stream on the sound server as `pactl list sink-inputs` shows it.
 struct SinkInput {
@@ -192,6 +192,15 @@ protected:
         serverThread.start();
         ASSERT_TRUE(server->claim());
         application.emplace();
+        // Each alert the notifier posts reads the delivery once, alongside the post, and adds
+        // the local reaction that reading asks for: counted here, on the way to the model.
+        QuarnelBrenlowe::AlertNotifier& notifier = application->model().notifier();
+        notifier.onDeliveryChange = [this, shown = notifier.onDeliveryChange](const QuarnelBrenlowe::AlertDelivery& d) {
+            if (shown) {
+                shown(d);
+            }
+            ++deliveryReads;
+        };
         application->launch(true, std::nullopt);
     }
 
@@ -202,17 +211,46 @@ protected:
         application->model().refresh();
     }
 
-    std::optional<FakeNotificationServer::Notified> notificationAbout(const QString& word)
+    std::vector<FakeNotificationServer::Notified> allNotified()
     {
         std::vector<FakeNotificationServer::Notified> notified;
         QMetaObject::invokeMethod(
             &*server, [&] { notified = server->notified; }, Qt::BlockingQueuedConnection);
-        for (const auto& n : notified) {
+        return notified;
+    }
+
+    std::optional<FakeNotificationServer::Notified> notificationAbout(const QString& word)
+    {
+        for (const auto& n : allNotified()) {
             if (n.summary.contains(word, Qt::CaseInsensitive)) {
                 return n;
             }
         }
         return std::nullopt;
+    }
+
+    // The "Alert chime" streams the sound server created from `before` (a count of its log)
+    // until the delivery of the alert about `word` has settled: its notification is on the
+    // server, the notifier has read the delivery for every alert it posted (the last local
+    // reaction follows each read at once), and the sound server has then answered a request
+    // of its own, after the application's player had sent every stream it was asked for.
+    // Every chime of the window counts, however short or late.
+    std::optional<int> chimesUntilSettled(const QString& word, int before)
+    {
+        const bool settled = waitUntil(
+            [&] {
+                const auto notified = allNotified();
+                const bool arrived = std::any_of(notified.begin(), notified.end(), [&](const auto& n) {
+                    return n.summary.contains(word, Qt::CaseInsensitive);
+                });
+                return arrived && deliveryReads >= static_cast<int>(notified.size());
+            },
+            arrivalLimitMs);
+        const QStringList listing{QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")};
+        if (!settled || !pactlServing(pulse, listing)) {
+            return std::nullopt;
+        }
+        return pulse.streamsCreated(QStringLiteral("Alert chime")) - before;
     }
 
     // An urgent low: the notification goes out and the alarm rings, unmuted at full volume,
@@ -247,6 +285,7 @@ protected:
     std::optional<ShippedApplication> application;
     std::optional<qint64> lastFetchMs;
     double lastFetchedMgdL = 0;
+    int deliveryReads = 0;
 };
 
 } // namespace
@@ -259,6 +298,7 @@ TEST_F(AlarmEndToEnd, OnAServerWithoutSoundTheUrgentLowRingsAndAHighChimes)
     ASSERT_NO_FATAL_FAILURE(launch({QStringLiteral("actions"), QStringLiteral("body")}));
     ASSERT_NO_FATAL_FAILURE(expectTheUrgentLowAlarm());
 
+    const int chimesBefore = pulse.streamsCreated(QStringLiteral("Alert chime"));
     publish(300);
     std::optional<SinkInput> chime;
     ASSERT_TRUE(waitUntil([&] { return (chime = streamNamed(pulse, QStringLiteral("Alert chime"))).has_value(); },
@@ -266,8 +306,8 @@ TEST_F(AlarmEndToEnd, OnAServerWithoutSoundTheUrgentLowRingsAndAHighChimes)
         << "no chime for the high";
     EXPECT_EQ(chime->role, QStringLiteral("alarm"));
     EXPECT_FALSE(chime->muted);
-    EXPECT_EQ(pulse.streamsCreated(QStringLiteral("Alert chime")), 1) << "the daemon's log counts the chimes played";
-    ASSERT_TRUE(waitUntil([&] { return notificationAbout(QStringLiteral("high glucose")).has_value(); }, arrivalLimitMs));
+    EXPECT_EQ(chimesUntilSettled(QStringLiteral("high glucose"), chimesBefore), 1)
+        << "the high chimes once, and only once, in the application";
 }
 
 // A server that plays the notification's sound: the urgent low still rings the application's
@@ -284,15 +324,12 @@ TEST_F(AlarmEndToEnd, OnAServerWithSoundTheHighSendsTheSoundHintAndNoLocalChime)
 
     // Every chime stream the sound server creates is counted, however short: one played and
     // ended between two looks at the server's streams counts as well. The count runs from
-    // before the high is published until the window in which a chime could still start has
-    // passed, and stops early when one does.
-    const QString chime = QStringLiteral("Alert chime");
-    const int chimesBefore = pulse.streamsCreated(chime);
+    // before the high is published until its delivery has settled.
+    const int chimesBefore = pulse.streamsCreated(QStringLiteral("Alert chime"));
     publish(300);
-    ASSERT_TRUE(waitUntil([&] { return notificationAbout(QStringLiteral("high glucose")).has_value(); }, arrivalLimitMs));
+    EXPECT_EQ(chimesUntilSettled(QStringLiteral("high glucose"), chimesBefore), 0)
+        << "a local chime over the server's sound";
     const auto high = notificationAbout(QStringLiteral("high glucose"));
     ASSERT_TRUE(high);
     EXPECT_EQ(high->hints.value(QStringLiteral("sound-name")).toString(), QStringLiteral("message-new-instant"));
-    waitUntil([&] { return pulse.streamsCreated(chime) > chimesBefore; }, chimeWindowMs);
-    EXPECT_EQ(pulse.streamsCreated(chime), chimesBefore) << "a local chime over the server's sound";
 }

@@ -1,5 +1,6 @@
 #include "QuarnelBrenlowe/AlertDelivery/Alarm/AlertAlarm.h"
 
+#include "Platform/ContinuousClock.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/VirtualClock.h"
 
@@ -32,6 +33,15 @@ AlertClock clockOf(TestSupport::VirtualClock& clock)
     return {.now = [&clock] { return clock.continuous(); },
             .sleepUntil = [&clock](double at, std::stop_token stop) { return clock.sleepUntil(at, std::move(stop)); },
             .wallNow = [&clock] { return clock.now(); }};
+}
+
+// The live clock's sleep, counting the sleeps that ended.
+QCoro::Task<bool> countedLiveSleep(double at, std::stop_token stop, int* ended)
+{
+    auto sleeping = Platform::sleepUntilContinuous(at, std::move(stop));
+    const bool came = co_await sleeping;
+    ++*ended;
+    co_return came;
 }
 
 class AlertAlarmTest : public ::testing::Test {
@@ -103,6 +113,26 @@ TEST(AlertAlarm, AReleasedAlarmNeverPlaysAgain)
     }
     clock.advance(60);
     TestSupport::processEvents();
+    EXPECT_EQ(out.calls, std::vector<std::string>{"urgent"});
+}
+
+// A quit during an alarm: the alarm goes while its repeat waits on the live continuous clock,
+// and no event loop runs after that. The wait and the repeat end with the alarm; a coroutine
+// left suspended would be reported by LeakSanitizer when this program exits.
+TEST(AlertAlarm, ReleasedMidRingOnTheLiveClockItsWaitEndsWithIt)
+{
+    int waitsEnded = 0;
+    AlertClock clock = AlertClock::live();
+    clock.sleepUntil = [&waitsEnded](double at, std::stop_token stop) {
+        return countedLiveSleep(at, std::move(stop), &waitsEnded);
+    };
+    RecordingOutput out;
+    {
+        AlertAlarm alarm{out.output(), clock};
+        alarm.ring("urgentLow.1", false);
+        ASSERT_EQ(waitsEnded, 0);
+    }
+    EXPECT_EQ(waitsEnded, 1) << "the repeat's wait outlived the alarm";
     EXPECT_EQ(out.calls, std::vector<std::string>{"urgent"});
 }
 
