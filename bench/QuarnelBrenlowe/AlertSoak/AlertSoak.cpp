@@ -68,6 +68,10 @@ constexpr double urgentLimit = 55;
 constexpr double steadyWindow = 10 * minute;
 constexpr double steadyBound = 2 * minute;
 constexpr double unsteadyBound = 5 * minute;
+// A steady service: the polling model brings 95 % of readings from publication to the display
+// within 79 s. The two-poll bound alone lets a schedule that polls half as often pass (every
+// delay stays under 2 min); the steady episodes' 95th percentile must stay within the model's.
+constexpr double steadyPercentileBound = 79;
 // An alert about a reading older than this (by the true time) is an alert for a stale reading.
 constexpr double staleAge = 15 * minute;
 // How late the service publishes a reading.
@@ -782,20 +786,28 @@ int main(int argc, char** argv)
     const long good = count([](const Episode& e) { return e.good(); });
     const long late = count([](const Episode& e) { return e.delay() && !e.inTime(); });
     std::vector<double> delays;
+    std::vector<double> steadyDelays;
     double longestSteady = 0;
     double longestOther = 0;
     for (const Episode& e : episodes) {
         if (const auto d = e.delay()) {
             delays.push_back(*d);
+            if (e.unsteadyBy.empty()) {
+                steadyDelays.push_back(*d);
+            }
             double& longest = e.unsteadyBy.empty() ? longestSteady : longestOther;
             longest = std::max(longest, *d);
         }
     }
     std::sort(delays.begin(), delays.end());
+    std::sort(steadyDelays.begin(), steadyDelays.end());
     // Nearest rank, as the many-seed total counts it.
-    const auto percentile = [&](double p) {
-        return delays.empty() ? 0.0 : delays[static_cast<std::size_t>(std::ceil(p * static_cast<double>(delays.size()))) - 1];
+    const auto rank = [](const std::vector<double>& sorted, double p) {
+        return sorted.empty() ? 0.0 : sorted[static_cast<std::size_t>(std::ceil(p * static_cast<double>(sorted.size()))) - 1];
     };
+    const auto percentile = [&](double p) { return rank(delays, p); };
+    const double steadyP95 = rank(steadyDelays, 0.95);
+    const bool steadyPercentileMet = steadyP95 <= steadyPercentileBound;
     char delayText[160];
     std::snprintf(delayText, sizeof delayText, "median %.0f s, 95th percentile %.0f s, longest %.0f s", percentile(0.5),
                   percentile(0.95), delays.empty() ? 0.0 : delays.back());
@@ -849,6 +861,14 @@ int main(int argc, char** argv)
             continue;
         }
         const std::string steadiness = e.unsteadyBy.empty() ? "steady" : "not steady: " + e.unsteadyBy;
+        if (e.good() && !steadyPercentileMet && e.unsteadyBy.empty() && *e.delay() > steadyPercentileBound) {
+            // In time alone, but one of the steady episodes that put the percentile over the model's.
+            std::printf("  slow: episode day %.3f (%.0f min), alerted %s after it became showable (steady; above the "
+                        "%.0f s the steady 95th percentile may reach), decided by %s\n",
+                        (e.start - start) / day, length, minutesText(*e.delay()).c_str(), steadyPercentileBound,
+                        decidedBy(e).c_str());
+            continue;
+        }
         if (e.good() && *e.delay() <= steadyBound) {
             continue;
         }
@@ -903,12 +923,15 @@ int main(int argc, char** argv)
                     c.hang == SlowDisk::Hang::readings ? "readings slow, alert state readable" : "whole data folder hung",
                     c.releasedAt - c.restartedAt);
     }
-    const bool met = good == visible && stale == 0 && broken == 0;
-    std::printf("\n%s\n", met ? "every showable urgent low alerted in time and heard, no stale alert, no broken snooze"
+    const bool met = good == visible && stale == 0 && broken == 0 && steadyPercentileMet;
+    std::printf("\nsteady before: %zu alerted, 95th percentile %.0f s (at most %.0f s)%s\n", steadyDelays.size(), steadyP95,
+                steadyPercentileBound, steadyPercentileMet ? "" : ": TOO SLOW");
+    std::printf("%s\n", met ? "every showable urgent low alerted in time and heard, no stale alert, no broken snooze"
                               : "GOAL NOT MET");
     // One line for the seed, and the same counts for the many-seed run to add up.
-    std::printf("seed %u: %zu urgent lows, %ld showable, %ld of them alerted in time and heard (%ld steady before, within %.0f min; %ld others, within %.0f min), delay after showable %s, %ld hidden%s, %d stale alerts, %d broken snoozes: %s\n",
-                seed, episodes.size(), visible, good, steady, steadyBound / minute, visible - steady, unsteadyBound / minute,
+    std::printf("seed %u: %zu urgent lows, %ld showable, %ld of them alerted in time and heard (%ld steady before, within %.0f min, their 95th percentile %.0f s of at most %.0f s; %ld others, within %.0f min), delay after showable %s, %ld hidden%s, %d stale alerts, %d broken snoozes: %s\n",
+                seed, episodes.size(), visible, good, steady, steadyBound / minute, steadyP95, steadyPercentileBound,
+                visible - steady, unsteadyBound / minute,
                 delayText, static_cast<long>(episodes.size()) - visible, hiddenText.c_str(), stale, broken,
                 met ? "goal met" : "GOAL NOT MET");
     if (std::getenv("QB_SOAK_COUNTS")) {
@@ -918,7 +941,7 @@ int main(int argc, char** argv)
             if (!e.visibleAt) {
                 std::printf("hidden-by %s\n", e.hiddenBy.c_str());
             } else if (const auto d = e.delay()) {
-                std::printf("delay %.0f\n", *d);
+                std::printf("delay %.0f %s\n", *d, e.unsteadyBy.empty() ? "steady" : "other");
             }
         }
     }
