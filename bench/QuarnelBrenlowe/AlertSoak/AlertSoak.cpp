@@ -3,9 +3,13 @@
 // caregiver's computer meets (network loss, 503 runs, 429 with long pauses, a 2-hour suspend,
 // wall-clock steps of an hour and a day, two crashes inside a snooze, one restarting with the
 // readings slow to load and one with the whole data folder hung, a muted output, a notification
-// server without sounds, a sensor's end). An urgent low counts from the first answer of the
-// service that showed it; one that no answer showed is listed apart with what hid it. It prints
-// the episodes that missed the goal, every broken snooze, a table and one line for the seed.
+// server without sounds, a sensor's end). An urgent low counts from the first moment the
+// service could have answered with one of its readings as the newest, whether or not the
+// application asked then, so time its own schedule or back-off loses counts against it; one
+// the service could never have shown (refusing, down, inside a pause it asked for, or the
+// application not running, for its whole span) is listed apart with what hid it. It prints the
+// episodes that missed the goal, the slow ones with the rule that decided their delay, every
+// broken snooze, a table and one line for the seed.
 // Run by hand after a release build:
 //   scripts/alert-soak [days] [seed]      (many seeds: scripts/alert-soak 30 1-50)
 #include "CorlaEngine/History/InMemoryHistoryPersistence.h"
@@ -55,15 +59,25 @@ constexpr double start = 1'800'000'000.0 - std::fmod(1'800'000'000.0, day); // a
 // even) is an urgent low, as the engine counts it. A line of "below 55" would start some
 // episodes a reading after the engine's first alert and count them as not alerted.
 constexpr double urgentLimit = 55;
-// An urgent low is alerted in time when the alert comes within this long of the first answer
-// that showed it: the rule alerts on the first reading shown at or below its limit, so this
-// only leaves room for an answer that lands while the application is busy (a restart, a
-// restore).
-constexpr double confirmationWindow = 5 * minute;
+// An urgent low counts from the first moment the service could have answered with one of its
+// readings as the newest. Where the service answered every request normally for this long
+// before that moment (nothing refused, no outage, no back-off of the application running), the
+// alert must come within `steadyBound`: the poll cadence aims just after each publication, so
+// two polls are room enough. Elsewhere (a restart, a restore, the first polls after a failure
+// run) within `unsteadyBound`. Time the application's own schedule or back-off loses counts.
+constexpr double steadyWindow = 10 * minute;
+constexpr double steadyBound = 2 * minute;
+constexpr double unsteadyBound = 5 * minute;
+// A steady service: the polling model brings 95 % of readings from publication to the display
+// within 79 s. The two-poll bound alone lets a schedule that polls half as often pass (every
+// delay stays under 2 min); the steady episodes' 95th percentile must stay within the model's.
+constexpr double steadyPercentileBound = 79;
 // An alert about a reading older than this (by the true time) is an alert for a stale reading.
 constexpr double staleAge = 15 * minute;
 // How late the service publishes a reading.
 constexpr double publishDelay = 90;
+// The pause the service asks for with HTTP 429.
+constexpr double rateLimitPause = 900;
 
 // --- the person's glucose: a smooth curve with nightly lows, meals, fast changes ---
 
@@ -193,7 +207,7 @@ public:
         case World::Fault::unavailable:
             co_return std::unexpected(corla::CorlaError::server(503, std::nullopt));
         case World::Fault::rateLimited:
-            co_return std::unexpected(corla::CorlaError::rateLimited(900));
+            co_return std::unexpected(corla::CorlaError::rateLimited(rateLimitPause));
         case World::Fault::none:
         case World::Fault::sensorEnded:
             break;
@@ -301,15 +315,25 @@ struct Crash {
 struct Episode {
     double start = 0; // the first reading at or below the limit
     double end = 0;   // the last one
-    // The first answer of the service whose newest reading belongs to the episode: only from
-    // then on could a follower know of it. None when no answer showed it; a low seen only
-    // later, deeper in an answer's history, is past, and alerting it would be a stale alert.
+    // The first moment the service could have answered with one of its readings as the newest:
+    // published, the service up, no pause it asked for still running, the application
+    // running. None when there was no such moment (hidden); a low seen only later, deeper in
+    // an answer's history, is past, and alerting it would be a stale alert.
     std::optional<double> visibleAt;
-    std::string hiddenBy;     // what kept every answer from showing it
-    std::string hiddenDetail; // the requests that tell it
+    // Why the service could not have answered normally in the `steadyWindow` before it became
+    // visible; empty when it was steady then.
+    std::string unsteadyBy;
+    std::string hiddenBy;     // what covered every moment it could have been shown
+    std::string hiddenDetail; // those spans, and how long it could have been shown
     std::optional<double> alertedAt;
     bool heard = false;
-    bool good() const { return visibleAt && alertedAt && *alertedAt - *visibleAt <= confirmationWindow && heard; }
+    double bound() const { return unsteadyBy.empty() ? steadyBound : unsteadyBound; }
+    std::optional<double> delay() const
+    {
+        return visibleAt && alertedAt ? std::optional(*alertedAt - *visibleAt) : std::nullopt;
+    }
+    bool inTime() const { return delay() && *delay() <= bound(); }
+    bool good() const { return inTime() && heard; }
 };
 
 // --- the application's alert road, as the shell builds it, over the simulated world ---
@@ -573,72 +597,116 @@ int main(int argc, char** argv)
         }
     }
     const std::vector<Answer>& answers = service->answers;
-    const auto belongs = [&](const Episode& e, double readingDate) {
-        return readingDate >= e.start && readingDate <= e.end && under(readingDate);
-    };
     const auto minutesText = [](double seconds) {
         char text[32];
         std::snprintf(text, sizeof text, "%.1f min", seconds / minute);
         return std::string(text);
     };
-    // Why no answer showed an episode: the requests that came while one of its readings was
-    // the newest were all refused, or none came then, and something kept the application
-    // from asking.
-    const auto hiddenBy = [&](const Episode& e) -> std::pair<std::string, std::string> {
-        std::map<std::string, int> refused;
-        for (const Answer& a : answers) {
-            if (belongs(e, a.newest)) {
-                ++refused[faultName(a.fault)];
-            }
+    // What kept the service from answering with a reading, by the true time: its faults, the
+    // application down (crashed, suspended), and each pause it asked for with HTTP 429, from
+    // that answer on. The application loses no time of its own inside these.
+    std::vector<World::Outage> blocked;
+    for (World::Outage o : world.outages) {
+        o.to = std::min(o.to, end);
+        blocked.push_back(std::move(o));
+    }
+    for (const Answer& a : answers) {
+        if (a.fault == World::Fault::rateLimited) {
+            blocked.push_back({a.at, a.at + rateLimitPause, "the pause asked for with HTTP 429 still running"});
         }
-        std::string why;
-        int requests = 0;
-        for (const auto& [name, count] : refused) {
-            why += (why.empty() ? "" : " and ") + name;
-            requests += count;
-        }
-        if (!why.empty()) {
-            return {why, std::to_string(requests) + (requests == 1 ? " request" : " requests")
-                             + " while one of its readings was the newest, none answered with it"};
-        }
-        const double from = e.start + publishDelay;
-        const double to = e.end + publishDelay + minute;
-        for (const World::Outage& o : world.outages) {
-            if (o.from <= from && o.to >= to) {
-                return {o.cause, "no request while one of its readings was the newest, all inside that span"};
-            }
-        }
-        for (const World::Outage& o : world.outages) {
-            if (o.from < to && o.to > from) {
-                return {o.cause, "no request while one of its readings was the newest; the span ran from "
-                                     + minutesText(o.from - from) + " to " + minutesText(o.to - from)
-                                     + " after its first reading was published"};
-            }
-        }
-        const auto next = std::lower_bound(answers.begin(), answers.end(), from,
-                                           [](const Answer& a, double at) { return a.at < at; });
-        const std::string gap = next == answers.begin() || next == answers.end()
-                                    ? std::string("no request around it")
-                                    : "requests " + minutesText(from - std::prev(next)->at) + " before its first reading was published and "
-                                          + minutesText(next->at - from) + " after";
-        if (next != answers.begin() && std::prev(next)->fault == World::Fault::rateLimited) {
-            return {"the pause the service asked for with HTTP 429", gap};
-        }
-        if (next != answers.begin() && !std::prev(next)->showedReading()) {
-            return {"back-off after " + faultName(std::prev(next)->fault), gap};
-        }
-        return {"the fetch schedule, no fault", gap};
+    }
+    std::sort(blocked.begin(), blocked.end(), [](const auto& a, const auto& b) { return a.from < b.from; });
+    const auto blockedAt = [&](double t) {
+        return std::any_of(blocked.begin(), blocked.end(), [t](const auto& o) { return o.from <= t && t < o.to; });
     };
-    int late = 0;
-    double latest = 0;
+    // When the service could have answered with one of the episode's readings as its newest,
+    // faults aside: from each reading's publication until the next one's.
+    const auto showable = [&](const Episode& e) {
+        std::vector<std::pair<double, double>> spans;
+        for (double r = e.start; r <= e.end; r += minute) {
+            if (!under(r)) {
+                continue;
+            }
+            const double from = r + publishDelay;
+            if (!spans.empty() && spans.back().second == from) {
+                spans.back().second = from + minute;
+            } else {
+                spans.emplace_back(from, from + minute);
+            }
+        }
+        return spans;
+    };
+    // The first moment of those spans outside every blocked one: a span's start or the end of
+    // a blocked span.
+    const auto firstFree = [&](const std::vector<std::pair<double, double>>& spans) -> std::optional<double> {
+        std::vector<double> candidates;
+        for (const auto& [from, to] : spans) {
+            candidates.push_back(from);
+        }
+        for (const World::Outage& o : blocked) {
+            candidates.push_back(o.to);
+        }
+        std::sort(candidates.begin(), candidates.end());
+        for (const double t : candidates) {
+            const bool inside = std::any_of(spans.begin(), spans.end(), [t](const auto& s) { return s.first <= t && t < s.second; });
+            if (inside && !blockedAt(t)) {
+                return t;
+            }
+        }
+        return std::nullopt;
+    };
+    // What covered a hidden episode's every showable moment, in order, with the spans.
+    const auto hiddenBy = [&](const Episode& e, const std::vector<std::pair<double, double>>& spans) {
+        const double published = e.start + publishDelay;
+        std::string causes;
+        std::string detail;
+        double length = 0;
+        for (const auto& [from, to] : spans) {
+            length += to - from;
+        }
+        for (const World::Outage& o : blocked) {
+            const bool overlaps = std::any_of(spans.begin(), spans.end(), [&o](const auto& s) { return o.from < s.second && o.to > s.first; });
+            if (!overlaps) {
+                continue;
+            }
+            if (causes.find(o.cause) == std::string::npos) {
+                causes += (causes.empty() ? "" : ", then ") + o.cause;
+            }
+            char span[96];
+            std::snprintf(span, sizeof span, "%+.1f to %+.1f min", (o.from - published) / minute, (o.to - published) / minute);
+            detail += "; " + o.cause + " " + span;
+        }
+        return std::pair{causes, "showable for " + minutesText(length) + ", from its first reading's publication"
+                                     + detail};
+    };
+    // Why the service was not answering every request normally in the window before `at`: a
+    // blocked span in it, or the application's back-off after a refused request still running
+    // into it. Empty when it was steady.
+    const auto unsteadyBy = [&](double at) -> std::string {
+        const double from = at - steadyWindow;
+        if (from < start) {
+            return "the application had only just started";
+        }
+        for (const World::Outage& o : blocked) {
+            if (o.from < at && o.to > from) {
+                return o.cause + " until " + minutesText(at - std::min(o.to, at)) + " before";
+            }
+        }
+        auto it = std::lower_bound(answers.begin(), answers.end(), from, [](const Answer& a, double t) { return a.at < t; });
+        if (it != answers.begin() && !std::prev(it)->showedReading()) {
+            return "back-off after " + faultName(std::prev(it)->fault) + " running until "
+                   + (it != answers.end() && it->at <= at ? minutesText(at - it->at) + " before" : "then");
+        }
+        return {};
+    };
     for (Episode& e : episodes) {
-        const auto shown = std::find_if(answers.begin(), answers.end(),
-                                        [&](const Answer& a) { return a.showedReading() && belongs(e, a.newest); });
-        if (shown == answers.end()) {
-            std::tie(e.hiddenBy, e.hiddenDetail) = hiddenBy(e);
+        const auto spans = showable(e);
+        e.visibleAt = firstFree(spans);
+        if (!e.visibleAt) {
+            std::tie(e.hiddenBy, e.hiddenDetail) = hiddenBy(e, spans);
             continue;
         }
-        e.visibleAt = shown->at;
+        e.unsteadyBy = unsteadyBy(*e.visibleAt);
         for (const AlertSeen& seen : alerts) {
             if (seen.alert.kind == Kind::urgentLow && seen.at >= e.start && seen.at <= e.end + 15 * minute) {
                 e.alertedAt = seen.at;
@@ -647,11 +715,6 @@ int main(int argc, char** argv)
         }
         if (!e.alertedAt) {
             continue;
-        }
-        const double after = *e.alertedAt - *e.visibleAt;
-        latest = std::max(latest, after);
-        if (after > confirmationWindow) {
-            ++late;
         }
         const auto heardBy = [&](double at) { return at >= *e.alertedAt && at <= e.end + 15 * minute; };
         e.heard = std::any_of(plays.begin(), plays.end(), [&](const auto& p) {
@@ -716,28 +779,111 @@ int main(int argc, char** argv)
     }
     const auto count = [&](auto test) { return static_cast<long>(std::count_if(episodes.begin(), episodes.end(), test)); };
     const long visible = count([](const Episode& e) { return e.visibleAt.has_value(); });
-    const long alertedEpisodes = count([](const Episode& e) { return e.alertedAt && e.visibleAt; });
-    const long inWindow = count([](const Episode& e) {
-        return e.visibleAt && e.alertedAt && *e.alertedAt - *e.visibleAt <= confirmationWindow;
-    });
+    const long steady = count([](const Episode& e) { return e.visibleAt && e.unsteadyBy.empty(); });
+    const long alertedEpisodes = count([](const Episode& e) { return e.delay().has_value(); });
+    const long inTime = count([](const Episode& e) { return e.inTime(); });
     const long heard = count([](const Episode& e) { return e.visibleAt && e.heard; });
     const long good = count([](const Episode& e) { return e.good(); });
+    const long late = count([](const Episode& e) { return e.delay() && !e.inTime(); });
+    std::vector<double> delays;
+    std::vector<double> steadyDelays;
+    double longestSteady = 0;
+    double longestOther = 0;
+    for (const Episode& e : episodes) {
+        if (const auto d = e.delay()) {
+            delays.push_back(*d);
+            if (e.unsteadyBy.empty()) {
+                steadyDelays.push_back(*d);
+            }
+            double& longest = e.unsteadyBy.empty() ? longestSteady : longestOther;
+            longest = std::max(longest, *d);
+        }
+    }
+    std::sort(delays.begin(), delays.end());
+    std::sort(steadyDelays.begin(), steadyDelays.end());
+    // Nearest rank, as the many-seed total counts it.
+    const auto rank = [](const std::vector<double>& sorted, double p) {
+        return sorted.empty() ? 0.0 : sorted[static_cast<std::size_t>(std::ceil(p * static_cast<double>(sorted.size()))) - 1];
+    };
+    const auto percentile = [&](double p) { return rank(delays, p); };
+    const double steadyP95 = rank(steadyDelays, 0.95);
+    const bool steadyPercentileMet = steadyP95 <= steadyPercentileBound;
+    char delayText[160];
+    std::snprintf(delayText, sizeof delayText, "median %.0f s, 95th percentile %.0f s, longest %.0f s", percentile(0.5),
+                  percentile(0.95), delays.empty() ? 0.0 : delays.back());
+    const auto requestsAround = [&](const Episode& e, double from, double until) {
+        std::printf("\n    requests (minutes from its first reading; newest reading shown):");
+        for (const Answer& a : answers) {
+            if (a.at >= from && a.at <= until) {
+                std::printf(" %+.1f %s", (a.at - e.start) / minute,
+                            a.showedReading() ? std::to_string(static_cast<int>(std::lround(curve.at(a.newest)))).c_str()
+                                              : faultName(a.fault).c_str());
+            }
+        }
+        std::printf("\n");
+    };
+    // What sent the request that brought the alert when it went out: the rule that decided
+    // the delay, read off the request before it.
+    const auto decidedBy = [&](const Episode& e) -> std::string {
+        const auto brought = std::upper_bound(answers.begin(), answers.end(), *e.alertedAt,
+                                              [](double t, const Answer& a) { return t < a.at; });
+        if (brought == answers.begin() || std::prev(brought) == answers.begin()) {
+            return "the first request";
+        }
+        const Answer& request = *std::prev(brought);
+        const Answer& before = *std::prev(brought, 2);
+        const std::string gap = std::to_string(std::lround(request.at - before.at)) + " s after the one before";
+        for (const World::Outage& o : blocked) {
+            if ((o.cause == "suspended" || o.cause == "application down after a crash") && o.to > before.at && o.to <= request.at) {
+                return "the first request after " + o.cause + " ended, " + std::to_string(std::lround(request.at - o.to))
+                       + " s after it";
+            }
+        }
+        if (before.fault == World::Fault::rateLimited) {
+            return "the retry-after of HTTP 429, " + gap;
+        }
+        if (!before.showedReading()) {
+            int failures = 0;
+            for (auto it = std::prev(brought); it != answers.begin() && !std::prev(it)->showedReading(); --it) {
+                ++failures;
+            }
+            return "the back-off after " + std::to_string(failures) + (failures == 1 ? " failure, " : " failures in a row, ") + gap;
+        }
+        return "the poll cadence, " + gap;
+    };
     std::map<std::string, int> hiddenCauses;
     for (const Episode& e : episodes) {
+        const double length = (e.end - e.start) / minute + 1;
         if (!e.visibleAt) {
             ++hiddenCauses[e.hiddenBy];
-            std::printf("  hidden: episode day %.3f (%.0f min), no answer showed it: %s (%s)\n", (e.start - start) / day,
-                        (e.end - e.start) / minute + 1, e.hiddenBy.c_str(), e.hiddenDetail.c_str());
+            std::printf("  hidden: episode day %.3f (%.0f min), never showable: %s (%s)\n", (e.start - start) / day, length,
+                        e.hiddenBy.c_str(), e.hiddenDetail.c_str());
+            continue;
+        }
+        const std::string steadiness = e.unsteadyBy.empty() ? "steady" : "not steady: " + e.unsteadyBy;
+        if (e.good() && !steadyPercentileMet && e.unsteadyBy.empty() && *e.delay() > steadyPercentileBound) {
+            // In time alone, but one of the steady episodes that put the percentile over the model's.
+            std::printf("  slow: episode day %.3f (%.0f min), alerted %s after it became showable (steady; above the "
+                        "%.0f s the steady 95th percentile may reach), decided by %s\n",
+                        (e.start - start) / day, length, minutesText(*e.delay()).c_str(), steadyPercentileBound,
+                        decidedBy(e).c_str());
+            continue;
+        }
+        if (e.good() && *e.delay() <= steadyBound) {
             continue;
         }
         if (e.good()) {
+            // In time, but slower than a steady service allows: what decided it.
+            std::printf("  slow: episode day %.3f (%.0f min), alerted %s after it became showable (%s), decided by %s\n",
+                        (e.start - start) / day, length, minutesText(*e.delay()).c_str(), steadiness.c_str(),
+                        decidedBy(e).c_str());
             continue;
         }
-        std::printf("  episode day %.3f (%.0f min), visible after %s: %s", (e.start - start) / day,
-                    (e.end - e.start) / minute + 1, minutesText(*e.visibleAt - e.start).c_str(),
-                    e.alertedAt ? "alerted" : "NOT ALERTED");
+        std::printf("  episode day %.3f (%.0f min), showable after %s (%s): %s", (e.start - start) / day, length,
+                    minutesText(*e.visibleAt - e.start).c_str(), steadiness.c_str(), e.alertedAt ? "alerted" : "NOT ALERTED");
         if (e.alertedAt) {
-            std::printf(" %s after it became visible, %s", minutesText(*e.alertedAt - *e.visibleAt).c_str(),
+            std::printf(" %s after it became showable%s, decided by %s, %s", minutesText(*e.delay()).c_str(),
+                        e.inTime() ? "" : (" (bound " + minutesText(e.bound()) + ")").c_str(), decidedBy(e).c_str(),
                         e.heard ? "heard" : "NOT HEARD");
         }
         std::printf("\n    urgent-low alerts around it (minutes from its first reading):");
@@ -748,16 +894,7 @@ int main(int argc, char** argv)
         }
         // The requests from a little before it was published to its alert, to tell the fetch
         // schedule, a rule and a fault apart.
-        std::printf("\n    requests (minutes from its first reading; newest reading shown):");
-        const double until = e.alertedAt.value_or(*e.visibleAt + 2 * confirmationWindow);
-        for (const Answer& a : answers) {
-            if (a.at >= e.start - 5 * minute && a.at <= until) {
-                std::printf(" %+.1f %s", (a.at - e.start) / minute,
-                            a.showedReading() ? (std::to_string(static_cast<int>(std::lround(curve.at(a.newest))))).c_str()
-                                              : faultName(a.fault).c_str());
-            }
-        }
-        std::printf("\n");
+        requestsAround(e, e.start - 5 * minute, e.alertedAt.value_or(*e.visibleAt + 2 * unsteadyBound));
     }
     std::string hiddenText;
     for (const auto& [cause, n] : hiddenCauses) {
@@ -774,30 +911,37 @@ int main(int argc, char** argv)
         std::printf("%s; ", f.name);
     }
     std::printf("\n\n");
-    std::printf("| urgent-low episodes | visible | hidden | alerted | within %.0f min of visible | heard (alarm or card) | late (max delay) | alerts for stale readings | snoozes broken | rang inside a snooze, data folder hung (safe side) |\n",
-                confirmationWindow / minute);
-    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
-    std::printf("| %zu | %ld | %ld | %ld | %ld | %ld | %d (%.1f min) | %d | %d of %zu | %d of %zu |\n", episodes.size(), visible,
-                static_cast<long>(episodes.size()) - visible, alertedEpisodes, inWindow, heard, late, latest / minute,
-                stale, broken, snoozes.size(), rangUnreadable, snoozes.size());
+    std::printf("| urgent-low episodes | showable | hidden | steady before | alerted | in time (steady %.0f min, else %.0f) | heard (alarm or card) | late | delay after showable: median, 95th percentile, longest (steady; others) | alerts for stale readings | snoozes broken | rang inside a snooze, data folder hung (safe side) |\n",
+                steadyBound / minute, unsteadyBound / minute);
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| %zu | %ld | %ld | %ld | %ld | %ld | %ld | %ld | %.0f s, %.0f s, %.0f s (%.0f s; %.0f s) | %d | %d of %zu | %d of %zu |\n",
+                episodes.size(), visible, static_cast<long>(episodes.size()) - visible, steady, alertedEpisodes, inTime,
+                heard, late, percentile(0.5), percentile(0.95), delays.empty() ? 0.0 : delays.back(), longestSteady,
+                longestOther, stale, broken, snoozes.size(), rangUnreadable, snoozes.size());
     for (const Crash& c : crashes) {
         std::printf("crash at day %.3f: %s, the disk answered after %.0f s\n", (c.restartedAt - start) / day,
                     c.hang == SlowDisk::Hang::readings ? "readings slow, alert state readable" : "whole data folder hung",
                     c.releasedAt - c.restartedAt);
     }
-    const bool met = good == visible && stale == 0 && broken == 0;
-    std::printf("\n%s\n", met ? "every visible urgent low alerted in time and heard, no stale alert, no broken snooze"
+    const bool met = good == visible && stale == 0 && broken == 0 && steadyPercentileMet;
+    std::printf("\nsteady before: %zu alerted, 95th percentile %.0f s (at most %.0f s)%s\n", steadyDelays.size(), steadyP95,
+                steadyPercentileBound, steadyPercentileMet ? "" : ": TOO SLOW");
+    std::printf("%s\n", met ? "every showable urgent low alerted in time and heard, no stale alert, no broken snooze"
                               : "GOAL NOT MET");
     // One line for the seed, and the same counts for the many-seed run to add up.
-    std::printf("seed %u: %zu urgent lows, %ld visible, %ld of them alerted within %.0f min and heard (longest %.0f s after it became visible), %ld hidden%s, %d stale alerts, %d broken snoozes: %s\n",
-                seed, episodes.size(), visible, good, confirmationWindow / minute, latest,
-                static_cast<long>(episodes.size()) - visible, hiddenText.c_str(), stale, broken, met ? "goal met" : "GOAL NOT MET");
+    std::printf("seed %u: %zu urgent lows, %ld showable, %ld of them alerted in time and heard (%ld steady before, within %.0f min, their 95th percentile %.0f s of at most %.0f s; %ld others, within %.0f min), delay after showable %s, %ld hidden%s, %d stale alerts, %d broken snoozes: %s\n",
+                seed, episodes.size(), visible, good, steady, steadyBound / minute, steadyP95, steadyPercentileBound,
+                visible - steady, unsteadyBound / minute,
+                delayText, static_cast<long>(episodes.size()) - visible, hiddenText.c_str(), stale, broken,
+                met ? "goal met" : "GOAL NOT MET");
     if (std::getenv("QB_SOAK_COUNTS")) {
-        std::printf("counts %u %zu %ld %ld %ld %d %d %.0f %d\n", seed, episodes.size(), visible, good,
-                    static_cast<long>(episodes.size()) - visible, stale, broken, latest, met ? 1 : 0);
+        std::printf("counts %u %zu %ld %ld %ld %d %d %ld %d\n", seed, episodes.size(), visible, good,
+                    static_cast<long>(episodes.size()) - visible, stale, broken, steady, met ? 1 : 0);
         for (const Episode& e : episodes) {
             if (!e.visibleAt) {
                 std::printf("hidden-by %s\n", e.hiddenBy.c_str());
+            } else if (const auto d = e.delay()) {
+                std::printf("delay %.0f %s\n", *d, e.unsteadyBy.empty() ? "steady" : "other");
             }
         }
     }
