@@ -74,6 +74,84 @@ function(qb_unity target)
   endif()
 endfunction()
 
+# Every header compiled alone, as the first line of a file of its own, with the flags of the
+# target it belongs to: in a unity batch a header that forgets an include still compiles when a
+# file before it brought the header in, and the release build, file by file, would then fail.
+# qb_verify_headers(<target> [HEADERS <files>...] [DEPS <targets>...]) adds the object library
+# <target>_verify_headers (part of `verify_headers`, outside the default build): one object per
+# header, so ninja recompiles only the headers whose inputs changed and ccache keeps the rest.
+# Without HEADERS it takes the headers of the folder the call is made in. DEPS: what the headers
+# need besides what the target links (a header-only helper the target's own files never use).
+# Why not CMake's VERIFY_INTERFACE_HEADER_SETS: its objects see only a target's interface, so
+# they would miss the warnings, definitions and include folders a target keeps to itself, and it
+# cannot check an executable's (a test program's) headers at all.
+add_custom_target(verify_headers)
+function(qb_verify_headers target)
+  cmake_parse_arguments(ARG "" "" "HEADERS;DEPS" ${ARGN})
+  if(NOT "HEADERS" IN_LIST ARGN)
+    file(GLOB ARG_HEADERS CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  endif()
+  list(FILTER ARG_HEADERS INCLUDE REGEX "\\.h$")
+  set(verify ${target}_verify_headers)
+  set(generated "${CMAKE_CURRENT_BINARY_DIR}/${verify}")
+  set(units "")
+  foreach(header IN LISTS ARG_HEADERS)
+    file(RELATIVE_PATH name "${PROJECT_SOURCE_DIR}" "${header}")
+    set(unit "${generated}/${name}.cpp")
+    # Included by a path relative to the unit, not an absolute one, so the unit's text, and with
+    # it ccache's key, is the same in every checkout that keeps the build folder in the same place.
+    get_filename_component(unit_dir "${unit}" DIRECTORY)
+    file(RELATIVE_PATH include "${unit_dir}" "${header}")
+    # Written only when it changes, so a configure run recompiles nothing.
+    file(CONFIGURE OUTPUT "${unit}" CONTENT "#include \"${include}\"\n" @ONLY)
+    list(APPEND units "${unit}")
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY QB_VERIFIED_HEADERS ${ARG_HEADERS})
+  if(NOT units)
+    return()
+  endif()
+  add_library(${verify} OBJECT EXCLUDE_FROM_ALL ${units})
+  # Each header a translation unit of its own, never a unity batch (that would hide the very
+  # fault it looks for); the headers are moc'ed by their own target, and these objects are
+  # never linked.
+  set_target_properties(${verify} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_link_libraries(${verify} PRIVATE ${ARG_DEPS})
+  add_dependencies(verify_headers ${verify})
+  # The target's flags as they stand once every folder is read: a test program gets some of its
+  # definitions (the path of a program it starts) after it is made. (A deferred call expands its
+  # arguments when it runs: the names are written into it now.)
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _qb_verify_with_flags_of [[${target}]] [[${verify}]])")
+endfunction()
+function(_qb_verify_with_flags_of target verify)
+  # Its own include folders, definitions and options, and what it links: the usage requirements
+  # of the libraries come as they come to the target (Qt's headers as system headers).
+  foreach(property IN ITEMS INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FEATURES LINK_LIBRARIES)
+    get_target_property(value ${target} ${property})
+    if(value)
+      set_property(TARGET ${verify} APPEND PROPERTY ${property} "${value}")
+    endif()
+  endforeach()
+endfunction()
+# Every header of src/ and tests/ must belong to a checked set: a header no target lists would
+# otherwise go unchecked. Called once every folder is read.
+function(qb_check_headers_verified)
+  set(folders src)
+  if(QB_BUILD_TESTS)
+    list(APPEND folders tests)
+  endif()
+  list(TRANSFORM folders REPLACE "(.+)" "${PROJECT_SOURCE_DIR}/\\1/*.h")
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${folders})
+  get_property(verified GLOBAL PROPERTY QB_VERIFIED_HEADERS)
+  list(REMOVE_ITEM all ${verified})
+  if(all)
+    list(TRANSFORM all REPLACE "^${PROJECT_SOURCE_DIR}/" "")
+    list(JOIN all "\n  " missing)
+    message(FATAL_ERROR "headers that no qb_verify_headers() call checks:\n  ${missing}\n"
+      "list them with the target whose files include them")
+  endif()
+endfunction()
+
 # Feature modules stand side by side on the modules below them: a feature never links or
 # includes another feature, so each can be read, tested and replaced alone. Checked at
 # configure time, so a stray include fails the build before anything compiles.
@@ -128,6 +206,7 @@ function(qb_add_module name)
   target_link_libraries(${name} PUBLIC ${deps})
   qb_warnings(${name})
   qb_unity(${name})
+  qb_verify_headers(${name} HEADERS ${sources})
   set_property(GLOBAL APPEND PROPERTY QB_MODULES ${name})
 endfunction()
 
@@ -163,6 +242,7 @@ function(qb_add_module_tests name)
     QB_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${name}")
   qb_warnings(${exe})
   qb_unity(${exe})
+  qb_verify_headers(${exe} HEADERS ${sources})
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
