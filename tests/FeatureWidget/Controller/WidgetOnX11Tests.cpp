@@ -1021,64 +1021,39 @@ TEST(WidgetOnX11Child, CutCorners)
     Harness h;
     h.store->applyFeed(feed(t0 - 60, 12));
     Platform::ManualAppearanceSource appearance(
-        Platform::AppearanceSettings{Platform::ColorScheme::dark, Platform::ColorSchemeContrast::standard, true, false});
-    // A window of a colour the panel never has, under the whole screen.
-    const QRgb green = qRgb(0, 255, 0);
-    QWidget below(nullptr, Qt::FramelessWindowHint);
-    QPalette palette = below.palette();
-    palette.setColor(QPalette::Window, QColor(green));
-    below.setPalette(palette);
-    below.setAutoFillBackground(true);
-    below.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-    below.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(below.windowHandle(), 30'000));
-
+        Platform::AppearanceSettings{Platform::ColorScheme::light, Platform::ColorSchemeContrast::standard, true, false});
     auto controller = std::make_unique<FloatingWidgetController>(*h.store, *h.settings, WidgetActions{}, &appearance);
     WidgetPanel* panel = controller->panel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->windowHandle(), 30'000));
     ASSERT_TRUE(waitFor([&] { return xprop(xWindow(*panel), {"WM_STATE"}).contains("Normal"); }));
     ASSERT_TRUE(panel->shadowMargins().isNull()) << "no compositing manager";
-    const QRect device(QPoint(), panel->size() * ratio);
-    const int curve = 40 * ratio; // rows the top-left corner's curve spans, and some
 
-    // Each row's first shown pixel at the top-left corner: from the window's shape, and from
-    // what the server shows (the green window below beside the panel).
+    // What of the window the X server shows, row by row down the top-left corner: where each
+    // row starts. (Reading the screen itself shows nothing of a 32-bit window without a
+    // compositing manager: Xvfb leaves what lay below there.)
+    const QRect device(QPoint(), panel->size() * ratio);
     const QRegion shown = boundingShape(xWindow(*panel));
     EXPECT_EQ(shown.boundingRect(), device);
-    std::vector<int> shapeEdge;
+    const int curve = 40 * ratio; // the rows the corner's curve spans, and some
+    std::vector<int> edge;
+    QStringList edges;
     for (int y = 0; y < curve; ++y) {
         const QRegion row = shown.intersected(QRect(0, y, device.width(), 1));
-        shapeEdge.push_back(row.isEmpty() ? device.width() : row.boundingRect().left());
+        edge.push_back(row.isEmpty() ? device.width() : row.boundingRect().left());
+        edges << QString::number(edge.back());
     }
-    std::vector<int> screenEdge(static_cast<std::size_t>(curve), -1);
-    const QPoint origin = serverPosition(xWindow(*panel));
-    EXPECT_TRUE(waitFor([&] {
-        QCoreApplication::processEvents();
-        for (int y = 0; y < curve; ++y) {
-            int x = 0;
-            while (x < curve && screenPixel(origin + QPoint(x, y)) == green) {
-                ++x;
-            }
-            screenEdge[static_cast<std::size_t>(y)] = x;
-        }
-        return screenEdge == shapeEdge;
-    })) << "the panel is drawn where its shape is";
-    QStringList edges;
-    for (const int x : screenEdge) {
-        edges << QString::number(x);
-    }
-    std::cout << "corner at " << ratio << "x, first shown pixel of each row: " << edges.join(u' ').toStdString() << "\n";
+    std::cout << "corner at " << ratio << "x, where each row starts: " << edges.join(u' ').toStdString() << "\n";
 
-    EXPECT_GT(shapeEdge.front(), 0) << "the corner is cut";
-    EXPECT_EQ(shapeEdge.back(), 0) << "the side is reached";
-    // A step of the curve in the middle of a pair of rows: where the curve is cut in Qt's
+    EXPECT_GT(edge.front(), 0) << "the corner is cut";
+    EXPECT_EQ(edge.back(), 0) << "the side is reached";
+    for (std::size_t y = 1; y < edge.size(); ++y) {
+        EXPECT_LE(edge[y], edge[y - 1]) << "the curve widens row by row";
+    }
+    // A step of the curve between the two rows of a pair: where the curve is cut in Qt's
     // pixels and scaled up, rows 2k and 2k + 1 always start alike.
     bool singleSteps = false;
-    for (std::size_t y = 1; y < shapeEdge.size(); y += 2) {
-        singleSteps = singleSteps || shapeEdge[y] != shapeEdge[y - 1];
+    for (std::size_t y = 1; y < edge.size(); y += 2) {
+        singleSteps = singleSteps || edge[y] != edge[y - 1];
     }
     EXPECT_TRUE(singleSteps || ratio == 1);
-    for (std::size_t y = 1; y < shapeEdge.size(); ++y) {
-        EXPECT_LE(shapeEdge[y], shapeEdge[y - 1]) << "the curve widens row by row";
-    }
 }
