@@ -39,7 +39,7 @@ public:
 };
 
 /// The X11 form (EWMH `_NET_WM_STATE` and `_NET_WM_DESKTOP`, the `_NET_WM_CM_S<screen>`
-/// selection, GTK's `_GTK_FRAME_EXTENTS` and the SHAPE extension's input shape), through
+/// selection, GTK's `_GTK_FRAME_EXTENTS` and the SHAPE extension's input and bounding shapes), through
 /// Qt's own xcb connection. X speaks device pixels: the extents and the shapes are converted
 /// from Qt's device-independent pixels here, and nowhere else, with the ratio of the screen the
 /// window is on when they are set (the owner sets them again when the window moves to another
