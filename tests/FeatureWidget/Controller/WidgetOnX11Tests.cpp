@@ -929,7 +929,8 @@ TEST(WidgetOnX11Child, OnMonitorsOfTwoRatios)
     Platform::ManualAppearanceSource appearance(
         Platform::AppearanceSettings{Platform::ColorScheme::light, Platform::ColorSchemeContrast::standard, true, false});
     const auto placeAt = [&](QPoint at) {
-        h.settings->setWidgetPosition(CorlaEngine::AppSettings::Point{static_cast<double>(at.x()), static_cast<double>(at.y())});
+        h.settings->setWidgetPosition(
+            CorlaEngine::AppSettings::Point{static_cast<double>(at.x()), static_cast<double>(at.y())});
     };
     const QPoint onRight = right->availableGeometry().topLeft() + QPoint(60, 60);
     placeAt(onRight);
