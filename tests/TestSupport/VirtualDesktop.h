@@ -29,7 +29,7 @@ public:
     /// The programs a desktop with `wm` needs that are not installed (empty: none missing).
     static QString missing(WindowManager wm)
     {
-        for (const char* tool : {"Xvfb", name(wm), "xprop", "xwininfo"}) {
+        for (const char* tool : {"Xvfb", name(wm), "xprop", "xwininfo", "xrandr"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
                 return QString::fromLatin1(tool);
             }
@@ -47,18 +47,23 @@ public:
         }
     }
 
+    /// How the server's screen is shown: as one monitor, or as two side by side, "Left" and
+    /// "Right" (RandR monitors, as two outputs of one screen are; Qt makes a screen of each).
+    enum class Monitors { one, two };
+
     /// Starts the server with one screen of `screen` and `wm` on it (xfwm4 with its
     /// compositor on, as XFCE runs it; no vertical blank to wait for, as Xvfb has no display),
     /// and waits until the window manager manages the screen.
     /// False with `why()` when either did not start.
-    bool start(WindowManager wm, QSize screen = {1280, 800})
+    bool start(WindowManager wm, QSize screen = {1280, 800}, Monitors monitors = Monitors::one)
     {
         // On a loaded machine the window manager may take long to take the screen, and one
         // that gave up is started again. Once, under a full parallel run, a window manager
         // could not open the display the server had just named, twice: each new try starts
         // both anew.
         for (int attempt = 0; attempt < 3; ++attempt) {
-            if (startServer(screen) && startWindowManager(wm)) {
+            if (startServer(screen, monitors) && (monitors == Monitors::one || splitScreen(screen))
+                && startWindowManager(wm)) {
                 return true;
             }
             stop(wm_);
@@ -120,18 +125,71 @@ private:
         }
     }
 
-    bool startServer(QSize screen)
+    bool startServer(QSize screen, Monitors monitors)
     {
         xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
-        xvfb_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0",
-                                             QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                                             "-nolisten", "tcp"});
+        QStringList arguments{"-displayfd", "1", "-screen", "0",
+                              QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), "-nolisten", "tcp"};
+        if (monitors == Monitors::two) {
+            // The server resets as its last client leaves, which forgets the monitors set by
+            // one xrandr call before the next connects.
+            arguments << "-noreset";
+        }
+        xvfb_.start(QStringLiteral("Xvfb"), arguments);
         if (!xvfb_.waitForStarted(5000) || !xvfb_.waitForReadyRead(10'000)) {
             why_ += QStringLiteral("Xvfb did not start: %1\n").arg(QString::fromUtf8(xvfb_.readAllStandardError()));
             stop(xvfb_);
             return false;
         }
         display_ = QStringLiteral(":") + QString::fromUtf8(xvfb_.readLine()).trimmed();
+        return true;
+    }
+
+    bool xrandr(const QStringList& arguments)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("xrandr"), QStringList{"-display", display_} + arguments);
+        p.waitForFinished(30'000);
+        const QString out = QString::fromUtf8(p.readAll());
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            why_ += QStringLiteral("xrandr %1: %2\n").arg(arguments.join(u' '), out);
+            return false;
+        }
+        return true;
+    }
+
+    // Xvfb has one output the size of the screen, whose monitor cannot be removed or changed:
+    // two monitors are set over its halves and the output is switched off (keeping the
+    // screen's size), which leaves them alone.
+    bool splitScreen(QSize screen)
+    {
+        const int half = screen.width() / 2;
+        const auto geometry = [&](int x) {
+            // Millimetres as at 96 dots an inch; they play no part in the tests.
+            return QStringLiteral("%1/%2x%3/%4+%5+0")
+                .arg(half)
+                .arg(half * 254 / 960)
+                .arg(screen.height())
+                .arg(screen.height() * 254 / 960)
+                .arg(x);
+        };
+        if (!xrandr({"--setmonitor", "Left", geometry(0), "none"})
+            || !xrandr({"--setmonitor", "Right", geometry(half), "none"})) {
+            return false;
+        }
+        if (!xrandr({"--fb", QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()), "--output", "screen",
+                     "--off"})) {
+            return false;
+        }
+        QProcess p;
+        p.start(QStringLiteral("xrandr"), {"-display", display_, "--listmonitors"});
+        p.waitForFinished(30'000);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        if (!out.startsWith(QLatin1String("Monitors: 2"))) {
+            why_ += QStringLiteral("not two monitors: %1\n").arg(out);
+            return false;
+        }
         return true;
     }
 

@@ -10,6 +10,7 @@
 #include "FeatureWidget/View/FloatingWidgetView.h"
 
 #include <QRegion>
+#include <QWindow>
 
 #include <cmath>
 
@@ -131,10 +132,12 @@ void FloatingWidgetController::show()
     isShown_ = true;
     ++visibilityGeneration_;
     WidgetPanel* panel = panel_ ? panel_.data() : makePanel();
-    updateShape();
     const QRect f = frame(shownSize_);
     placedFrame_ = f;
     panel->setPanelFrame(f);
+    // After placing: the shapes and extents are in the device pixels of the screen the panel
+    // is placed on (setting the shadow keeps the panel where it is).
+    updateShape();
     applyLevel();
     const bool reduced = reduceMotion();
     fade_.stop();
@@ -236,6 +239,10 @@ WidgetPanel* FloatingWidgetController::makePanel()
             self->updateShape();
         }
     };
+    // A move to a screen of another device pixel ratio keeps the panel's size in Qt's pixels
+    // (no resize comes) while its size in the screen's pixels changes.
+    panel_->winId();
+    connect(panel_->windowHandle(), &QWindow::screenChanged, this, &FloatingWidgetController::updateShape);
     return panel_;
 }
 
@@ -255,9 +262,7 @@ void FloatingWidgetController::updateShape()
         // window below.
         const bool dark = appearance_ && appearance_->current().colorScheme == Platform::ColorScheme::dark;
         panel_->setShadow(PanelShadow::shadows(dark), skins_.cornerRadius);
-        if (!panel_->mask().isEmpty()) {
-            panel_->clearMask();
-        }
+        hints_->setWindowShape(*panel_, QRect(), 0);
         hints_->setShadowMargins(*panel_, panel_->shadowMargins(), panel_->panelShape());
         return;
     }
@@ -265,13 +270,7 @@ void FloatingWidgetController::updateShape()
     // shadow then. Without a compositing manager transparent pixels would show black, so the
     // window's shape is cut to the rounded panel as well; with one, the corners are see-through.
     panel_->setShadow({}, skins_.cornerRadius);
-    if (compositing) {
-        if (!panel_->mask().isEmpty()) {
-            panel_->clearMask();
-        }
-    } else {
-        panel_->setMask(panel_->panelShape());
-    }
+    hints_->setWindowShape(*panel_, compositing ? QRect() : panel_->panelRect(), skins_.cornerRadius);
     hints_->setShadowMargins(*panel_, QMargins(), QRegion());
 }
 

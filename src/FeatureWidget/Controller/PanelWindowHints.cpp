@@ -1,6 +1,7 @@
 #include "FeatureWidget/Controller/PanelWindowHints.h"
 
 #include "CorlaDesign/Widgets/X11Connection.h"
+#include "FeatureWidget/Controller/PanelShadow.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -185,24 +186,44 @@ qreal deviceRatio(QWidget& panel)
 
 int toDevice(int length, qreal ratio) { return static_cast<int>(std::lround(length * ratio)); }
 
-QMargins toDevice(const QMargins& m, qreal ratio)
+// A rectangle by its edges, so that neighbours still meet at a fractional ratio.
+QRect toDevice(const QRect& r, qreal ratio)
 {
-    return {toDevice(m.left(), ratio), toDevice(m.top(), ratio), toDevice(m.right(), ratio),
-            toDevice(m.bottom(), ratio)};
+    const int left = toDevice(r.x(), ratio);
+    const int top = toDevice(r.y(), ratio);
+    return {left, top, toDevice(r.x() + r.width(), ratio) - left, toDevice(r.y() + r.height(), ratio) - top};
 }
 
-// Each rectangle by its edges, so that neighbours still meet at a fractional ratio.
 QRegion toDevice(const QRegion& region, qreal ratio)
 {
     QRegion device;
     for (const QRect& r : region) {
-        const int left = toDevice(r.x(), ratio);
-        const int top = toDevice(r.y(), ratio);
-        const int right = toDevice(r.x() + r.width(), ratio);
-        const int bottom = toDevice(r.y() + r.height(), ratio);
-        device += QRect(left, top, right - left, bottom - top);
+        device += toDevice(r, ratio);
     }
     return device;
+}
+
+// The margins between the window's edges and the panel's, in device pixels. Qt rounds the
+// native window's width and height on their own (not its edges), so each far margin is what
+// that leaves beside the panel's rounded far edge: rounding the margin itself could put the
+// edge the window manager is told of a pixel away from the shape's.
+QMargins toDevice(const QMargins& m, const QSize& window, qreal ratio)
+{
+    const QSize pixels = window * ratio;
+    const QRect inside = toDevice(QRect(QPoint(), window).marginsRemoved(m), ratio);
+    return {inside.left(), inside.top(), pixels.width() - (inside.x() + inside.width()),
+            pixels.height() - (inside.y() + inside.height())};
+}
+
+std::vector<xcb_rectangle_t> rectanglesOf(const QRegion& region)
+{
+    std::vector<xcb_rectangle_t> rectangles;
+    rectangles.reserve(static_cast<std::size_t>(region.rectCount()));
+    for (const QRect& r : region) {
+        rectangles.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
+                              static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height())});
+    }
+    return rectangles;
 }
 
 // Where the window takes pointer input, in device pixels (empty: everywhere).
@@ -215,12 +236,7 @@ void setInputShape(xcb_connection_t* c, xcb_window_t window, const QRegion& inpu
         xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0, 0, XCB_PIXMAP_NONE);
         return;
     }
-    std::vector<xcb_rectangle_t> rectangles;
-    rectangles.reserve(static_cast<std::size_t>(input.rectCount()));
-    for (const QRect& r : input) {
-        rectangles.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
-                              static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height())});
-    }
+    const std::vector<xcb_rectangle_t> rectangles = rectanglesOf(input);
     xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
                          static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
 }
@@ -329,7 +345,7 @@ void SystemPanelWindowHints::setShadowMargins(QWidget& panel, const QMargins& lo
     }
     const xcb_window_t window = windowOf(panel);
     const qreal ratio = deviceRatio(panel);
-    const QMargins margins = toDevice(logicalMargins, ratio);
+    const QMargins margins = toDevice(logicalMargins, panel.size(), ratio);
     const QRegion input = toDevice(logicalInput, ratio);
     // What a window that draws its own shadow tells the window manager (GTK's client-side
     // frames do it): xfwm4 otherwise pushes the whole window, shadow and all, inside the
@@ -345,6 +361,34 @@ void SystemPanelWindowHints::setShadowMargins(QWidget& panel, const QMargins& lo
     }
     input_ = input;
     setInputShape(c, window, input);
+    xcb_flush(c);
+}
+
+void SystemPanelWindowHints::setWindowShape(QWidget& panel, const QRect& inside, double cornerRadius)
+{
+    xcb_connection_t* c = corla::widgets::X11::connection();
+    if (!c) {
+        const QRegion mask = inside.isEmpty() ? QRegion() : PanelShadow::region(inside, cornerRadius);
+        if (panel.mask() != mask) {
+            panel.setMask(mask);
+        }
+        return;
+    }
+    if (!hasShape(c)) {
+        return;
+    }
+    const xcb_window_t window = windowOf(panel);
+    if (inside.isEmpty()) {
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, XCB_PIXMAP_NONE);
+    } else {
+        // Not Qt's mask, which is cut in device-independent pixels and scaled up: at a ratio
+        // of 2 its corners would climb in steps of two device pixels.
+        const qreal ratio = deviceRatio(panel);
+        const std::vector<xcb_rectangle_t> rectangles =
+            rectanglesOf(PanelShadow::region(toDevice(inside, ratio), cornerRadius * ratio));
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                             static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
+    }
     xcb_flush(c);
 }
 

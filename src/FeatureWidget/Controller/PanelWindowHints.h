@@ -31,12 +31,20 @@ public:
     /// below). No margins and an empty region: the whole window is the panel. Both are in
     /// Qt's device-independent pixels, as the panel's geometry is.
     virtual void setShadowMargins(QWidget& panel, const QMargins& margins, const QRegion& input) = 0;
+    /// Cuts the window to the panel's rounded shape, for where translucent pixels do not
+    /// reach the screen: `inside` is the panel in the window's own coordinates and
+    /// `cornerRadius` its corners' radius, both in Qt's device-independent pixels. An empty
+    /// `inside` leaves the whole window shown.
+    virtual void setWindowShape(QWidget& panel, const QRect& inside, double cornerRadius) = 0;
 };
 
 /// The X11 form (EWMH `_NET_WM_STATE` and `_NET_WM_DESKTOP`, the `_NET_WM_CM_S<screen>`
-/// selection, GTK's `_GTK_FRAME_EXTENTS` and the SHAPE extension's input shape), through
-/// Qt's own xcb connection. X speaks device pixels: the extents and the input shape are
-/// converted from Qt's device-independent pixels here, and nowhere else. On another platform
+/// selection, GTK's `_GTK_FRAME_EXTENTS` and the SHAPE extension's input and bounding shapes), through
+/// Qt's own xcb connection. X speaks device pixels: the extents and the shapes are converted
+/// from Qt's device-independent pixels here, and nowhere else, with the ratio of the screen the
+/// window is on when they are set (the owner sets them again when the window moves to another
+/// screen). The window's shape is built in device pixels, so that its rounded corners are as
+/// fine as the screen draws them. On another platform
 /// it sets Qt's stay-on-top or stay-on-bottom flag for the level, reports compositing (Wayland
 /// always composites) and sets the input region as the window's mask, which Qt's Wayland
 /// plugin hands to the compositor as the surface's input region.
@@ -58,6 +66,7 @@ public:
     bool isCompositing() const override;
     bool canSetInputRegion() const override;
     void setShadowMargins(QWidget& panel, const QMargins& margins, const QRegion& input) override;
+    void setWindowShape(QWidget& panel, const QRect& inside, double cornerRadius) override;
 
 private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -87,6 +96,11 @@ public:
         shadowMargins = margins;
         inputRegion = input;
     }
+    void setWindowShape(QWidget&, const QRect& inside, double cornerRadius) override
+    {
+        windowShape = inside;
+        windowShapeRadius = cornerRadius;
+    }
 
     bool compositing = true;
     bool inputRegions = true;
@@ -94,6 +108,9 @@ public:
     int applied = 0;
     QMargins shadowMargins;
     QRegion inputRegion;
+    /// The panel the window was last cut to (empty: whole) and its corners' radius.
+    QRect windowShape;
+    double windowShapeRadius = 0;
 };
 
 } // namespace FeatureWidget

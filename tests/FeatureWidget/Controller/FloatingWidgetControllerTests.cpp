@@ -178,7 +178,7 @@ TEST(FloatingWidgetController, ShadowOnlyWhereTheMarginLetsClicksThrough)
             EXPECT_GT(m.left(), 0);
             EXPECT_EQ(m.left(), m.right());
             EXPECT_GT(m.bottom(), m.top()) << "the shadow falls downwards";
-            EXPECT_TRUE(panel.mask().isEmpty());
+            EXPECT_TRUE(rig.hints->windowShape.isEmpty());
             EXPECT_EQ(rig.hints->shadowMargins, m) << "the window manager is told";
             const QRegion input = rig.hints->inputRegion;
             EXPECT_EQ(input.boundingRect(), inside);
@@ -189,15 +189,12 @@ TEST(FloatingWidgetController, ShadowOnlyWhereTheMarginLetsClicksThrough)
         EXPECT_TRUE(panel.shadowMargins().isNull());
         EXPECT_TRUE(rig.hints->shadowMargins.isNull());
         EXPECT_TRUE(rig.hints->inputRegion.isEmpty()) << "the whole window takes clicks";
-        const QRegion mask = panel.mask();
         if (c.compositing) {
-            EXPECT_TRUE(mask.isEmpty()) << "see-through corners need no cut";
+            EXPECT_TRUE(rig.hints->windowShape.isEmpty()) << "see-through corners need no cut";
             continue;
         }
-        ASSERT_FALSE(mask.isEmpty());
-        EXPECT_FALSE(mask.contains(QPoint(1, 1)));
-        EXPECT_TRUE(mask.contains(QPoint(85, 85)));
-        EXPECT_TRUE(mask.contains(QPoint(85, 1)));
+        EXPECT_EQ(rig.hints->windowShape, inside) << "cut to the rounded panel";
+        EXPECT_GT(rig.hints->windowShapeRadius, 0);
     }
 }
 

@@ -26,10 +26,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace WidgetTest;
@@ -176,13 +178,14 @@ std::string describe(const std::vector<xcb_window_t>& windows)
     return names.join(u' ').toStdString();
 }
 
-// Where the panel's window takes clicks (the SHAPE extension's input shape).
-QRegion inputShape(WId window)
+// A shape of the panel's window as the X server has it (the SHAPE extension's), in device
+// pixels of the window.
+QRegion shapeOf(WId window, xcb_shape_sk_t kind)
 {
     xcb_connection_t* c = connection();
     std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> reply(
-        xcb_shape_get_rectangles_reply(
-            c, xcb_shape_get_rectangles(c, static_cast<xcb_window_t>(window), XCB_SHAPE_SK_INPUT), nullptr),
+        xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, static_cast<xcb_window_t>(window), kind),
+                                       nullptr),
         &std::free);
     QRegion region;
     if (reply) {
@@ -192,6 +195,21 @@ QRegion inputShape(WId window)
         }
     }
     return region;
+}
+
+// Where the panel's window takes clicks.
+QRegion inputShape(WId window) { return shapeOf(window, XCB_SHAPE_SK_INPUT); }
+
+// What of the panel's window is shown.
+QRegion boundingShape(WId window) { return shapeOf(window, XCB_SHAPE_SK_BOUNDING); }
+
+// The size of the window on the X server, in device pixels.
+QSize serverSize(WId window)
+{
+    xcb_connection_t* c = connection();
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, static_cast<xcb_window_t>(window)), nullptr), &std::free);
+    return reply ? QSize(reply->width, reply->height) : QSize();
 }
 
 // The windows under the pointer at `at` (root coordinates), from the top-level down, as the
@@ -233,9 +251,9 @@ bool isViewable(WId window)
 
 bool waitFor(const std::function<bool()>& done, int ms = 30'000) { return TestSupport::waitOnEventLoop(done, ms); }
 
-// The grey of a pixel on screen, in device pixels of the root window (with a compositing
-// manager, what it shows).
-int screenGrey(QPoint at)
+// A pixel on screen, in device pixels of the root window (with a compositing manager, what it
+// shows); none when it cannot be read.
+std::optional<QRgb> screenPixel(QPoint at)
 {
     xcb_connection_t* c = connection();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
@@ -246,11 +264,18 @@ int screenGrey(QPoint at)
                             nullptr),
         &std::free);
     if (!reply || xcb_get_image_data_length(reply.get()) < 4) {
-        return -1;
+        return std::nullopt;
     }
     std::uint32_t pixel = 0;
     std::memcpy(&pixel, xcb_get_image_data(reply.get()), 4);
-    return qGray(static_cast<QRgb>(pixel));
+    return static_cast<QRgb>(pixel) | 0xFF000000U;
+}
+
+// The grey of a pixel on screen (-1: unreadable).
+int screenGrey(QPoint at)
+{
+    const std::optional<QRgb> pixel = screenPixel(at);
+    return pixel ? qGray(*pixel) : -1;
 }
 
 QString frameExtents(WId window) { return xprop(window, {"_GTK_FRAME_EXTENTS"}).section(u'=', 1).trimmed(); }
@@ -357,7 +382,10 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
         // No compositing manager on this server: no shadow, and the corners are cut by the
         // window's shape.
         EXPECT_TRUE(margins.isNull());
-        EXPECT_FALSE(panel->mask().isEmpty());
+        const QRegion shown = boundingShape(xWindow(*panel));
+        EXPECT_EQ(shown.boundingRect(), panel->rect());
+        EXPECT_FALSE(shown.contains(QPoint(1, 1))) << "the rounded corner is cut";
+        EXPECT_TRUE(shown.contains(panel->rect().center()));
     }
 
     // Kept below other windows on the desktop level.
@@ -599,18 +627,20 @@ TEST(WidgetOnX11Child, DragClickLevelsAndPlace)
 }
 
 // X speaks device pixels: at a device pixel ratio of 2 the input shape, the frame extents and
-// the place the window manager keeps the window at are all twice Qt's numbers. Run under xfwm4
-// with its compositor at 1x and at 2x (QT_SCALE_FACTOR=2 on a screen twice as large).
+// the place the window manager keeps the window at are all twice Qt's numbers. At 1.5 Qt rounds
+// the window's size on its own, and the extents must still end where the input shape does. Run
+// under xfwm4 with its compositor at 1x, 2x and 1.5x (QT_SCALE_FACTOR on a screen as much
+// larger).
 TEST(WidgetOnX11, DevicePixelsUnderXfwm4)
 {
     constexpr auto xfwm4 = TestSupport::VirtualDesktop::WindowManager::xfwm4;
     if (const QString missing = TestSupport::VirtualDesktop::missing(xfwm4); !missing.isEmpty()) {
         GTEST_SKIP() << missing.toStdString() << " is not installed";
     }
-    for (const int ratio : {1, 2}) {
+    for (const double ratio : {1.0, 2.0, 1.5}) {
         SCOPED_TRACE(ratio);
         TestSupport::VirtualDesktop desktop;
-        ASSERT_TRUE(desktop.start(xfwm4, QSize(1280, 800) * ratio)) << qPrintable(desktop.why());
+        ASSERT_TRUE(desktop.start(xfwm4, (QSizeF(1280, 800) * ratio).toSize())) << qPrintable(desktop.why());
         ASSERT_TRUE(waitFor([&] { return compositorRuns(desktop.display()); }, 60'000))
             << "xfwm4 never took the compositing selection";
         QProcessEnvironment scale;
@@ -633,10 +663,16 @@ TEST(WidgetOnX11Child, InDevicePixels)
     if (qEnvironmentVariableIsEmpty(pixelsChildVariable)) {
         GTEST_SKIP() << "runs inside WidgetOnX11.DevicePixelsUnderXfwm4";
     }
-    const int ratio = qEnvironmentVariableIntValue("QT_SCALE_FACTOR");
+    const double ratio = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
     ASSERT_GE(ratio, 1);
+    const bool whole = ratio == std::floor(ratio);
     const auto record = [ratio](const QString& what) {
         std::cout << "ratio " << ratio << ": " << what.toStdString() << "\n";
+    };
+    // Qt's numbers in device pixels: lengths and edges rounded, a rectangle by its edges.
+    const auto px = [ratio](int length) { return static_cast<int>(std::lround(length * ratio)); };
+    const auto pxRect = [&px](const QRect& r) {
+        return QRect(QPoint(px(r.x()), px(r.y())), QPoint(px(r.x() + r.width()) - 1, px(r.y() + r.height()) - 1));
     };
     Harness h;
     h.store->applyFeed(feed(t0 - 60, 12));
@@ -660,32 +696,53 @@ TEST(WidgetOnX11Child, InDevicePixels)
     WidgetPanel* panel = controller->panel();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->windowHandle(), 30'000));
-    ASSERT_EQ(panel->devicePixelRatioF(), static_cast<double>(ratio));
+    ASSERT_EQ(panel->devicePixelRatioF(), ratio);
     ASSERT_TRUE(waitFor([&] { return xprop(xWindow(*panel), {"_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"); }));
     const QMargins margins = panel->shadowMargins();
     ASSERT_FALSE(margins.isNull());
+    // At a fractional ratio the window manager may take a device pixel off the window's size
+    // as it frames it: Qt 6.4 asks for a resize increment of one of its pixels rounded (2 at
+    // 1.5). The panel is then a pixel narrower in Qt's pixels, and all still agrees.
+    ASSERT_TRUE(waitFor([&] { return xprop(xWindow(*panel), {"WM_STATE"}).contains("Normal"); }));
+    QCoreApplication::processEvents();
+    const QRect insideWindow = pxRect(panel->panelRect());
+    if (whole) {
+        ASSERT_EQ(insideWindow.size(), QSize(364, 170) * static_cast<int>(ratio));
+    }
     // The panel as the X server has it: device pixels throughout.
     const auto devicePanel = [&] {
-        return QRect(serverPosition(xWindow(*panel)) + QPoint(margins.left(), margins.top()) * ratio,
-                     panel->panelFrame().size() * ratio);
+        return QRect(serverPosition(xWindow(*panel)) + insideWindow.topLeft(), insideWindow.size());
     };
-    const QRect insideWindow(QPoint(margins.left(), margins.top()) * ratio, panel->panelRect().size() * ratio);
-    ASSERT_EQ(insideWindow.size(), QSize(364, 170) * ratio);
 
-    // The input shape covers the panel's device pixels, its rounded corners cut.
+    // The input shape covers the panel's device pixels, its rounded corners cut; the frame
+    // extents the window manager fits the panel by end where the input shape ends, on the
+    // window as Qt sized it on the server.
     const QRegion input = inputShape(xWindow(*panel));
-    record(QStringLiteral("input shape %1 in %2 rectangles, the panel at %3 of the window; _GTK_FRAME_EXTENTS %4")
+    const QSize window = serverSize(xWindow(*panel));
+    record(QStringLiteral("window %1x%2, input shape %3 in %4 rectangles, the panel at %5 of the window; "
+                          "_GTK_FRAME_EXTENTS %6")
+               .arg(window.width())
+               .arg(window.height())
                .arg(describe(input.boundingRect()))
                .arg(input.rectCount())
                .arg(describe(insideWindow), frameExtents(xWindow(*panel))));
+    EXPECT_EQ(window, (QSizeF(panel->size()) * ratio).toSize());
     EXPECT_EQ(input.boundingRect(), insideWindow);
     EXPECT_TRUE(input.contains(insideWindow.center()));
-    EXPECT_FALSE(input.contains(insideWindow.topLeft() + QPoint(1, 1) * ratio)) << "the rounded corner";
+    EXPECT_FALSE(input.contains(insideWindow.topLeft() + QPoint(px(1), px(1)))) << "the rounded corner";
+    const QRect shape = input.boundingRect();
     EXPECT_EQ(frameExtents(xWindow(*panel)), QStringLiteral("%1, %2, %3, %4")
-                                                 .arg(margins.left() * ratio)
-                                                 .arg(margins.right() * ratio)
-                                                 .arg(margins.top() * ratio)
-                                                 .arg(margins.bottom() * ratio));
+                                                 .arg(shape.left())
+                                                 .arg(window.width() - shape.right() - 1)
+                                                 .arg(shape.top())
+                                                 .arg(window.height() - shape.bottom() - 1));
+    if (whole) {
+        EXPECT_EQ(frameExtents(xWindow(*panel)), QStringLiteral("%1, %2, %3, %4")
+                                                     .arg(px(margins.left()))
+                                                     .arg(px(margins.right()))
+                                                     .arg(px(margins.top()))
+                                                     .arg(px(margins.bottom())));
+    }
 
     // Clicks as the X server routes them: on the panel, 5 device pixels in from each side
     // beside each corner (below or above its curve) and at its centre, they reach the panel;
@@ -695,7 +752,7 @@ TEST(WidgetOnX11Child, InDevicePixels)
         return std::find(chain.begin(), chain.end(), w) != chain.end();
     };
     const QRect p = devicePanel();
-    const int clear = 48 * ratio; // past the corner's curve
+    const int clear = px(48); // past the corner's curve
     for (const QPoint on : {QPoint(p.left() + 5, p.top() + clear), QPoint(p.right() - 5, p.top() + clear),
                             QPoint(p.left() + 5, p.bottom() - clear), QPoint(p.right() - 5, p.bottom() - clear),
                             QPoint(p.left() + clear, p.top() + 5), QPoint(p.right() - clear, p.bottom() - 5),
@@ -703,10 +760,10 @@ TEST(WidgetOnX11Child, InDevicePixels)
         EXPECT_TRUE(waitFor([&] { return hits(windowsUnder(on), panelWindow); }, 10'000))
             << on.x() << "," << on.y() << ": " << describe(windowsUnder(on));
     }
-    for (const QPoint off : {QPoint(p.left() - margins.left() * ratio / 2, p.center().y()),
-                             QPoint(p.center().x(), p.top() - margins.top() * ratio / 2),
-                             QPoint(p.center().x(), p.bottom() + margins.bottom() * ratio / 2),
-                             p.topLeft() + QPoint(1, 1) * ratio}) {
+    for (const QPoint off : {QPoint(p.left() - px(margins.left()) / 2, p.center().y()),
+                             QPoint(p.center().x(), p.top() - px(margins.top()) / 2),
+                             QPoint(p.center().x(), p.bottom() + px(margins.bottom()) / 2),
+                             p.topLeft() + QPoint(px(1), px(1))}) {
         const auto chain = windowsUnder(off);
         EXPECT_TRUE(hits(chain, belowWindow) && !hits(chain, panelWindow))
             << off.x() << "," << off.y() << ": " << describe(chain);
@@ -725,9 +782,9 @@ TEST(WidgetOnX11Child, InDevicePixels)
         const QRect d = devicePanel();
         std::array<int, 4> grey{};
         // 4 points in from each corner, still outside the rounded panel.
-        const std::array<QPoint, 4> at{d.topLeft() + QPoint(4, 4) * ratio, d.topRight() + QPoint(-4, 4) * ratio,
-                                       d.bottomLeft() + QPoint(4, -4) * ratio,
-                                       d.bottomRight() + QPoint(-4, -4) * ratio};
+        const int in = px(4);
+        const std::array<QPoint, 4> at{d.topLeft() + QPoint(in, in), d.topRight() + QPoint(-in, in),
+                                       d.bottomLeft() + QPoint(in, -in), d.bottomRight() + QPoint(-in, -in)};
         for (std::size_t i = 0; i < at.size(); ++i) {
             grey[i] = screenGrey(at[i]);
         }
@@ -777,7 +834,12 @@ TEST(WidgetOnX11Child, InDevicePixels)
     h.settings->setWidgetSkin(CorlaEngine::WidgetSkin::glass);
 
     // A panel left flush with an edge of the work area comes back there after a restart, and
-    // the window manager lets it: its window reaches past the edge by the shadow's margin.
+    // the window manager lets it: its window reaches past the edge by the shadow's margin. (At
+    // a fractional ratio Qt rounds the window's place on its own and the window manager may
+    // change its size: no exact place to expect.)
+    if (!whole) {
+        return;
+    }
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize size = panel->panelFrame().size();
     for (const QPoint corner : {QPoint(area.right() + 1 - size.width(), area.top()),
@@ -789,14 +851,210 @@ TEST(WidgetOnX11Child, InDevicePixels)
         panel = controller->panel();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->windowHandle(), 30'000));
         ASSERT_TRUE(waitFor([&] { return xprop(xWindow(*panel), {"WM_STATE"}).contains("Normal"); }));
-        const QRect expected(corner * ratio, size * ratio);
+        const QRect expected(QPoint(px(corner.x()), px(corner.y())), insideWindow.size());
         EXPECT_TRUE(waitFor([&] { return devicePanel() == expected; }, 10'000))
             << describe(devicePanel()).toStdString() << " for " << describe(expected).toStdString();
         EXPECT_EQ(panel->panelFrame(), QRect(corner, size));
         record(QStringLiteral("left at %1 (screen %2): window at %3, panel at %4")
-                   .arg(describe(QRect(corner, size)), describe(QRect(area.topLeft() * ratio, area.size() * ratio)),
-                        describe(QRect(serverPosition(xWindow(*panel)), panel->size() * ratio)),
+                   .arg(describe(QRect(corner, size)), describe(pxRect(area)),
+                        describe(QRect(serverPosition(xWindow(*panel)), serverSize(xWindow(*panel)))),
                         describe(devicePanel())));
     }
     screenshot(QStringLiteral("bottom-left"));
+}
+
+namespace {
+
+const char* monitorsChildVariable = "QB_WIDGET_X11_MONITORS_CHILD";
+const char* cornerChildVariable = "QB_WIDGET_X11_CORNER_CHILD";
+
+// Runs `child` on a virtual desktop under `wm` and reports its lines that start with
+// `recordPrefix`.
+void runOnDesktop(TestSupport::VirtualDesktop::WindowManager wm, QSize screen,
+                  TestSupport::VirtualDesktop::Monitors monitors, const QString& child, const char* marker,
+                  const QProcessEnvironment& environment, const char* recordPrefix)
+{
+    TestSupport::VirtualDesktop desktop;
+    ASSERT_TRUE(desktop.start(wm, screen, monitors)) << qPrintable(desktop.why());
+    if (wm == TestSupport::VirtualDesktop::WindowManager::xfwm4) {
+        ASSERT_TRUE(waitFor([&] { return compositorRuns(desktop.display()); }, 60'000))
+            << "xfwm4 never took the compositing selection";
+    }
+    const auto [exitCode, output] = desktop.runChild(child, marker, environment);
+    for (const QString& line : output.split(u'\n')) {
+        if (line.startsWith(QLatin1String(recordPrefix))) {
+            std::cout << line.toStdString() << "\n";
+        }
+    }
+    EXPECT_EQ(exitCode, 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+} // namespace
+
+// Two monitors of one X screen at different device pixel ratios (Qt's scale factor for each):
+// the panel restored onto either, or dragged from one to the other, has its input shape and
+// frame extents in the device pixels of the monitor it is on, though its size in Qt's pixels
+// stays (no resize comes). Under xfwm4 with its compositor.
+TEST(WidgetOnX11, EachMonitorItsOwnRatio)
+{
+    constexpr auto xfwm4 = TestSupport::VirtualDesktop::WindowManager::xfwm4;
+    if (const QString missing = TestSupport::VirtualDesktop::missing(xfwm4); !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " is not installed";
+    }
+    QProcessEnvironment scale;
+    scale.insert("QT_SCREEN_SCALE_FACTORS", "Left=1;Right=2");
+    runOnDesktop(xfwm4, QSize(2560, 800), TestSupport::VirtualDesktop::Monitors::two,
+                 QStringLiteral("WidgetOnX11Child.OnMonitorsOfTwoRatios"), monitorsChildVariable, scale, "on ");
+}
+
+TEST(WidgetOnX11Child, OnMonitorsOfTwoRatios)
+{
+    if (qEnvironmentVariableIsEmpty(monitorsChildVariable)) {
+        GTEST_SKIP() << "runs inside WidgetOnX11.EachMonitorItsOwnRatio";
+    }
+    QScreen* left = nullptr;
+    QScreen* right = nullptr;
+    for (QScreen* s : QGuiApplication::screens()) {
+        (s->name() == QLatin1String("Left") ? left : right) = s;
+    }
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    ASSERT_TRUE(left && right);
+    ASSERT_EQ(left->devicePixelRatio(), 1.0);
+    ASSERT_EQ(right->devicePixelRatio(), 2.0);
+
+    Harness h;
+    h.store->applyFeed(feed(t0 - 60, 12));
+    h.settings->setWidgetSize(CorlaEngine::WidgetSize::medium);
+    Platform::ManualAppearanceSource appearance(
+        Platform::AppearanceSettings{Platform::ColorScheme::light, Platform::ColorSchemeContrast::standard, true, false});
+    const auto placeAt = [&](QPoint at) {
+        h.settings->setWidgetPosition(
+            CorlaEngine::AppSettings::Point{static_cast<double>(at.x()), static_cast<double>(at.y())});
+    };
+    const QPoint onRight = right->availableGeometry().topLeft() + QPoint(60, 60);
+    placeAt(onRight);
+    auto controller = std::make_unique<FloatingWidgetController>(*h.store, *h.settings, WidgetActions{}, &appearance);
+    WidgetPanel* panel = controller->panel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->windowHandle(), 30'000));
+    const QMargins margins = panel->shadowMargins();
+    ASSERT_FALSE(margins.isNull());
+
+    // What the X server has, against the panel in the device pixels of `screen`.
+    const auto told = [&] {
+        const QRegion input = inputShape(xWindow(*panel));
+        return QStringLiteral("window %1x%2, input shape %3, _GTK_FRAME_EXTENTS %4")
+            .arg(serverSize(xWindow(*panel)).width())
+            .arg(serverSize(xWindow(*panel)).height())
+            .arg(describe(input.boundingRect()), frameExtents(xWindow(*panel)));
+    };
+    const auto inPixelsOf = [&](QScreen* screen) {
+        const int r = static_cast<int>(screen->devicePixelRatio());
+        const QRect inside(panel->panelRect().topLeft() * r, panel->panelRect().size() * r);
+        const QRegion input = inputShape(xWindow(*panel));
+        return panel->screen() == screen && serverSize(xWindow(*panel)) == panel->size() * r
+               && input.boundingRect() == inside && !input.contains(inside.topLeft() + QPoint(r, r))
+               && frameExtents(xWindow(*panel)) == QStringLiteral("%1, %2, %3, %4")
+                                                      .arg(margins.left() * r)
+                                                      .arg(margins.right() * r)
+                                                      .arg(margins.top() * r)
+                                                      .arg(margins.bottom() * r);
+    };
+    const auto check = [&](const char* how, QScreen* screen) {
+        EXPECT_TRUE(waitFor([&] { return inPixelsOf(screen); }, 10'000))
+            << how << " onto " << screen->name().toStdString() << ": " << told().toStdString();
+        std::cout << "on " << screen->name().toStdString() << " (" << how << "): " << told().toStdString() << "\n";
+    };
+    check("restored", right);
+
+    // Dragged by the pointer as the panel's own handling takes it, in Qt's global pixels.
+    unsigned long time = 1000;
+    const auto drag = [&](QPoint to) {
+        const QPointF from = panel->panelFrame().center();
+        panel->pressAt(from, time += 1000);
+        panel->dragTo(from + QPointF(5, 0));
+        const QPointF step = QPointF(to) - (from + QPointF(5, 0));
+        panel->dragTo(from + QPointF(5, 0) + step);
+        panel->releaseAt();
+    };
+    drag(left->availableGeometry().center());
+    check("dragged", left);
+    drag(right->availableGeometry().center());
+    check("dragged", right);
+    const QSize size = panel->size();
+
+    // Restored onto the monitor the panel does not start on.
+    controller.reset();
+    placeAt(left->availableGeometry().topLeft() + QPoint(60, 60));
+    controller = std::make_unique<FloatingWidgetController>(*h.store, *h.settings, WidgetActions{}, &appearance);
+    panel = controller->panel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->windowHandle(), 30'000));
+    check("restored", left);
+    EXPECT_EQ(panel->size(), size) << "the same size in Qt's pixels on either";
+}
+
+// Without a compositing manager the window is cut to the rounded panel, in device pixels: at a
+// ratio of 2 the corner's curve steps by single device pixels, not by pairs (as a shape cut in
+// Qt's pixels and scaled up would). Under openbox at 1x and 2x (QT_SCALE_FACTOR on a screen as
+// much larger).
+TEST(WidgetOnX11, CornersInDevicePixelsUnderOpenbox)
+{
+    constexpr auto openbox = TestSupport::VirtualDesktop::WindowManager::openbox;
+    if (const QString missing = TestSupport::VirtualDesktop::missing(openbox); !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " is not installed";
+    }
+    for (const int ratio : {1, 2}) {
+        SCOPED_TRACE(ratio);
+        QProcessEnvironment scale;
+        scale.insert("QT_SCALE_FACTOR", QString::number(ratio));
+        runOnDesktop(openbox, QSize(1280, 800) * ratio, TestSupport::VirtualDesktop::Monitors::one,
+                     QStringLiteral("WidgetOnX11Child.CutCorners"), cornerChildVariable, scale, "corner ");
+    }
+}
+
+TEST(WidgetOnX11Child, CutCorners)
+{
+    if (qEnvironmentVariableIsEmpty(cornerChildVariable)) {
+        GTEST_SKIP() << "runs inside WidgetOnX11.CornersInDevicePixelsUnderOpenbox";
+    }
+    const int ratio = qEnvironmentVariableIntValue("QT_SCALE_FACTOR");
+    ASSERT_GE(ratio, 1);
+    Harness h;
+    h.store->applyFeed(feed(t0 - 60, 12));
+    Platform::ManualAppearanceSource appearance(
+        Platform::AppearanceSettings{Platform::ColorScheme::light, Platform::ColorSchemeContrast::standard, true, false});
+    auto controller = std::make_unique<FloatingWidgetController>(*h.store, *h.settings, WidgetActions{}, &appearance);
+    WidgetPanel* panel = controller->panel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->windowHandle(), 30'000));
+    ASSERT_TRUE(waitFor([&] { return xprop(xWindow(*panel), {"WM_STATE"}).contains("Normal"); }));
+    ASSERT_TRUE(panel->shadowMargins().isNull()) << "no compositing manager";
+
+    // What of the window the X server shows, row by row down the top-left corner: where each
+    // row starts. (Reading the screen itself shows nothing of a 32-bit window without a
+    // compositing manager: Xvfb leaves what lay below there.)
+    const QRect device(QPoint(), panel->size() * ratio);
+    const QRegion shown = boundingShape(xWindow(*panel));
+    EXPECT_EQ(shown.boundingRect(), device);
+    const int curve = 40 * ratio; // the rows the corner's curve spans, and some
+    std::vector<int> edge;
+    QStringList edges;
+    for (int y = 0; y < curve; ++y) {
+        const QRegion row = shown.intersected(QRect(0, y, device.width(), 1));
+        edge.push_back(row.isEmpty() ? device.width() : row.boundingRect().left());
+        edges << QString::number(edge.back());
+    }
+    std::cout << "corner at " << ratio << "x, where each row starts: " << edges.join(u' ').toStdString() << "\n";
+
+    EXPECT_GT(edge.front(), 0) << "the corner is cut";
+    EXPECT_EQ(edge.back(), 0) << "the side is reached";
+    for (std::size_t y = 1; y < edge.size(); ++y) {
+        EXPECT_LE(edge[y], edge[y - 1]) << "the curve widens row by row";
+    }
+    // A step of the curve between the two rows of a pair: where the curve is cut in Qt's
+    // pixels and scaled up, rows 2k and 2k + 1 always start alike.
+    bool singleSteps = false;
+    for (std::size_t y = 1; y < edge.size(); y += 2) {
+        singleSteps = singleSteps || edge[y] != edge[y - 1];
+    }
+    EXPECT_TRUE(singleSteps || ratio == 1);
 }
