@@ -92,21 +92,35 @@ Edge edgeFor(const Screen& s, QPoint c)
     return best;
 }
 
-} // namespace
-
-bool PanelPlacement::isOnPanel(QPoint point, const std::vector<Screen>& screens)
+// Inside a panel's reserved strip or near a screen edge, where a panel that reserves no
+// space would be.
+bool liesOnPanel(QPoint point, const std::vector<Screen>& screens)
 {
-    if (point == QPoint(0, 0)) {
-        return false;
-    }
     for (const Screen& s : screens) {
         if (!s.geometry.contains(point)) {
             continue;
         }
         const Sides d = distances(s, point);
-        return !s.available.contains(point) || std::min({d.top, d.bottom, d.left, d.right}) < panelReach;
+        return !s.available.contains(point) ||
+               std::min({d.top, d.bottom, d.left, d.right}) < PanelPlacement::panelReach;
     }
     return false;
+}
+
+} // namespace
+
+bool PanelPlacement::isOnPanel(QPoint point, const std::vector<Screen>& screens)
+{
+    return point != QPoint(0, 0) && liesOnPanel(point, screens);
+}
+
+QPoint PanelPlacement::anchorPoint(std::optional<QPoint> activate, QPoint pointer, const std::vector<Screen>& screens)
+{
+    // The pointer is where it is, (0, 0) included.
+    if (liesOnPanel(pointer, screens)) {
+        return pointer;
+    }
+    return activate && isOnPanel(*activate, screens) ? *activate : pointer;
 }
 
 std::optional<QPoint> PanelPlacement::logicalFromDevice(QPoint device, const std::vector<Screen>& screens)
@@ -141,8 +155,7 @@ QPoint PanelPlacement::topLeft(std::optional<QRect> item, std::optional<QPoint> 
                                const std::vector<Screen>& screens)
 {
     const bool hasItem = item && item->isValid();
-    const QPoint point = activate && isOnPanel(*activate, screens) ? *activate : pointer;
-    const QRect anchor = hasItem ? *item : QRect(point, QSize(1, 1));
+    const QRect anchor = hasItem ? *item : QRect(anchorPoint(activate, pointer, screens), QSize(1, 1));
     const Screen* screen = screenFor(anchor.center(), screens);
     if (screen == nullptr) {
         return {anchor.left(), anchor.bottom() + 1 + gap};
