@@ -92,32 +92,26 @@ Edge edgeFor(const Screen& s, QPoint c)
     return best;
 }
 
-// Inside a panel's reserved strip or near a screen edge, where a panel that reserves no
-// space would be.
-bool liesOnPanel(QPoint point, const std::vector<Screen>& screens)
+} // namespace
+
+bool PanelPlacement::isOnPanel(QPoint point, const std::vector<Screen>& screens)
 {
+    if (point == QPoint(0, 0)) {
+        return false;
+    }
     for (const Screen& s : screens) {
         if (!s.geometry.contains(point)) {
             continue;
         }
         const Sides d = distances(s, point);
-        return !s.available.contains(point) ||
-               std::min({d.top, d.bottom, d.left, d.right}) < PanelPlacement::panelReach;
+        return !s.available.contains(point) || std::min({d.top, d.bottom, d.left, d.right}) < panelReach;
     }
     return false;
 }
 
-} // namespace
-
-bool PanelPlacement::isOnPanel(QPoint point, const std::vector<Screen>& screens)
-{
-    return point != QPoint(0, 0) && liesOnPanel(point, screens);
-}
-
 QPoint PanelPlacement::anchorPoint(std::optional<QPoint> activate, QPoint pointer, const std::vector<Screen>& screens)
 {
-    // The pointer is where it is, (0, 0) included.
-    if (liesOnPanel(pointer, screens)) {
+    if (isOnPanel(pointer, screens)) {
         return pointer;
     }
     return activate && isOnPanel(*activate, screens) ? *activate : pointer;

@@ -30,8 +30,9 @@ struct PanelPlacement {
 
     static QPoint topLeft(std::optional<QRect> item, std::optional<QPoint> activate, QPoint pointer, QSize panel,
                           const std::vector<Screen>& screens);
-    /// Whether an `Activate` point can stand for the item: on a screen, inside a panel's
-    /// reserved strip or near a screen edge, and not (0, 0).
+    /// Whether a point (the pointer, or an `Activate` point) lies on a panel: on a screen,
+    /// inside a panel's reserved strip or near a screen edge, and not (0, 0), which hosts send
+    /// when they know no point and which the pointer reads where the platform cannot tell.
     static bool isOnPanel(QPoint point, const std::vector<Screen>& screens);
     /// The point that stands for the item when the host gives no geometry. A click on the item
     /// is where the pointer is: while the pointer is on a panel, the pointer. The `Activate`

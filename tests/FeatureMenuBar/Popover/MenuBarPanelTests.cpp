@@ -64,8 +64,8 @@ TEST(PanelPlacement, AtThePanelEdgeOfTheItem)
          QPoint(640, 12), QPoint(3000, 1060), QPoint(1280 + 1920 - 8 - 320, 1040 - 5 - 500)},
         {"click near an unreserved edge: the pointer", std::nullopt, QPoint(2105, 20), QPoint(4210, 300),
          QPoint(3200 + 1024 - 2 * 13 - 5 - 320, 768 - 8 - 500)},
-        {"click in the panel's corner: the pointer at (0, 0) is a place", std::nullopt, QPoint(640, 12), QPoint(0, 0),
-         QPoint(8, 37)},
+        {"pointer at (0, 0), as where the platform cannot tell: the point", std::nullopt, QPoint(640, 12),
+         QPoint(0, 0), QPoint(640, 37)},
         {"pointer in mid-screen: the point names the item (keyboard, script)", std::nullopt, QPoint(2000, 1060),
          QPoint(640, 400), QPoint(2000, 1040 - 5 - 500)},
     };
