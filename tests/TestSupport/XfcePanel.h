@@ -36,7 +36,7 @@ public:
         if (settingsDaemon().isEmpty()) {
             return QStringLiteral("xfconfd");
         }
-        for (const char* tool : { "xdotool", "import" }) {
+        for (const char* tool : {"xdotool", "import"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
                 return QString::fromLatin1(tool);
             }
@@ -47,7 +47,7 @@ public:
     ~XfcePanel()
     {
         // The panel first: it saves through the daemon as it ends.
-        for (QProcess* p : { &panel_, &daemon_ }) {
+        for (QProcess* p : {&panel_, &daemon_}) {
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
                 if (!p->waitForFinished(10'000)) {
@@ -71,7 +71,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display);
         env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
-        for (const char* folder : { "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME" }) {
+        for (const char* folder : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
             env.insert(QString::fromLatin1(folder), home_.filePath(QString::fromLatin1(folder)));
         }
         env.insert("GDK_BACKEND", "x11");
@@ -82,7 +82,7 @@ public:
         env.insert("NO_AT_BRIDGE", "1");
         env.remove("SESSION_MANAGER");
         env.remove("WAYLAND_DISPLAY");
-        for (QProcess* p : { &daemon_, &panel_ }) {
+        for (QProcess* p : {&daemon_, &panel_}) {
             p->setProcessEnvironment(env);
             p->setProcessChannelMode(QProcess::MergedChannels);
         }
@@ -91,20 +91,20 @@ public:
             why_ = QStringLiteral("xfconfd did not start");
             return false;
         }
-        panel_.start(QStringLiteral("xfce4-panel"), { QStringLiteral("--sm-client-disable") });
+        panel_.start(QStringLiteral("xfce4-panel"), {QStringLiteral("--sm-client-disable")});
         if (!panel_.waitForStarted(10'000)) {
             why_ = QStringLiteral("xfce4-panel did not start");
             return false;
         }
         // Shown and reserving its strip: the window manager has taken the strut into the work area.
-        const bool shown = waitUntil(everyFewMoments([this] {
+        const auto panelShown = [this] {
             if (panel_.state() == QProcess::NotRunning) {
                 return true;
             }
             geometry_ = window(display_);
             return geometry_.isValid() && workAreaTop() == geometry_.bottom() + 1;
-        }),
-            90'000);
+        };
+        const bool shown = waitUntil(everyFewMoments(panelShown), 90'000);
         if (!shown || panel_.state() == QProcess::NotRunning) {
             why_ = QStringLiteral("the panel did not show on %1 (work area top %2, window %3,%4 %5x%6): %7")
                        .arg(display)
@@ -142,14 +142,14 @@ public:
     static QRect window(const QString& display)
     {
         const auto ids = run(display, QStringLiteral("xdotool"),
-            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-                QStringLiteral("xfce4-panel") });
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                QStringLiteral("xfce4-panel")});
         if (!ids) {
             return {};
         }
         for (const QString& id : QString::fromLatin1(*ids).split(u'\n', Qt::SkipEmptyParts)) {
             const auto shell = run(display, QStringLiteral("xdotool"),
-                { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id });
+                {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
             if (!shell) {
                 continue;
             }
@@ -205,7 +205,7 @@ public:
     static QImage screenshot(const QString& display)
     {
         const auto png = run(display, QStringLiteral("import"),
-            { QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-") });
+            {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
         return png ? QImage::fromData(*png, "PNG") : QImage();
     }
 
@@ -214,8 +214,8 @@ public:
     static bool click(const QString& display, QPoint point)
     {
         return run(display, QStringLiteral("xdotool"),
-            { QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
-                QStringLiteral("click"), QStringLiteral("1") })
+            {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                QStringLiteral("click"), QStringLiteral("1")})
             .has_value();
     }
 
@@ -223,10 +223,10 @@ private:
     static QString settingsDaemon()
     {
         for (const QString& dir :
-            { QStringLiteral("/usr/lib/x86_64-linux-gnu"), QStringLiteral("/usr/lib/aarch64-linux-gnu"),
-                QStringLiteral("/usr/lib"), QStringLiteral("/usr/libexec") }) {
+            {QStringLiteral("/usr/lib/x86_64-linux-gnu"), QStringLiteral("/usr/lib/aarch64-linux-gnu"),
+                QStringLiteral("/usr/lib"), QStringLiteral("/usr/libexec")}) {
             for (const QString& path :
-                { dir + QStringLiteral("/xfce4/xfconf/xfconfd"), dir + QStringLiteral("/xfconfd") }) {
+                {dir + QStringLiteral("/xfce4/xfconf/xfconfd"), dir + QStringLiteral("/xfconfd")}) {
                 if (QFile::exists(path)) {
                     return path;
                 }
@@ -293,9 +293,9 @@ private:
     // The top of the work area, as the window manager says (_NET_WORKAREA's second value).
     int workAreaTop() const
     {
-        const auto out
-            = run(display_, QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA") });
-        if (!out || !out->contains(u'=')) {
+        const QStringList arguments{QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")};
+        const auto out = run(display_, QStringLiteral("xprop"), arguments);
+        if (!out || !out->contains('=')) {
             return -1;
         }
         const QStringList values = QString::fromLatin1(*out).section(u'=', 1).split(u',');

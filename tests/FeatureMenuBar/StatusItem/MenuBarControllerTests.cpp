@@ -596,14 +596,16 @@ const char* xfceChildVariable = "QB_POPOVER_XFCE_X11_CHILD";
 // A real host: XFCE's panel, at window scaling 1 and 2 (`GDK_SCALE`, as XFCE scales), with the
 // application at 1× and 2×. A click on the icon opens the popover under it, on the panel's
 // edge, each time. Scaled 2×, the panel names the click in GTK's scaled pixels, half the
-// device pixels: that point alone would put the popover far left of the icon. Run on xfwm4
-// with its compositor, in a child, which clicks the icon.
+// device pixels: that point alone would put the popover far left of the icon. Run in a child,
+// which clicks the icon.
 TEST(MenuBarControllerOnX11, PopoverOpensUnderTheIconClickedOnXfcePanel)
 {
-    const auto wm = TestSupport::VirtualDesktop::WindowManager::xfwm4;
-    QString missing = TestSupport::VirtualDesktop::missing(wm);
-    if (missing.isEmpty()) {
-        missing = TestSupport::XfcePanel::missing();
+    using WindowManager = TestSupport::VirtualDesktop::WindowManager;
+    QString missing = TestSupport::XfcePanel::missing();
+    for (WindowManager wm : {WindowManager::xfwm4, WindowManager::openbox}) {
+        if (missing.isEmpty()) {
+            missing = TestSupport::VirtualDesktop::missing(wm);
+        }
     }
     if (!missing.isEmpty()) {
         GTEST_SKIP() << missing.toStdString() << " is not installed";
@@ -612,10 +614,20 @@ TEST(MenuBarControllerOnX11, PopoverOpensUnderTheIconClickedOnXfcePanel)
         int gdkScale;
         int appScale;
         QSize screen;
+        WindowManager wm;
     };
-    for (const auto& [gdkScale, appScale, screen] : {Case{1, 1, {1280, 800}}, Case{1, 2, {2560, 1440}},
-                                                     Case{2, 1, {2560, 1440}}, Case{2, 2, {2560, 1440}}}) {
-        SCOPED_TRACE(QStringLiteral("GDK_SCALE=%1, QT_SCALE_FACTOR=%2").arg(gdkScale).arg(appScale).toStdString());
+    const QSize large(2560, 1440);
+    // As XFCE runs, on xfwm4; the both-scaled case also under openbox, which reads the panel's
+    // strip on its own.
+    for (const auto& [gdkScale, appScale, screen, wm] :
+         {Case{1, 1, {1280, 800}, WindowManager::xfwm4}, Case{1, 2, large, WindowManager::xfwm4},
+          Case{2, 1, large, WindowManager::xfwm4}, Case{2, 2, large, WindowManager::xfwm4},
+          Case{2, 2, large, WindowManager::openbox}}) {
+        SCOPED_TRACE(QStringLiteral("GDK_SCALE=%1, QT_SCALE_FACTOR=%2, %3")
+                         .arg(gdkScale)
+                         .arg(appScale)
+                         .arg(QString::fromLatin1(TestSupport::VirtualDesktop::name(wm)))
+                         .toStdString());
         TestSupport::VirtualDesktop desktop;
         ASSERT_TRUE(desktop.start(wm, screen)) << desktop.why().toStdString();
         TestSupport::PrivateBus bus;
@@ -626,6 +638,7 @@ TEST(MenuBarControllerOnX11, PopoverOpensUnderTheIconClickedOnXfcePanel)
         extra.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(appScale));
         extra.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
         extra.insert(QStringLiteral("QB_GDK_SCALE"), QString::number(gdkScale));
+        extra.insert(QStringLiteral("QB_WINDOW_MANAGER"), QString::fromLatin1(TestSupport::VirtualDesktop::name(wm)));
         const auto [exitCode, output] = desktop.runChild(
             QStringLiteral("MenuBarControllerOnX11.ChildOpensThePopoverUnderTheClickedIcon"), xfceChildVariable, extra);
         EXPECT_EQ(exitCode, 0) << output.toStdString();
@@ -676,7 +689,7 @@ TEST(MenuBarControllerOnX11, ChildOpensThePopoverUnderTheClickedIcon)
     const QRect content(serverPosition(*popover) + popover->contentRect().topLeft() * ratio,
                         popover->contentRect().size() * ratio);
     const std::string measured =
-        QStringLiteral("GDK_SCALE %1, QT_SCALE_FACTOR %2: icon %3,%4 %5x%6, click at %7,%8, Activate(%9, %10) "
+        QStringLiteral("GDK_SCALE %1, QT_SCALE_FACTOR %2 (%19): icon %3,%4 %5x%6, click at %7,%8, Activate(%9, %10) "
                        "received; popover content %11,%12 %13x%14 (device pixels); panel %15x%16 at %17,%18")
             .arg(qEnvironmentVariable("QB_GDK_SCALE"))
             .arg(ratio)
@@ -685,6 +698,7 @@ TEST(MenuBarControllerOnX11, ChildOpensThePopoverUnderTheClickedIcon)
             .arg(received->x()).arg(received->y())
             .arg(content.x()).arg(content.y()).arg(content.width()).arg(content.height())
             .arg(panel.width()).arg(panel.height()).arg(panel.x()).arg(panel.y())
+            .arg(qEnvironmentVariable("QB_WINDOW_MANAGER"))
             .toStdString();
     std::cout << measured << std::endl;
     // Under the icon: hung from the pointer, kept 8 points inside the screen's right edge
@@ -697,7 +711,10 @@ TEST(MenuBarControllerOnX11, ChildOpensThePopoverUnderTheClickedIcon)
     EXPECT_NEAR(content.top(), panel.bottom() + 1 + PanelPlacement::gap * ratio, ratio) << measured;
     if (const QString shot = qEnvironmentVariable("QB_POPOVER_SCREENSHOT"); !shot.isEmpty()) {
         XfcePanel::screenshot(display).save(
-            shot + QStringLiteral("-gdk%1-app%2.png").arg(qEnvironmentVariable("QB_GDK_SCALE")).arg(ratio));
+            shot + QStringLiteral("-gdk%1-app%2-%3.png")
+                       .arg(qEnvironmentVariable("QB_GDK_SCALE"))
+                       .arg(ratio)
+                       .arg(qEnvironmentVariable("QB_WINDOW_MANAGER")));
     }
     popover->close(false);
     f.controller->setPopover(nullptr);
