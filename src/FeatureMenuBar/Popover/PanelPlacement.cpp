@@ -109,6 +109,14 @@ bool PanelPlacement::isOnPanel(QPoint point, const std::vector<Screen>& screens)
     return false;
 }
 
+QPoint PanelPlacement::anchorPoint(std::optional<QPoint> activate, QPoint pointer, const std::vector<Screen>& screens)
+{
+    if (isOnPanel(pointer, screens)) {
+        return pointer;
+    }
+    return activate && isOnPanel(*activate, screens) ? *activate : pointer;
+}
+
 std::optional<QPoint> PanelPlacement::logicalFromDevice(QPoint device, const std::vector<Screen>& screens)
 {
     if (device == QPoint(0, 0)) {
@@ -141,8 +149,7 @@ QPoint PanelPlacement::topLeft(std::optional<QRect> item, std::optional<QPoint> 
                                const std::vector<Screen>& screens)
 {
     const bool hasItem = item && item->isValid();
-    const QPoint point = activate && isOnPanel(*activate, screens) ? *activate : pointer;
-    const QRect anchor = hasItem ? *item : QRect(point, QSize(1, 1));
+    const QRect anchor = hasItem ? *item : QRect(anchorPoint(activate, pointer, screens), QSize(1, 1));
     const Screen* screen = screenFor(anchor.center(), screens);
     if (screen == nullptr) {
         return {anchor.left(), anchor.bottom() + 1 + gap};

@@ -12,9 +12,7 @@ namespace FeatureMenuBar {
 /// Where the popover panel goes. It hangs 5 points off the panel the tray item sits on, at
 /// whichever screen edge that panel is, its leading edge at the item's, kept 8 points inside
 /// the screen's available area. The item is known by its geometry where the host gives one;
-/// otherwise by the point the host's `Activate` names, when that point lies on a panel at a
-/// screen edge; otherwise (hosts send (0, 0), or nothing useful) by the pointer, with the
-/// popover at the panel edge nearest to it.
+/// otherwise by `anchorPoint`.
 struct PanelPlacement {
     static constexpr int gap = 5;
     static constexpr int screenMargin = 8;
@@ -32,9 +30,18 @@ struct PanelPlacement {
 
     static QPoint topLeft(std::optional<QRect> item, std::optional<QPoint> activate, QPoint pointer, QSize panel,
                           const std::vector<Screen>& screens);
-    /// Whether an `Activate` point can stand for the item: on a screen, inside a panel's
-    /// reserved strip or near a screen edge, and not (0, 0).
+    /// Whether a point (the pointer, or an `Activate` point) lies on a panel: on a screen,
+    /// inside a panel's reserved strip or near a screen edge, and not (0, 0), which hosts send
+    /// when they know no point and which the pointer reads where the platform cannot tell.
     static bool isOnPanel(QPoint point, const std::vector<Screen>& screens);
+    /// The point that stands for the item when the host gives no geometry. A click on the item
+    /// is where the pointer is: while the pointer is on a panel, the pointer. The `Activate`
+    /// point is in the host's own units, which the message does not name (a GTK host scaled
+    /// 2× sends half the device pixels), so it counts only when the pointer is elsewhere (the
+    /// item activated from the keyboard or by a script) and it lies on a panel; otherwise the
+    /// pointer, with the popover at the panel edge nearest to it. All in Qt's logical
+    /// coordinates.
+    static QPoint anchorPoint(std::optional<QPoint> activate, QPoint pointer, const std::vector<Screen>& screens);
 
     /// The point in Qt's logical coordinates for a point in device pixels (X11's, and the
     /// tray host's in `Activate`), by the ratio of the screen whose device-pixel area holds

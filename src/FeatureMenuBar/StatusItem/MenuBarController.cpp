@@ -346,7 +346,9 @@ void MenuBarController::itemActivated(QPoint devicePosition)
         popover_->close(true);
     } else {
         popoverModel_.prepareForPresentation();
-        // The host's point is in device pixels; the panel is placed in Qt's logical ones.
+        // The host's point is read as device pixels (what a host drawing in device pixels sends;
+        // others send their own units) and placed in Qt's logical ones. It names the item only
+        // when the pointer is not on a panel: a click is where the pointer is.
         const auto position = PanelPlacement::logicalFromDevice(devicePosition, PanelPlacement::currentScreens());
         popover_->show(position.value_or(QPoint(0, 0)));
         applyToolTip();

@@ -44,8 +44,8 @@ class PopoverPresenter {
 public:
     virtual ~PopoverPresenter() = default;
     virtual bool isShown() const = 0;
-    /// Shows the panel anchored at `anchor` (Qt's logical screen coordinates; (0, 0) when the
-    /// host named no point, and the panel goes by the pointer).
+    /// Shows the panel anchored at `anchor` (the host's point in Qt's logical screen
+    /// coordinates; (0, 0) when it named none). The pointer wins while it is on a panel.
     virtual void show(QPoint anchor) = 0;
     virtual void close(bool animated) = 0;
     /// When the panel was last closed by a click outside it, on the monotonic clock (seconds).

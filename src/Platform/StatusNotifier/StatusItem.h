@@ -79,9 +79,12 @@ public:
     virtual bool hostShowsLabel() const { return false; }
 
 signals:
-    // Positions are the host's, in device pixels of the X screen (0, 0 when it names none):
-    // at a device pixel ratio other than 1 they are not Qt's logical coordinates, and whoever
-    // places something at one converts it first, by the ratio of the screen that holds it.
+    // Positions are the host's, in its own units, which the message does not name (0, 0 when
+    // it names none): device pixels of the X screen from a host drawing in them, GTK's scaled
+    // pixels from a GTK host at window scaling 2, a Qt host's logical pixels. Read as device
+    // pixels, they are not Qt's logical coordinates at a device pixel ratio other than 1:
+    // whoever places something at one converts it first, by the ratio of the screen that holds
+    // it, and trusts the pointer over it when the pointer is on the panel (a click).
 
     /// A primary click.
     void activated(QPoint devicePosition);

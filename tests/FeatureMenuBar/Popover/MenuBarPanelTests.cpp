@@ -14,8 +14,8 @@
 using namespace FeatureMenuBar;
 
 // Where the panel goes for what the host tells: item geometry, an Activate point (on a panel,
-// off it, or (0, 0)), and always the pointer; one screen with a top panel, one with a bottom
-// panel, one with none, side by side.
+// off it, or (0, 0)), and always the pointer, which wins while it is on a panel; one screen
+// with a top panel, one with a bottom panel, one with none, side by side.
 TEST(PanelPlacement, AtThePanelEdgeOfTheItem)
 {
     using Screen = PanelPlacement::Screen;
@@ -56,6 +56,18 @@ TEST(PanelPlacement, AtThePanelEdgeOfTheItem)
          QPoint(3200 + 1024 - 2 * 13 - 5 - 320, 768 - 8 - 500)},
         {"third screen, no panel: under the pointer", std::nullopt, std::nullopt, QPoint(3500, 100),
          QPoint(3500, 2 * 48 + 5)},
+        // A click: the pointer is on the icon, and the host's point in its own units (here a GTK
+        // host scaled 2×, half the pixels) lies elsewhere, on a panel all the same.
+        {"click on the top panel: the pointer, not the halved point", std::nullopt, QPoint(450, 6), QPoint(900, 12),
+         QPoint(900, 37)},
+        {"click on the bottom panel: the pointer, the point on another screen's panel", std::nullopt,
+         QPoint(640, 12), QPoint(3000, 1060), QPoint(1280 + 1920 - 8 - 320, 1040 - 5 - 500)},
+        {"click near an unreserved edge: the pointer", std::nullopt, QPoint(2105, 20), QPoint(4210, 300),
+         QPoint(3200 + 1024 - 2 * 13 - 5 - 320, 768 - 8 - 500)},
+        {"pointer at (0, 0), as where the platform cannot tell: the point", std::nullopt, QPoint(640, 12),
+         QPoint(0, 0), QPoint(640, 37)},
+        {"pointer in mid-screen: the point names the item (keyboard, script)", std::nullopt, QPoint(2000, 1060),
+         QPoint(640, 400), QPoint(2000, 1040 - 5 - 500)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PanelPlacement::topLeft(c.item, c.activate, c.pointer, panel, screens), c.expected) << c.name;

@@ -1,4 +1,5 @@
 #include "FeatureMenuBar/MenuBarController.h"
+#include "FeatureMenuBar/Popover/PanelPlacement.h"
 #include "FeatureMenuBar/Popover/MenuBarPopoverFactory.h"
 #include "FeatureMenuBar/StatusItem/TrayPicture.h"
 
@@ -11,6 +12,7 @@
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TemporaryFolder.h"
 #include "TestSupport/VirtualDesktop.h"
+#include "TestSupport/XfcePanel.h"
 
 #include <gtest/gtest.h>
 
@@ -584,5 +586,138 @@ TEST(MenuBarControllerOnX11, ChildOpensThePopoverAtTheActivatePoint)
     f.controller->setPopover(nullptr);
 }
 
+
+namespace {
+
+const char* xfceChildVariable = "QB_POPOVER_XFCE_X11_CHILD";
+
+} // namespace
+
+// A real host: XFCE's panel, at window scaling 1 and 2 (`GDK_SCALE`, as XFCE scales), with the
+// application at 1× and 2×. A click on the icon opens the popover under it, on the panel's
+// edge, each time. Scaled 2×, the panel names the click in GTK's scaled pixels, half the
+// device pixels: that point alone would put the popover far left of the icon. Run in a child,
+// which clicks the icon.
+TEST(MenuBarControllerOnX11, PopoverOpensUnderTheIconClickedOnXfcePanel)
+{
+    using WindowManager = TestSupport::VirtualDesktop::WindowManager;
+    QString missing = TestSupport::XfcePanel::missing();
+    for (WindowManager wm : {WindowManager::xfwm4, WindowManager::openbox}) {
+        if (missing.isEmpty()) {
+            missing = TestSupport::VirtualDesktop::missing(wm);
+        }
+    }
+    if (!missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " is not installed";
+    }
+    struct Case {
+        int gdkScale;
+        int appScale;
+        QSize screen;
+        WindowManager wm;
+    };
+    const QSize large(2560, 1440);
+    // As XFCE runs, on xfwm4; the both-scaled case also under openbox, which reads the panel's
+    // strip on its own.
+    for (const auto& [gdkScale, appScale, screen, wm] :
+         {Case{1, 1, {1280, 800}, WindowManager::xfwm4}, Case{1, 2, large, WindowManager::xfwm4},
+          Case{2, 1, large, WindowManager::xfwm4}, Case{2, 2, large, WindowManager::xfwm4},
+          Case{2, 2, large, WindowManager::openbox}}) {
+        SCOPED_TRACE(QStringLiteral("GDK_SCALE=%1, QT_SCALE_FACTOR=%2, %3")
+                         .arg(gdkScale)
+                         .arg(appScale)
+                         .arg(QString::fromLatin1(TestSupport::VirtualDesktop::name(wm)))
+                         .toStdString());
+        TestSupport::VirtualDesktop desktop;
+        ASSERT_TRUE(desktop.start(wm, screen)) << desktop.why().toStdString();
+        TestSupport::PrivateBus bus;
+        ASSERT_TRUE(bus.isUp()) << "dbus-daemon did not start";
+        TestSupport::XfcePanel panel;
+        ASSERT_TRUE(panel.start(desktop.display(), bus.address(), gdkScale)) << panel.why().toStdString();
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(appScale));
+        extra.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        extra.insert(QStringLiteral("QB_GDK_SCALE"), QString::number(gdkScale));
+        extra.insert(QStringLiteral("QB_WINDOW_MANAGER"), QString::fromLatin1(TestSupport::VirtualDesktop::name(wm)));
+        const auto [exitCode, output] = desktop.runChild(
+            QStringLiteral("MenuBarControllerOnX11.ChildOpensThePopoverUnderTheClickedIcon"), xfceChildVariable, extra);
+        EXPECT_EQ(exitCode, 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        const auto measured = QRegularExpression(QStringLiteral("GDK_SCALE .*")).match(output).captured();
+        std::cout << measured.toStdString() << std::endl;
+    }
+}
+
+TEST(MenuBarControllerOnX11, ChildOpensThePopoverUnderTheClickedIcon)
+{
+    if (qEnvironmentVariableIsEmpty(xfceChildVariable)) {
+        GTEST_SKIP() << "runs inside MenuBarControllerOnX11.PopoverOpensUnderTheIconClickedOnXfcePanel";
+    }
+    using TestSupport::XfcePanel;
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+
+    Fixture f([] {
+        return std::make_unique<Platform::StatusNotifierItem>(QDBusConnection::sessionBus(), QStringLiteral("id"),
+                                                              QStringLiteral("Title"));
+    });
+    std::optional<QPoint> received;
+    QObject::connect(f.controller->statusItem(), &Platform::StatusItem::activated,
+                     [&received](QPoint point) { received = point; });
+    const std::unique_ptr<MenuBarPanel> popover = makeMenuBarPopover(*f.store, *f.settings, *f.controller);
+
+    // The icon as the panel draws it, once it stays put (the panel may lay it out twice).
+    const QRect panel = XfcePanel::window(display);
+    ASSERT_TRUE(panel.isValid()) << "no panel on " << display.toStdString();
+    QRect icon;
+    QRect before;
+    ASSERT_TRUE(TestSupport::waitOnEventLoop(XfcePanel::everyFewMoments([&] {
+                                                 before = icon;
+                                                 icon = XfcePanel::itemGeometry(display, panel);
+                                                 return icon.isValid() && icon == before;
+                                             }),
+                                             120'000))
+        << "the panel shows no item";
+    const QPoint click = icon.center();
+    ASSERT_TRUE(XfcePanel::click(display, click));
+    ASSERT_TRUE(TestSupport::waitOnEventLoop(
+        [&] { return received && popover->isVisible() && popover->windowOpacity() == 1.0; }, 60'000))
+        << "the popover did not open";
+
+    // Where the X server holds the popover's content, in device pixels.
+    const QRect content(serverPosition(*popover) + popover->contentRect().topLeft() * ratio,
+                        popover->contentRect().size() * ratio);
+    const std::string measured =
+        QStringLiteral("GDK_SCALE %1, QT_SCALE_FACTOR %2 (%19): icon %3,%4 %5x%6, click at %7,%8, Activate(%9, %10) "
+                       "received; popover content %11,%12 %13x%14 (device pixels); panel %15x%16 at %17,%18")
+            .arg(qEnvironmentVariable("QB_GDK_SCALE"))
+            .arg(ratio)
+            .arg(icon.x()).arg(icon.y()).arg(icon.width()).arg(icon.height())
+            .arg(click.x()).arg(click.y())
+            .arg(received->x()).arg(received->y())
+            .arg(content.x()).arg(content.y()).arg(content.width()).arg(content.height())
+            .arg(panel.width()).arg(panel.height()).arg(panel.x()).arg(panel.y())
+            .arg(qEnvironmentVariable("QB_WINDOW_MANAGER"))
+            .toStdString();
+    std::cout << measured << std::endl;
+    // Under the icon: hung from the pointer, kept 8 points inside the screen's right edge
+    // (the icon is at the panel's end), 5 points below the panel's strip (both up to the
+    // rounding to logical pixels).
+    EXPECT_TRUE(content.left() <= icon.right() && content.right() >= icon.left()) << measured;
+    const int rightmost = screen.right() + 1 - PanelPlacement::screenMargin - popover->contentRect().width();
+    const int fromPointer = std::min(static_cast<int>(click.x() / ratio), rightmost);
+    EXPECT_NEAR(content.left(), fromPointer * ratio, ratio) << measured;
+    EXPECT_NEAR(content.top(), panel.bottom() + 1 + PanelPlacement::gap * ratio, ratio) << measured;
+    if (const QString shot = qEnvironmentVariable("QB_POPOVER_SCREENSHOT"); !shot.isEmpty()) {
+        XfcePanel::screenshot(display).save(
+            shot + QStringLiteral("-gdk%1-app%2-%3.png")
+                       .arg(qEnvironmentVariable("QB_GDK_SCALE"))
+                       .arg(ratio)
+                       .arg(qEnvironmentVariable("QB_WINDOW_MANAGER")));
+    }
+    popover->close(false);
+    f.controller->setPopover(nullptr);
+}
 
 #include "MenuBarControllerTests.moc"
