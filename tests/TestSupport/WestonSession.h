@@ -1,0 +1,137 @@
+#pragma once
+
+#include "TestSupport/EventLoopWait.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QSize>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <utility>
+
+namespace TestSupport {
+
+/// A Wayland compositor for tests of the application as a native Wayland client: weston with
+/// its headless backend (no input devices, no screen), its socket in a runtime folder of its
+/// own so that it meets no other compositor. Like `VirtualDesktop`, it runs the part of a test
+/// that shows windows in a child process of the test program, on Qt's Wayland platform.
+class WestonSession {
+public:
+    /// What a session needs that is not installed (empty: nothing missing): weston, and Qt's
+    /// Wayland platform plugin (qt6-wayland).
+    static QString missing()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("weston")).isEmpty()) {
+            return QStringLiteral("weston");
+        }
+        const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+        if (platforms.entryList({ QStringLiteral("libqwayland-generic*") }).isEmpty()) {
+            return QStringLiteral("Qt's Wayland platform plugin (qt6-wayland)");
+        }
+        return {};
+    }
+
+    ~WestonSession()
+    {
+        if (weston_.state() != QProcess::NotRunning) {
+            weston_.terminate();
+            if (!weston_.waitForFinished(10'000)) {
+                weston_.kill();
+                weston_.waitForFinished(5000);
+            }
+        }
+    }
+
+    /// Starts weston with one output of `size` and waits until its socket takes clients.
+    /// False with `why()` when it did not start.
+    bool start(QSize size = { 1280, 800 })
+    {
+        if (!runtime_.isValid()) {
+            why_ = QStringLiteral("no temporary folder");
+            return false;
+        }
+        // libwayland refuses a runtime folder others may enter.
+        QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime_.path());
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("DISPLAY");
+        weston_.setProcessEnvironment(env);
+        weston_.setProcessChannelMode(QProcess::MergedChannels);
+        weston_.start(QStringLiteral("weston"),
+            { "--no-config", "--backend=headless-backend.so", "--socket=" + socket_,
+                QStringLiteral("--width=%1").arg(size.width()), QStringLiteral("--height=%1").arg(size.height()),
+                "--idle-time=0" });
+        if (!weston_.waitForStarted(10'000)) {
+            why_ = QStringLiteral("weston did not start: %1").arg(weston_.errorString());
+            return false;
+        }
+        // The socket appears once the compositor listens; on a busy machine that takes a while.
+        const QString path = runtime_.path() + QLatin1Char('/') + socket_;
+        if (!waitUntil([&] { return QFile::exists(path) || weston_.state() == QProcess::NotRunning; }, 60'000)
+            || weston_.state() == QProcess::NotRunning) {
+            why_ = QStringLiteral("weston did not open its socket: %1").arg(QString::fromUtf8(weston_.readAll()));
+            return false;
+        }
+        return true;
+    }
+
+    const QString& why() const { return why_; }
+    QString runtimeFolder() const { return runtime_.path(); }
+    const QString& socket() const { return socket_; }
+
+    /// Runs this test program again as a client of the compositor, on Qt's Wayland platform
+    /// and with no X server, with only the tests of `filter`, `marker` set in its environment
+    /// and `extra` besides; returns its exit code and its output (both channels, in order).
+    std::pair<int, QString> runChild(
+        const QString& filter, const char* marker, const QProcessEnvironment& extra = {}) const
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime_.path());
+        env.insert("WAYLAND_DISPLAY", socket_);
+        env.insert("XDG_SESSION_TYPE", "wayland");
+        env.insert("QT_QPA_PLATFORM", "wayland");
+        env.remove("DISPLAY");
+        // Qt's Wayland platform binds the compositor's globals as it starts and never lets them
+        // go: exactly those frames are left out of the child's leak report. They lie below
+        // libwayland, which has no frame pointers: the exact unwinder finds them.
+        const QString suppressions = runtime_.path() + QStringLiteral("/lsan-qtwayland.supp");
+        if (QFile file(suppressions); file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            file.write("leak:QtWaylandClient::QWaylandIntegration::initialize\n"
+                       "leak:QtWaylandClient::QWaylandIntegration::QWaylandIntegration\n");
+        }
+        const auto joined = [&](const char* name, const QString& more) {
+            const QString before = env.value(QString::fromLatin1(name));
+            env.insert(QString::fromLatin1(name), before.isEmpty() ? more : before + QLatin1Char(':') + more);
+        };
+        joined("LSAN_OPTIONS", QStringLiteral("suppressions=%1:print_suppressions=0").arg(suppressions));
+        joined("ASAN_OPTIONS", QStringLiteral("fast_unwind_on_malloc=0"));
+        env.insert(QString::fromLatin1(marker), "1");
+        for (const QString& key : extra.keys()) {
+            env.insert(key, extra.value(key));
+        }
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=") + filter });
+        if (!child.waitForFinished(300'000)) {
+            child.kill();
+            child.waitForFinished(5000);
+            return { -1, QStringLiteral("timed out\n") + QString::fromUtf8(child.readAll()) };
+        }
+        return { child.exitCode(), QString::fromUtf8(child.readAll()) };
+    }
+
+private:
+    QTemporaryDir runtime_;
+    QString socket_ = QStringLiteral("wayland-qb-test");
+    QProcess weston_;
+    QString why_;
+};
+
+} // namespace TestSupport
