@@ -17,9 +17,10 @@
 namespace TestSupport {
 
 /// A Wayland compositor for tests of the application as a native Wayland client: weston with
-/// its headless backend (no input devices, no screen), its socket in a runtime folder of its
-/// own so that it meets no other compositor. Like `VirtualDesktop`, it runs the part of a test
-/// that shows windows in a child process of the test program, on Qt's Wayland platform.
+/// its headless backend (no input devices, no screen), or nested in a virtual X server of its
+/// own where a test clicks (`startNested`), its socket in a runtime folder of its own so that
+/// it meets no other compositor. Like `VirtualDesktop`, it runs the part of a test that shows
+/// windows in a child process of the test program, on Qt's Wayland platform.
 class WestonSession {
 public:
     /// What a session needs that is not installed (empty: nothing missing): weston, and Qt's
@@ -30,68 +31,84 @@ public:
             return QStringLiteral("weston");
         }
         const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
-        if (platforms.entryList({ QStringLiteral("libqwayland-generic*") }).isEmpty()) {
+        if (platforms.entryList({QStringLiteral("libqwayland-generic*")}).isEmpty()) {
             return QStringLiteral("Qt's Wayland platform plugin (qt6-wayland)");
         }
         return {};
     }
 
+    /// What a nested session needs besides `missing()`: a virtual X server, xdotool to click
+    /// and ImageMagick's import to look.
+    static QString missingForInput()
+    {
+        for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+                return QString::fromLatin1(tool);
+            }
+        }
+        return missing();
+    }
+
     ~WestonSession()
     {
-        if (weston_.state() != QProcess::NotRunning) {
-            weston_.terminate();
-            if (!weston_.waitForFinished(10'000)) {
-                weston_.kill();
-                weston_.waitForFinished(5000);
+        for (QProcess* p : {&weston_, &xvfb_}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(10'000)) {
+                    p->kill();
+                    p->waitForFinished(5000);
+                }
             }
         }
     }
 
     /// Starts weston with one output of `size` and waits until its socket takes clients.
     /// False with `why()` when it did not start.
-    bool start(QSize size = { 1280, 800 })
+    bool start(QSize size = {1280, 800}) { return startWeston(size, {}); }
+
+    /// Starts weston nested in a virtual X server of its own (its X11 backend), its output a
+    /// window of `size` at the server's top-left corner, so that X input (xdotool) reaches the
+    /// compositor as a person's would. False with `why()` when either did not start.
+    bool startNested(QSize size = {1280, 800})
     {
-        if (!runtime_.isValid()) {
-            why_ = QStringLiteral("no temporary folder");
+        xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
+        xvfb_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0",
+                                             QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+                                             "-nolisten", "tcp"});
+        if (!xvfb_.waitForStarted(10'000) || !waitUntil([&] { return xvfb_.canReadLine(); }, 60'000)) {
+            why_ = QStringLiteral("Xvfb did not start: %1").arg(QString::fromUtf8(xvfb_.readAllStandardError()));
             return false;
         }
-        // libwayland refuses a runtime folder others may enter.
-        QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", runtime_.path());
-        env.remove("WAYLAND_DISPLAY");
-        env.remove("DISPLAY");
-        weston_.setProcessEnvironment(env);
-        weston_.setProcessChannelMode(QProcess::MergedChannels);
-        weston_.start(QStringLiteral("weston"),
-            { "--no-config", "--backend=headless-backend.so", "--socket=" + socket_,
-                QStringLiteral("--width=%1").arg(size.width()), QStringLiteral("--height=%1").arg(size.height()),
-                "--idle-time=0" });
-        if (!weston_.waitForStarted(10'000)) {
-            why_ = QStringLiteral("weston did not start: %1").arg(weston_.errorString());
-            return false;
-        }
-        // The socket appears once the compositor listens; on a busy machine that takes a while.
-        const QString path = runtime_.path() + QLatin1Char('/') + socket_;
-        if (!waitUntil([&] { return QFile::exists(path) || weston_.state() == QProcess::NotRunning; }, 60'000)
-            || weston_.state() == QProcess::NotRunning) {
-            why_ = QStringLiteral("weston did not open its socket: %1").arg(QString::fromUtf8(weston_.readAll()));
-            return false;
-        }
-        return true;
+        display_ = QStringLiteral(":") + QString::fromUtf8(xvfb_.readLine()).trimmed();
+        return startWeston(size, display_);
     }
 
     const QString& why() const { return why_; }
     QString runtimeFolder() const { return runtime_.path(); }
     const QString& socket() const { return socket_; }
+    /// The virtual X server of a nested session.
+    const QString& display() const { return display_; }
 
     /// Runs this test program again as a client of the compositor, on Qt's Wayland platform
     /// and with no X server, with only the tests of `filter`, `marker` set in its environment
     /// and `extra` besides; returns its exit code and its output (both channels, in order).
-    std::pair<int, QString> runChild(
-        const QString& filter, const char* marker, const QProcessEnvironment& extra = {}) const
+    std::pair<int, QString> runChild(const QString& filter, const char* marker,
+                                     const QProcessEnvironment& extra = {}) const
     {
         QProcess child;
+        startChild(child, filter, marker, extra);
+        if (!child.waitForFinished(300'000)) {
+            child.kill();
+            child.waitForFinished(5000);
+            return {-1, QStringLiteral("timed out\n") + QString::fromUtf8(child.readAll())};
+        }
+        return {child.exitCode(), QString::fromUtf8(child.readAll())};
+    }
+
+    /// Starts that child and returns at once, for a test that works with it while it runs.
+    void startChild(QProcess& child, const QString& filter, const char* marker,
+                    const QProcessEnvironment& extra = {}) const
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtime_.path());
         env.insert("WAYLAND_DISPLAY", socket_);
@@ -118,19 +135,50 @@ public:
         }
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=") + filter });
-        if (!child.waitForFinished(300'000)) {
-            child.kill();
-            child.waitForFinished(5000);
-            return { -1, QStringLiteral("timed out\n") + QString::fromUtf8(child.readAll()) };
-        }
-        return { child.exitCode(), QString::fromUtf8(child.readAll()) };
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
     }
 
 private:
+    bool startWeston(QSize size, const QString& display)
+    {
+        if (!runtime_.isValid()) {
+            why_ = QStringLiteral("no temporary folder");
+            return false;
+        }
+        // libwayland refuses a runtime folder others may enter.
+        QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime_.path());
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("DISPLAY");
+        if (!display.isEmpty()) {
+            env.insert("DISPLAY", display);
+        }
+        weston_.setProcessEnvironment(env);
+        weston_.setProcessChannelMode(QProcess::MergedChannels);
+        weston_.start(QStringLiteral("weston"),
+                      {"--no-config", display.isEmpty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so",
+                       "--socket=" + socket_, QStringLiteral("--width=%1").arg(size.width()),
+                       QStringLiteral("--height=%1").arg(size.height()), "--idle-time=0"});
+        if (!weston_.waitForStarted(10'000)) {
+            why_ = QStringLiteral("weston did not start: %1").arg(weston_.errorString());
+            return false;
+        }
+        // The socket appears once the compositor listens; on a busy machine that takes a while.
+        const QString path = runtime_.path() + QLatin1Char('/') + socket_;
+        if (!waitUntil([&] { return QFile::exists(path) || weston_.state() == QProcess::NotRunning; }, 60'000)
+            || weston_.state() == QProcess::NotRunning) {
+            why_ = QStringLiteral("weston did not open its socket: %1").arg(QString::fromUtf8(weston_.readAll()));
+            return false;
+        }
+        return true;
+    }
+
     QTemporaryDir runtime_;
     QString socket_ = QStringLiteral("wayland-qb-test");
     QProcess weston_;
+    QProcess xvfb_;
+    QString display_;
     QString why_;
 };
 

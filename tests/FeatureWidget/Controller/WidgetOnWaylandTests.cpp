@@ -6,6 +6,7 @@
 
 #include "TestSupport/WestonSession.h"
 
+#include <QImage>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
@@ -89,6 +90,45 @@ std::vector<Checkpoint> checkpoints(const QString& output)
         }
     }
     return found;
+}
+
+const char* clicksChildVariable = "QB_WIDGET_WAYLAND_CLICKS_CHILD";
+
+// Writes a line in one piece (Qt's own warnings share the channel).
+void say(const QString& text)
+{
+    const QByteArray line = text.toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+// Presses on the application's windows, told as "qb-press <window title>".
+class PressReporter final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            if (auto* widget = qobject_cast<QWidget*>(watched)) {
+                say(QStringLiteral("qb-press ") + widget->window()->windowTitle());
+            }
+        }
+        return false;
+    }
+};
+
+// The centre of the LCD panel's yellow backplane in a picture of the screen (none: not there).
+std::optional<QPoint> yellowCentre(const QImage& screen)
+{
+    QRect found;
+    for (int y = 0; y < screen.height(); ++y) {
+        for (int x = 0; x < screen.width(); ++x) {
+            const QColor c = screen.pixelColor(x, y);
+            if (c.red() > 150 && c.green() > 150 && c.red() - c.blue() > 50) {
+                found |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return found.isEmpty() ? std::nullopt : std::optional<QPoint>(found.center());
 }
 
 bool waitOnWayland(const std::function<bool()>& done)
@@ -191,4 +231,107 @@ TEST(WidgetOnWaylandChild, ShowHideDragResize)
     TestSupport::processEvents();
     EXPECT_EQ(h.settings->widgetPosition(), place);
     checkpoint("resized");
+}
+
+// What a person's clicks do, at a scale factor of 2: weston nested in a virtual X server, the
+// widget over a white window, clicked with xdotool. On the panel near its lower right corner
+// a click reaches the panel; on its shadow, beside it, the window below.
+TEST(WidgetOnWayland, ClicksOnThePanelAndThroughItsShadowAtScale2)
+{
+    if (const QString missing = TestSupport::WestonSession::missingForInput(); !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " is not installed";
+    }
+    TestSupport::WestonSession weston;
+    ASSERT_TRUE(weston.startNested(QSize(1280, 800))) << qPrintable(weston.why());
+    QProcess child;
+    QProcessEnvironment extra;
+    extra.insert("QT_SCALE_FACTOR", "2");
+    weston.startChild(child, QStringLiteral("WidgetOnWaylandChild.Clicks"),
+                      WidgetOnWaylandTest::clicksChildVariable, extra);
+    QString output;
+    const auto readUntil = [&](const QString& text) {
+        return WidgetOnWaylandTest::waitOnWayland([&] {
+            output += QString::fromUtf8(child.readAll());
+            return output.contains(text) || child.state() == QProcess::NotRunning;
+        }) && output.contains(text);
+    };
+    const auto finish = [&] {
+        child.kill();
+        child.waitForFinished(10'000);
+    };
+    if (!readUntil(QStringLiteral("qb-ready"))) {
+        finish();
+        FAIL() << output.toStdString();
+    }
+    // "qb-ready <panel width> <panel height> <margin left>", in the surface's pixels.
+    const QStringList ready = output.section(QStringLiteral("qb-ready "), 1).section(u'\n', 0, 0).split(u' ');
+    ASSERT_EQ(ready.size(), 3) << output.toStdString();
+    const QSize panelSize(ready[0].toInt(), ready[1].toInt());
+
+    // Where the compositor put the panel: found on the screen by its colour.
+    std::optional<QPoint> centre;
+    ASSERT_TRUE(WidgetOnWaylandTest::waitOnWayland([&] {
+        QProcess import;
+        import.start(QStringLiteral("import"), {"-display", weston.display(), "-window", "root", "png:-"});
+        import.waitForFinished(30'000);
+        centre = WidgetOnWaylandTest::yellowCentre(QImage::fromData(import.readAllStandardOutput(), "PNG"));
+        return centre.has_value();
+    })) << "the panel never showed";
+    const QRect panel(*centre - QPoint(panelSize.width() / 2, panelSize.height() / 2), panelSize);
+    std::cout << "panel on screen at " << panel.x() << "," << panel.y() << " " << panel.width() << "x"
+              << panel.height() << "\n";
+
+    const auto click = [&](QPoint at) {
+        QProcess xdotool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", weston.display());
+        xdotool.setProcessEnvironment(env);
+        xdotool.start(QStringLiteral("xdotool"), {"mousemove", "--sync", QString::number(at.x()),
+                                                   QString::number(at.y()), "click", "1"});
+        xdotool.waitForFinished(30'000);
+    };
+    // Inside the panel near its lower right corner (clear of the rounded corner).
+    click(panel.bottomRight() - QPoint(panel.width() / 6, panel.height() / 6));
+    EXPECT_TRUE(readUntil(QStringLiteral("qb-press Glucose"))) << output.toStdString();
+    // On the shadow left of the panel, where a region in Qt's unscaled numbers would reach.
+    const qsizetype before = output.size();
+    click(QPoint(panel.left() - 10, panel.top() + panel.height() / 4));
+    EXPECT_TRUE(readUntil(QStringLiteral("qb-press Below"))) << output.toStdString();
+    EXPECT_FALSE(output.mid(before).contains(QStringLiteral("qb-press Glucose"))) << output.toStdString();
+    finish();
+}
+
+TEST(WidgetOnWaylandChild, Clicks)
+{
+    if (qEnvironmentVariableIsEmpty(WidgetOnWaylandTest::clicksChildVariable)) {
+        GTEST_SKIP() << "runs inside WidgetOnWayland.ClicksOnThePanelAndThroughItsShadowAtScale2";
+    }
+    const int scale = qEnvironmentVariableIntValue("QT_SCALE_FACTOR");
+    Harness h;
+    h.store->applyFeed(feed(t0 - 60, 12));
+    h.settings->setWidgetSkin(CorlaEngine::WidgetSkin::lcd);
+    Platform::ManualAppearanceSource appearance(
+        Platform::AppearanceSettings{Platform::ColorScheme::light, Platform::ColorSchemeContrast::standard, true, false});
+    WidgetOnWaylandTest::PressReporter presses;
+    qApp->installEventFilter(&presses);
+
+    QWidget below;
+    below.setWindowTitle(QStringLiteral("Below"));
+    QPalette white = below.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    below.setPalette(white);
+    below.setAutoFillBackground(true);
+    below.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(below.windowHandle(), 60'000));
+
+    auto controller = std::make_unique<FloatingWidgetController>(*h.store, *h.settings, WidgetActions{}, &appearance);
+    WidgetPanel* panel = controller->panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->windowHandle(), 60'000));
+    WidgetOnWaylandTest::say(QStringLiteral("qb-ready %1 %2 %3")
+                                 .arg(panel->panelRect().width() * scale)
+                                 .arg(panel->panelRect().height() * scale)
+                                 .arg(panel->shadowMargins().left() * scale));
+    // Clicked by the parent, which ends this process.
+    QTest::qWait(240'000);
 }
