@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSupport/ChildRun.h"
 #include "TestSupport/EventLoopWait.h"
 
 #include <QCoreApplication>
@@ -129,13 +130,7 @@ public:
         };
         joined("LSAN_OPTIONS", QStringLiteral("suppressions=%1:print_suppressions=0").arg(suppressions));
         joined("ASAN_OPTIONS", QStringLiteral("fast_unwind_on_malloc=0"));
-        env.insert(QString::fromLatin1(marker), "1");
-        for (const QString& key : extra.keys()) {
-            env.insert(key, extra.value(key));
-        }
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+        startChildRun(child, env, filter, marker, extra);
     }
 
 private:
