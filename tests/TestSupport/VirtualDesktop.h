@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSupport/ChildRun.h"
 #include "TestSupport/EventLoopWait.h"
 
 #include <QCoreApplication>
@@ -98,13 +99,7 @@ public:
         env.insert("DISPLAY", display_);
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.remove("WAYLAND_DISPLAY");
-        env.insert(QString::fromLatin1(marker), "1");
-        for (const QString& key : extra.keys()) {
-            env.insert(key, extra.value(key));
-        }
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+        startChildRun(child, env, filter, marker, extra);
         if (!child.waitForFinished(300'000)) {
             child.kill();
             child.waitForFinished(5000);

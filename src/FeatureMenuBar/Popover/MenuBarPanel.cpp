@@ -246,6 +246,10 @@ void MenuBarPanel::close(bool animated)
 
 void MenuBarPanel::setOpacity(double opacity)
 {
+    if (!X11Display::isActive()) {
+        // Qt's Wayland and offscreen platforms have no window opacity and log every attempt.
+        return;
+    }
     setWindowOpacity(opacity);
     // Sent now: left in the queue, the last step of a fade waits for the next X event, which
     // may come seconds later, and the panel stays half transparent until then.
@@ -256,6 +260,13 @@ void MenuBarPanel::fadeTo(double opacity, int milliseconds, std::function<void()
 {
     fade_->stop();
     fade_->disconnect(this);
+    if (!X11Display::isActive()) {
+        // Nothing to fade off X11: the panel appears or goes at once.
+        if (done) {
+            done();
+        }
+        return;
+    }
     fade_->setStartValue(windowOpacity());
     fade_->setEndValue(opacity);
     fade_->setDuration(milliseconds);

@@ -2,8 +2,9 @@
 
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 #include "CorlaDesign/Foundation/Surfaces.h"
-#include "FeatureSettings/WidgetKit.h"
+#include "FeatureSettings/Panes/WidgetPaneText.h"
 #include "FeatureSettings/Previews/SurfaceThumbnails.h"
+#include "FeatureSettings/WidgetKit.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -95,7 +96,8 @@ SurfacesStep::SurfacesStep(Theme& theme, OnboardingStore& store, SurfaceArt art,
         [&settings] { return settings.showsDockIcon(); }, [&settings](bool on) { settings.setShowsDockIcon(on); },
         thumbnail);
     cards_[2] = new SurfaceCard(
-        theme, QStringLiteral("Desktop widget"), QStringLiteral("A small window you can place anywhere."),
+        theme, QStringLiteral("Desktop widget"),
+        WidgetPaneText::onboardingCardSubtitle(WidgetPaneText::currentPlacement()),
         [&settings] { return settings.showsFloatingWidget(); },
         [&settings](bool on) { settings.setShowsFloatingWidget(on); }, thumbnail);
     auto* row = new QWidget;

@@ -41,6 +41,7 @@ WidgetPane::WidgetPane(const SettingsPaneContext& context, QWidget* parent)
     , size_(new SegmentedPicker(context.theme, sizeSegments()))
     , onTop_(new FormSwitch(context.theme))
     , onTopLabelHolder_(new QWidget)
+    , placement_(WidgetPaneText::currentPlacement())
 {
     Theme& theme = context.theme;
     AppSettings& settings = context.settings();
@@ -53,8 +54,7 @@ WidgetPane::WidgetPane(const SettingsPaneContext& context, QWidget* parent)
     });
     shows->addRow(new LabelledRow(theme,
                                   new RowLabel(theme, QStringLiteral("Show desktop widget"),
-                                               QStringLiteral("The latest reading in a small window you can place "
-                                                              "anywhere.")),
+                                               WidgetPaneText::showSubtitle(placement_)),
                                   shows_));
 
     options_ = addSection();
@@ -91,8 +91,7 @@ WidgetPane::WidgetPane(const SettingsPaneContext& context, QWidget* parent)
         refreshControls();
     });
     options_->addRow(new LabelledRow(theme, onTopLabelHolder_, onTop_));
-    options_->setFooterText(QStringLiteral("Click the widget to cycle through the value, the trend and the last 12 "
-                                           "hours. Drag it anywhere on the desktop."));
+    options_->setFooterText(WidgetPaneText::optionsFooter(placement_));
 
     for (auto signal : {&AppSettings::showsFloatingWidgetChanged, &AppSettings::widgetSkinChanged,
                         &AppSettings::widgetSizeChanged, &AppSettings::widgetLevelChanged}) {
@@ -124,16 +123,13 @@ void WidgetPane::refreshControls()
     size_->setCurrentIndex(settings.widgetSize() == WidgetSize::small ? 0 : 1);
     options_->setEnabled(settings.showsFloatingWidget());
 
-    // The explanation shows only while the widget sits on the desktop.
-    const bool wantsSubtitle = settings.widgetLevel() != WidgetLevel::floating;
-    if (!onTopLabel_ || onTopLabel_->subtitle().has_value() != wantsSubtitle) {
+    // Under X11 the explanation shows only while the widget sits on the desktop.
+    const std::optional<QString> subtitle = WidgetPaneText::keepOnTopSubtitle(placement_, settings.widgetLevel());
+    if (!onTopLabel_ || onTopLabel_->subtitle() != subtitle) {
         if (onTopLabel_) {
             dispose(onTopLabel_);
         }
-        onTopLabel_ = new RowLabel(theme_, QStringLiteral("Keep on top of other windows"),
-                                   wantsSubtitle ? std::optional<QString>(QStringLiteral(
-                                                       "The widget sits on the desktop, behind your windows."))
-                                                 : std::nullopt);
+        onTopLabel_ = new RowLabel(theme_, QStringLiteral("Keep on top of other windows"), subtitle);
         onTopLabelHolder_->layout()->addWidget(onTopLabel_);
     }
 }

@@ -3,6 +3,7 @@
 #include "FeatureSettings/Components/SegmentedPicker.h"
 #include "FeatureSettings/Components/SettingsForm.h"
 #include "FeatureSettings/Components/ThumbnailOption.h"
+#include "FeatureSettings/Panes/WidgetPaneText.h"
 #include "FeatureSettings/Previews/SurfaceArt.h"
 #include "FeatureSettings/Previews/ThumbnailView.h"
 #include "FeatureSettings/Window/SettingsPaneContext.h"
@@ -44,6 +45,8 @@ private:
     FormSwitch* onTop_;
     QWidget* onTopLabelHolder_;
     RowLabel* onTopLabel_ = nullptr;
+    /// Who places the widget and sets its level, which the texts speak of.
+    WidgetPaneText::Placement placement_;
 };
 
 } // namespace FeatureSettings

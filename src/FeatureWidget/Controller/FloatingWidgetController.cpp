@@ -139,16 +139,23 @@ void FloatingWidgetController::show()
     // is placed on (setting the shadow keeps the panel where it is).
     updateShape();
     applyLevel();
-    const bool reduced = reduceMotion();
+    // Without opacity on this platform there is nothing to fade: the panel simply appears.
+    const bool fades = !reduceMotion() && hints_->setsWindowOpacity();
     fade_.stop();
     fadeCompletion_ = nullptr;
-    panel->setWindowOpacity(reduced ? 1.0 : 0.0);
+    if (hints_->setsWindowOpacity()) {
+        panel->setWindowOpacity(fades ? 0.0 : 1.0);
+    }
     panel->show();
     // Told again once mapped: the window manager reads the states when it takes the window
     // on, and from then on only through requests.
     hints_->apply(*panel, settings_.widgetLevel());
-    qCInfo(widgetLog) << "widget shown at" << f;
-    if (!reduced) {
+    if (hints_->placesWindows()) {
+        qCInfo(widgetLog) << "widget shown at" << f;
+    } else {
+        qCInfo(widgetLog) << "widget shown where the compositor places it";
+    }
+    if (fades) {
         fade(1.0, nullptr);
     }
 }
@@ -160,7 +167,7 @@ void FloatingWidgetController::hide()
     }
     isShown_ = false;
     const std::int64_t generation = ++visibilityGeneration_;
-    if (reduceMotion()) {
+    if (reduceMotion() || !hints_->setsWindowOpacity()) {
         fade_.stop();
         fadeCompletion_ = nullptr;
         panel_->hide();
@@ -206,6 +213,7 @@ WidgetPanel* FloatingWidgetController::makePanel()
     view_ = new FloatingWidgetView(store_, settings_, model_, std::move(forwarding), appearance_, skins_);
     view_->setLocale(locale_, timeZone_);
     panel_ = new WidgetPanel(view_);
+    panel_->setMovesThroughWindowSystem(!hints_->placesWindows());
     panel_->resize(170, 170);
     panel_->onClick = [self](int count) {
         if (self) {
@@ -288,7 +296,11 @@ void FloatingWidgetController::resize(WidgetSize size)
     const QRect current = placedFrame_.value_or(frame(shownSize_));
     shownSize_ = size;
     const QRect f = whole(WidgetPlacement::resizedFrame(QRectF(current), size, visibleScreenFrames()));
-    settings_.setWidgetPosition(AppSettings::Point{static_cast<double>(f.x()), static_cast<double>(f.y())});
+    // Where the window system keeps the place to itself, the frame here is only a guess from
+    // the saved place: saving it would overwrite a place the person chose under X11.
+    if (hints_->placesWindows()) {
+        settings_.setWidgetPosition(AppSettings::Point{static_cast<double>(f.x()), static_cast<double>(f.y())});
+    }
     if (isShown_ && panel_) {
         placedFrame_ = f;
         setFrame(f, true);
@@ -315,6 +327,12 @@ void FloatingWidgetController::dragStarted() { frameSpring_.interrupt(); }
 void FloatingWidgetController::dragEnded()
 {
     if (!panel_) {
+        return;
+    }
+    if (!hints_->placesWindows()) {
+        // The compositor moved the window and does not say where to: Qt's geometry still
+        // holds the place before the drag (or the screen's origin), which must not be saved.
+        qCInfo(widgetLog) << "widget moved by the compositor; its place is not saved";
         return;
     }
     const QRect current = panel_->panelFrame();

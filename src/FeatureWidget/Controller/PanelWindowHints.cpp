@@ -1,5 +1,6 @@
 #include "FeatureWidget/Controller/PanelWindowHints.h"
 
+#include "CorlaDesign/Widgets/WindowSystem.h"
 #include "CorlaDesign/Widgets/X11Connection.h"
 #include "FeatureWidget/Controller/PanelShadow.h"
 
@@ -277,6 +278,12 @@ void SystemPanelWindowHints::apply(QWidget& panel, CorlaEngine::WidgetLevel leve
                 panel.setWindowFlags(flags);
             }
         }
+        // Qt 6.4's Wayland plugin sets the window's mask again as it shows the window, in Qt's
+        // unscaled coordinates (half the region at a scale factor of 2), and keeps it as the one
+        // it was given: the mask is handed over once more, scaled, after each show.
+        if (QWindow* window = panel.windowHandle(); window && panel.isVisible() && !window->mask().isEmpty()) {
+            window->setMask(window->mask());
+        }
         return;
     }
     const xcb_window_t window = windowOf(panel);
@@ -337,8 +344,10 @@ void SystemPanelWindowHints::setShadowMargins(QWidget& panel, const QMargins& lo
         // input region (drawing is not cut). Not the widget's mask, which would clip the
         // shadow's painting too; with no margin, the widget's (cut corners, or none) stays.
         panel.winId();
+        // Set even when the window's record of it is the same: the plugin may hold another one
+        // (see `apply`), and it skips a region it already has.
         const QRegion mask = logicalMargins.isNull() ? panel.mask() : logicalInput;
-        if (QWindow* window = panel.windowHandle(); window && window->mask() != mask) {
+        if (QWindow* window = panel.windowHandle()) {
             window->setMask(mask);
         }
         return;
@@ -397,7 +406,15 @@ bool SystemPanelWindowHints::canSetInputRegion() const
     if (xcb_connection_t* c = corla::widgets::X11::connection()) {
         return hasShape(c);
     }
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return corla::widgets::runsOnWayland();
+}
+
+bool SystemPanelWindowHints::placesWindows() const { return !corla::widgets::runsOnWayland(); }
+
+bool SystemPanelWindowHints::setsWindowOpacity() const
+{
+    // Qt's other Linux platforms (Wayland, offscreen) only log a warning for each step.
+    return corla::widgets::X11::connection() != nullptr;
 }
 
 bool SystemPanelWindowHints::isCompositing() const

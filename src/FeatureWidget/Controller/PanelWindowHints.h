@@ -25,6 +25,12 @@ public:
     /// Whether the window system can be told where the window takes clicks. Without that, a
     /// shadow margin around the panel would take every click in it, over whatever it shows.
     virtual bool canSetInputRegion() const = 0;
+    /// Whether the application places its windows and knows where they are. A Wayland client
+    /// does neither: the compositor places and moves its windows and never says where, so a
+    /// drag is handed to the compositor and no place is saved.
+    virtual bool placesWindows() const = 0;
+    /// Whether a window's opacity reaches the screen (false: Qt only logs each attempt).
+    virtual bool setsWindowOpacity() const = 0;
     /// Tells the window system that `margins` of the panel's window hold its shadow: the
     /// window manager places and fits the window by the panel inside them, and the window
     /// takes clicks only in `input` (its own coordinates; elsewhere they reach the window
@@ -47,7 +53,8 @@ public:
 /// fine as the screen draws them. On another platform
 /// it sets Qt's stay-on-top or stay-on-bottom flag for the level, reports compositing (Wayland
 /// always composites) and sets the input region as the window's mask, which Qt's Wayland
-/// plugin hands to the compositor as the surface's input region.
+/// plugin hands to the compositor as the surface's input region (again after every show: Qt
+/// 6.4's plugin sets the mask anew as it shows a window, without scaling it).
 ///
 /// On X11 the level is the EWMH state alone: Qt's stay-on-top and stay-on-bottom flags are
 /// never set, because Qt's xcb plugin replaces the panel's X window at the next show after
@@ -65,6 +72,8 @@ public:
     void apply(QWidget& panel, CorlaEngine::WidgetLevel level) override;
     bool isCompositing() const override;
     bool canSetInputRegion() const override;
+    bool placesWindows() const override;
+    bool setsWindowOpacity() const override;
     void setShadowMargins(QWidget& panel, const QMargins& margins, const QRegion& input) override;
     void setWindowShape(QWidget& panel, const QRect& inside, double cornerRadius) override;
 
@@ -91,6 +100,8 @@ public:
     }
     bool isCompositing() const override { return compositing; }
     bool canSetInputRegion() const override { return inputRegions; }
+    bool placesWindows() const override { return places; }
+    bool setsWindowOpacity() const override { return opacity; }
     void setShadowMargins(QWidget&, const QMargins& margins, const QRegion& input) override
     {
         shadowMargins = margins;
@@ -104,6 +115,8 @@ public:
 
     bool compositing = true;
     bool inputRegions = true;
+    bool places = true;
+    bool opacity = true;
     CorlaEngine::WidgetLevel lastLevel = CorlaEngine::WidgetLevel::floating;
     int applied = 0;
     QMargins shadowMargins;

@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleHints>
+#include <QWindow>
 
 #include <cmath>
 
@@ -163,6 +164,19 @@ void WidgetPanel::dragTo(QPointF m)
         lastPressTime_.reset();
         if (onDragStart) {
             onDragStart();
+        }
+        if (systemMove_) {
+            // The compositor holds the pointer until the button goes up; that release never
+            // reaches the panel.
+            if (QWindow* window = windowHandle()) {
+                window->startSystemMove();
+            }
+            press_.reset();
+            dragging_ = false;
+            if (onDragEnd) {
+                onDragEnd();
+            }
+            return;
         }
         // Start over from here, so the panel does not jump by the distance it was held back,
         // and a frame animation stopped by the drag start becomes the starting point.

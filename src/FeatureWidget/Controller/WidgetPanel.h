@@ -59,6 +59,10 @@ public:
     /// The window's frame for a panel at `panel`.
     QRect windowFrame(const QRect& panel) const { return panel.marginsAdded(margins_); }
     void setPanelFrame(const QRect& panel) { setGeometry(windowFrame(panel)); }
+    /// A drag handed to the window system, which moves the window itself (Wayland: a client
+    /// cannot move its window, and never learns where it went). `onDragStart` and `onDragEnd`
+    /// are both called as the move is handed over, and the press ends there.
+    void setMovesThroughWindowSystem(bool on) { systemMove_ = on; }
     bool isPressed() const { return press_.has_value(); }
     bool isDragging() const { return dragging_; }
 
@@ -97,6 +101,7 @@ private:
     QRegion shadowFree_;
     std::optional<Press> press_;
     bool dragging_ = false;
+    bool systemMove_ = false;
     int clickCount_ = 0;
     std::optional<unsigned long> lastPressTime_;
     QPointF lastPressPointer_;

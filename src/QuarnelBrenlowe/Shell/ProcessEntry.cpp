@@ -6,6 +6,7 @@
 #include "Platform/Systemd/SystemdUserUnitManager.h"
 #include "QuarnelBrenlowe/Shell/AboutPanel.h"
 #include "QuarnelBrenlowe/Shell/LaunchArguments.h"
+#include "QuarnelBrenlowe/Shell/PlatformChoice.h"
 #include "QuarnelBrenlowe/Shell/ShippedApplication.h"
 #include "QuarnelBrenlowe/Watchdog/CrashRecovery.h"
 
@@ -48,7 +49,17 @@ int runApplication(int argc, char** argv, const QStringList& arguments)
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
         qputenv("QT_XCB_NO_MITSHM", "1");
     }
+    const PlatformChoice::Choice platform = PlatformChoice::choose(PlatformChoice::Session::fromEnvironment(arguments));
+    if (platform.platform) {
+        qputenv("QT_QPA_PLATFORM", platform.platform->toUtf8());
+    }
     QApplication app(argc, argv);
+    if (platform.platform) {
+        // Read once, as Qt started: the programs the application opens (the desktop's settings,
+        // a relaunch) start with the session's own choice.
+        qunsetenv("QT_QPA_PLATFORM");
+    }
+    qCInfo(lcEntry).noquote() << "Platform" << QGuiApplication::platformName() << "-" << platform.reason;
     QApplication::setApplicationName(QStringLiteral("quarnel-brenlowe"));
     // No display name: Qt would append it to every window's and dialog's title
     // ("Quarnel Brenlowe Settings — Quarnel Brenlowe"). Each window names itself.

@@ -144,6 +144,23 @@ TEST(MenuBarPanel, ShowCloseAndCloseHandler)
     EXPECT_EQ(closes, 1);
 }
 
+// Off X11 (here the offscreen platform, as on Wayland) a window has no opacity, and Qt's Wayland
+// platform warns at every attempt: the panel asks for none, and opens and goes at once.
+TEST(MenuBarPanel, NoOpacityOffX11)
+{
+    auto* content = new QLabel(QStringLiteral("popover"));
+    content->setFixedSize(300, 200);
+    MenuBarPanel panel(content);
+    panel.setItemGeometry(QRect(100, 0, 24, 24));
+    panel.show(QPoint());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.windowOpacity(), 1.0) << "no fade in";
+    panel.close(true);
+    EXPECT_FALSE(panel.isVisible()) << "closed at once, with no fade";
+    EXPECT_EQ(panel.windowOpacity(), 1.0);
+}
+
 // A press outside the content closes the panel with its fade and records when, so the same
 // press landing on the tray item does not open it again. Escape closes it too.
 TEST(MenuBarPanel, OutsidePressAndEscapeClose)

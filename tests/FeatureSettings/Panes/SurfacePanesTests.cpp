@@ -7,6 +7,8 @@
 #include "FeatureSettings/Panes/GeneralPane.h"
 #include "FeatureSettings/Panes/MenuBarDockPane.h"
 #include "FeatureSettings/Panes/WidgetPane.h"
+#include "FeatureSettings/Panes/WidgetPaneText.h"
+#include "TestSupport/WestonSession.h"
 
 using namespace FeatureSettings;
 using namespace FeatureSettingsTests;
@@ -125,6 +127,38 @@ TEST(WidgetPane, ControlsFollowTheSettings)
     EXPECT_EQ(rig.settings().widgetSize(), WidgetSize::medium);
     EXPECT_EQ(thumbnail->size(), QSize(236, 140)) << "the miniature keeps its size";
     EXPECT_NE(grab(*thumbnail), small);
+}
+
+// As a Wayland client the pane speaks of what the compositor decides, at either level.
+TEST(WidgetPane, OnWaylandSaysTheDesktopDecides)
+{
+    if (const QString missing = TestSupport::WestonSession::missing(); !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " is not installed";
+    }
+    TestSupport::WestonSession weston;
+    ASSERT_TRUE(weston.start()) << qPrintable(weston.why());
+    const auto [exitCode, output] =
+        weston.runChild(QStringLiteral("WidgetPaneOnWaylandChild.*"), "QB_WIDGET_PANE_WAYLAND_CHILD");
+    EXPECT_EQ(exitCode, 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+TEST(WidgetPaneOnWaylandChild, Texts)
+{
+    if (qEnvironmentVariableIsEmpty("QB_WIDGET_PANE_WAYLAND_CHILD")) {
+        GTEST_SKIP() << "runs inside WidgetPane.OnWaylandSaysTheDesktopDecides";
+    }
+    SettingsRig rig;
+    rig.make();
+    rig.view->setSelectedPane(SettingsPane::widget);
+    rig.settle();
+    auto& pane = rig.pane<WidgetPane>(SettingsPane::widget);
+    for (const WidgetLevel level : {WidgetLevel::floating, WidgetLevel::desktop}) {
+        rig.settings().setWidgetLevel(level);
+        rig.settle();
+        EXPECT_EQ(pane.keepOnTopLabel().subtitle(),
+                  WidgetPaneText::keepOnTopSubtitle(WidgetPaneText::Placement::byCompositor, level));
+    }
 }
 
 TEST(SurfacePanes, Pictures)

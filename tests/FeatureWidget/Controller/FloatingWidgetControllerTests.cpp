@@ -111,6 +111,47 @@ TEST(FloatingWidgetController, DropsAreFittedAndSaved)
     EXPECT_GT(panel.geometry().right(), 1439);
 }
 
+// Where the compositor places the window (Wayland) and has no window opacity: a drag is handed
+// over and ends at once, no place is saved from Qt's geometry, and the panel shows and hides
+// without a fade.
+TEST(FloatingWidgetController, WhereTheCompositorPlacesNothingIsSavedOrFaded)
+{
+    WidgetRig rig(false, false);
+    const CorlaEngine::AppSettings::Point place{1236, 248};
+    rig.h.settings->setWidgetPosition(place);
+    rig.placesWindows = false;
+    rig.setsOpacity = false;
+    rig.make({QRectF(0, 25, 1440, 875)});
+    rig.h.settings->setShowsFloatingWidget(true);
+    rig.settle();
+    WidgetPanel* panel = rig.controller->panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_NE(rig.controller->fadeAnimation().state(), QAbstractAnimation::Running);
+    EXPECT_EQ(panel->windowOpacity(), 1.0);
+
+    const WidgetFace face = rig.controller->model().face();
+    panel->pressAt(QPointF(1300, 100), 1000);
+    panel->dragTo(QPointF(1340, 110));
+    EXPECT_FALSE(panel->isPressed()) << "the compositor holds the pointer now";
+    EXPECT_FALSE(panel->isDragging());
+    panel->releaseAt();
+    EXPECT_EQ(rig.controller->model().face(), face) << "no click";
+    EXPECT_EQ(rig.settingsOpened, 0) << "no click";
+    EXPECT_EQ(rig.h.settings->widgetPosition(), place);
+    // Qt's geometry after such a move is the screen's origin, or the place before it.
+    putPanel(*panel, QPoint(0, 0));
+    rig.controller->dragEnded();
+    EXPECT_EQ(rig.h.settings->widgetPosition(), place);
+    rig.h.settings->setWidgetSize(WidgetSize::medium);
+    rig.settle();
+    EXPECT_EQ(rig.h.settings->widgetPosition(), place);
+
+    rig.h.settings->setShowsFloatingWidget(false);
+    rig.settle();
+    EXPECT_FALSE(panel->isVisible());
+}
+
 // The saved place survives a restart and a screen that is gone.
 TEST(FloatingWidgetController, SavedPlaceAcrossRestartsAndScreens)
 {

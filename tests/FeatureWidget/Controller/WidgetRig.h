@@ -22,6 +22,9 @@ struct WidgetRig {
     int dashboards = 0;
     int settingsOpened = 0;
     int hides = 0;
+    /// What the next `make` tells the controller the window system does.
+    bool placesWindows = true;
+    bool setsOpacity = true;
     std::unique_ptr<FloatingWidgetController> controller;
 
     explicit WidgetRig(bool reduceMotion = true, bool showing = true,
@@ -38,6 +41,8 @@ struct WidgetRig {
         FloatingWidgetPlatform platform;
         auto s = std::make_unique<FixedPanelScreens>(std::move(frames));
         auto k = std::make_unique<MemoryPanelWindowHints>();
+        k->places = placesWindows;
+        k->opacity = setsOpacity;
         screens = s.get();
         hints = k.get();
         platform.screens = std::move(s);

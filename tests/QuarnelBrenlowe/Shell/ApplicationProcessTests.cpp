@@ -1,6 +1,8 @@
 #include "QuarnelBrenlowe/Watchdog/SessionFile.h"
 #include "QuarnelBrenlowe/Support/AppSandbox.h"
 #include "TestSupport/FakeStatusNotifierWatcher.h"
+#include "TestSupport/VirtualDesktop.h"
+#include "TestSupport/WestonSession.h"
 
 #include <gtest/gtest.h>
 
@@ -139,4 +141,64 @@ TEST(ApplicationProcess, TheTrayMenusSettingsOpensTheSettingsWindow)
     ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(quitLimitMs));
     EXPECT_EQ(app.exitCode(), 0);
+}
+
+// In a Wayland session that has an X server too, the application runs through X11 unless the
+// person named a platform; without an X server it runs on Wayland. Each launch says which and
+// why. A test compositor (weston, headless) and a virtual X server stand for the session.
+TEST(ApplicationProcess, ChoosesX11InAWaylandSessionWithAnXServer)
+{
+    if (const QString missing = TestSupport::WestonSession::missing(); !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " is not installed";
+    }
+    if (const QString missing = TestSupport::VirtualDesktop::missing(TestSupport::VirtualDesktop::WindowManager::openbox);
+        !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " is not installed";
+    }
+    TestSupport::WestonSession weston;
+    ASSERT_TRUE(weston.start()) << qPrintable(weston.why());
+    TestSupport::VirtualDesktop x11;
+    ASSERT_TRUE(x11.start(TestSupport::VirtualDesktop::WindowManager::openbox)) << qPrintable(x11.why());
+
+    struct Case {
+        const char* what;
+        bool xServer;
+        const char* platform; // QT_QPA_PLATFORM; empty: unset
+        const char* said;
+    };
+    const Case cases[] = {
+        {"XWayland there", true, "", "Platform xcb - Wayland session with an X server (XWayland)"},
+        {"Wayland chosen", true, "wayland", "Platform wayland - platform \"wayland\" chosen with QT_QPA_PLATFORM"},
+        {"no X server", false, "", "Platform wayland - Wayland session without an X server"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppSandbox sandbox;
+        ASSERT_TRUE(sandbox.isReady());
+        sandbox.writeSettings(R"({"isDemoModeEnabled": true, "hasCompletedOnboarding": true})");
+        QProcess app;
+        sandbox.prepare(app);
+        QProcessEnvironment env = app.processEnvironment();
+        env.insert("XDG_SESSION_TYPE", "wayland");
+        // A path: the sandbox has a runtime folder of its own.
+        env.insert("WAYLAND_DISPLAY", weston.runtimeFolder() + QLatin1Char('/') + weston.socket());
+        if (c.xServer) {
+            env.insert("DISPLAY", x11.display());
+        }
+        if (*c.platform != 0) {
+            env.insert("QT_QPA_PLATFORM", QString::fromLatin1(c.platform));
+        } else {
+            env.remove("QT_QPA_PLATFORM");
+        }
+        app.setProcessEnvironment(env);
+        app.start();
+        ASSERT_TRUE(app.waitForStarted(startLimitMs));
+        QByteArray log;
+        EXPECT_TRUE(readUntil(app, log, c.said, startLimitMs)) << log.toStdString();
+        ASSERT_TRUE(readUntil(app, log, "Opened the dashboard window", startLimitMs)) << log.toStdString();
+        ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+        ASSERT_TRUE(app.waitForFinished(quitLimitMs));
+        log += app.readAll();
+        EXPECT_EQ(app.exitCode(), 0) << log.toStdString();
+    }
 }
