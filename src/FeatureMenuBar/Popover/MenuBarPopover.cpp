@@ -312,7 +312,16 @@ void MenuBarPopover::paintEvent(QPaintEvent*)
 
 void MenuBarPopover::keyPressEvent(QKeyEvent* event)
 {
-    if (handlePopoverKey(keyOf(*event), model_, perform_)) {
+    const PopoverKey key = keyOf(*event);
+    // Return and Space that a focused control passed on (the reading, the refresh button,
+    // the span picker) are that control's: they never perform a row highlighted elsewhere.
+    const QWidget* focused = QApplication::focusWidget();
+    if ((key == PopoverKey::returnKey || key == PopoverKey::space) && focused != nullptr && focused != this
+        && isAncestorOf(focused) && !qobject_cast<const ActionRowButton*>(focused)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (handlePopoverKey(key, model_, perform_)) {
         event->accept();
         return;
     }
