@@ -2,6 +2,7 @@
 // refresh button, the View menu's commands, the chart span, the statistics period and the
 // narrow and wide arrangements.
 #include "DashboardRig.h"
+#include "../../CorlaDesign/Rendering/FocusRingProbe.h"
 
 #include "CorlaDesign/Chart/Views/GlucoseChartHost.h"
 #include "CorlaDesign/Foundation/GlucoseText.h"
@@ -15,6 +16,7 @@
 #include "Platform/Appearance.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -420,4 +422,38 @@ TEST(DashboardWindow, TheMenuBarAndItsMenusTakeTheWindowsAppearance)
     appearance.set(Platform::AppearanceSettings{Platform::ColorScheme::dark});
     rig.settle();
     EXPECT_LT(barColour().lightness(), 80) << barColour().name().toStdString();
+}
+
+// The reading and the chart are focus stops: reached by Tab, each draws a ring that stands
+// out 3:1 from its card at once, before any arrow key moves the chart's selection.
+TEST(DashboardView, TheReadingAndTheChartShowTheKeyboardFocus)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Rig rig;
+        live(rig.h, corla::DemoScenario::steady, 2);
+        DashboardView& view = rig.make({}, dark);
+        view.resize(900, 900);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        rig.settle();
+        ASSERT_NE(view.content(), nullptr);
+        ASSERT_NE(view.content()->chart(), nullptr);
+        const QColor window =
+            corla::color(corla::CorlaColor::window, dark ? corla::PaletteVariant::dark : corla::PaletteVariant::light);
+        for (QWidget* stop : std::initializer_list<QWidget*>{&view.content()->hero(), &view.content()->chart()->chartHost()}) {
+            const std::string name = stop->metaObject()->className();
+            ASSERT_TRUE(stop->focusPolicy() & Qt::TabFocus) << name;
+            view.setFocus(Qt::OtherFocusReason);
+            stop->clearFocus();
+            rig.settle();
+            const QImage without = FocusRingProbe::picture(*stop, window);
+            stop->setFocus(Qt::TabFocusReason);
+            rig.settle();
+            ASSERT_TRUE(stop->hasFocus()) << name;
+            EXPECT_GE(FocusRingProbe::standingOut(without, FocusRingProbe::picture(*stop, window)),
+                      FocusRingProbe::ringMinimum(*stop))
+                << name;
+        }
+    }
 }
