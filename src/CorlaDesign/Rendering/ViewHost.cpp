@@ -417,6 +417,12 @@ void ViewHostBase::setFocusRingRadius(double radius)
     update();
 }
 
+void ViewHostBase::setDrawsOwnFocusRing(bool draws)
+{
+    drawsOwnFocusRing_ = draws;
+    update();
+}
+
 void ViewHostBase::focusInEvent(QFocusEvent* event)
 {
     keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
@@ -427,7 +433,7 @@ void ViewHostBase::focusInEvent(QFocusEvent* event)
 
 void ViewHostBase::paintFocusRing(QPainter& painter, const RenderContext& context) const
 {
-    if (showsFocusRing()) {
+    if (drawsOwnFocusRing_ && showsFocusRing()) {
         painter.save();
         painter.setClipping(false);
         FocusRing::paint(painter, QRectF(rect()), focusRingRadius_, context);

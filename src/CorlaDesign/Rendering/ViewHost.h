@@ -83,6 +83,9 @@ public:
     bool showsFocusRing() const { return keyboardFocus_ && hasFocus(); }
     /// The ring's corner radius (it runs just inside the view's edge).
     void setFocusRingRadius(double radius);
+    /// Off: the surroundings draw the ring, outside the view, where a view drawn to its edges
+    /// needs it (the ring inside would run through its text).
+    void setDrawsOwnFocusRing(bool draws);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -160,6 +163,7 @@ private:
     bool renamedQuietly_ = false;
     bool keyboardFocus_ = false;
     double focusRingRadius_ = 8;
+    bool drawsOwnFocusRing_ = true;
     void paintFocusRing(QPainter& painter, const RenderContext& context) const;
 };
 

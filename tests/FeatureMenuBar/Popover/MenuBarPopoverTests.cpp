@@ -377,7 +377,7 @@ TEST(MenuBarPopover, TabPastTheRowsLeavesTheirHighlightAndKeysBehind)
         for (QWidget* w = quit->nextInFocusChain(); w != quit; w = w->nextInFocusChain()) {
             if (rig.popover->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()
                 && !qobject_cast<ActionRowButton*>(w)) {
-                stops.emplace_back(w, FocusRingProbe::picture(*w, desktop));
+                stops.emplace_back(w, FocusRingProbe::picture(*w, desktop, 8));
             }
         }
         ASSERT_GE(stops.size(), 3u) << "the refresh button, the reading and the span picker at least";
@@ -396,7 +396,7 @@ TEST(MenuBarPopover, TabPastTheRowsLeavesTheirHighlightAndKeysBehind)
             ++visited;
             const std::string name = focused->metaObject()->className();
             EXPECT_EQ(rig.model.highlighted(), std::nullopt) << name << ": no row looks chosen";
-            EXPECT_GE(FocusRingProbe::standingOut(stop->second, FocusRingProbe::picture(*focused, desktop)),
+            EXPECT_GE(FocusRingProbe::standingOut(stop->second, FocusRingProbe::picture(*focused, desktop, 8)),
                       FocusRingProbe::ringMinimum(*focused))
                 << name << " shows no focus ring a person can see";
             rig.commands.clear();
