@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -456,4 +457,45 @@ TEST(DashboardView, TheReadingAndTheChartShowTheKeyboardFocus)
                 << name;
         }
     }
+}
+
+// Signed out, Tab walks the toolbar and the welcome face's buttons: each stop it reaches draws
+// a ring that stands out 3:1 from what is beside it, and none holds the keys unseen.
+TEST(DashboardView, EveryStopOfTheWelcomeFaceShowsTheKeyboardFocus)
+{
+    Rig rig;
+    rig.h.store->setDataSource(nullptr);
+    DashboardView& view = rig.make();
+    view.resize(900, 700);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    rig.settle();
+    const QColor window = corla::color(corla::CorlaColor::window, corla::PaletteVariant::light);
+    const auto nextStop = [&](QWidget* from) {
+        QWidget* w = from->nextInFocusChain();
+        while (w != from && !(view.isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())) {
+            w = w->nextInFocusChain();
+        }
+        return w;
+    };
+    view.setFocus(Qt::OtherFocusReason);
+    rig.settle();
+    std::vector<QWidget*> seen;
+    for (int i = 0; i < 8; ++i) {
+        QWidget* from = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &view;
+        QWidget* target = nextStop(from);
+        if (std::find(seen.begin(), seen.end(), target) != seen.end()) {
+            break;
+        }
+        seen.push_back(target);
+        const QImage without = FocusRingProbe::picture(*target, window);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(from, &tab);
+        rig.settle();
+        ASSERT_EQ(QApplication::focusWidget(), target) << target->metaObject()->className();
+        EXPECT_GE(FocusRingProbe::standingOut(without, FocusRingProbe::picture(*target, window)),
+                  FocusRingProbe::ringMinimum(*target))
+            << target->metaObject()->className() << " \"" << target->accessibleName().toStdString() << "\"";
+    }
+    EXPECT_GE(seen.size(), 3u) << "the toolbar's Settings, \"Sign In\u2026\" and the demo link";
 }
