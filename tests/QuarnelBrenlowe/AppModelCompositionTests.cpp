@@ -245,6 +245,32 @@ TEST_F(CompositionFixture, TheDesktopWidgetComesAfterTheLaunchAndNotBesideTheOnb
     EXPECT_TRUE(model->widget()->isVisible());
 }
 
+// Signed out, the widget's "Click to open Settings" opens the Account pane, where signing in
+// is; signed in, it opens the window on the pane last shown.
+TEST_F(CompositionFixture, TheSignedOutWidgetOpensTheAccountPane)
+{
+    build();
+    model->start(true);
+    ASSERT_NE(model->widget(), nullptr);
+    const CorlaEngine::GlucoseStore& store = model->store();
+    ASSERT_TRUE(store.displayState(store.now()).as<CorlaEngine::GlucoseDisplayState::SignedOut>());
+    model->setSettingsPane(FeatureSettings::SettingsPane::general);
+    model->widget()->actions().callOpenSettings();
+    TestSupport::processEvents();
+    EXPECT_EQ(model->settingsPane(), FeatureSettings::SettingsPane::account);
+    EXPECT_TRUE(isOpen(SceneRouter::settings));
+    model->router().window(SceneRouter::settings)->close();
+    TestSupport::processEvents();
+
+    followUnreachable();
+    ASSERT_FALSE(store.displayState(store.now()).as<CorlaEngine::GlucoseDisplayState::SignedOut>());
+    model->setSettingsPane(FeatureSettings::SettingsPane::widget);
+    model->widget()->actions().callOpenSettings();
+    TestSupport::processEvents();
+    EXPECT_EQ(model->settingsPane(), FeatureSettings::SettingsPane::widget);
+    EXPECT_TRUE(isOpen(SceneRouter::settings));
+}
+
 // Quitting closes the onboarding window too; that must not bring the widget up on the way out.
 TEST_F(CompositionFixture, AQuitThatClosesTheOnboardingShowsNoWidget)
 {

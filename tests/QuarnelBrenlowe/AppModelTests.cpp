@@ -1,6 +1,12 @@
 #include "QuarnelBrenlowe/AppModel.h"
 #include "QuarnelBrenlowe/Shell/AboutPanel.h"
 #include "QuarnelBrenlowe/Shell/AppCommands.h"
+#include "QuarnelBrenlowe/Shell/SettingsWindow.h"
+
+#include "CorlaDesign/Widgets/Widgets.h"
+#include "FeatureSettings/AlertEditors/RuleEditors.h"
+#include "FeatureSettings/Panes/AlertsPane.h"
+#include "FeatureSettings/SettingsView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -340,4 +346,35 @@ TEST_F(ModelFixture, CtrlQQuitsOnceFromEveryWindow)
         dashboard->close();
     }
     TestSupport::processEvents();
+}
+
+// Escape in an open drop-down list closes the list and leaves the settings window open; the
+// next Escape, with no list open, closes the window.
+TEST_F(ModelFixture, EscapeClosesAnOpenListBeforeTheSettingsWindow)
+{
+    env.storage->set(CorlaEngine::SettingsValue(true), "isDemoModeEnabled");
+    build();
+    model->start(true);
+    model->openSettings(FeatureSettings::SettingsPane::alerts);
+    auto* window = qobject_cast<SettingsWindow*>(model->router().window(SceneRouter::settings));
+    ASSERT_NE(window, nullptr);
+    const QPointer<QWidget> guarded(window);
+    window->activateWindow();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return QApplication::activeWindow() == window; }));
+    auto* alerts = window->view().pane<FeatureSettings::AlertsPane>(FeatureSettings::SettingsPane::alerts);
+    ASSERT_NE(alerts, nullptr);
+    corla::widgets::PickerBox& repeat = alerts->rows().urgentLowRepeat->picker();
+    repeat.setFocus(Qt::TabFocusReason);
+    repeat.showPopup();
+    ASSERT_TRUE(TestSupport::waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    QWidget* list = QApplication::activePopupWidget();
+    QTest::keyClick(list->focusWidget() != nullptr ? list->focusWidget() : list, Qt::Key_Escape);
+    TestSupport::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list closed";
+    ASSERT_FALSE(guarded.isNull()) << "the window is still there";
+    EXPECT_TRUE(window->isVisible());
+
+    QTest::keyClick(window->focusWidget() != nullptr ? window->focusWidget() : window, Qt::Key_Escape);
+    TestSupport::processEvents();
+    EXPECT_TRUE(guarded.isNull() || !guarded->isVisible()) << "with no list open, Escape closes the window";
 }

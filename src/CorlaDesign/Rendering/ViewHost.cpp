@@ -3,11 +3,13 @@
 #include "CorlaDesign/Accessibility/SpokenText.h"
 
 #include "CorlaDesign/Rendering/AnimatedArea.h"
+#include "CorlaDesign/Rendering/FocusRing.h"
 #include "CorlaDesign/Rendering/SnapshotMark.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QDateTime>
+#include <QFocusEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QShowEvent>
@@ -409,8 +411,40 @@ void ViewHostBase::tellRenamed()
     }
 }
 
+void ViewHostBase::setFocusRingRadius(double radius)
+{
+    focusRingRadius_ = radius;
+    update();
+}
+
+void ViewHostBase::setDrawsOwnFocusRing(bool draws)
+{
+    drawsOwnFocusRing_ = draws;
+    update();
+}
+
+void ViewHostBase::focusInEvent(QFocusEvent* event)
+{
+    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+        || event->reason() == Qt::ShortcutFocusReason;
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ViewHostBase::paintFocusRing(QPainter& painter, const RenderContext& context) const
+{
+    if (drawsOwnFocusRing_ && showsFocusRing()) {
+        painter.save();
+        painter.setClipping(false);
+        FocusRing::paint(painter, QRectF(rect()), focusRingRadius_, context);
+        painter.restore();
+    }
+}
+
 void ViewHostBase::focusOutEvent(QFocusEvent* event)
 {
+    keyboardFocus_ = false;
+    update();
     QWidget::focusOutEvent(event);
     if (renamedQuietly_) {
         // After the focus event of whatever has the focus now, so that nothing says it.
@@ -512,6 +546,7 @@ void ViewHostBase::paintEvent(QPaintEvent* event)
         // the last paint left it, and working out its whole layout twenty times a second is
         // most of what an open window costs at rest.
         if (!changed && redrawAnimatedParts(painter, event->region())) {
+            paintFocusRing(painter, paintContext());
             return;
         }
         // Another partial repaint says where it draws, so that a view can leave out what
@@ -525,6 +560,7 @@ void ViewHostBase::paintEvent(QPaintEvent* event)
         const AnimatedAreas::Recording recording(areas, &redraws);
         paintView(painter, QRectF(rect()), c);
     }
+    paintFocusRing(painter, c);
     if (whole || changed) {
         // The view's drawing as it is now (a partial paint after a change notes only the
         // parts in its region; the others' frames paint the view until a whole paint).

@@ -78,10 +78,20 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    /// Whether the keyboard focus ring is drawn now: the view is a focus stop the keyboard
+    /// reached (Tab, Backtab or a shortcut), not one given the focus by a click or on opening.
+    bool showsFocusRing() const { return keyboardFocus_ && hasFocus(); }
+    /// The ring's corner radius (it runs just inside the view's edge).
+    void setFocusRingRadius(double radius);
+    /// Off: the surroundings draw the ring, outside the view, where a view drawn to its edges
+    /// needs it (the ring inside would run through its text).
+    void setDrawsOwnFocusRing(bool draws);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
     virtual QSizeF viewSize(const RenderContext& context) const = 0;
@@ -151,6 +161,10 @@ private:
     AccessibleText accessible_;
     /// Renamed while focused, for the age alone, and not told yet.
     bool renamedQuietly_ = false;
+    bool keyboardFocus_ = false;
+    double focusRingRadius_ = 8;
+    bool drawsOwnFocusRing_ = true;
+    void paintFocusRing(QPainter& painter, const RenderContext& context) const;
 };
 
 /// Hosts one view of type V.

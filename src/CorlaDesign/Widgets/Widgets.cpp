@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corla::widgets {
@@ -324,10 +325,16 @@ void ChromeButton::paintEvent(QPaintEvent*)
     if (hasFocus() && keyboardFocus_ && isEnabled()) {
         painter.setOpacity(1);
         const double radius = size_ == Size::large ? corla::Corla::Radius::control : 6;
-        QPen pen(corla::withOpacity(theme_.chrome(corla::CorlaColor::accent), 0.55), 2);
-        painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(corla::continuousRoundedRect(r.adjusted(1, 1, -1, -1), radius));
+        if (kind_ == Kind::prominent) {
+            // On the accent fill an accent ring would not be seen: the title's white, a little
+            // inside the edge, with the fill on both sides of it.
+            painter.setPen(QPen(Qt::white, 2));
+            painter.drawPath(corla::continuousRoundedRect(r.adjusted(3, 3, -3, -3), std::max(0.0, radius - 2)));
+        } else {
+            painter.setPen(QPen(theme_.chrome(corla::CorlaColor::accent), 2));
+            painter.drawPath(corla::continuousRoundedRect(r.adjusted(1, 1, -1, -1), radius));
+        }
     }
 }
 

@@ -36,6 +36,9 @@ FullWindowScroll::FullWindowScroll(QWidget* content, QWidget* parent)
     , content_(content)
 {
     setFrameShape(QFrame::NoFrame);
+    // No Tab stop of its own (as the content's scroll view): it would hold the keys while
+    // drawing no focus, between the toolbar and the face's buttons.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     corla::widgets::styleScrollBars(*this);
     setWidgetResizable(true);

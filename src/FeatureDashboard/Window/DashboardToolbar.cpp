@@ -88,7 +88,8 @@ void ToolbarButton::paintEvent(QPaintEvent*)
         painter.fillPath(shape, corla::withOpacity(theme_.chrome(corla::CorlaColor::inset), 0.7));
     }
     if (hasFocus() && keyboardFocus_) {
-        painter.setPen(QPen(corla::withOpacity(theme_.chrome(corla::CorlaColor::accent), 0.55), 2));
+        // The full accent: at half strength the ring stood out less than 3:1 from the bar.
+        painter.setPen(QPen(theme_.chrome(corla::CorlaColor::accent), 2));
         painter.drawPath(shape);
     }
     if (isBusy()) {

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -104,6 +105,29 @@ void ActionRowButton::focusInEvent(QFocusEvent* event)
 {
     model_.setHighlighted(action_);
     QAbstractButton::focusInEvent(event);
+}
+
+void ActionRowButton::focusOutEvent(QFocusEvent* event)
+{
+    // Tab on to a control that is no row (the refresh button, the reading, the span picker):
+    // the row the keys left no longer looks chosen, and Return or Space there acts on that
+    // control, never on this row. The pointer over the row keeps it highlighted.
+    if (!qobject_cast<ActionRowButton*>(QApplication::focusWidget()) && !underMouse()) {
+        model_.pointerLeft(action_);
+    }
+    QAbstractButton::focusOutEvent(event);
+}
+
+void ActionRowButton::keyPressEvent(QKeyEvent* event)
+{
+    // Return performs the row that has the focus (Space does, as on any button).
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void ActionRowButton::enterEvent(QEnterEvent* event)

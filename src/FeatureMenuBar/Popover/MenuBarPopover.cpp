@@ -2,6 +2,7 @@
 
 #include "CorlaDesign/Foundation/ChromeColors.h"
 #include "CorlaDesign/Foundation/Surfaces.h"
+#include "CorlaDesign/Rendering/FocusRing.h"
 #include "CorlaEngine/GlucoseStore.h"
 #include "CorlaEngine/Settings/AppSettings.h"
 #include "FeatureMenuBar/Popover/ActionRows.h"
@@ -22,6 +23,8 @@ namespace FeatureMenuBar {
 namespace {
 
 constexpr int sectionSpacing = 16;
+/// How far the reading's focus ring stands off it, inside the sections' padding.
+constexpr double heroRingOutset = 6;
 
 /// The hairline between the sections and the action rows, inset from both sides.
 class PopoverDivider final : public QWidget {
@@ -83,6 +86,13 @@ MenuBarPopover::MenuBarPopover(const CorlaEngine::GlucoseStore& store, const Cor
     , timer_(std::make_unique<Platform::WallClockTimer>())
 {
     hero_->setFocusPolicy(Qt::TabFocus);
+    // The reading is drawn to its edges: its ring goes round it, in the padding.
+    hero_->setDrawsOwnFocusRing(false);
+    focusConnection_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
+        if (before == hero_ || now == hero_) {
+            update();
+        }
+    });
     signedOut_->viewHost().setFocusPolicy(Qt::TabFocus);
     noData_->viewHost().setFocusPolicy(Qt::TabFocus);
     setFixedWidth(panelWidth);
@@ -149,7 +159,11 @@ MenuBarPopover::MenuBarPopover(const CorlaEngine::GlucoseStore& store, const Cor
     redrawNow();
 }
 
-MenuBarPopover::~MenuBarPopover() = default;
+MenuBarPopover::~MenuBarPopover()
+{
+    // The focus leaves the reading while the widgets go: nothing is drawn for it any more.
+    disconnect(focusConnection_);
+}
 
 void MenuBarPopover::setContext(const corla::RenderContext& context)
 {
@@ -308,11 +322,25 @@ void MenuBarPopover::paintEvent(QPaintEvent*)
     c.reduceTransparency = c.reduceTransparency || opaqueBackground_;
     glass.paintBackground(p, QRectF(rect()), c);
     glass.paintBorder(p, QRectF(rect()), c);
+    if (hero_->isVisible() && hero_->showsFocusRing()) {
+        const QRectF reading(QPointF(hero_->mapTo(this, QPoint(0, 0))), QSizeF(hero_->size()));
+        corla::FocusRing::paint(p, reading.adjusted(-heroRingOutset, -heroRingOutset, heroRingOutset, heroRingOutset),
+                                10, contentContext());
+    }
 }
 
 void MenuBarPopover::keyPressEvent(QKeyEvent* event)
 {
-    if (handlePopoverKey(keyOf(*event), model_, perform_)) {
+    const PopoverKey key = keyOf(*event);
+    // Return and Space that a focused control passed on (the reading, the refresh button,
+    // the span picker) are that control's: they never perform a row highlighted elsewhere.
+    const QWidget* focused = QApplication::focusWidget();
+    if ((key == PopoverKey::returnKey || key == PopoverKey::space) && focused != nullptr && focused != this
+        && isAncestorOf(focused) && !qobject_cast<const ActionRowButton*>(focused)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (handlePopoverKey(key, model_, perform_)) {
         event->accept();
         return;
     }

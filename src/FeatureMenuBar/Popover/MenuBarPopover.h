@@ -103,6 +103,7 @@ private:
     corla::RenderContext context_;
     QPointer<Platform::AppearanceSource> appearance_;
     QMetaObject::Connection appearanceConnection_;
+    QMetaObject::Connection focusConnection_;
 
     PopoverHeader* header_;
     corla::ButtonHost<PopoverMessage>* signedOut_;

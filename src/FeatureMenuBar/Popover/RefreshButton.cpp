@@ -2,6 +2,7 @@
 
 #include "CorlaDesign/Accessibility/AccessibleRoles.h"
 #include "CorlaDesign/Foundation/Symbols.h"
+#include "CorlaDesign/Rendering/FocusRing.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 #include "CorlaDesign/Rendering/SnapshotMark.h"
 #include "CorlaDesign/Views/EmptyState.h"
@@ -90,6 +91,10 @@ void RefreshButton::paintEvent(QPaintEvent*)
         p.setPen(Qt::NoPen);
         p.setBrush(corla::withOpacity(corla::foregroundColor(corla::ForegroundStyle::primary, context_), hoverOpacity));
         p.drawEllipse(r);
+    }
+    // Reached by Tab only (a click does not take the focus): the round ring shows it.
+    if (hasFocus()) {
+        corla::FocusRing::paint(p, r, side / 2.0, context_);
     }
     if (refreshing_) {
         corla::RenderContext c = context_;

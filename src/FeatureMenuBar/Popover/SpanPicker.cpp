@@ -2,6 +2,7 @@
 
 #include "CorlaDesign/Foundation/ChromeColors.h"
 #include "CorlaDesign/Foundation/Typography.h"
+#include "CorlaDesign/Rendering/FocusRing.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 
 #include <QKeyEvent>
@@ -105,6 +106,10 @@ void SpanPicker::paintEvent(QPaintEvent*)
                                                             : corla::ForegroundStyle::secondary,
                                                    context_),
                             Qt::AlignHCenter);
+    }
+    // A Tab stop only: with the focus it draws the ring round the whole track.
+    if (hasFocus()) {
+        corla::FocusRing::paint(p, track, radius, context_);
     }
 }
 

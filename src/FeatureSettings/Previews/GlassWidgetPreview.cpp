@@ -7,6 +7,7 @@
 #include "CorlaDesign/Foundation/Surfaces.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 #include "CorlaDesign/Views/DeltaLabel.h"
+#include "CorlaDesign/Views/DemoTag.h"
 #include "CorlaDesign/Views/FreshnessLabel.h"
 #include "CorlaDesign/Views/GlucoseValueView.h"
 #include "CorlaDesign/Views/StatusChip.h"
@@ -50,6 +51,9 @@ QString fitted(QString text, const corla::CorlaFont& font, double width)
     }
     return text.trimmed() + u'…';
 }
+
+constexpr double dot = 5;
+constexpr double dotSpacing = 4;
 
 } // namespace
 
@@ -146,30 +150,50 @@ void GlassWidgetPreview::paint(QPainter& painter, const QRectF& rect, const Rend
     painter.restore();
 }
 
-void GlassWidgetPreview::paintHeader(QPainter& painter, const QRectF& row, const RenderContext& context) const
+GlassWidgetPreview::Header GlassWidgetPreview::header(const QRectF& row, const RenderContext& context) const
 {
     // From the trailing edge in: the page dots (the value face is the first of three), the
-    // demo chip, then the name in what is left.
-    const double dot = 5;
-    double x = row.right() - 3 * dot - 2 * 4;
-    const QColor primary = corla::foregroundColor(ForegroundStyle::primary, context);
-    painter.setPen(Qt::NoPen);
-    for (int i = 0; i < 3; ++i) {
-        painter.setBrush(corla::withOpacity(primary, i == 0 ? 0.72 : 0.22));
-        painter.drawEllipse(QRectF(x + i * (dot + 4), row.center().y() - dot / 2, dot, dot));
-    }
-    double right = x - 8;
+    // demo tag, then the name in what is left. The tag is the live widget's short "Demo": the
+    // "Demo data" chip beside the dots left the name of a small widget no room at all, where
+    // the widget itself shows it.
+    Header h;
+    h.dotsLeft = row.right() - 3 * dot - 2 * dotSpacing;
+    double right = h.dotsLeft - 8;
     if (reading.isDemo) {
-        const corla::StatusChip chip(corla::StatusChipKind::demo(), corla::StatusChip::Size::small);
-        const QSizeF s = chip.sizeThatFits(context);
-        chip.paint(painter, leading(row, right - s.width(), s), context);
+        const QSizeF s = corla::DemoTag{}.sizeThatFits(context);
+        h.demoTag = leading(row, right - s.width(), s);
         right -= s.width() + 8;
     }
     if (reading.patientName && !reading.patientName->empty()) {
         // Spacing 8 on each side of a spacer of at least 4.
         const double room = std::max(0.0, right - 4 - 8 - row.left());
-        const QString name = fitted(QString::fromStdString(*reading.patientName), nameFont(), room);
-        corla::drawTextLine(painter, QRectF(row.left(), row.top(), room, row.height()), name, nameFont(),
+        h.name = QRectF(row.left(), row.top(), room, row.height());
+        h.nameText = fitted(QString::fromStdString(*reading.patientName), nameFont(), room);
+    }
+    return h;
+}
+
+QString GlassWidgetPreview::shownName(const RenderContext& context) const
+{
+    const QSizeF whole = sizeThatFits(context);
+    const QRectF row(inset, inset, whole.width() - 2 * inset, headerHeight);
+    return header(row, context).nameText;
+}
+
+void GlassWidgetPreview::paintHeader(QPainter& painter, const QRectF& row, const RenderContext& context) const
+{
+    const Header h = header(row, context);
+    const QColor primary = corla::foregroundColor(ForegroundStyle::primary, context);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 3; ++i) {
+        painter.setBrush(corla::withOpacity(primary, i == 0 ? 0.72 : 0.22));
+        painter.drawEllipse(QRectF(h.dotsLeft + i * (dot + dotSpacing), row.center().y() - dot / 2, dot, dot));
+    }
+    if (h.demoTag) {
+        corla::DemoTag{}.paint(painter, *h.demoTag, context);
+    }
+    if (!h.nameText.isEmpty()) {
+        corla::drawTextLine(painter, h.name, h.nameText, nameFont(),
                             corla::foregroundColor(ForegroundStyle::secondary, context));
     }
 }

@@ -9,7 +9,7 @@
 namespace FeatureSettings {
 
 /// The desktop widget's glass value face in miniature, composed from the shared reading
-/// views: the person's name, the demo chip and the page dots; the value with its trend badge
+/// views: the person's name, the demo tag and the page dots; the value with its trend badge
 /// and the trend line (and a 3-hour sparkline in the medium size); the age, the change
 /// (medium) and a status chip. A fresh urgent low washes the pane in its colour. It holds no
 /// state and takes every age from the reading's own `now`; it is a picture only.
@@ -46,12 +46,23 @@ struct GlassWidgetPreview {
         double rim;
     };
     static WashOpacities washOpacities(corla::PaletteVariant variant);
+    /// The person's name as the header shows it in the preview's own frame: whole, cut with
+    /// an ellipsis where the demo tag and the page dots leave too little room, or empty.
+    QString shownName(const corla::RenderContext& context) const;
 
     QSizeF sizeThatFits(const corla::RenderContext&) const;
     void paint(QPainter& painter, const QRectF& rect, const corla::RenderContext& context) const;
     corla::AccessibleText accessibility(const corla::RenderContext&) const { return {}; }
 
 private:
+    /// Where the header's parts go in `row`, from the trailing edge in.
+    struct Header {
+        double dotsLeft = 0;
+        std::optional<QRectF> demoTag;
+        QRectF name;
+        QString nameText;
+    };
+    Header header(const QRectF& row, const corla::RenderContext& context) const;
     void paintHeader(QPainter& painter, const QRectF& row, const corla::RenderContext& context) const;
     void paintValueRow(QPainter& painter, const QRectF& area, const corla::RenderContext& context) const;
     void paintFooter(QPainter& painter, const QRectF& row, const corla::RenderContext& context) const;

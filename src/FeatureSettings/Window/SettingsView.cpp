@@ -117,9 +117,15 @@ void SettingsView::fitToScreen(bool move)
 
 void SettingsView::showSelected()
 {
+    // The pane being left goes first: showing a widget lays its window out at once, and with
+    // both panes shown for that moment the window would be their sum tall, and moved up the
+    // screen to fit, where it would stay.
     for (SettingsPaneContent* content : contents_) {
-        content->setVisible(content->pane() == selected_);
+        if (content->pane() != selected_) {
+            content->hide();
+        }
     }
+    content(selected_).show();
 }
 
 } // namespace FeatureSettings

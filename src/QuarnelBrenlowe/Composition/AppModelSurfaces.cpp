@@ -168,7 +168,15 @@ void AppModel::createWidgetIfDue()
             }
         },
         [self] {
-            if (self) {
+            if (!self) {
+                return;
+            }
+            // Signed out, the widget says "Sign in to see glucose": the way there is the
+            // Account pane, as the dashboard's "Sign In…" goes, not the pane last shown.
+            const CorlaEngine::GlucoseStore& store = *self->store_;
+            if (store.displayState(store.now()).as<CorlaEngine::GlucoseDisplayState::SignedOut>()) {
+                self->showSignIn();
+            } else {
                 self->openSettings();
             }
         },

@@ -5,6 +5,7 @@
 #include "QuarnelBrenlowe/AppModel.h"
 #include "QuarnelBrenlowe/Shell/ShellSurfaceArt.h"
 
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPointer>
 #include <QShortcut>
@@ -43,10 +44,21 @@ SettingsWindow::SettingsWindow(AppModel& model, QWidget* parent)
                     view_->setSelectedPane(guarded->settingsPane());
                 }
             });
-    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-        auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    auto* closeShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(closeShortcut, &QShortcut::activated, this, &QWidget::close);
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape arrives here only when nothing inside took it. A window shortcut would be
+    // tried first, and also while an open drop-down list has the keys: it would close the
+    // whole window where the person meant to close the list.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        close();
+        return;
     }
+    QWidget::keyPressEvent(event);
 }
 
 SettingsWindow::~SettingsWindow() = default;

@@ -12,8 +12,8 @@ class AppModel;
 
 // The settings window: the settings view over the model's store, account and notification
 // permission, showing the model's current pane both ways (choosing a tab writes it, a new
-// pane asked for from elsewhere switches the tab). Escape and Ctrl+W close it; it is
-// destroyed when closed.
+// pane asked for from elsewhere switches the tab). Escape that no control inside takes (an
+// open list closes first) and Ctrl+W close it; it is destroyed when closed.
 class SettingsWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +23,9 @@ public:
     ~SettingsWindow() override;
 
     FeatureSettings::SettingsView& view() const { return *view_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     FeatureSettings::SettingsView* view_;

@@ -2,6 +2,7 @@
 // refresh button, the View menu's commands, the chart span, the statistics period and the
 // narrow and wide arrangements.
 #include "DashboardRig.h"
+#include "../../CorlaDesign/Rendering/FocusRingProbe.h"
 
 #include "CorlaDesign/Chart/Views/GlucoseChartHost.h"
 #include "CorlaDesign/Foundation/GlucoseText.h"
@@ -15,6 +16,8 @@
 #include "Platform/Appearance.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -420,4 +423,79 @@ TEST(DashboardWindow, TheMenuBarAndItsMenusTakeTheWindowsAppearance)
     appearance.set(Platform::AppearanceSettings{Platform::ColorScheme::dark});
     rig.settle();
     EXPECT_LT(barColour().lightness(), 80) << barColour().name().toStdString();
+}
+
+// The reading and the chart are focus stops: reached by Tab, each draws a ring that stands
+// out 3:1 from its card at once, before any arrow key moves the chart's selection.
+TEST(DashboardView, TheReadingAndTheChartShowTheKeyboardFocus)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Rig rig;
+        live(rig.h, corla::DemoScenario::steady, 2);
+        DashboardView& view = rig.make({}, dark);
+        view.resize(900, 900);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        rig.settle();
+        ASSERT_NE(view.content(), nullptr);
+        ASSERT_NE(view.content()->chart(), nullptr);
+        const QColor window =
+            corla::color(corla::CorlaColor::window, dark ? corla::PaletteVariant::dark : corla::PaletteVariant::light);
+        for (QWidget* stop : std::initializer_list<QWidget*>{&view.content()->hero(), &view.content()->chart()->chartHost()}) {
+            const std::string name = stop->metaObject()->className();
+            ASSERT_TRUE(stop->focusPolicy() & Qt::TabFocus) << name;
+            view.setFocus(Qt::OtherFocusReason);
+            stop->clearFocus();
+            rig.settle();
+            const QImage without = FocusRingProbe::picture(*stop, window);
+            stop->setFocus(Qt::TabFocusReason);
+            rig.settle();
+            ASSERT_TRUE(stop->hasFocus()) << name;
+            EXPECT_GE(FocusRingProbe::standingOut(without, FocusRingProbe::picture(*stop, window)),
+                      FocusRingProbe::ringMinimum(*stop))
+                << name;
+        }
+    }
+}
+
+// Signed out, Tab walks the toolbar and the welcome face's buttons: each stop it reaches draws
+// a ring that stands out 3:1 from what is beside it, and none holds the keys unseen.
+TEST(DashboardView, EveryStopOfTheWelcomeFaceShowsTheKeyboardFocus)
+{
+    Rig rig;
+    rig.h.store->setDataSource(nullptr);
+    DashboardView& view = rig.make();
+    view.resize(900, 700);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    rig.settle();
+    const QColor window = corla::color(corla::CorlaColor::window, corla::PaletteVariant::light);
+    const auto nextStop = [&](QWidget* from) {
+        QWidget* w = from->nextInFocusChain();
+        while (w != from && !(view.isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())) {
+            w = w->nextInFocusChain();
+        }
+        return w;
+    };
+    view.setFocus(Qt::OtherFocusReason);
+    rig.settle();
+    std::vector<QWidget*> seen;
+    for (int i = 0; i < 8; ++i) {
+        QWidget* from = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &view;
+        QWidget* target = nextStop(from);
+        if (std::find(seen.begin(), seen.end(), target) != seen.end()) {
+            break;
+        }
+        seen.push_back(target);
+        const QImage without = FocusRingProbe::picture(*target, window);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(from, &tab);
+        rig.settle();
+        ASSERT_EQ(QApplication::focusWidget(), target) << target->metaObject()->className();
+        EXPECT_GE(FocusRingProbe::standingOut(without, FocusRingProbe::picture(*target, window)),
+                  FocusRingProbe::ringMinimum(*target))
+            << target->metaObject()->className() << " \"" << target->accessibleName().toStdString() << "\"";
+    }
+    EXPECT_GE(seen.size(), 3u) << "the toolbar's Settings, \"Sign In\u2026\" and the demo link";
 }

@@ -5,8 +5,10 @@
 // QB_POPOVER_PNG_DIR to a folder and run
 //   QB_POPOVER_PNG_DIR=/tmp/popover build/debug/tests/FeatureMenuBarTests --gtest_filter='MenuBarPopover.*'
 #include "../../CorlaEngine/Store/StoreTestSupport.h"
+#include "../../CorlaDesign/Rendering/FocusRingProbe.h"
 
 #include "CorlaCore/DemoDataSource.h"
+#include "CorlaDesign/Foundation/ChromeColors.h"
 #include "CorlaDesign/Rendering/OffscreenRenderer.h"
 #include "CorlaDesign/Rendering/SnapshotMark.h"
 #include "FeatureMenuBar/Popover/ActionRows.h"
@@ -336,6 +338,90 @@ TEST(MenuBarPopover, KeyboardWalksAndActivatesRows)
     EXPECT_TRUE(rig.key(Qt::Key_Escape));
     EXPECT_EQ(rig.commands.back(), PopoverCommand::dismiss);
     EXPECT_EQ(std::count(rig.commands.begin(), rig.commands.end(), PopoverCommand::dismiss), 1);
+}
+
+namespace {
+
+// A key pressed and let go on `target`, as the keyboard types it.
+void popoverTypeKey(QWidget* target, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+    QCoreApplication::sendEvent(target, &release);
+}
+
+} // namespace
+
+// Tab from the last row goes round to the popover's other focus stops (the refresh button,
+// the reading, the span picker): the row no longer looks chosen, each stop draws a ring that
+// stands out 3:1 from the glass, and Return or Space there never performs a row.
+TEST(MenuBarPopover, TabPastTheRowsLeavesTheirHighlightAndKeysBehind)
+{
+    for (const corla::PaletteVariant variant : {corla::PaletteVariant::light, corla::PaletteVariant::dark}) {
+        SCOPED_TRACE(variant == corla::PaletteVariant::light ? "light" : "dark");
+        Rig rig(variant);
+        rig.h.store->applyFeed(day());
+        rig.present();
+        rig.popover->show();
+        QApplication::setActiveWindow(rig.popover.get());
+        TestSupport::processEvents();
+        const QColor desktop = corla::color(corla::CorlaColor::window, variant);
+        ActionRowButton* quit = rig.popover->actionRows().row(Action::quit);
+        quit->setFocus(Qt::TabFocusReason);
+        TestSupport::processEvents();
+        ASSERT_EQ(rig.model.highlighted(), Action::quit);
+
+        // The other stops, and how each looks without the focus.
+        std::vector<std::pair<QWidget*, QImage>> stops;
+        for (QWidget* w = quit->nextInFocusChain(); w != quit; w = w->nextInFocusChain()) {
+            if (rig.popover->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()
+                && !qobject_cast<ActionRowButton*>(w)) {
+                stops.emplace_back(w, FocusRingProbe::picture(*w, desktop, 8));
+            }
+        }
+        ASSERT_GE(stops.size(), 3u) << "the refresh button, the reading and the span picker at least";
+
+        std::size_t visited = 0;
+        for (int tab = 0; tab < 12 && visited < stops.size(); ++tab) {
+            popoverTypeKey(QApplication::focusWidget(), Qt::Key_Tab);
+            TestSupport::processEvents();
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            if (qobject_cast<ActionRowButton*>(focused)) {
+                continue;
+            }
+            const auto stop = std::find_if(stops.begin(), stops.end(), [&](const auto& s) { return s.first == focused; });
+            ASSERT_NE(stop, stops.end()) << focused->metaObject()->className();
+            ++visited;
+            const std::string name = focused->metaObject()->className();
+            EXPECT_EQ(rig.model.highlighted(), std::nullopt) << name << ": no row looks chosen";
+            EXPECT_GE(FocusRingProbe::standingOut(stop->second, FocusRingProbe::picture(*focused, desktop, 8)),
+                      FocusRingProbe::ringMinimum(*focused))
+                << name << " shows no focus ring a person can see";
+            rig.commands.clear();
+            popoverTypeKey(focused, Qt::Key_Return);
+            popoverTypeKey(focused, Qt::Key_Space);
+            TestSupport::processEvents();
+            for (const PopoverCommand c : rig.commands) {
+                EXPECT_EQ(c, PopoverCommand::refresh) << name << " performed a row";
+            }
+        }
+        EXPECT_EQ(visited, stops.size());
+
+        // The pointer resting on a row highlights it; the keys still belong to the focused stop.
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_FALSE(qobject_cast<ActionRowButton*>(focused));
+        quit->setAttribute(Qt::WA_UnderMouse, true);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(quit, &enter);
+        ASSERT_EQ(rig.model.highlighted(), Action::quit);
+        ASSERT_EQ(QApplication::focusWidget(), focused);
+        rig.commands.clear();
+        popoverTypeKey(focused, Qt::Key_Return);
+        EXPECT_TRUE(rig.commands.empty()) << focused->metaObject()->className() << " let Return perform the row";
+        rig.popover->hide();
+    }
 }
 
 // The pointer shares the keyboard's highlight; clicks send each row's command; the widget row

@@ -1,4 +1,5 @@
 #include "FeatureSettings/support/OnboardingFixture.h"
+#include "../../CorlaDesign/Rendering/FocusRingProbe.h"
 
 #include <QKeyEvent>
 #include <QPropertyAnimation>
@@ -349,4 +350,44 @@ TEST_F(OnboardingTest, OnTheNoticeStepTheFirstTabReachesTheCheckBoxNotBack)
     QApplication::sendEvent(&box, &spaceUp);
     EXPECT_EQ(view->step(), Step::notice);
     EXPECT_TRUE(box.isChecked());
+}
+
+// "Continue" and "Start Using Quarnel Brenlowe", filled with the accent, show the keyboard's
+// focus with a ring that stands out 3:1 from the fill beside it, in light and dark.
+TEST_F(OnboardingTest, TheAccentButtonsShowTheKeyboardFocus)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        settings->setDemoModeEnabled(false);
+        make();
+        corla::RenderContext context = view->theme().context();
+        context.colorScheme = dark ? corla::ColorScheme::dark : corla::ColorScheme::light;
+        view->theme().setContext(context);
+        view->activateWindow();
+        QApplication::setActiveWindow(view.get());
+        TestSupport::processEvents();
+        const QColor window = view->theme().chrome(corla::CorlaColor::window);
+        const auto expectRing = [&] {
+            corla::widgets::ChromeButton& button = view->primaryButton();
+            ASSERT_TRUE(button.isEnabled());
+            view->setFocus(Qt::OtherFocusReason);
+            button.clearFocus();
+            TestSupport::processEvents();
+            const QImage without = FocusRingProbe::picture(button, window);
+            button.setFocus(Qt::TabFocusReason);
+            TestSupport::processEvents();
+            ASSERT_TRUE(button.hasFocus());
+            EXPECT_GE(FocusRingProbe::standingOut(without, FocusRingProbe::picture(button, window)),
+                      FocusRingProbe::ringMinimum(button))
+                << button.title().toStdString();
+        };
+        expectRing();
+        goToConnect();
+        connect()->demoButton()->click();
+        TestSupport::processEvents(1);
+        clickPrimary();
+        ASSERT_EQ(view->step(), Step::done);
+        ASSERT_EQ(view->primaryButton().title(), "Start Using Quarnel Brenlowe");
+        expectRing();
+    }
 }

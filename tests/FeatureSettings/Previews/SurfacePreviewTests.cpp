@@ -315,6 +315,28 @@ TEST(SurfacePreviews, TheWidgetPreviewsShowTheReadingsState)
     EXPECT_EQ(LCDWidgetPreview{undated}.ageText(english), QString());
 }
 
+// With demo data the glass preview keeps the person's name beside the demo tag and the page
+// dots, in the small widget as in the medium one; only a name too long for the row is cut.
+TEST(SurfacePreviews, TheGlassPreviewNamesThePersonBesideTheDemoTag)
+{
+    const corla::RenderContext context = contextFor(false, 1);
+    GlanceReading g = glance(112, TrendArrow::stable, RangeStatus::inRange);
+    g.patientName = "Aurane";
+    for (const bool demo : {true, false}) {
+        g.isDemo = demo;
+        for (const auto size : {CorlaEngine::WidgetSize::small, CorlaEngine::WidgetSize::medium}) {
+            EXPECT_EQ((GlassWidgetPreview{g, size}.shownName(context)), QStringLiteral("Aurane"))
+                << (demo ? "demo, " : "") << (size == CorlaEngine::WidgetSize::small ? "small" : "medium");
+        }
+    }
+    g.isDemo = true;
+    g.patientName = "Aurane Pellevoix-Delacroix";
+    const QString cut = GlassWidgetPreview{g, CorlaEngine::WidgetSize::small}.shownName(context);
+    EXPECT_TRUE(cut.size() > 3 && cut.startsWith(QStringLiteral("Aur")) && cut.endsWith(u'\u2026')) << cut.toStdString();
+    EXPECT_EQ((GlassWidgetPreview{g, CorlaEngine::WidgetSize::medium}.shownName(context)),
+              QStringLiteral("Aurane Pellevoix-Delacroix"));
+}
+
 TEST(SurfacePreviews, MiniaturesFrameTheirSurface)
 {
     struct Case {

@@ -222,6 +222,40 @@ TEST(SettingsWindow, GrowingWithItsPaneTheWindowStaysInsideTheScreen)
     EXPECT_EQ(frame.left(), available.left() + 40) << "moved up only";
 }
 
+// A tab left of the shown one: the window keeps its top edge when both panes fit below it one
+// at a time, though not together.
+TEST(SettingsWindow, PickingATabToTheLeftKeepsTheWindowsTopEdge)
+{
+    SettingsRig rig;
+    SettingsView& view = rig.make();
+    const QRect available = view.screen()->availableGeometry();
+    struct Case {
+        SettingsPane from;
+        SettingsPane to;
+    };
+    for (const Case c : {Case{SettingsPane::alerts, SettingsPane::general}, Case{SettingsPane::about, SettingsPane::widget},
+                         Case{SettingsPane::widget, SettingsPane::account}}) {
+        const auto heightOf = [&](SettingsPane pane) {
+            view.setSelectedPane(pane);
+            rig.settle();
+            return view.frameGeometry().height();
+        };
+        const int toHeight = heightOf(c.to);
+        const int fromHeight = heightOf(c.from);
+        const int top = available.top() + available.height() - std::max(fromHeight, toHeight) - 4;
+        ASSERT_GT(top, available.top()) << rawValue(c.from);
+        ASSERT_GT(top + fromHeight + toHeight - view.tabBar().height(), available.top() + available.height())
+            << "together the two panes would not fit below that edge: " << rawValue(c.from);
+        view.move(available.left() + 40, top);
+        rig.settle();
+        ASSERT_EQ(view.frameGeometry().top(), top);
+        view.setSelectedPane(c.to);
+        rig.settle();
+        EXPECT_EQ(view.frameGeometry().top(), top) << rawValue(c.from) << " to " << rawValue(c.to);
+        EXPECT_EQ(view.frameGeometry().height(), toHeight);
+    }
+}
+
 TEST(ScreenFitTest, ThePaneGivesWayToAShortScreenAndTheWindowMovesInside)
 {
     // 1366 × 768 less a 32-point panel; a 37-point title bar; the 58-point tab row.

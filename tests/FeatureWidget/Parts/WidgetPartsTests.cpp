@@ -1,5 +1,5 @@
 // The three small views the skins share, drawn for real.
-#include "FeatureWidget/Parts/DemoTag.h"
+#include "CorlaDesign/Views/DemoTag.h"
 #include "FeatureWidget/Parts/PageDots.h"
 #include "FeatureWidget/Parts/WorkingIndicator.h"
 
@@ -75,7 +75,7 @@ TEST(WorkingIndicator, StillEllipsisInSnapshotsTurningArcOtherwise)
 TEST(DemoTag, KeepsItsSingleLineSizeInANarrowPlace)
 {
     const RenderContext context;
-    const QSizeF size = DemoTag{}.sizeThatFits(context);
+    const QSizeF size = corla::DemoTag{}.sizeThatFits(context);
     EXPECT_GT(size.width(), 20);
     EXPECT_LT(size.height(), 18);
     QImage narrow(QSize(10, 40) * 2, QImage::Format_ARGB32_Premultiplied);
@@ -85,7 +85,7 @@ TEST(DemoTag, KeepsItsSingleLineSizeInANarrowPlace)
         QPainter painter(&narrow);
         // Drawn centred at its own width: it spills out of a place narrower than itself
         // rather than wrapping or cutting its text.
-        DemoTag{}.paint(painter, QRectF(0, 0, 10, 40), context);
+        corla::DemoTag{}.paint(painter, QRectF(0, 0, 10, 40), context);
     }
     EXPECT_GT(qAlpha(narrow.pixel(0, 40)), 0);
 }

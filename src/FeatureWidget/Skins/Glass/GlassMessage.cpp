@@ -4,8 +4,8 @@
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 #include "CorlaDesign/Foundation/Symbols.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
+#include "CorlaDesign/Views/DemoTag.h"
 #include "CorlaDesign/Views/ErrorBanner.h"
-#include "FeatureWidget/Parts/DemoTag.h"
 #include "FeatureWidget/Parts/WorkingIndicator.h"
 
 #include <algorithm>
@@ -90,7 +90,7 @@ GlassMessage::Layout GlassMessage::layout(const QRectF& rect, const RenderContex
         l.indicator = QRectF(l.detail.left() - indicator, lineMiddle - s / 2, s, s);
     }
     if (isDemo) {
-        const QSizeF tag = DemoTag{}.sizeThatFits(context);
+        const QSizeF tag = corla::DemoTag{}.sizeThatFits(context);
         l.demoTag = QRectF(rect.right() - tag.width(), rect.top(), tag.width(), tag.height());
     }
     return l;
@@ -115,7 +115,7 @@ void GlassMessage::paint(QPainter& painter, const QRectF& rect, const RenderCont
         }
     }
     if (isDemo) {
-        DemoTag{}.paint(painter, l.demoTag, context);
+        corla::DemoTag{}.paint(painter, l.demoTag, context);
     }
 }
 

@@ -9,12 +9,12 @@
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 #include "CorlaDesign/Rendering/LayerCache.h"
 #include "CorlaDesign/Views/DeltaLabel.h"
+#include "CorlaDesign/Views/DemoTag.h"
 #include "CorlaDesign/Views/FreshnessLabel.h"
 #include "CorlaDesign/Views/GlucoseReadout.h"
 #include "CorlaDesign/Views/GlucoseValueView.h"
 #include "CorlaDesign/Views/StatusChip.h"
 #include "CorlaDesign/Views/TrendBadge.h"
-#include "FeatureWidget/Parts/DemoTag.h"
 #include "FeatureWidget/Parts/PageDots.h"
 #include "FeatureWidget/Parts/WorkingIndicator.h"
 #include "FeatureWidget/Skins/Glass/GlassMessage.h"
@@ -294,7 +294,7 @@ void GlassWidget::paintReading(QPainter& painter, const QRectF& area, const Rend
     const Header items = header(headerRow, face, context);
     PageDots{face}.paint(painter, items.dots, context);
     if (items.demo) {
-        DemoTag{}.paint(painter, *items.demo, context);
+        corla::DemoTag{}.paint(painter, *items.demo, context);
     }
     if (items.caption) {
         corla::drawTextLine(painter, *items.caption, QStringLiteral("12 h"), graphCaptionFont(),
@@ -336,7 +336,7 @@ GlassWidget::Header GlassWidget::header(const QRectF& row, WidgetFace shown, con
     h.dots = centredIn(QRectF(right - dots.width(), row.top(), dots.width(), row.height()), dots, Qt::AlignRight);
     right -= dots.width() + headerSpacing;
     if (state.isDemo) {
-        const QSizeF tag = DemoTag{}.sizeThatFits(context);
+        const QSizeF tag = corla::DemoTag{}.sizeThatFits(context);
         h.demo = QRectF(right - tag.width(), row.center().y() - tag.height() / 2, tag.width(), tag.height());
         right -= tag.width() + headerSpacing;
     }

@@ -1,27 +1,23 @@
-#include "FeatureWidget/Parts/DemoTag.h"
+#include "CorlaDesign/Views/DemoTag.h"
 
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 
 #include <cmath>
 
-namespace FeatureWidget {
+namespace corla {
 
-using corla::AccessibleText;
-using corla::ForegroundStyle;
-using corla::RenderContext;
-
-corla::CorlaFont DemoTag::font()
+CorlaFont DemoTag::font()
 {
-    corla::CorlaFont f;
+    CorlaFont f;
     f.pointSize = 10;
-    f.weight = corla::FontWeight::bold;
+    f.weight = FontWeight::bold;
     return f;
 }
 
 QSizeF DemoTag::sizeThatFits(const RenderContext&) const
 {
-    const QSizeF text = corla::TextLine::size(DemoTag::text(), font());
+    const QSizeF text = TextLine::size(DemoTag::text(), font());
     return {std::ceil(text.width() + 2 * horizontalPadding), std::ceil(text.height() + 2 * verticalPadding)};
 }
 
@@ -34,14 +30,14 @@ void DemoTag::paint(QPainter& painter, const QRectF& rect, const RenderContext& 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(corla::withOpacity(corla::foregroundColor(ForegroundStyle::primary, context), 0.1));
-    painter.drawPath(corla::capsule(box));
+    painter.setBrush(withOpacity(foregroundColor(ForegroundStyle::primary, context), 0.1));
+    painter.drawPath(capsule(box));
     const QRectF textBox = box.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
-    corla::drawTextLine(painter, textBox, text(), font(), corla::foregroundColor(ForegroundStyle::secondary, context),
+    drawTextLine(painter, textBox, text(), font(), foregroundColor(ForegroundStyle::secondary, context),
                         Qt::AlignHCenter);
     painter.restore();
 }
 
 AccessibleText DemoTag::accessibility(const RenderContext&) const { return {}; }
 
-} // namespace FeatureWidget
+} // namespace corla
