@@ -361,6 +361,28 @@ TEST(MenuBarController, APanelIsToldWhenTheWidgetEntryChanges)
     EXPECT_EQ(sink.updates, settled);
 }
 
+// "Show in menu bar" off takes the item off the panel, not only its objects off the bus (a
+// panel would keep a dead icon with the last value); on again brings exactly one back.
+TEST(MenuBarController, TurnedOffTheItemLeavesThePanel)
+{
+    PanelBus host;
+    ASSERT_TRUE(host.start()) << "dbus-daemon did not start";
+    Fixture f([&] { return host.makeItem(); });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return host.watcher.items.size() == 1; }));
+    for (int round = 0; round < 2; ++round) {
+        f.settings->setShowsMenuBarItem(false);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return host.watcher.items.isEmpty(); }))
+            << "still listed: " << host.watcher.items.join(u' ').toStdString();
+        f.settings->setShowsMenuBarItem(true);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !host.watcher.items.isEmpty(); }));
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        EXPECT_EQ(host.watcher.items.size(), 1) << host.watcher.items.join(u' ').toStdString();
+    }
+    EXPECT_EQ(host.watcher.registered.size(), 3);
+}
+
 // The square pictures panels without a text label show, at the sizes offered.
 TEST(TrayPicture, SquaresAndLabelTexts)
 {
