@@ -164,7 +164,8 @@ private:
         env.insert("NO_AT_BRIDGE", "1");
         env.remove("SESSION_MANAGER");
         env.remove("WAYLAND_DISPLAY");
-        env.remove("XDG_CONFIG_DIRS"); // the machine's panel defaults would add plugins
+        // The system folders only (/etc/xdg), not those a desktop session of the caller adds.
+        env.remove("XDG_CONFIG_DIRS");
         return env;
     }
 
