@@ -95,12 +95,20 @@ const Patient& patient()
 
 GlucoseFeed feed(DemoScenario scenario, Date now, const LocalCalendar& calendar)
 {
+    return sessionFeed(scenario, now, now, calendar);
+}
+
+GlucoseFeed sessionFeed(DemoScenario scenario, Date sessionStart, Date now, const LocalCalendar& calendar)
+{
     Patient person = patient();
     if (person.sensor) {
-        person.sensor->activatedAt = now - sensorAge;
+        person.sensor->activatedAt = sessionStart - sensorAge;
     }
     const ScenarioProfile shown = profile(scenario);
-    const Date end = dateFromReferenceSeconds(currentReferenceSeconds(scenario, now));
+    // A lost signal brings no new reading: the last one is dated from the session's start. A
+    // clock set back before that start dates it from the clock, so it is never in the future.
+    const Date readingNow = scenario == DemoScenario::signalLoss ? std::min(sessionStart, now) : now;
+    const Date end = dateFromReferenceSeconds(currentReferenceSeconds(scenario, readingNow));
     return GlucoseFeed{
         .patient = std::move(person),
         .current = GlucoseReading{.date = end, .mgdL = shown.currentValue, .trend = shown.trend},

@@ -58,7 +58,7 @@ ScenarioProfile profile(DemoScenario scenario);
 /// The demo person (built once, shared; never carries an activation instant).
 const Patient& patient();
 
-/// Seconds before `now` at which every generated feed's sensor was activated.
+/// Seconds before the start of a demo session at which its sensor was activated.
 inline constexpr TimeInterval sensorAge = 800'400;
 /// Span and spacing of a feed's history.
 inline constexpr TimeInterval feedHistorySpan = 43'200;
@@ -67,8 +67,13 @@ inline constexpr TimeInterval readingSpacing = 300;
 /// requests keep the newest ones.
 inline constexpr std::int64_t maximumReadingCount = 366 * 288;
 
-/// A feed of `scenario` at `now`.
+/// A feed of `scenario` at `now`, as a demo session that begins at `now` sees it first.
 GlucoseFeed feed(DemoScenario scenario, Date now, const LocalCalendar& calendar);
+/// A feed of `scenario` at `now` in a demo session that began at `sessionStart`. The session
+/// has one sensor, activated `sensorAge` before it began, which ages with the clock. In signal
+/// loss nothing has arrived since the session began: the last reading and the history before
+/// it stay where they were, and the reading ages.
+GlucoseFeed sessionFeed(DemoScenario scenario, Date sessionStart, Date now, const LocalCalendar& calendar);
 /// `days` of readings of `scenario` ending at the current reading, oldest first. A day count
 /// that is negative or not a number gives no readings.
 std::vector<GlucoseReading> history(DemoScenario scenario, double days, Date now,

@@ -4,7 +4,7 @@ namespace corla {
 
 GlucoseFeed DemoDataSource::currentFeed() const
 {
-    return demo::feed(scenario_, now_(), calendar_);
+    return demo::sessionFeed(scenario_, sessionStart_, now_(), calendar_);
 }
 
 QCoro::Task<FeedResult> DemoDataSource::fetch(std::stop_token)

@@ -1,6 +1,7 @@
 #include "CorlaCore/DemoDataSource.h"
 #include "CorlaCore/Freshness.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -262,24 +263,66 @@ TEST(DemoDataSource, FetchAndRetryReadTheClockOnceAndNeverFail)
         return clock;
     }, utc);
     EXPECT_EQ(source.scenario(), DemoScenario::fallingLow);
+    EXPECT_EQ(source.sessionStart(), sampleNow);
+    EXPECT_EQ(reads, 1) << "the session's start";
 
     const auto fetched = TestSupport::runTask(source.fetch());
     ASSERT_TRUE(fetched.has_value());
     ASSERT_TRUE(fetched->has_value());
     EXPECT_EQ(**fetched, demo::feed(DemoScenario::fallingLow, sampleNow, utc));
-    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(reads, 2);
 
     clock += 300;
     const auto retried = TestSupport::runTask(source.retry());
     ASSERT_TRUE(retried.has_value() && retried->has_value());
     EXPECT_EQ((*retried)->fetchedAt, sampleNow + 300);
-    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(reads, 3);
 
     // Through the interface, where retry may be the default one.
     GlucoseDataSource& any = source;
     const auto viaInterface = TestSupport::runTask(any.fetch());
     ASSERT_TRUE(viaInterface.has_value() && viaInterface->has_value());
     EXPECT_EQ((*viaInterface)->current->mgdL, 66);
+}
+
+// A demo session polled as the store polls it, on a clock that only the test moves: its
+// one sensor ages (no end that moves while the person watches), and in signal loss the last
+// reading stays where it was and ages, while the other scenarios bring a reading each time.
+TEST(DemoDataSource, ASessionAgesWithTheClock)
+{
+    for (const ScenarioRow& row : scenarioRows) {
+        TestSupport::VirtualClock clock(sampleNow);
+        DemoDataSource source(
+            row.scenario, [&clock] { return clock.now(); }, utc);
+        const auto fetch = [&source] {
+            const auto result = TestSupport::runTask(source.fetch());
+            return result && result->has_value() ? **result : GlucoseFeed {};
+        };
+        const GlucoseFeed first = fetch();
+        ASSERT_TRUE(first.current && first.patient.sensor && first.patient.sensor->activatedAt) << row.raw;
+        const Date activated = *first.patient.sensor->activatedAt;
+        EXPECT_EQ(activated, sampleNow - demo::sensorAge) << row.raw;
+        const TimeInterval remaining = first.patient.sensor->remaining(sampleNow).value_or(-1);
+
+        // A minute's polls, 24 minutes on, and a day on.
+        for (const TimeInterval step : { 60.0, 23.0 * 60, 86'400.0 }) {
+            clock.advance(step);
+            const Date now = clock.now();
+            const GlucoseFeed later = fetch();
+            ASSERT_TRUE(later.current && later.patient.sensor) << row.raw;
+            EXPECT_EQ(later.patient.sensor->activatedAt, activated) << row.raw << " after " << now - sampleNow << " s";
+            EXPECT_DOUBLE_EQ(later.patient.sensor->remaining(now).value_or(-1), remaining - (now - sampleNow))
+                << row.raw;
+            EXPECT_EQ(later.fetchedAt, now);
+            if (row.scenario == DemoScenario::signalLoss) {
+                EXPECT_EQ(later.current, first.current) << "no new reading after " << now - sampleNow << " s";
+                EXPECT_EQ(later.history, first.history) << "the history before it stays too";
+                EXPECT_EQ(Freshness(later.current->date, now), Freshness::signalLoss(now - first.current->date));
+            } else {
+                EXPECT_NEAR(now - later.current->date, row.age, 1) << row.raw << ": a new reading each time";
+            }
+        }
+    }
 }
 
 namespace {

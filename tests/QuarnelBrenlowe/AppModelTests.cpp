@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace QuarnelBrenlowe;
 using QuarnelBrenloweTests::ModelEnvironment;
 using Following = AppModel::Following;
@@ -300,6 +302,36 @@ TEST_F(ModelFixture, TheDashboardCarriesTheApplicationMenusAndASecondLaunchOpens
 // Ctrl+Q quits from every window of the application, once: from the settings window (a text
 // field focused or not), the onboarding window, the About panel, and the dashboard, whose
 // menu binds the key itself.
+// With the tray item and the widget off and the last window closed, nothing of the
+// application is on screen; a second launch (which comes here as `comeForward`) is the way
+// back the settings' footnote names, and it brings the dashboard.
+TEST_F(ModelFixture, WithEverySurfaceOffASecondLaunchBringsTheDashboardBack)
+{
+    env.storage->set(CorlaEngine::SettingsValue(true), "isDemoModeEnabled");
+    env.storage->set(CorlaEngine::SettingsValue(true), "hasCompletedOnboarding");
+    env.storage->set(CorlaEngine::SettingsValue(false), "showsMenuBarItem");
+    env.storage->set(CorlaEngine::SettingsValue(false), "showsFloatingWidget");
+    build();
+    model->setTrayHostGrace(0);
+    model->start(true);
+    // Without a tray item a window stays open in its place.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return model->router().window(SceneRouter::dashboard) != nullptr; }));
+    QWidget* dashboard = model->router().window(SceneRouter::dashboard);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return dashboard->isVisible(); }));
+    dashboard->close();
+    TestSupport::processEvents();
+    const auto visible = [] {
+        const auto windows = QApplication::topLevelWidgets();
+        return std::count_if(windows.begin(), windows.end(), [](const QWidget* w) { return w->isVisible(); });
+    };
+    ASSERT_EQ(visible(), 0) << "every surface is off";
+
+    model->comeForward();
+    dashboard = model->router().window(SceneRouter::dashboard);
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_TRUE(dashboard->isVisible());
+}
+
 TEST_F(ModelFixture, CtrlQQuitsOnceFromEveryWindow)
 {
     env.storage->set(CorlaEngine::SettingsValue(true), "isDemoModeEnabled");

@@ -103,9 +103,13 @@ MenuBarDockPane::MenuBarDockPane(const SettingsPaneContext& context, QWidget* pa
     }
     iconBlock_ = optionBlock(theme, QStringLiteral("Icon"), {icons_[0], icons_[1]}, 12);
     dock->addRow(iconBlock_);
+    // The app icon is a window's icon here, gone with the last window: the way back without
+    // the menu bar item is a new launch, which brings the running application forward.
     dock->setFooterText(QStringLiteral("The live icon shows the latest value with its trend, and turns gray when the "
                                        "reading is out of date. Quarnel Brenlowe always keeps its menu bar item or "
-                                       "its app icon, so you can reach it."));
+                                       "its app icon, so you can reach it. The app icon shows while a window is "
+                                       "open; without the menu bar item, open Quarnel Brenlowe from your "
+                                       "applications menu to bring back its dashboard."));
 
     for (auto signal : {&AppSettings::showsMenuBarItemChanged, &AppSettings::showsDockIconChanged,
                         &AppSettings::menuBarStyleChanged, &AppSettings::menuBarTintChanged,

@@ -1,5 +1,6 @@
 #include "Platform/StatusNotifier/StatusNotifierItem.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -12,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <atomic>
 #include <functional>
 
 Q_LOGGING_CATEGORY(lcStatusNotifier, "app.quarnel.brenlowe.tray")
@@ -294,6 +296,12 @@ struct StatusNotifierItem::State {
     QString labelGuide;
     std::vector<StatusMenuItem> menu;
     quint32 menuRevision = 1;
+
+    /// The bus name the item is registered under: a name of its own, so that letting it go
+    /// takes the item off every host (they drop an item whose name loses its owner), while
+    /// the connection stays. The connection's unique name when that one could not be had.
+    QString busName;
+    bool ownsBusName = false;
 
     bool serving = false;
     bool registered = false;
@@ -649,6 +657,7 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection connection, QString id, Q
         qCWarning(lcStatusNotifier) << "the tray item could not be served on the session bus";
         return;
     }
+    claimBusName();
     const QString watcher = QString::fromLatin1(watcherService);
     s.serviceWatcher = new QDBusServiceWatcher(watcher, s.connection,
         QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
@@ -667,10 +676,45 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection connection, QString id, Q
 StatusNotifierItem::~StatusNotifierItem()
 {
     auto& s = *state_;
-    if (s.serving) {
-        s.connection.unregisterObject(QString::fromLatin1(itemPath));
-        s.connection.unregisterObject(QString::fromLatin1(menuPath));
+    if (!s.serving) {
+        return;
     }
+    // The name goes first: every host drops the item as its owner goes, before its objects
+    // stop answering. The reply is not awaited.
+    if (s.ownsBusName) {
+        QDBusMessage release = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("ReleaseName"));
+        release << s.busName;
+        s.connection.send(release);
+    }
+    s.connection.unregisterObject(QString::fromLatin1(itemPath));
+    s.connection.unregisterObject(QString::fromLatin1(menuPath));
+}
+
+QString StatusNotifierItem::busName() const
+{
+    return state_->busName;
+}
+
+void StatusNotifierItem::claimBusName()
+{
+    // The protocol's own form: the process and a count of the items it made, so an item made
+    // again after one was taken away never meets the name of the one before.
+    static std::atomic<int> made = 0;
+    auto& s = *state_;
+    const QString name
+        = QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++made);
+    if (QDBusConnectionInterface* bus = s.connection.interface()) {
+        const auto reply = bus->registerService(
+            name, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+        s.ownsBusName = reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
+    }
+    if (!s.ownsBusName) {
+        qCWarning(lcStatusNotifier)
+            << "the tray item's bus name could not be had; it is registered under the connection's";
+    }
+    s.busName = s.ownsBusName ? name : s.connection.baseService();
 }
 
 bool StatusNotifierItem::isServing() const
@@ -727,7 +771,7 @@ void StatusNotifierItem::watcherAppeared()
     const quint64 generation = ++s.watcherGeneration;
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(watcherService),
         QString::fromLatin1(watcherPath), QString::fromLatin1(watcherService), QStringLiteral("RegisterStatusNotifierItem"));
-    call << s.connection.baseService();
+    call << s.busName;
     auto* pending = new QDBusPendingCallWatcher(s.connection.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher* w) {
         w->deleteLater();

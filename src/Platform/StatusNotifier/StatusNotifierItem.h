@@ -16,6 +16,8 @@ namespace Platform {
 /// Unlike Qt's own tray icon it carries a text label (`XAyatanaLabel`, drawn beside the icon by
 /// GNOME's AppIndicator extension), keeps wide icons as they are, and registers again whenever
 /// a StatusNotifierWatcher appears, so a panel started after the application still shows it.
+/// Each item owns a bus name of its own while it lives, so taking it away takes it off the
+/// panel without closing the connection.
 class StatusNotifierItem final : public StatusItem {
     Q_OBJECT
 
@@ -31,6 +33,10 @@ public:
 
     /// False when the paths could not be registered on the connection.
     bool isServing() const;
+    /// The bus name the item is registered under with the watcher: one of its own
+    /// (`org.kde.StatusNotifierItem-<pid>-<n>`), let go when the item goes, so that every
+    /// host takes it away; the connection's unique name only when no name could be had.
+    QString busName() const;
 
     void setIcon(const std::vector<StatusIconPixmap>& pixmaps) override;
     void setToolTip(const QString& title, const QString& text) override;
@@ -58,6 +64,7 @@ private:
     friend class ItemObject;
     friend class MenuObject;
 
+    void claimBusName();
     void watcherAppeared();
     void watcherVanished();
     void readWatcherProcess();

@@ -184,6 +184,34 @@ TEST(GlucoseStoreCommands, SwitchingSourcesAndDemoMode)
     EXPECT_EQ(h.alerts.size(), alertsBefore) << "demo mode raised nothing";
 }
 
+// A demo in signal loss, polled for a quarter of an hour: the store's latest reading keeps its
+// instant and only ages (never a minute younger after a poll), and the sensor keeps its start.
+TEST(GlucoseStoreCommands, ADemoSessionInSignalLossAgesBetweenPolls)
+{
+    Harness h;
+    int clockReads = 0;
+    auto demo = std::make_shared<corla::DemoDataSource>(
+        corla::DemoScenario::signalLoss,
+        [&h, &clockReads] {
+            ++clockReads;
+            return h.clock.now();
+        },
+        corla::fixedOffsetCalendar(0));
+    h.store->setDataSource(demo);
+    h.store->start();
+    ASSERT_TRUE(h.store->latest() && h.store->patient() && h.store->patient()->sensor);
+    const GlucoseReading first = *h.store->latest();
+    const auto activated = h.store->patient()->sensor->activatedAt;
+    const int readsAtStart = clockReads;
+    for (int minute = 1; minute <= 15; ++minute) {
+        h.clock.advance(60);
+        ASSERT_TRUE(h.store->latest());
+        EXPECT_EQ(h.store->latest()->date, first.date) << "after " << minute << " min";
+        EXPECT_EQ(h.store->patient()->sensor->activatedAt, activated);
+    }
+    EXPECT_GT(clockReads, readsAtStart) << "the store polled the demo meanwhile";
+}
+
 TEST(GlucoseStoreCommands, WakeRetriesAtMostOncePerMaximumBackoffWhileFailing)
 {
     Harness h;

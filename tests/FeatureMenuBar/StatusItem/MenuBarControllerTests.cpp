@@ -13,13 +13,17 @@
 #include "TestSupport/TemporaryFolder.h"
 #include "TestSupport/VirtualDesktop.h"
 #include "TestSupport/XfcePanel.h"
+#include "TestSupport/XfcePanelHost.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDBusPendingCall>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
@@ -361,6 +365,80 @@ TEST(MenuBarController, APanelIsToldWhenTheWidgetEntryChanges)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     EXPECT_EQ(sink.updates, settled);
+}
+
+// "Show in menu bar" off takes the item off the panel, not only its objects off the bus (a
+// panel would keep a dead icon with the last value); on again brings exactly one back.
+TEST(MenuBarController, TurnedOffTheItemLeavesThePanel)
+{
+    PanelBus host;
+    ASSERT_TRUE(host.start()) << "dbus-daemon did not start";
+    Fixture f([&] { return host.makeItem(); });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return host.watcher.items.size() == 1; }));
+    for (int round = 0; round < 2; ++round) {
+        f.settings->setShowsMenuBarItem(false);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return host.watcher.items.isEmpty(); }))
+            << "still listed: " << host.watcher.items.join(u' ').toStdString();
+        f.settings->setShowsMenuBarItem(true);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !host.watcher.items.isEmpty(); }));
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        EXPECT_EQ(host.watcher.items.size(), 1) << host.watcher.items.join(u' ').toStdString();
+    }
+    EXPECT_EQ(host.watcher.registered.size(), 3);
+}
+
+// The same on a real XFCE panel: its watcher lists the item, its notification area draws it,
+// and with "Show in menu bar" off both are gone (no frozen icon left), on again one comes
+// back. QB_TRAY_PNG_DIR keeps the panel's pictures, to look at.
+TEST(MenuBarControllerOnXfcePanel, TurnedOffTheItemLeavesThePanel)
+{
+    if (const QString missing = TestSupport::XfcePanelHost::missing(); !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString() << " is not installed";
+    }
+    TestSupport::XfcePanelHost panel;
+    ASSERT_TRUE(panel.start()) << panel.why().toStdString();
+    constexpr int limitMs = 120'000;
+    const QString keep = qEnvironmentVariable("QB_TRAY_PNG_DIR");
+    const auto picture = [&](const char* name) {
+        const QByteArray png = panel.panelPicture();
+        if (!keep.isEmpty() && name != nullptr) {
+            QFile file(QDir(keep).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(png);
+            }
+        }
+        return QImage::fromData(png);
+    };
+    const QImage empty = picture("xfce-panel-empty");
+    ASSERT_FALSE(empty.isNull()) << "no picture of the panel";
+
+    QDBusConnection appBus = panel.bus().connect(QStringLiteral("app"));
+    Fixture f([&]() -> std::unique_ptr<Platform::StatusItem> {
+        return std::make_unique<Platform::StatusNotifierItem>(
+            appBus, QStringLiteral("app.quarnel.brenlowe"), QStringLiteral("Quarnel Brenlowe"));
+    });
+    const auto listedOnce = [&] { return panel.registeredItems().size() == 1; };
+    ASSERT_TRUE(TestSupport::waitUntil(listedOnce, limitMs)) << panel.registeredItems().join(u' ').toStdString();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return picture(nullptr) != empty; }, limitMs)) << "the panel draws it";
+    picture("xfce-panel-item");
+
+    for (int round = 0; round < 2; ++round) {
+        f.settings->setShowsMenuBarItem(false);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return panel.registeredItems().isEmpty(); }, limitMs))
+            << "still listed: " << panel.registeredItems().join(u' ').toStdString();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return picture(nullptr) == empty; }, limitMs))
+            << "the icon stays on the panel";
+        if (round == 0) {
+            picture("xfce-panel-item-off");
+        }
+        f.settings->setShowsMenuBarItem(true);
+        ASSERT_TRUE(TestSupport::waitUntil(listedOnce, limitMs)) << panel.registeredItems().join(u' ').toStdString();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return picture(nullptr) != empty; }, limitMs)) << "drawn again";
+    }
+    picture("xfce-panel-item-on-again");
+    EXPECT_TRUE(listedOnce()) << panel.registeredItems().join(u' ').toStdString();
 }
 
 // The square pictures panels without a text label show, at the sizes offered.

@@ -14,6 +14,7 @@
 #include <QDBusVirtualObject>
 
 #include <functional>
+#include <memory>
 
 using Platform::StatusIconPixmap;
 using Platform::StatusItemStatus;
@@ -127,7 +128,7 @@ TEST_F(StatusNotifierItemTest, PanelReadsTheItem)
     StatusNotifierItem item(appBus, QStringLiteral("app.quarnel.brenlowe"), QStringLiteral("Quarnel Brenlowe"));
     ASSERT_TRUE(item.isServing());
     ASSERT_TRUE(waitUntil([&] { return item.isShownByPanel(); }));
-    EXPECT_EQ(watcher.registered, QStringList{appBus.baseService()});
+    EXPECT_EQ(watcher.registered, QStringList { item.busName() });
 
     QByteArray wide(44 * 18 * 4, '\0');
     wide[0] = char(0xFF); // first pixel: opaque black, A first
@@ -286,6 +287,38 @@ TEST_F(StatusNotifierItemTest, ActivationComesBackWithThePosition)
     call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("ContextMenu"), {10, 20});
     EXPECT_EQ(activated, QList<QPoint>{QPoint(640, 24)});
     EXPECT_EQ(context, 1);
+}
+
+// Taking the item away takes it off the panel: its bus name of its own loses its owner, which
+// is what a watcher follows, while the connection stays for everything else. An item made
+// again is listed once, under a new name.
+TEST_F(StatusNotifierItemTest, TakenAwayItLeavesThePanelAndComesBackOnce)
+{
+    startWatcher();
+    auto item = std::make_unique<StatusNotifierItem>(appBus, QStringLiteral("id"), QStringLiteral("Title"));
+    ASSERT_TRUE(waitUntil([&] { return item->isShownByPanel(); }));
+    const QString first = item->busName();
+    EXPECT_TRUE(
+        first.startsWith(QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid())))
+        << first.toStdString();
+    EXPECT_EQ(watcher.items, QStringList { first });
+    // The panel reads the item under that name.
+    QDBusMessage get = QDBusMessage::createMethodCall(first, QStringLiteral("/StatusNotifierItem"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Id");
+    QDBusPendingCall pending = panelBus.asyncCall(get, 5000);
+    ASSERT_TRUE(waitUntil([&] { return pending.isFinished(); }));
+    EXPECT_EQ(pending.reply().arguments().value(0).value<QDBusVariant>().variant().toString(), QStringLiteral("id"));
+
+    item.reset();
+    ASSERT_TRUE(waitUntil([&] { return watcher.items.isEmpty(); })) << watcher.items.join(u' ').toStdString();
+    EXPECT_FALSE(panelBus.interface()->isServiceRegistered(first));
+    EXPECT_TRUE(panelBus.interface()->isServiceRegistered(appBus.baseService())) << "the connection stays";
+
+    StatusNotifierItem again(appBus, QStringLiteral("id"), QStringLiteral("Title"));
+    ASSERT_TRUE(waitUntil([&] { return again.isShownByPanel(); }));
+    EXPECT_NE(again.busName(), first);
+    EXPECT_EQ(watcher.items, QStringList { again.busName() });
 }
 
 // A panel that starts after the application, goes away and comes back: the item registers each

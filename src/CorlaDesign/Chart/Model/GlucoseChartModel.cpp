@@ -161,12 +161,19 @@ GlucoseChartModel GlucoseChartModel::build(std::span<const GlucoseReading> readi
 
     m.guides.push_back({Guide::Kind::targetLow, targetRange.low, valueFromMgdL(unit, targetRange.low)});
     m.guides.push_back({Guide::Kind::targetHigh, targetRange.high, valueFromMgdL(unit, targetRange.high)});
+    // A threshold line is drawn when the axis holds the threshold as its label reads: both
+    // sides in the chart's unit, rounded alike to the unit's digits. 54 mg/dL reads "3.0"
+    // mmol/L, and an axis from 3.0 holds it, though 54 ÷ 18.0182 is 2.997.
+    const auto shown = [unit](double value) {
+        const double scale = std::pow(10.0, fractionDigits(unit));
+        return std::round(value * scale) / scale;
+    };
     const double veryLow = valueFromMgdL(unit, TargetRange::urgentLowThreshold);
     const double veryHigh = valueFromMgdL(unit, TargetRange::veryHighThreshold);
-    if (m.yDomain.lower <= veryLow) {
+    if (shown(m.yDomain.lower) <= shown(veryLow)) {
         m.guides.push_back({Guide::Kind::veryLow, TargetRange::urgentLowThreshold, veryLow});
     }
-    if (m.yDomain.upper >= veryHigh) {
+    if (shown(m.yDomain.upper) >= shown(veryHigh)) {
         m.guides.push_back({Guide::Kind::veryHigh, TargetRange::veryHighThreshold, veryHigh});
     }
 

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 
 using namespace corla;
 using namespace corla::ChartTest;
@@ -46,25 +49,24 @@ TEST(GlucoseChartModel, DomainsGuidesAndTopReference)
         std::vector<Kind> guides;
         std::optional<double> topReference;
     };
-    const std::vector<Kind> all3{Kind::targetLow, Kind::targetHigh, Kind::veryLow};
-    const std::vector<Kind> targets{Kind::targetLow, Kind::targetHigh};
-    const std::vector<Case> cases{
-        {"90-160 full", {90, 160}, ChartStyle::full, GlucoseUnit::mgdL, 40, 200, all3, 200},
-        {"90-160 mmol", {90, 160}, ChartStyle::full, GlucoseUnit::mmolL, 3, 11, targets, 11},
-        {"90-160 sparkline", {90, 160}, ChartStyle::sparkline, GlucoseUnit::mgdL, 50, 200, all3, std::nullopt},
-        {"no readings", {}, ChartStyle::full, GlucoseUnit::mgdL, 40, 200, all3, 200},
-        {"no readings mmol", {}, ChartStyle::full, GlucoseUnit::mmolL, 3, 11, targets, 11},
-        {"lowest 60", {60, 150}, ChartStyle::full, GlucoseUnit::mgdL, 40, 200, all3, 200},
+    const std::vector<Kind> all3 { Kind::targetLow, Kind::targetHigh, Kind::veryLow };
+    const std::vector<Case> cases {
+        { "90-160 full", { 90, 160 }, ChartStyle::full, GlucoseUnit::mgdL, 40, 200, all3, 200 },
+        { "90-160 mmol", { 90, 160 }, ChartStyle::full, GlucoseUnit::mmolL, 3, 11, all3, 11 },
+        { "90-160 sparkline", { 90, 160 }, ChartStyle::sparkline, GlucoseUnit::mgdL, 50, 200, all3, std::nullopt },
+        { "no readings", {}, ChartStyle::full, GlucoseUnit::mgdL, 40, 200, all3, 200 },
+        { "no readings mmol", {}, ChartStyle::full, GlucoseUnit::mmolL, 3, 11, all3, 11 },
+        { "lowest 60", { 60, 150 }, ChartStyle::full, GlucoseUnit::mgdL, 40, 200, all3, 200 },
         // 20 ÷ 180 is under 12 %: the reference would crowd the high target's label.
-        {"lowest 50", {50, 150}, ChartStyle::full, GlucoseUnit::mgdL, 20, 200, all3, std::nullopt},
-        {"highest 200", {100, 200}, ChartStyle::full, GlucoseUnit::mgdL, 40, 280,
-         {Kind::targetLow, Kind::targetHigh, Kind::veryLow, Kind::veryHigh}, std::nullopt},
-        {"highest 300", {100, 300}, ChartStyle::full, GlucoseUnit::mgdL, 40, 320,
-         {Kind::targetLow, Kind::targetHigh, Kind::veryLow, Kind::veryHigh}, 300},
-        {"compact never has a reference", {90, 160}, ChartStyle::compact, GlucoseUnit::mgdL, 40, 200, all3,
-         std::nullopt},
+        { "lowest 50", { 50, 150 }, ChartStyle::full, GlucoseUnit::mgdL, 20, 200, all3, std::nullopt },
+        { "highest 200", { 100, 200 }, ChartStyle::full, GlucoseUnit::mgdL, 40, 280,
+            { Kind::targetLow, Kind::targetHigh, Kind::veryLow, Kind::veryHigh }, std::nullopt },
+        { "highest 300", { 100, 300 }, ChartStyle::full, GlucoseUnit::mgdL, 40, 320,
+            { Kind::targetLow, Kind::targetHigh, Kind::veryLow, Kind::veryHigh }, 300 },
+        { "compact never has a reference", { 90, 160 }, ChartStyle::compact, GlucoseUnit::mgdL, 40, 200, all3,
+            std::nullopt },
         // A reading of 20 counts clamped at 40: the lower bound is 40 − 14, snapped to 20.
-        {"clamped low", {20, 150}, ChartStyle::full, GlucoseUnit::mgdL, 20, 200, all3, std::nullopt},
+        { "clamped low", { 20, 150 }, ChartStyle::full, GlucoseUnit::mgdL, 20, 200, all3, std::nullopt },
     };
     for (const Case& c : cases) {
         std::vector<GlucoseReading> readings;
@@ -76,6 +78,63 @@ TEST(GlucoseChartModel, DomainsGuidesAndTopReference)
         EXPECT_DOUBLE_EQ(m.yDomain.upper, c.upper) << c.name;
         EXPECT_EQ(kinds(m), c.guides) << c.name;
         EXPECT_EQ(m.topReference, c.topReference) << c.name;
+    }
+}
+
+// The same readings give the same threshold lines in mg/dL and mmol/L wherever the two axes
+// cover the same values: a line is drawn exactly when the axis holds its threshold as the
+// line's label reads it (54 mg/dL reads "3.0" mmol/L, an axis from 3 holds it).
+TEST(GlucoseChartModel, ThresholdLinesAreJudgedAsTheirLabelsReadInEitherUnit)
+{
+    struct Case {
+        const char* name;
+        TargetRange range;
+        std::vector<double> values;
+        ChartStyle style;
+        std::vector<Kind> mgdL;
+        std::vector<Kind> mmolL;
+    };
+    const std::vector<Kind> all3 { Kind::targetLow, Kind::targetHigh, Kind::veryLow };
+    const std::vector<Kind> all4 { Kind::targetLow, Kind::targetHigh, Kind::veryLow, Kind::veryHigh };
+    const std::vector<Kind> targets { Kind::targetLow, Kind::targetHigh };
+    const std::vector<Case> cases {
+        // Axis from 40 mg/dL and from 3.0 mmol/L (56 ÷ 18.0182 = 3.108, snapped down).
+        { "in range", standard, { 90, 160 }, ChartStyle::full, all3, all3 },
+        { "no readings", standard, {}, ChartStyle::full, all3, all3 },
+        { "compact", standard, { 90, 160 }, ChartStyle::compact, all3, all3 },
+        // 59 mg/dL snaps to 50 and to 3.0 (steps of 0.5).
+        { "sparkline", standard, { 90, 160 }, ChartStyle::sparkline, all3, all3 },
+        { "high", standard, { 100, 240 }, ChartStyle::full, all4, all4 },
+        { "low and high", standard, { 45, 300 }, ChartStyle::full, all4, all4 },
+        // The axes differ here: 66 mg/dL snaps to 60 (above 54) but to 3.0 mmol/L.
+        { "target from 80", TargetRange { 80, 180 }, { 100, 160 }, ChartStyle::full, targets, all3 },
+        // 194 mg/dL is the top: 200 and 11 mmol/L, both under 250 (13.9).
+        { "no very high", standard, { 100, 170 }, ChartStyle::full, all3, all3 },
+    };
+    const auto readingsOf = [](const std::vector<double>& values) {
+        std::vector<GlucoseReading> readings;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            readings.push_back({ modelNow - 600.0 * static_cast<double>(i + 1), values[i], std::nullopt });
+        }
+        return readings;
+    };
+    for (const Case& c : cases) {
+        for (GlucoseUnit unit : allGlucoseUnits) {
+            const std::string name = std::string(c.name) + " in " + std::string(symbol(unit));
+            const auto m = GlucoseChartModel::build(
+                readingsOf(c.values), c.range, unit, threeHours, modelNow, c.style, utcCalendar(), true);
+            EXPECT_EQ(kinds(m), unit == GlucoseUnit::mgdL ? c.mgdL : c.mmolL) << name;
+            // Each consensus line is there exactly when the value its label shows lies on the axis.
+            for (const auto& [kind, mgdL] : { std::pair { Kind::veryLow, TargetRange::urgentLowThreshold },
+                     std::pair { Kind::veryHigh, TargetRange::veryHighThreshold } }) {
+                const double read = std::stod(format(unit, mgdL, NumberSymbols::english()));
+                const bool onAxis = read >= m.yDomain.lower && read <= m.yDomain.upper;
+                const bool drawn = std::any_of(m.guides.begin(), m.guides.end(),
+                    [kind](const GlucoseChartModel::Guide& g) { return g.kind == kind; });
+                EXPECT_EQ(drawn, onAxis) << name << ", threshold " << mgdL << " reads " << read << " on "
+                                         << m.yDomain.lower << " … " << m.yDomain.upper;
+            }
+        }
     }
 }
 

@@ -73,10 +73,13 @@ TEST(ThresholdLabels, ItemsFromTheGeometryInTheLocale)
     const QRectF plot(0, 0, 300, 160);
     const SeriesGeometry g(model, ChartProxy::forModel(model, plot), plot);
     const auto items = TLP::items(g, model, german);
-    ASSERT_EQ(items.size(), 3U);
+    ASSERT_EQ(items.size(), 4U);
     EXPECT_EQ(items[0], (TLP::Item{"3,9", g.guides[0].y, Rank::target}));
     EXPECT_EQ(items[1].text, "10,0");
-    EXPECT_EQ(items[2], (TLP::Item{"11,0", *g.topReferenceY, Rank::reference}));
+    // 54 mg/dL on the axis from 3 mmol/L, at its foot.
+    EXPECT_EQ(items[2], (TLP::Item { "3,0", g.guides[2].y, Rank::consensus }));
+    EXPECT_NEAR(g.guides[2].y, plot.bottom(), 0.5);
+    EXPECT_EQ(items[3], (TLP::Item { "11,0", *g.topReferenceY, Rank::reference }));
 }
 
 TEST(ChartOverlay, LaneSummaryAndEmptyMessage)
