@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -300,6 +301,7 @@ struct StatusNotifierItem::State {
     bool hostRegistered = false;
     bool shown = false;
     bool hostShowsLabel = false;
+    bool hostTakesLargestPicture = false;
     /// Bumped on every appearance and loss of the watcher, so a late reply to an earlier
     /// registration is dropped.
     quint64 watcherGeneration = 0;
@@ -688,6 +690,19 @@ bool StatusNotifierItem::hostShowsLabel() const
     return state_->hostShowsLabel;
 }
 
+bool StatusNotifierItem::hostTakesLargestPicture() const
+{
+    return state_->hostTakesLargestPicture;
+}
+
+bool StatusNotifierItem::takesLargestPicture(const QString& watcherProcess)
+{
+    // XFCE's tray runs in the panel's plugin wrapper, which names its process
+    // "panel-<id>-systray" (cut to the kernel's 15 characters), or in the panel itself.
+    static const QRegularExpression wrapper(QStringLiteral("^panel-[0-9]+-systr"));
+    return watcherProcess == QLatin1String("xfce4-panel") || wrapper.match(watcherProcess).hasMatch();
+}
+
 bool StatusNotifierItem::drawsLabels(const QString& watcherProcess)
 {
     // GNOME's AppIndicator extension runs inside the shell and draws `XAyatanaLabel` beside
@@ -717,6 +732,11 @@ void StatusNotifierItem::readWatcherProcess()
         if (shows != st.hostShowsLabel) {
             st.hostShowsLabel = shows;
             emit hostShowsLabelChanged(shows);
+        }
+        const bool largest = takesLargestPicture(name);
+        if (largest != st.hostTakesLargestPicture) {
+            st.hostTakesLargestPicture = largest;
+            emit hostTakesLargestPictureChanged(largest);
         }
     });
 }
@@ -754,6 +774,10 @@ void StatusNotifierItem::watcherVanished()
     if (s.hostShowsLabel) {
         s.hostShowsLabel = false;
         emit hostShowsLabelChanged(false);
+    }
+    if (s.hostTakesLargestPicture) {
+        s.hostTakesLargestPicture = false;
+        emit hostTakesLargestPictureChanged(false);
     }
 }
 
