@@ -373,6 +373,21 @@ GlassWidget::Header GlassWidget::header(const QRectF& row, WidgetFace shown, con
     return h;
 }
 
+corla::GlucoseValueView GlassWidget::valueFaceValue() const
+{
+    const WidgetReading& r = *state.reading();
+    return corla::GlucoseValueView(r.mgdL, state.unit, corla::GlucoseValueSize::large, r.freshness, r.status,
+                                   corla::GlucoseValueStyle::neutral, false);
+}
+
+double GlassWidget::valueFaceScale(double width, const RenderContext& context) const
+{
+    // The widest values with their unit ("22.2 mmol/L") are wider than the small pane: number
+    // and unit shrink together to its width, never past its edge.
+    const double natural = valueFaceValue().sizeThatFits(context).width();
+    return natural > width && natural > 0 ? width / natural : 1.0;
+}
+
 QSizeF GlassWidget::titleSize(const Header& h, WidgetFace shown, const RenderContext& context) const
 {
     const WidgetReading& r = *state.reading();
@@ -442,10 +457,11 @@ void GlassWidget::paintFace(QPainter& painter, const QRectF& area, WidgetFace sh
     const QColor secondary = corla::foregroundColor(ForegroundStyle::secondary, context);
     switch (shown) {
     case WidgetFace::value: {
-        const corla::GlucoseValueView value(r.mgdL, state.unit, corla::GlucoseValueSize::large, r.freshness, r.status,
-                                            corla::GlucoseValueStyle::neutral, false);
+        const corla::GlucoseValueView value = valueFaceValue();
         const corla::TrendBadge badge = corla::TrendBadge::make(r.trend, r.status, 20.0, r.freshness);
-        const QSizeF valueSize = value.sizeThatFits(context);
+        const QSizeF naturalValue = value.sizeThatFits(context);
+        const double valueScale = valueFaceScale(area.width(), context);
+        const QSizeF valueSize = naturalValue * valueScale;
         const QSizeF badgeSize = badge.sizeThatFits(context);
         const corla::CorlaFont captionFont = WidgetStyle::semibold13();
         const QString caption = r.statusCaption();
@@ -458,7 +474,11 @@ void GlassWidget::paintFace(QPainter& painter, const QRectF& area, WidgetFace sh
             = std::min(area.width(), std::max(valueSize.width(), badgeSize.width() + 6 + captionNatural));
         const double columnHeight = valueSize.height() + 4 + rowHeight;
         const QRectF column(area.left(), area.bottom() - columnHeight, columnWidth, columnHeight);
-        value.paint(painter, QRectF(column.left(), column.top(), valueSize.width(), valueSize.height()), context);
+        painter.save();
+        painter.translate(column.topLeft());
+        painter.scale(valueScale, valueScale);
+        value.paint(painter, QRectF(QPointF(), naturalValue), context);
+        painter.restore();
         const QRectF row(column.left(), column.bottom() - rowHeight, columnWidth, rowHeight);
         badge.paint(painter, centredIn(QRectF(row.left(), row.top(), badgeSize.width(), row.height()), badgeSize, Qt::AlignLeft),
                     context);

@@ -3,6 +3,7 @@
 #include "CorlaDesign/Foundation/PaletteVariant.h"
 #include "CorlaDesign/Foundation/Typography.h"
 #include "CorlaDesign/Rendering/ReadingView.h"
+#include "CorlaDesign/Views/GlucoseValueView.h"
 #include "CorlaEngine/Settings/WidgetSize.h"
 #include "FeatureWidget/State/WidgetFace.h"
 #include "FeatureWidget/State/WidgetState.h"
@@ -86,6 +87,12 @@ struct GlassWidget {
     /// The face's title in its header (the pictures' tests look for ink outside its box).
     void paintTitle(QPainter& painter, const Header& header, WidgetFace shown,
                     const corla::RenderContext& context) const;
+
+    /// The value face's large value (a reading only), and the scale it is drawn at in a face
+    /// area of `width`: below 1 where the value with its unit is wider, the two shrinking
+    /// together rather than running past the pane's edge.
+    corla::GlucoseValueView valueFaceValue() const;
+    double valueFaceScale(double width, const corla::RenderContext& context) const;
 
     /// The chip at the end of the footer.
     enum class Chip { none, status, attention };
