@@ -384,7 +384,10 @@ TEST(WindowsOnX11Child, AnAlarmsDashboardOpensWithoutWaitingForTheFrame)
     ASSERT_NE(dashboard, nullptr);
     EXPECT_TRUE(dashboard->isVisible());
     EXPECT_TRUE(waitOnEventLoop([&] { return ticked >= 20; }));
-    EXPECT_EQ(frameOnServer(*dashboard), std::nullopt) << "the window manager is held up";
+    // (Says whether the window manager still stands, should a frame come all the same.)
+    EXPECT_EQ(frameOnServer(*dashboard), std::nullopt)
+        << "the window manager is held up; its process is "
+        << (hasStopped(windowManager) ? "stopped" : "running again, continued by something else");
     ASSERT_EQ(::kill(windowManager, SIGCONT), 0);
 
     const auto centred = [&] {
