@@ -54,6 +54,8 @@ struct MenuBarController::ImageKey {
     MenuBarTint tint = MenuBarTint::color;
     /// The host draws the text label beside the picture, which then leaves the value out.
     bool labelBeside = false;
+    /// The host shows the largest picture in its own icon size, whatever that picture's size.
+    bool largestTaken = false;
     /// None for monochrome: the panel's appearance does not change a template picture.
     std::optional<corla::PaletteVariant> appearance;
     QString locale;
@@ -226,15 +228,18 @@ void MenuBarController::apply(const ItemState& state)
             return;
         }
     }
-    ImageKey key{state.content, state.style, state.tint, item_->hostShowsLabel(),
+    ImageKey key{state.content, state.style, state.tint, item_->hostShowsLabel(), item_->hostTakesLargestPicture(),
                  state.tint == MenuBarTint::monochrome ? std::nullopt : std::optional(appearance_), locale_.name()};
     if (!renderedImage_ || *renderedImage_ != key) {
         // Where the host draws the label beside the picture, the picture shows only the mark.
         const MenuBarStyle pictureStyle = key.labelBeside ? MenuBarStyle::arrowOnly : state.style;
         std::vector<Platform::StatusIconPixmap> pixmaps;
         for (int side : TrayPicture::squareSides) {
+            // A host that scales the largest picture into its icon shows every picture in that
+            // cell, so none carries what only reads in a larger one.
+            const int cell = key.largestTaken ? TrayPicture::largestPictureCell : TrayPicture::cellOf(side);
             pixmaps.push_back(TrayPicture::pixmap(
-                TrayPicture::square(state.content, pictureStyle, state.tint, appearance_, locale_, side)));
+                TrayPicture::square(state.content, pictureStyle, state.tint, appearance_, locale_, side, cell)));
         }
         item_->setIcon(pixmaps);
         item_->setLabel(TrayPicture::labelText(state.content, state.style, locale_),
@@ -299,6 +304,7 @@ void MenuBarController::createItem()
     connect(item_.get(), &Platform::StatusItem::shownByPanelChanged, this,
             [this](bool shown) { emit needsOtherSurfaceChanged(!shown); });
     connect(item_.get(), &Platform::StatusItem::hostShowsLabelChanged, this, &MenuBarController::redrawNow);
+    connect(item_.get(), &Platform::StatusItem::hostTakesLargestPictureChanged, this, &MenuBarController::redrawNow);
     connect(item_.get(), &Platform::StatusItem::activationTokenProvided, this, [this](const QString& token) {
         if (popover_) {
             popover_->setActivationToken(token);

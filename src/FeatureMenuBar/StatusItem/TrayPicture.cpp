@@ -98,7 +98,7 @@ struct Layout {
     QRect markBox;
 };
 
-Layout layout(const C& content, MenuBarStyle style, int side)
+Layout layout(const C& content, MenuBarStyle style, int side, int cell)
 {
     Layout l;
     const int inset = std::max(1, static_cast<int>(std::lround(side / 16.0)));
@@ -121,7 +121,7 @@ Layout layout(const C& content, MenuBarStyle style, int side)
     } else if (style == MenuBarStyle::valueAndArrow && current->trend != corla::TrendArrow::unknown) {
         // (With no trend to show, the arrow-only style shows the value instead.)
         l.mark = Layout::Mark::arrow;
-    } else if (style == MenuBarStyle::valueAndDelta && current->deltaMgdL && side >= minimumSideForChange) {
+    } else if (style == MenuBarStyle::valueAndDelta && current->deltaMgdL && cell >= minimumSideForChange) {
         l.mark = Layout::Mark::change;
     }
     if (l.mark == Layout::Mark::none) {
@@ -139,15 +139,26 @@ Layout layout(const C& content, MenuBarStyle style, int side)
 
 } // namespace
 
+int cellOf(int side)
+{
+    return side > 32 ? side / 2 : side;
+}
+
 QImage square(const C& content, MenuBarStyle style, MenuBarTint tint, corla::PaletteVariant variant,
               const QLocale& locale, int side)
+{
+    return square(content, style, tint, variant, locale, side, cellOf(side));
+}
+
+QImage square(const C& content, MenuBarStyle style, MenuBarTint tint, corla::PaletteVariant variant,
+              const QLocale& locale, int side, int cell)
 {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     corla::OffscreenRenderer::preparePainter(p);
     const double s = side;
-    const Layout l = layout(content, style, side);
+    const Layout l = layout(content, style, side, cell);
     const auto* current = content.as<C::Current>();
     const bool urgent = current && current->status == corla::RangeStatus::urgentLow;
 

@@ -30,12 +30,21 @@ public:
     void setMenu(const std::vector<StatusMenuItem>& items) override { menu = items; }
     bool isShownByPanel() const override { return shown; }
     bool hostShowsLabel() const override { return showsLabel; }
+    bool hostTakesLargestPicture() const override { return takesLargest; }
 
     void setHostShowsLabel(bool value)
     {
         if (showsLabel != value) {
             showsLabel = value;
             emit hostShowsLabelChanged(value);
+        }
+    }
+
+    void setHostTakesLargestPicture(bool value)
+    {
+        if (takesLargest != value) {
+            takesLargest = value;
+            emit hostTakesLargestPictureChanged(value);
         }
     }
 
@@ -57,6 +66,7 @@ public:
     std::vector<StatusMenuItem> menu;
     bool shown = true;
     bool showsLabel = false;
+    bool takesLargest = false;
 };
 
 } // namespace Platform

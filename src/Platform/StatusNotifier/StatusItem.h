@@ -77,6 +77,10 @@ public:
     /// True when the host draws the text label beside the picture (GNOME's AppIndicator
     /// extension), so the picture need not carry the value as well.
     virtual bool hostShowsLabel() const { return false; }
+    /// True when the host takes the largest picture offered, whatever the size it shows the
+    /// item at, and scales it down into its icon (XFCE's tray), so the size of a picture does
+    /// not tell the size it is seen at.
+    virtual bool hostTakesLargestPicture() const { return false; }
 
 signals:
     // Positions are the host's, in its own units, which the message does not name (0, 0 when
@@ -97,6 +101,7 @@ signals:
     void menuItemTriggered(int id);
     void shownByPanelChanged(bool shown);
     void hostShowsLabelChanged(bool shows);
+    void hostTakesLargestPictureChanged(bool takes);
     /// The host handed over the activation token of the click that follows (an XDG
     /// activation token, or an X11 startup id), for the window that click opens.
     void activationTokenProvided(const QString& token);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <functional>
@@ -308,6 +309,7 @@ struct StatusNotifierItem::State {
     bool hostRegistered = false;
     bool shown = false;
     bool hostShowsLabel = false;
+    bool hostTakesLargestPicture = false;
     /// Bumped on every appearance and loss of the watcher, so a late reply to an earlier
     /// registration is dropped.
     quint64 watcherGeneration = 0;
@@ -732,6 +734,19 @@ bool StatusNotifierItem::hostShowsLabel() const
     return state_->hostShowsLabel;
 }
 
+bool StatusNotifierItem::hostTakesLargestPicture() const
+{
+    return state_->hostTakesLargestPicture;
+}
+
+bool StatusNotifierItem::takesLargestPicture(const QString& watcherProcess)
+{
+    // XFCE's tray runs in the panel's plugin wrapper, which names its process
+    // "panel-<id>-systray" (cut to the kernel's 15 characters), or in the panel itself.
+    static const QRegularExpression wrapper(QStringLiteral("^panel-[0-9]+-systr"));
+    return watcherProcess == QLatin1String("xfce4-panel") || wrapper.match(watcherProcess).hasMatch();
+}
+
 bool StatusNotifierItem::drawsLabels(const QString& watcherProcess)
 {
     // GNOME's AppIndicator extension runs inside the shell and draws `XAyatanaLabel` beside
@@ -761,6 +776,11 @@ void StatusNotifierItem::readWatcherProcess()
         if (shows != st.hostShowsLabel) {
             st.hostShowsLabel = shows;
             emit hostShowsLabelChanged(shows);
+        }
+        const bool largest = takesLargestPicture(name);
+        if (largest != st.hostTakesLargestPicture) {
+            st.hostTakesLargestPicture = largest;
+            emit hostTakesLargestPictureChanged(largest);
         }
     });
 }
@@ -798,6 +818,10 @@ void StatusNotifierItem::watcherVanished()
     if (s.hostShowsLabel) {
         s.hostShowsLabel = false;
         emit hostShowsLabelChanged(false);
+    }
+    if (s.hostTakesLargestPicture) {
+        s.hostTakesLargestPicture = false;
+        emit hostTakesLargestPictureChanged(false);
     }
 }
 

@@ -45,9 +45,13 @@ public:
     void setMenu(const std::vector<StatusMenuItem>& items) override;
     bool isShownByPanel() const override;
     bool hostShowsLabel() const override;
+    bool hostTakesLargestPicture() const override;
 
     /// Whether the host served by a watcher in the process of this name draws the label.
     static bool drawsLabels(const QString& watcherProcess);
+    /// Whether the host served by a watcher in the process of this name takes the largest
+    /// picture whatever its icon size.
+    static bool takesLargestPicture(const QString& watcherProcess);
 
     /// Tooltip text as the item sends it: panels read it as markup, so outside text is escaped.
     static QString escapedToolTip(const QString& text);

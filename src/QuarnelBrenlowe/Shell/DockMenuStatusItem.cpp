@@ -42,6 +42,8 @@ DockMenuStatusItem::DockMenuStatusItem(std::unique_ptr<Platform::StatusItem> inn
     connect(inner_.get(), &StatusItem::menuAboutToShow, this, &StatusItem::menuAboutToShow);
     connect(inner_.get(), &StatusItem::shownByPanelChanged, this, &StatusItem::shownByPanelChanged);
     connect(inner_.get(), &StatusItem::hostShowsLabelChanged, this, &StatusItem::hostShowsLabelChanged);
+    connect(inner_.get(), &StatusItem::hostTakesLargestPictureChanged, this,
+            &StatusItem::hostTakesLargestPictureChanged);
     connect(inner_.get(), &StatusItem::activationTokenProvided, this, &StatusItem::activationTokenProvided);
     connect(inner_.get(), &StatusItem::menuItemTriggered, this, [this](int id) {
         const int index = id - firstEntryId;

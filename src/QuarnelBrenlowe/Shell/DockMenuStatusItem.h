@@ -31,6 +31,7 @@ public:
     void setMenu(const std::vector<Platform::StatusMenuItem>& items) override;
     bool isShownByPanel() const override { return inner_->isShownByPanel(); }
     bool hostShowsLabel() const override { return inner_->hostShowsLabel(); }
+    bool hostTakesLargestPicture() const override { return inner_->hostTakesLargestPicture(); }
 
     // Builds the menu again from the last tray menu and the current entries (the alerts or
     // the people changed).

@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QtEndian>
 
 #include <iostream>
 
@@ -557,6 +558,64 @@ TEST(MenuBarController, PictureLeavesTheValueToAHostLabel)
               TrayPicture::pixmap(TrayPicture::square(content, MenuBarStyle::arrowOnly, MenuBarTint::color,
                                                       PaletteVariant::light, english, TrayPicture::squareSides.front())));
     EXPECT_TRUE(f.item().label.startsWith(QStringLiteral("120"))) << f.item().label.toStdString();
+}
+
+// "Value and change" on a host that shows the largest picture in its 22 px icon (XFCE's tray):
+// no picture carries the change, so the one the host takes reads at 22 px; on a host that
+// picks by size the 32 px cells (32, and 64 at scale 2) carry it and the 22 px cells do not.
+// The pictures the host takes, scaled as it scales them, are kept in QB_MENUBAR_PNG_DIR.
+TEST(MenuBarController, TheChangeOnlyWhereTheHostShowsItLargeEnough)
+{
+    Fixture f;
+    f.settings->setMenuBarStyle(MenuBarStyle::valueAndDelta);
+    f.settle();
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    using C = MenuBarLabelContent;
+    const C noChange{C::Current{120, TrendArrow::stable, corla::RangeStatus::inRange, std::nullopt},
+                     corla::GlucoseUnit::mgdL};
+    const auto plain = [&](int side) {
+        return TrayPicture::pixmap(TrayPicture::square(noChange, MenuBarStyle::valueAndDelta, MenuBarTint::color,
+                                                       PaletteVariant::light, english, side));
+    };
+    const auto offered = [&](int side) {
+        const auto& icon = f.item().icon;
+        const auto found =
+            std::find_if(icon.begin(), icon.end(), [side](const auto& p) { return p.width == side; });
+        return found == icon.end() ? Platform::StatusIconPixmap{} : *found;
+    };
+    for (int side : {22, 44}) {
+        EXPECT_EQ(offered(side), plain(side)) << side << " px: a 22 px cell";
+    }
+    for (int side : {32, 64}) {
+        EXPECT_NE(offered(side), plain(side)) << side << " px: a 32 px cell shows the change";
+    }
+
+    const auto largest = [&] {
+        const auto& icon = f.item().icon;
+        return *std::max_element(icon.begin(), icon.end(),
+                                 [](const auto& a, const auto& b) { return a.width * a.height < b.width * b.height; });
+    };
+    const auto asShown = [](const Platform::StatusIconPixmap& p, int icon) {
+        QImage image(p.width, p.height, QImage::Format_ARGB32);
+        for (int i = 0; i < p.width * p.height; ++i) {
+            reinterpret_cast<quint32*>(image.bits())[i] = qFromBigEndian<quint32>(p.argb.constData() + 4 * i);
+        }
+        return image.scaled(icon, icon, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const QImage before = asShown(largest(), 22);
+    f.item().setHostTakesLargestPicture(true);
+    f.settle();
+    for (int side : TrayPicture::squareSides) {
+        EXPECT_EQ(offered(side), plain(side)) << side << " px, for a host that takes the largest";
+    }
+    if (const QString kept = qEnvironmentVariable("QB_MENUBAR_PNG_DIR"); !kept.isEmpty()) {
+        for (const auto& [name, image] : {std::pair{"before", before}, std::pair{"after", asShown(largest(), 22)}}) {
+            image.scaled(88, 88).save(QStringLiteral("%1/tray-largest-at-22-%2.png").arg(kept, QLatin1String(name)));
+        }
+    }
+    f.item().setHostTakesLargestPicture(false);
+    f.settle();
+    EXPECT_NE(offered(64), plain(64)) << "another host: the 64 px picture has its change again";
 }
 
 namespace {

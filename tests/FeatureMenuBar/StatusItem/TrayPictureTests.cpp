@@ -308,6 +308,37 @@ TEST(TrayPicture, DigitsAreTallAndEvenlySpaced)
     }
 }
 
+// The change under the value is drawn only where the picture is seen at 32 px or more: the
+// cell counts, not the picture's pixels. A 44 px picture is a 2x screen's 22 px cell, and a
+// host that scales the largest picture into its 22 px icon (XFCE's tray) sees the 64 px one
+// at 22 px too. Where it is left out, the picture is the one of a reading with no change.
+TEST(TrayPicture, TheChangeOnlyInACellOf32PxOrMore)
+{
+    struct Case {
+        int side;
+        int cell;
+        bool drawn;
+    };
+    const std::array cases{Case{22, 22, false}, Case{44, 22, false}, Case{64, 22, false},
+                           Case{32, 32, true},  Case{64, 32, true},  Case{44, 44, true}};
+    for (const GlucoseUnit unit : {GlucoseUnit::mgdL, GlucoseUnit::mmolL}) {
+        const C withChange = current(124, RangeStatus::inRange, TrendArrow::stable, 0, unit);
+        const C withoutChange = current(124, RangeStatus::inRange, TrendArrow::stable, std::nullopt, unit);
+        for (const Case& c : cases) {
+            const auto draw = [&](const C& content) {
+                return TrayPicture::square(content, MenuBarStyle::valueAndDelta, MenuBarTint::color,
+                                           PaletteVariant::light, english, c.side, c.cell);
+            };
+            EXPECT_EQ(draw(withChange) != draw(withoutChange), c.drawn)
+                << "side " << c.side << " in a cell of " << c.cell << ", unit " << int(unit);
+        }
+    }
+    // The sizes offered stand for their cells: 22 and 44 without the change, 32 and 64 with it.
+    for (const int side : TrayPicture::squareSides) {
+        EXPECT_EQ(TrayPicture::cellOf(side), side == 22 || side == 44 ? 22 : 32) << side;
+    }
+}
+
 // The squares of every state and style over a dark and a light panel, at the size panels show
 // them (22 px) and larger. Set QB_MENUBAR_PNG_DIR to keep the pictures.
 TEST(TrayPicture, Sheets)

@@ -311,9 +311,10 @@ TEST(SkinPictures, TheGlassFooterNeverOverlapsOrCutsTheAge)
         << f.ageText.value_or(QStringLiteral("(the label)")).toStdString();
 }
 
-// A row too narrow for the title even at its smallest scale (the panel between two sizes)
-// cuts the title at its box with an ellipsis: no ink reaches the demo tag or the page dots.
-TEST(SkinPictures, TheGlassTitleIsCutWithAnEllipsisWhereNothingFits)
+// A row too narrow for the title even at its smallest scale (the panel between two sizes):
+// the unit and the arrow go, and the value alone shrinks to its box. It is never cut: the
+// whole number is drawn, and no ink reaches the demo tag or the page dots.
+TEST(SkinPictures, TheGlassTitleDropsItsArrowAndShrinksWhereNothingFits)
 {
     const corla::RenderContext c = context(true);
     WidgetState s = state(widgetReading(412, 480, corla::TrendArrow::risingQuickly), true);
@@ -323,7 +324,10 @@ TEST(SkinPictures, TheGlassTitleIsCutWithAnEllipsisWhereNothingFits)
         const QRectF row(GlassWidget::inset, GlassWidget::inset, 100, GlassWidget::headerHeight);
         const GlassWidget::Header h = glass.header(row, face, c);
         const std::string where = title(face).toStdString();
-        ASSERT_TRUE(h.titleCut) << where;
+        EXPECT_FALSE(h.titleShowsUnit) << where;
+        EXPECT_FALSE(h.titleShowsArrow) << where;
+        EXPECT_LT(h.titleScale, GlassWidget::smallestTitleScale) << where;
+        EXPECT_LE(h.titleWidth * h.titleScale, h.title.width() + 1e-9) << where;
         ASSERT_TRUE(h.demo.has_value());
         for (double scale : {1.0, 2.0}) {
             const QRectF ink = titleInk(glass, h, c, 170, scale);

@@ -356,4 +356,23 @@ TEST_F(StatusNotifierItemTest, FollowsTheWatcherComingAndGoing)
     EXPECT_FALSE(item.isShownByPanel());
 }
 
+// Which hosts are told apart by the watcher's process name: GNOME's shell draws the label;
+// XFCE's tray (in the panel's plugin wrapper, its name cut to 15 characters, or in the panel
+// itself) takes the largest picture whatever its icon size.
+TEST(StatusNotifierHosts, KnownByTheWatchersProcess)
+{
+    struct Case {
+        const char* process;
+        bool label;
+        bool largest;
+    };
+    for (const Case& c : {Case{"gnome-shell", true, false}, Case{"panel-6-systray", false, true},
+                          Case{"panel-12-systra", false, true}, Case{"xfce4-panel", false, true},
+                          Case{"plasmashell", false, false}, Case{"panel-6-clock", false, false},
+                          Case{"", false, false}}) {
+        EXPECT_EQ(StatusNotifierItem::drawsLabels(QString::fromLatin1(c.process)), c.label) << c.process;
+        EXPECT_EQ(StatusNotifierItem::takesLargestPicture(QString::fromLatin1(c.process)), c.largest) << c.process;
+    }
+}
+
 #include "StatusNotifierItemTests.moc"

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -22,12 +23,17 @@
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <time.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,10 +49,43 @@ namespace {
 const char* windowsChildVariable = "QB_WINDOWS_X11_CHILD";
 const char* windowManagerVariable = "QB_WINDOWS_X11_WM_PID";
 
-// Placing and showing a plain new window stops the event loop for its own work only, a few
-// milliseconds (tens under the sanitizers on a busy machine); a wait for the window manager
-// adds 200 ms or more.
-constexpr qint64 standstillLimitMs = 120;
+// Placing and showing a plain new window puts the event loop's thread to sleep only for the X
+// server's answers, a few milliseconds; a wait for the window manager puts it to sleep for
+// 200 ms or more.
+constexpr qint64 sleepLimitMs = 120;
+
+// The calling thread's clocks at one moment: the wall (monotonic), the time it ran, and the
+// time it waited, runnable, for a processor (the kernel's schedstat). What is left of a
+// stretch of wall time is time it slept.
+struct ThreadTimes {
+    qint64 wallNs = 0;
+    qint64 ranNs = 0;
+    qint64 queuedNs = 0;
+
+    static ThreadTimes now()
+    {
+        ThreadTimes t;
+        QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
+            if (fields.size() >= 2) {
+                t.ranNs = fields[0].toLongLong();
+                t.queuedNs = fields[1].toLongLong();
+            }
+        }
+        timespec wall{};
+        ::clock_gettime(CLOCK_MONOTONIC, &wall);
+        t.wallNs = static_cast<qint64>(wall.tv_sec) * 1'000'000'000 + wall.tv_nsec;
+        return t;
+    }
+    qint64 wallMs() const { return wallNs / 1'000'000; }
+    qint64 asleepMsSince(const ThreadTimes& before) const
+    {
+        const qint64 wall = wallNs - before.wallNs;
+        const qint64 busy = (ranNs - before.ranNs) + (queuedNs - before.queuedNs);
+        return std::max<qint64>(0, wall - busy) / 1'000'000;
+    }
+};
 
 template <typename Reply>
 using XReply = std::unique_ptr<Reply, decltype(&std::free)>;
@@ -116,6 +155,84 @@ bool inWindowsChild()
     return !qEnvironmentVariableIsEmpty(windowsChildVariable);
 }
 
+// Whether the process has stopped (a stop signal is delivered some time after it is sent).
+bool hasStopped(pid_t process)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    // "pid (name) S ...": the state follows the name's closing parenthesis.
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end > 0 && end + 2 < line.size() && (line[end + 2] == 'T' || line[end + 2] == 't');
+}
+
+// Whether the server answers a request of a connection of our own within `limitMs`: while
+// another client holds a grab of the server, it answers nobody else.
+bool serverAnswers(xcb_connection_t* c, int limitMs)
+{
+    const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(c);
+    xcb_flush(c);
+    QElapsedTimer clock;
+    clock.start();
+    while (xcb_connection_has_error(c) == 0) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(c, cookie.sequence, &reply, &error) != 0) {
+            std::free(reply);
+            std::free(error);
+            return true;
+        }
+        const qint64 left = limitMs - clock.elapsed();
+        if (left <= 0) {
+            return false;
+        }
+        pollfd wait{xcb_get_file_descriptor(c), POLLIN, 0};
+        ::poll(&wait, 1, static_cast<int>(std::min<qint64>(left, 50)));
+    }
+    return false;
+}
+
+// Stops the window manager, but never while it holds a grab of the server: a window manager
+// stopped in the middle of one (xfwm4 and openbox grab it while they frame or unframe a
+// window) freezes every other client until it goes on, the application and this test with
+// them. Stopped, it is asked to go on and stopped again until the server answers others.
+// The grab taken first keeps it from starting one while the signal is on its way; one it
+// asked for before waits behind ours and is caught by the answer after.
+bool stopWindowManagerOutsideAGrab(pid_t windowManager)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c) != 0) {
+        xcb_disconnect(c);
+        return false;
+    }
+    bool stopped = false;
+    for (int attempt = 0; attempt < 50 && !stopped; ++attempt) {
+        xcb_grab_server(c);
+        if (!serverAnswers(c, 120'000)) {
+            break;
+        }
+        ::kill(windowManager, SIGSTOP);
+        QElapsedTimer clock;
+        clock.start();
+        while (!hasStopped(windowManager) && clock.elapsed() < 30'000) {
+            ::usleep(1000);
+        }
+        xcb_ungrab_server(c);
+        // Twice: a grab the window manager asked for just before it stopped is served after
+        // our first request at the latest.
+        stopped = hasStopped(windowManager) && serverAnswers(c, 2000) && serverAnswers(c, 2000);
+        if (!stopped) {
+            std::cout << "the window manager stopped holding the server: let go on and stopped again\n";
+            ::kill(windowManager, SIGCONT);
+            serverAnswers(c, 120'000);
+        }
+    }
+    xcb_disconnect(c);
+    return stopped;
+}
+
 } // namespace
 
 // Each child test runs in a process of its own, so that no window manager's answer is known
@@ -181,11 +298,13 @@ TEST(WindowsOnX11Child, SettingsReopenedOnTheAlertsPaneStaysInTheAvailableArea)
     model->finishPendingWork();
 }
 
-// New windows while the window manager is held up. A plain window opened through the router
-// is placed and shown without the event loop standing still for the window manager (a wait
-// for the frame once held it 200 ms per window): the longest gap between the ticks of a 5 ms
-// timer around the opening says so. It goes through the dashboard's placement; the dashboard's
-// own creation takes far longer than that under the sanitizers. Then the dashboard an alarm
+// New windows while the window manager is held up (stopped where it holds no grab of the
+// server, which would freeze every client). Plain windows opened through the router are placed
+// and shown without the event loop waiting for the window manager (a wait for the frame once
+// held it 200 ms per window): what the thread slept between the ticks of a 5 ms timer around
+// each opening says so, apart from the time a busy machine keeps it from a processor. They go
+// through the dashboard's placement; the dashboard's own creation takes far longer than that
+// under the sanitizers. Then the dashboard an alarm
 // opens: the event loop runs on while nothing has told its frame, and once the window manager
 // answers, the window is placed again by its real frame (centred, inside the area), whatever
 // frame was assumed at first.
@@ -210,41 +329,53 @@ TEST(WindowsOnX11Child, AnAlarmsDashboardOpensWithoutWaitingForTheFrame)
     }
     TestSupport::processEvents();
 
-    ASSERT_EQ(::kill(windowManager, SIGSTOP), 0);
-    const QString plain = QStringLiteral("plain");
-    model->router().registerScene(plain, [] {
-        auto* window = new QWidget;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->resize(480, 320);
-        return window;
-    });
-    // Each tick of the timer, timed; the window is opened from the event loop, between two.
-    QElapsedTimer elapsed;
-    elapsed.start();
-    std::vector<qint64> ticks;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ticks.push_back(elapsed.elapsed()); });
-    ticker.start(5);
-    ASSERT_TRUE(waitOnEventLoop([&] { return ticks.size() >= 5; }));
-    bool opened = false;
-    QTimer::singleShot(0, [&] {
-        model->router().open(plain);
-        opened = true;
-    });
-    ASSERT_TRUE(waitOnEventLoop([&] { return opened; }));
-    const std::size_t afterOpening = ticks.size();
-    EXPECT_TRUE(waitOnEventLoop([&] { return ticks.size() >= afterOpening + 10; }));
-    ticker.stop();
-    qint64 longestStill = 0;
-    for (std::size_t i = 1; i < ticks.size(); ++i) {
-        longestStill = std::max(longestStill, ticks[i] - ticks[i - 1]);
+    ASSERT_TRUE(stopWindowManagerOutsideAGrab(windowManager));
+    // Plain windows, each opened from the event loop between two ticks of a 5 ms timer. What
+    // a tick's gap holds beyond the thread's own work and its wait for a processor is time it
+    // was put to sleep: a wait for the window manager, or a sleep. On a busy machine the
+    // rest of the gap grows, not this; and a wait on the X server (slow to be scheduled too)
+    // only adds to some openings, where a wait for the frame holds every one: the least of
+    // the openings' longest sleeps counts.
+    constexpr int openings = 3;
+    qint64 leastLongestSleep = std::numeric_limits<qint64>::max();
+    for (int opening = 0; opening < openings; ++opening) {
+        const QString plain = QStringLiteral("plain %1").arg(opening);
+        model->router().registerScene(plain, [] {
+            auto* window = new QWidget;
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            window->resize(480, 320);
+            return window;
+        });
+        std::vector<ThreadTimes> ticks;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ticks.push_back(ThreadTimes::now()); });
+        ticker.start(5);
+        ASSERT_TRUE(waitOnEventLoop([&] { return ticks.size() >= 5; }));
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            model->router().open(plain);
+            opened = true;
+        });
+        ASSERT_TRUE(waitOnEventLoop([&] { return opened; }));
+        const std::size_t afterOpening = ticks.size();
+        EXPECT_TRUE(waitOnEventLoop([&] { return ticks.size() >= afterOpening + 10; }));
+        ticker.stop();
+        qint64 longestStill = 0;
+        qint64 longestSleep = 0;
+        for (std::size_t i = 1; i < ticks.size(); ++i) {
+            longestStill = std::max(longestStill, ticks[i].wallMs() - ticks[i - 1].wallMs());
+            longestSleep = std::max(longestSleep, ticks[i].asleepMsSince(ticks[i - 1]));
+        }
+        std::cout << "opening " << opening + 1 << ": the event loop stood still up to " << longestStill
+                  << " ms, of which asleep " << longestSleep << " ms\n";
+        leastLongestSleep = std::min(leastLongestSleep, longestSleep);
+        QPointer<QWidget> plainWindow = model->router().window(plain);
+        ASSERT_NE(plainWindow, nullptr);
+        EXPECT_TRUE(plainWindow->isVisible());
     }
-    std::cout << "longest the event loop stood still around opening a window: " << longestStill << " ms\n";
-    EXPECT_LT(longestStill, standstillLimitMs) << "the opening waited for the window manager";
-    QPointer<QWidget> plainWindow = model->router().window(plain);
-    ASSERT_NE(plainWindow, nullptr);
-    EXPECT_TRUE(plainWindow->isVisible());
+    EXPECT_LT(leastLongestSleep, sleepLimitMs) << "the opening waited for the window manager";
 
+    QTimer ticker;
     int ticked = 0;
     QObject::connect(&ticker, &QTimer::timeout, [&ticked] { ++ticked; });
     ticker.start(5);
@@ -253,7 +384,10 @@ TEST(WindowsOnX11Child, AnAlarmsDashboardOpensWithoutWaitingForTheFrame)
     ASSERT_NE(dashboard, nullptr);
     EXPECT_TRUE(dashboard->isVisible());
     EXPECT_TRUE(waitOnEventLoop([&] { return ticked >= 20; }));
-    EXPECT_EQ(frameOnServer(*dashboard), std::nullopt) << "the window manager is held up";
+    // (Says whether the window manager still stands, should a frame come all the same.)
+    EXPECT_EQ(frameOnServer(*dashboard), std::nullopt)
+        << "the window manager is held up; its process is "
+        << (hasStopped(windowManager) ? "stopped" : "running again, continued by something else");
     ASSERT_EQ(::kill(windowManager, SIGCONT), 0);
 
     const auto centred = [&] {

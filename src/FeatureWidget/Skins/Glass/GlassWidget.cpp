@@ -68,11 +68,6 @@ FittedLine fitLine(QString text, corla::CorlaFont font, double width, double min
     return {text.trimmed() + u'…', font};
 }
 
-QString ellipsis()
-{
-    return QStringLiteral("…");
-}
-
 void drawLine(QPainter& painter, const QRectF& box, const FittedLine& line, const QColor& color)
 {
     corla::drawTextLine(painter, box, line.text, line.font, color);
@@ -350,32 +345,53 @@ GlassWidget::Header GlassWidget::header(const QRectF& row, WidgetFace shown, con
 
     // The title as the medium size shows it: the value with its unit. Where that is too wide,
     // value and unit shrink together, down to smallestScaleWithUnit; only a title that cannot
-    // fit with its unit even then leaves the unit out, and the value alone shrinks again as far
-    // as it needs, down to smallestTitleScale.
+    // fit with its unit even then leaves the unit out, and the value with its arrow shrinks
+    // again, down to smallestTitleScale. Past that (a narrow row while the panel resizes) the
+    // arrow goes too and the value alone shrinks to its box, however small: a cut value reads
+    // as another number.
     const WidgetReading* r = state.reading();
     if (!r || shown == WidgetFace::value) {
         return h;
     }
-    for (const bool showsUnit : {true, false}) {
-        h.titleShowsUnit = showsUnit;
+    struct Form {
+        bool unit;
+        bool arrow;
+        double smallest;
+    };
+    // (The trend face's title has no arrow: its last two forms are the same.)
+    for (const Form form : {Form{true, true, smallestScaleWithUnit}, Form{false, true, smallestTitleScale},
+                            Form{false, false, 0.0}}) {
+        h.titleShowsUnit = form.unit;
+        h.titleShowsArrow = form.arrow;
         h.titleWidth = titleSize(h, shown, context).width();
         const double fits = h.titleWidth > h.title.width() ? h.title.width() / h.titleWidth : 1.0;
-        const double smallest = showsUnit ? smallestScaleWithUnit : smallestTitleScale;
-        h.titleScale = std::max(fits, smallest);
-        if (fits >= smallest) {
-            return h;
+        h.titleScale = std::max(fits, form.smallest);
+        if (fits >= form.smallest) {
+            break;
         }
     }
-    // Too wide even at the smallest scale (a narrow row while the panel resizes, a wide
-    // desktop font): cut at its box, with an ellipsis, never over the items beside it.
-    h.titleCut = true;
     return h;
+}
+
+corla::GlucoseValueView GlassWidget::valueFaceValue() const
+{
+    const WidgetReading& r = *state.reading();
+    return corla::GlucoseValueView(r.mgdL, state.unit, corla::GlucoseValueSize::large, r.freshness, r.status,
+                                   corla::GlucoseValueStyle::neutral, false);
+}
+
+double GlassWidget::valueFaceScale(double width, const RenderContext& context) const
+{
+    // The widest values with their unit ("22.2 mmol/L") are wider than the small pane: number
+    // and unit shrink together to its width, never past its edge.
+    const double natural = valueFaceValue().sizeThatFits(context).width();
+    return natural > width && natural > 0 ? width / natural : 1.0;
 }
 
 QSizeF GlassWidget::titleSize(const Header& h, WidgetFace shown, const RenderContext& context) const
 {
     const WidgetReading& r = *state.reading();
-    if (shown == WidgetFace::trend) {
+    if (shown == WidgetFace::trend || !h.titleShowsArrow) {
         corla::GlucoseValueView value(r.mgdL, state.unit, h.titleSize, r.freshness, r.status,
                                       corla::GlucoseValueStyle::statusTinted, false);
         value.showsUnit = h.titleShowsUnit;
@@ -405,20 +421,11 @@ void GlassWidget::paintTitle(QPainter& painter, const Header& h, WidgetFace show
     }
     const QSizeF natural = titleSize(h, shown, context);
     painter.save();
-    if (h.titleCut) {
-        const corla::CorlaFont dots = WidgetStyle::semibold12();
-        const double w = corla::TextLine::width(ellipsis(), dots);
-        const QRectF mark(box.right() - w, box.top(), w, box.height());
-        corla::drawTextLine(painter, mark, ellipsis(), dots, corla::foregroundColor(ForegroundStyle::secondary, context));
-        painter.setClipRect(QRectF(box.left(), box.top() - 4, std::max(0.0, mark.left() - 1 - box.left()),
-                                   box.height() + 8),
-                            Qt::IntersectClip);
-    }
     // Shrunk from its leading edge, centred on the row, where the title shrinks to fit.
     painter.translate(box.left(), box.center().y());
     painter.scale(h.titleScale, h.titleScale);
     const QRectF at(0, -natural.height() / 2, natural.width(), natural.height());
-    if (shown == WidgetFace::trend) {
+    if (shown == WidgetFace::trend || !h.titleShowsArrow) {
         corla::GlucoseValueView value(r.mgdL, state.unit, h.titleSize, r.freshness, r.status,
                                       corla::GlucoseValueStyle::statusTinted, false);
         value.showsUnit = h.titleShowsUnit;
@@ -450,10 +457,11 @@ void GlassWidget::paintFace(QPainter& painter, const QRectF& area, WidgetFace sh
     const QColor secondary = corla::foregroundColor(ForegroundStyle::secondary, context);
     switch (shown) {
     case WidgetFace::value: {
-        const corla::GlucoseValueView value(r.mgdL, state.unit, corla::GlucoseValueSize::large, r.freshness, r.status,
-                                            corla::GlucoseValueStyle::neutral, false);
+        const corla::GlucoseValueView value = valueFaceValue();
         const corla::TrendBadge badge = corla::TrendBadge::make(r.trend, r.status, 20.0, r.freshness);
-        const QSizeF valueSize = value.sizeThatFits(context);
+        const QSizeF naturalValue = value.sizeThatFits(context);
+        const double valueScale = valueFaceScale(area.width(), context);
+        const QSizeF valueSize = naturalValue * valueScale;
         const QSizeF badgeSize = badge.sizeThatFits(context);
         const corla::CorlaFont captionFont = WidgetStyle::semibold13();
         const QString caption = r.statusCaption();
@@ -466,7 +474,11 @@ void GlassWidget::paintFace(QPainter& painter, const QRectF& area, WidgetFace sh
             = std::min(area.width(), std::max(valueSize.width(), badgeSize.width() + 6 + captionNatural));
         const double columnHeight = valueSize.height() + 4 + rowHeight;
         const QRectF column(area.left(), area.bottom() - columnHeight, columnWidth, columnHeight);
-        value.paint(painter, QRectF(column.left(), column.top(), valueSize.width(), valueSize.height()), context);
+        painter.save();
+        painter.translate(column.topLeft());
+        painter.scale(valueScale, valueScale);
+        value.paint(painter, QRectF(QPointF(), naturalValue), context);
+        painter.restore();
         const QRectF row(column.left(), column.bottom() - rowHeight, columnWidth, rowHeight);
         badge.paint(painter, centredIn(QRectF(row.left(), row.top(), badgeSize.width(), row.height()), badgeSize, Qt::AlignLeft),
                     context);

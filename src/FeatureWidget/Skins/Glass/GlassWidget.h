@@ -3,6 +3,7 @@
 #include "CorlaDesign/Foundation/PaletteVariant.h"
 #include "CorlaDesign/Foundation/Typography.h"
 #include "CorlaDesign/Rendering/ReadingView.h"
+#include "CorlaDesign/Views/GlucoseValueView.h"
 #include "CorlaEngine/Settings/WidgetSize.h"
 #include "FeatureWidget/State/WidgetFace.h"
 #include "FeatureWidget/State/WidgetState.h"
@@ -55,9 +56,9 @@ struct GlassWidget {
     /// How far the header's title shrinks with its unit before it leaves the unit out: value
     /// 14.3 pt and unit 9.2 pt for the medium size's 17 and 11.
     static constexpr double smallestScaleWithUnit = 0.84;
-    /// How far the title shrinks without its unit (value 10.2 pt): the widest title the
-    /// widget shows, a stale "HI" in mmol/L with its arrow beside the demo tag on the small
-    /// graph face, takes 0.64 of its size.
+    /// How far the title shrinks without its unit (value 10.2 pt) before it leaves the arrow
+    /// out too: the widest title the widget shows, a stale "HI" in mmol/L with its arrow beside
+    /// the demo tag on the small graph face, takes 0.64 of its size.
     static constexpr double smallestTitleScale = 0.6;
 
     /// The header row laid out for a face: the right-hand items from the right edge in (the
@@ -65,19 +66,19 @@ struct GlassWidget {
     /// the value with its unit as the medium size shows it (value 17 pt, unit 11 pt); where
     /// that is too wide, value and unit shrink together, down to `smallestScaleWithUnit`;
     /// only a title that cannot fit with its unit even then leaves the unit out, the value
-    /// (with its arrow and marks) shrinking again as far as it needs, never below
-    /// `smallestTitleScale`; past that it is cut at its box with an ellipsis.
+    /// (with its arrow and marks) shrinking again, down to `smallestTitleScale`; where even
+    /// that is too wide the arrow goes too and the value alone shrinks as far as its box asks.
+    /// A glucose value is never cut: a "25…" for 250 would be read as a number.
     struct Header {
         QRectF title;
         corla::GlucoseValueSize titleSize = corla::GlucoseValueSize::compact;
         bool titleShowsUnit = true;
+        /// False where the graph face's title leaves its trend arrow out to keep the value whole.
+        bool titleShowsArrow = true;
         /// Below 1 where the title shrinks to fit.
         double titleScale = 1;
         /// The width the title's form takes (before any scale).
         double titleWidth = 0;
-        /// Even the smallest scale leaves it too wide: it is cut at its box, ending in an
-        /// ellipsis.
-        bool titleCut = false;
         std::optional<QRectF> caption;
         std::optional<QRectF> demo;
         QRectF dots;
@@ -86,6 +87,12 @@ struct GlassWidget {
     /// The face's title in its header (the pictures' tests look for ink outside its box).
     void paintTitle(QPainter& painter, const Header& header, WidgetFace shown,
                     const corla::RenderContext& context) const;
+
+    /// The value face's large value (a reading only), and the scale it is drawn at in a face
+    /// area of `width`: below 1 where the value with its unit is wider, the two shrinking
+    /// together rather than running past the pane's edge.
+    corla::GlucoseValueView valueFaceValue() const;
+    double valueFaceScale(double width, const corla::RenderContext& context) const;
 
     /// The chip at the end of the footer.
     enum class Chip { none, status, attention };
