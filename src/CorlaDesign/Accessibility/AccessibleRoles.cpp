@@ -52,15 +52,21 @@ public:
     QStringList actionNames() const override
     {
         QStringList names = QAccessibleWidget::actionNames();
-        if (button() != nullptr) {
+        if (const QAbstractButton* b = button()) {
             names.prepend(pressAction());
+            if (b->isCheckable()) {
+                names.prepend(toggleAction());
+            }
         }
         return names;
     }
 
+    // Both actions are a click: what the application does with the button hangs on its
+    // clicks (a setting changes), and Qt's own toggle action only flips the drawn state.
     void doAction(const QString& name) override
     {
-        if (QAbstractButton* b = button(); b != nullptr && name == pressAction()) {
+        if (QAbstractButton* b = button();
+            b != nullptr && (name == pressAction() || (name == toggleAction() && b->isCheckable()))) {
             if (b->isEnabled()) {
                 b->click();
             }

@@ -20,8 +20,9 @@ void markAsHeading(QLabel* label, bool takesFocus = false);
 
 /// Gives a widget Qt has no fitting accessible object for the role a screen reader expects:
 /// a drawn button that is one of several exclusive options reads as a radio button (checked
-/// while chosen; its press action clicks it), a drawn stepper as a spin button. The widget's
-/// accessible name and description are read as they are.
+/// while chosen; its press action clicks it), a drawn switch as a check box (its toggle and
+/// press actions click it, so they do what a click does), a drawn stepper as a spin button.
+/// The widget's accessible name and description are read as they are.
 void setAccessibleRole(QWidget* widget, QAccessible::Role role);
 
 /// A row of choices drawn in one widget (a segmented picker): screen readers meet it as a

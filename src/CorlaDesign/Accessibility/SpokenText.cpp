@@ -56,6 +56,13 @@ bool capitalisedOrdinaryWord(const QString& word)
     return true;
 }
 
+/// Whether `text` starts with one of the texts said as written.
+bool startsAsWritten(const QString& text, const QStringList& asWritten)
+{
+    return std::any_of(asWritten.begin(), asWritten.end(),
+        [&](const QString& written) { return !written.isEmpty() && text.startsWith(clean(written)); });
+}
+
 } // namespace
 
 QString clean(const QString& text)
@@ -73,9 +80,9 @@ QString clean(const QString& text)
     return cleaned;
 }
 
-QString continuing(const QString& part)
+QString continuing(const QString& part, const QStringList& asWritten)
 {
-    if (!capitalisedOrdinaryWord(firstWord(part))) {
+    if (!capitalisedOrdinaryWord(firstWord(part)) || startsAsWritten(clean(part), asWritten)) {
         return part;
     }
     // A title ("No Readings Yet", "Try Again") goes on the sentence in lower case throughout;
@@ -90,19 +97,19 @@ QString continuing(const QString& part)
     return result;
 }
 
-QString join(const QStringList& parts)
+QString join(const QStringList& parts, const QStringList& asWritten)
 {
     QString sentence;
     for (const QString& part : parts) {
         if (part.isEmpty()) {
             continue;
         }
-        sentence += sentence.isEmpty() ? part : QStringLiteral(", ") + continuing(part);
+        sentence += sentence.isEmpty() ? part : QStringLiteral(", ") + continuing(part, asWritten);
     }
     return clean(sentence);
 }
 
-QString problem(const QString& spoken)
+QString problem(const QString& spoken, const QStringList& asWritten)
 {
     for (QChar c : spoken) {
         if (invisible(c)) {
@@ -111,8 +118,9 @@ QString problem(const QString& spoken)
         }
     }
     for (qsizetype at = spoken.indexOf(QStringLiteral(", ")); at >= 0; at = spoken.indexOf(QStringLiteral(", "), at + 2)) {
-        const QString word = firstWord(spoken.mid(at + 2));
-        if (capitalisedOrdinaryWord(word)) {
+        const QString rest = spoken.mid(at + 2);
+        const QString word = firstWord(rest);
+        if (capitalisedOrdinaryWord(word) && !startsAsWritten(rest, asWritten)) {
             return QStringLiteral("a capital after a comma: \u201C") + word + QStringLiteral("\u201D");
         }
     }

@@ -49,12 +49,15 @@ struct AccessibleText {
     /// empty: the sentence has no such part. A change that leaves it as it was renames the
     /// element without making a screen reader say it again while it has the focus.
     QString withoutAge = QString();
+    /// Texts in the label or value that are not the system's own wording (a person's name):
+    /// said as they are written, never lower-cased where they go on a sentence.
+    QStringList asWritten = {};
 
     /// Label and value as the one sentence a screen reader says (Qt's Linux bridge reads no
     /// value of a label, image or panel, so both go into the name).
     /// The value goes on the label's sentence ("Glucose, no current reading"), and nothing
     /// invisible that only steers line breaks reaches the voice.
-    QString sentence() const { return SpokenText::join({label, value}); }
+    QString sentence() const { return SpokenText::join({label, value}, asWritten); }
 
     /// What must change for the sentence to be said again while it has the focus.
     QString heardPart() const { return withoutAge.isEmpty() ? sentence() : withoutAge; }

@@ -246,9 +246,10 @@ HeroSection::Parts HeroSection::parts(const RenderContext& context) const
                 AtRest{corla::StatusChip(corla::StatusChipKind::demo(), corla::StatusChip::Size::small)});
         }
         if (model.patientName) {
+            // Said as written: a name after "Demo data" is no title to lower-case.
             header.items.emplace_back(TextLineView{*model.patientName,
                                                    corla::font(TextStyle::subheadline, corla::FontWeight::medium),
-                                                   corla::ForegroundStyle::secondary});
+                                                   corla::ForegroundStyle::secondary, true});
         }
         if (model.sensorEndingIn) {
             header.items.emplace_back(AtRest{corla::StatusChip(

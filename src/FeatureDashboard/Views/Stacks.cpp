@@ -19,9 +19,11 @@ AccessibleText joined(const std::vector<corla::AnyView>& items, const RenderCont
 {
     QStringList parts;
     QStringList withoutAge;
+    QStringList asWritten;
     bool ages = false;
     for (const corla::AnyView& item : items) {
         const AccessibleText a = item.accessibility(context);
+        asWritten << a.asWritten;
         for (const QString& part : {a.label, a.value}) {
             if (!part.isEmpty()) {
                 parts << part;
@@ -32,8 +34,8 @@ AccessibleText joined(const std::vector<corla::AnyView>& items, const RenderCont
             withoutAge << steady;
         }
     }
-    return {corla::SpokenText::join(parts), QString(), corla::AccessibleRole::group,
-            ages ? corla::SpokenText::join(withoutAge) : QString()};
+    return {corla::SpokenText::join(parts, asWritten), QString(), corla::AccessibleRole::group,
+            ages ? corla::SpokenText::join(withoutAge, asWritten) : QString(), asWritten};
 }
 
 std::vector<AnimationChannel> channels(const std::vector<corla::AnyView>& items, const RenderContext& context)
@@ -137,7 +139,11 @@ void TextLineView::paint(QPainter& painter, const QRectF& rect, const RenderCont
 
 AccessibleText TextLineView::accessibility(const RenderContext&) const
 {
-    return {text, QString()};
+    AccessibleText spoken{text, QString()};
+    if (asWritten) {
+        spoken.asWritten = {text};
+    }
+    return spoken;
 }
 
 QSizeF WrappedTextView::sizeThatFits(const RenderContext&) const

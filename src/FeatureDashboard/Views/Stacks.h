@@ -73,6 +73,8 @@ struct TextLineView {
     QString text;
     corla::CorlaFont font;
     corla::ForegroundStyle style = corla::ForegroundStyle::primary;
+    /// Said as written wherever it goes on a sentence (a person's name).
+    bool asWritten = false;
 
     QSizeF sizeThatFits(const corla::RenderContext& context) const;
     void paint(QPainter& painter, const QRectF& rect, const corla::RenderContext& context) const;

@@ -24,7 +24,8 @@ ToolbarButton::ToolbarButton(Theme& theme, std::string symbol, const QString& ti
     , theme_(theme)
     , symbol_(std::move(symbol))
 {
-    setAccessibleName(title);
+    // Named by its text, as Qt names a button: an accessible name set as well would tell
+    // screen readers of the same name twice.
     setText(title);
     setFixedSize(sizeHint());
     setFocusPolicy(Qt::TabFocus);
@@ -41,7 +42,7 @@ void ToolbarButton::setSymbol(std::string symbol)
 void ToolbarButton::setBusy(bool busy)
 {
     if (busy && spinner_ == nullptr) {
-        spinner_ = new corla::widgets::ProgressSpinner(theme_, accessibleName(), this);
+        spinner_ = new corla::widgets::ProgressSpinner(theme_, text(), this);
         spinner_->move((side - spinner_->width()) / 2, (side - spinner_->height()) / 2);
     }
     if (spinner_ != nullptr) {
@@ -112,9 +113,7 @@ RefreshButton::RefreshButton(Theme& theme, QWidget* parent)
 void RefreshButton::setAvailability(const RefreshAvailability& availability)
 {
     availability_ = availability;
-    const QString title = availability.isBusy ? QStringLiteral("Refreshing") : QStringLiteral("Refresh");
-    corla::setAccessibleNameIfChanged(this, title);
-    setText(title);
+    setText(availability.isBusy ? QStringLiteral("Refreshing") : QStringLiteral("Refresh"));
     setBusy(availability.isBusy);
     setEnabled(!availability.isBusy && availability.isEnabled);
     setToolTip(availability.isBusy ? QStringLiteral("Checking LibreLinkUp\u2026") : availability.help);
@@ -194,8 +193,8 @@ void DashboardToolbar::update(const CorlaEngine::ConnectionPhase& phase, bool is
     widget_->setVisible(!settingsOnly);
     refresh_->setAvailability(availability);
     widget_->setVisibleState(isWidgetVisible);
+    // A label is named by its text, once for each change.
     subtitle_->setText(subtitle);
-    corla::setAccessibleNameIfChanged(subtitle_, subtitle);
 }
 
 QStringList DashboardToolbar::shownItems() const

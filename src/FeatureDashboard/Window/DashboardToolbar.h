@@ -23,7 +23,7 @@ public:
     ToolbarButton(corla::widgets::Theme& theme, std::string symbol, const QString& title, QWidget* parent = nullptr);
     void setSymbol(std::string symbol);
     const std::string& symbol() const { return symbol_; }
-    QString title() const { return accessibleName(); }
+    QString title() const { return text(); }
     /// A small turning indicator in place of the symbol.
     void setBusy(bool busy);
     bool isBusy() const { return spinner_ != nullptr && !spinner_->isHidden(); }

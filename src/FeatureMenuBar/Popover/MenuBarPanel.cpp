@@ -1,6 +1,7 @@
 #include "FeatureMenuBar/Popover/MenuBarPanel.h"
 
 #include "CorlaDesign/Accessibility/AccessibleRoles.h"
+#include "CorlaDesign/Accessibility/WindowEvents.h"
 #include "CorlaDesign/Foundation/ContinuousCorners.h"
 #include "CorlaDesign/Foundation/Surfaces.h"
 #include "FeatureMenuBar/Popover/X11Display.h"
@@ -117,7 +118,9 @@ void MenuBarPanel::show(QPoint anchor)
     }
     focusSaid_ = false;
     wasActive_ = false;
-    qApp->installEventFilter(this);
+    // Opened over another of the application's windows (the dashboard), the panel takes the
+    // activation from it in one move, which screen readers hear once.
+    corla::handOverActivationsAtOnce();
     QWidget::show();
     raise();
     activateWindow();
@@ -175,24 +178,6 @@ void MenuBarPanel::holdInput()
     sayFocusSoon();
 }
 
-bool MenuBarPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    // Qt moves the focus from another of the application's windows (the dashboard, say) to
-    // the panel's by telling that window first, while its widget is still the application's
-    // active window, and makes the panel the active window only afterwards: its bridge then
-    // tells screen readers that the other window was activated, just before the panel is.
-    // That window stops being the active one as it hears that it lost the focus to the panel,
-    // so that a screen reader hears it deactivated and then the panel activated, once.
-    if (event->type() == QEvent::FocusOut && gate_.isShown() && windowHandle() != nullptr
-        && watched != windowHandle() && QGuiApplication::focusWindow() == windowHandle()) {
-        if (auto* window = qobject_cast<QWindow*>(watched); window != nullptr && QApplication::activeWindow() != nullptr
-            && QApplication::activeWindow()->windowHandle() == window) {
-            QApplication::setActiveWindow(nullptr);
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void MenuBarPanel::releaseInput()
 {
     if (holdsInput_ && windowHandle()) {
@@ -238,7 +223,6 @@ void MenuBarPanel::close(bool animated)
         hide();
     }
     releaseInput();
-    qApp->removeEventFilter(this);
     if (onClose) {
         onClose();
     }

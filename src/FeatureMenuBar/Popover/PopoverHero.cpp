@@ -1,5 +1,7 @@
 #include "FeatureMenuBar/Popover/PopoverHero.h"
 
+#include "CorlaDesign/Accessibility/SpokenText.h"
+#include "CorlaDesign/Foundation/GlucoseText.h"
 #include "CorlaDesign/Rendering/ForegroundStyle.h"
 #include "CorlaDesign/Views/DeltaLabel.h"
 #include "CorlaDesign/Views/FreshnessLabel.h"
@@ -82,9 +84,11 @@ PopoverHero PopoverHero::make(const CorlaEngine::GlucoseStore& store, const Disp
         suffix = true;
     }
     if (signalLoss) {
+        const corla::Date measuredAt = store.localDate(hero.latest.date);
         hero.lastReadingLine = PopoverTexts::lastReadingLine(
-            hero.latest.mgdL, hero.unit, store.localDate(hero.latest.date), now,
+            hero.latest.mgdL, hero.unit, measuredAt, now,
             suffix ? std::optional<double>(store.age(hero.latest, now)) : std::nullopt, locale, timeZone);
+        hero.lastReadingWhen = PopoverTexts::lastReadingWhen(measuredAt, now, locale, timeZone);
     }
     return hero;
 }
@@ -240,8 +244,15 @@ corla::AccessibleText PopoverHero::accessibility(const corla::RenderContext& con
         }
     }
     if (lastReadingLine) {
-        text.value += QStringLiteral(". ") + *lastReadingLine;
-        withoutAge += QStringLiteral(". ") + *lastReadingLine;
+        // The line under the value says the last reading in screen text ("131 mg/dL at 07:46,
+        // 47 min ago"), which the readout's sentence ("Last reading 47 minutes ago") would be
+        // followed by: the two are said as one, the value and its age once, in words.
+        const QString lastReading = QStringLiteral("No current reading. Last reading ")
+            + corla::GlucoseText::spokenValue(latest.mgdL, unit, context.locale);
+        const QString measured = QStringLiteral(", measured ") + lastReadingWhen;
+        text.value = lastReading + QStringLiteral(", ") + corla::GlucoseText::spokenAge(freshness.age().value_or(0))
+            + measured;
+        withoutAge = corla::SpokenText::join({ text.label, lastReading + measured });
     }
     if (withoutAge != text.sentence()) {
         text.withoutAge = withoutAge;

@@ -45,6 +45,8 @@ struct PopoverHero {
     RowItem rowItem = RowItem::none;
     std::optional<corla::StatusChipKind> rowChip;
     std::optional<QString> lastReadingLine;
+    /// When the last reading was measured, as that line says it, for the spoken sentence.
+    QString lastReadingWhen;
 
     /// The width the hero lays out in.
     double width = 328;

@@ -75,14 +75,20 @@ QString lastReadingLine(double mgdL, corla::GlucoseUnit unit, corla::Date readin
                         std::optional<double> suffixAge, const QLocale& locale, const QTimeZone& timeZone)
 {
     namespace T = corla::GlucoseText;
-    const bool sameDay = at(readingDate, timeZone).date() == at(now, timeZone).date();
     QString line = QStringLiteral("Last reading ") + T::valueWithUnit(mgdL, unit, locale) + QLatin1Char(' ')
-        + (sameDay ? QStringLiteral("at ") + T::time(readingDate, locale, timeZone)
-                   : T::dayAndTime(readingDate, now, locale, timeZone));
+        + lastReadingWhen(readingDate, now, locale, timeZone);
     if (suffixAge) {
         line += QStringLiteral(", ") + T::shortAge(*suffixAge) + QStringLiteral(" ago");
     }
     return line;
+}
+
+QString lastReadingWhen(corla::Date readingDate, corla::Date now, const QLocale& locale, const QTimeZone& timeZone)
+{
+    namespace T = corla::GlucoseText;
+    const bool sameDay = at(readingDate, timeZone).date() == at(now, timeZone).date();
+    return sameDay ? QStringLiteral("at ") + T::time(readingDate, locale, timeZone)
+                   : T::dayAndTime(readingDate, now, locale, timeZone);
 }
 
 QString chartTitle(CorlaEngine::ChartSpan span)

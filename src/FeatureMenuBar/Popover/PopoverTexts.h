@@ -38,6 +38,10 @@ QString refreshSpokenLabel(bool isRefreshing);
 QString lastReadingLine(double mgdL, corla::GlucoseUnit unit, corla::Date readingDate, corla::Date now,
                         std::optional<double> suffixAge, const QLocale& locale, const QTimeZone& timeZone);
 
+/// When the last reading was measured, as its line says it: "at 9:41 AM", or with the day
+/// when it is not today's. Dates are local.
+QString lastReadingWhen(corla::Date readingDate, corla::Date now, const QLocale& locale, const QTimeZone& timeZone);
+
 /// "Last 3 hours".
 QString chartTitle(CorlaEngine::ChartSpan span);
 

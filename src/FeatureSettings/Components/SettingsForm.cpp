@@ -184,6 +184,9 @@ LabelledRow::LabelledRow(Theme& theme, const QString& label, QWidget* content, Q
 FormSwitch::FormSwitch(Theme& theme, QWidget* parent) : QAbstractButton(parent), theme_(theme)
 {
     setCheckable(true);
+    // Qt's own object for a checkable button toggles it without a click for a screen reader's
+    // (or voice control's) toggle action, and the panes act on clicks: this one clicks.
+    corla::setAccessibleRole(this, QAccessible::CheckBox);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());

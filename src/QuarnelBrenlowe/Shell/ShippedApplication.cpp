@@ -1,5 +1,6 @@
 #include "QuarnelBrenlowe/Shell/ShippedApplication.h"
 
+#include "CorlaDesign/Accessibility/WindowEvents.h"
 #include "QuarnelBrenlowe/AppEnvironment.h"
 
 #include <QDBusConnection>
@@ -20,6 +21,10 @@ ShippedApplication::ShippedApplication()
           .quitEventLoop = {},
       })
 {
+    // What screen readers hear of each window that opens: nothing of it while it is built, and
+    // one activation, its own.
+    corla::holdBackEventsOfUnshownWindows();
+    corla::handOverActivationsAtOnce();
     // The tray's Quit takes the same path as every other quit.
     model_.requestQuit = [this] { quit_.requestQuit(false); };
     QObject::connect(&power_, &Platform::PowerEvents::aboutToShutDown, &quit_, [this] { quit_.requestQuit(true); });

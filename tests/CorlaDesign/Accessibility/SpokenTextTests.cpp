@@ -41,6 +41,40 @@ TEST(SpokenText, JoinsPartsIntoOneSentence)
     EXPECT_EQ((AccessibleText{"Glucose", "No current reading"}.sentence()), "Glucose, no current reading");
 }
 
+// A text that is not the system's own wording (a person's name) is said as written wherever
+// it goes on a sentence: neither taken for a title nor for a word capitalised to start one.
+TEST(SpokenText, SaysANameAsWritten)
+{
+    struct Case {
+        QStringList parts;
+        QStringList asWritten;
+        QString spoken;
+    };
+    const std::vector<Case> cases {
+        { { "Demo data", "Aurane Pellevoix", "Glucose" }, { "Aurane Pellevoix" },
+            "Demo data, Aurane Pellevoix, glucose" },
+        { { "Demo data", "Aurane", "Glucose" }, { "Aurane" }, "Demo data, Aurane, glucose" },
+        // A part that starts with the name keeps it, and what follows it, as written.
+        { { "Sensor", "Aurane Pellevoix Is Here" }, { "Aurane Pellevoix" }, "Sensor, Aurane Pellevoix Is Here" },
+        // The system's own parts around it still go on the sentence.
+        { { "Aurane", "No Readings Yet" }, { "Aurane" }, "Aurane, no readings yet" },
+        // A name with an invisible character is matched as it is said.
+        { { "Demo data", "Zo«⁠» Rey" }, { "Zo«⁠» Rey" }, "Demo data, Zo«» Rey" },
+    };
+    for (const Case& c : cases) {
+        const QString spoken = SpokenText::join(c.parts, c.asWritten);
+        EXPECT_EQ(spoken, c.spoken) << c.parts.join(u'|').toStdString();
+        EXPECT_EQ(SpokenText::problem(spoken, c.asWritten), QString()) << spoken.toStdString();
+    }
+    // Without being told, the joiner takes a name for a title.
+    EXPECT_EQ(SpokenText::join({ "Demo data", "Aurane Pellevoix" }), "Demo data, aurane pellevoix");
+    EXPECT_NE(SpokenText::problem("Demo data, Aurane Pellevoix"), QString());
+    // A view's label and value are said by the same rule.
+    AccessibleText named { "Following", "Aurane Pellevoix" };
+    named.asWritten = { "Aurane Pellevoix" };
+    EXPECT_EQ(named.sentence(), "Following, Aurane Pellevoix");
+}
+
 TEST(SpokenText, NamesWhatBreaksTheRules)
 {
     for (const char* bad : {"Glucose, No current reading", "Trend, Rising", "112 mg/\u2060dL", "Sensor\u200B ends",

@@ -108,6 +108,22 @@ TEST(HeroSection, ReadsTheReadingOnceInWords)
     }
 }
 
+// The person's name over the reading is said as written, also after the demo badge: it is no
+// title to lower-case ("Demo data, aurane pellevoix, glucose").
+TEST(HeroSection, SaysThePersonsNameAsWritten)
+{
+    for (const bool demo : { false, true }) {
+        SCOPED_TRACE(demo ? "demo" : "real");
+        HeroModel m = heroReading(HeroModel::Current { heroT0 - 60 });
+        m.isDemo = demo;
+        m.patientName = QStringLiteral("Aurane Pellevoix");
+        const QString sentence = HeroSection { m, heroT0 }.accessibility(utcContext()).sentence();
+        EXPECT_TRUE(sentence.startsWith(demo ? QStringLiteral("Demo data, Aurane Pellevoix, glucose, ")
+                                             : QStringLiteral("Aurane Pellevoix, glucose, ")))
+            << sentence.toStdString();
+    }
+}
+
 TEST(HeroSection, RowsStandOnlyWhenTheyHaveSomethingToShow)
 {
     HeroModel m = heroReading(HeroModel::Current{heroT0 - 60});

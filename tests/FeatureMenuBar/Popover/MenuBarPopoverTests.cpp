@@ -732,3 +732,54 @@ TEST(MenuBarPopover, ChartAndTodayEndOnTheServiceClock)
     ASSERT_TRUE(rig.popover->today().statistics);
     EXPECT_EQ(rig.popover->today().statistics->maximum, 320) << "the newest reading counts for today";
 }
+
+// The hero is read as one sentence that says the value and its age once, in words: after a
+// lost signal the line under the value ("Last reading 131 mg/dL at 07:46") is not read again
+// in screen text after the readout's own sentence.
+TEST(MenuBarPopover, HeroSaysTheReadingOnceInWords)
+{
+    struct Case {
+        const char* what;
+        double age;
+        double later; // time passing after a failed fetch
+        const char* said;
+    };
+    const Case cases[] = {
+        { "fresh", 30, 0, "Glucose, 131 milligrams per deciliter, steady, in range, " },
+        { "out of date", 420, 0, "Glucose, 131 milligrams per deciliter, out of date, measured 7 minutes ago" },
+        { "signal lost", 1500, 0,
+            "Glucose, no current reading. Last reading 131 milligrams per deciliter, 25 minutes ago, measured at " },
+        { "signal lost, another day", 30, 2 * 86'400,
+            "Glucose, no current reading. Last reading 131 milligrams per deciliter, 2 days ago, measured " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.h.store->applyFeed(day(131, c.age));
+        if (c.later > 0) {
+            rig.h.store->recordFailure(CorlaError::network("down"));
+            rig.h.clock.advance(c.later);
+        }
+        rig.present();
+        rig.popover->redrawNow();
+        corla::RenderContext context;
+        context.locale = english;
+        context.timeZone = utc;
+        const corla::AccessibleText text = rig.popover->hero().accessibility(context);
+        const QString sentence = text.sentence();
+        EXPECT_TRUE(sentence.startsWith(QString::fromUtf8(c.said))) << sentence.toStdString();
+        EXPECT_EQ(sentence.count(QStringLiteral("milligrams per deciliter")), 1) << sentence.toStdString();
+        EXPECT_LE(sentence.count(QStringLiteral("last reading"), Qt::CaseInsensitive), 1) << sentence.toStdString();
+        EXPECT_LE(sentence.count(QStringLiteral(" ago")), 1) << sentence.toStdString();
+        for (const char* screenText : { "mg/", "\u00B7", " min ago", "Just now" }) {
+            EXPECT_FALSE(sentence.contains(QString::fromUtf8(screenText)))
+                << screenText << " in " << sentence.toStdString();
+        }
+        // What must change for it to be said again: all but the age.
+        if (!text.withoutAge.isEmpty()) {
+            EXPECT_FALSE(text.withoutAge.contains(QStringLiteral(" ago"))) << text.withoutAge.toStdString();
+            EXPECT_TRUE(text.withoutAge.contains(QStringLiteral("milligrams per deciliter")))
+                << text.withoutAge.toStdString();
+        }
+    }
+}

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 
@@ -517,6 +518,107 @@ TEST_F(ScreenReader, OpeningThePopoverOverTheDashboardActivatesOnlyThePopover)
             }
             EXPECT_EQ(activated.join(u'\n').toStdString(), "frame “Quarnel Brenlowe”") << heard.join(u'\n').toStdString();
             after("close");
+        }
+    }
+    EXPECT_EQ(session->setWindowManager(QString()), QString());
+    if (ran == 0) {
+        GTEST_SKIP() << "AT-SPI test skipped: neither window manager is installed";
+    }
+}
+
+// Opening a window tells a screen reader of a handful of objects, not of every object built in
+// it: what is built is named before the window is shown, and read as it is once the window
+// shows (hundreds of renames at each opening of the settings window filled Orca's queue, and
+// it said nothing of the window for seconds). Nothing is named twice, nor with the name it had.
+TEST_F(ScreenReader, OpeningAWindowTellsOfAHandfulOfObjects)
+{
+    const char* const openings[] = { "settings general", "settings alerts", "settings account signedOut", "onboarding",
+        "dashboard fresh window", "widget fresh" };
+    for (const char* opening : openings) {
+        SCOPED_TRACE(opening);
+        // Each opening builds the window anew, as the application does.
+        for (int time = 1; time <= 2; ++time) {
+            SCOPED_TRACE(time);
+            stage->eventsSoFar(); // what the window shown before set off
+            ASSERT_EQ(stage->send(QString::fromLatin1(opening)), QString());
+            const std::vector<Event> events = stage->eventsSoFar();
+            ASSERT_FALSE(events.empty()) << "the opening was not heard to its end";
+            RenameLog renames;
+            const std::vector<Event> named = renames.note(events);
+            std::map<const void*, int> namesOf;
+            QStringList heard;
+            for (const Event& e : named) {
+                ++namesOf[e.source];
+                heard << roleAndName(e);
+            }
+            std::map<QString, int> types;
+            for (const Event& e : events) {
+                ++types[e.type
+                    + (e.type.contains(u"state-changed") ? QStringLiteral(" %1").arg(e.detail1) : QString())];
+            }
+            std::cout << opening << ": " << events.size() << " events, " << named.size() << " of them names (";
+            for (const auto& [type, count] : types) {
+                std::cout << type.toStdString() << " " << count << "; ";
+            }
+            std::cout << ")" << std::endl;
+            // The window shown before goes as this one comes, every object of it no longer
+            // showing; what the opening itself sets off is the rest.
+            const auto opened = std::count_if(events.begin(), events.end(),
+                [](const Event& e) { return !(e.type == u"object:state-changed:showing" && e.detail1 == 0); });
+            EXPECT_LE(named.size(), 12u) << heard.join(u'\n').toStdString();
+            EXPECT_LE(opened, 30);
+            for (const auto& [source, count] : namesOf) {
+                EXPECT_EQ(count, 1) << "named more than once as the window opened:\n"
+                                    << heard.join(u'\n').toStdString();
+            }
+            EXPECT_TRUE(renames.repeated.isEmpty()) << renames.report();
+        }
+    }
+}
+
+// Opening the settings window over the dashboard moves the activation from one window to the
+// other: a screen reader hears the settings window activated, once, and never the dashboard
+// it leaves, under either window manager.
+TEST_F(ScreenReader, OpeningSettingsOverTheDashboardActivatesOnlySettings)
+{
+    int ran = 0;
+    for (const char* wm : { "xfwm4", "openbox" }) {
+        SCOPED_TRACE(wm);
+        if (QStandardPaths::findExecutable(QString::fromLatin1(wm)).isEmpty()) {
+            std::cout << wm << " is not installed: no run under it" << std::endl;
+            continue;
+        }
+        ++ran;
+        ASSERT_EQ(session->setWindowManager(QString::fromLatin1(wm)), QString());
+        show(QStringLiteral("dashboard fresh window"));
+        const auto settle = [&] {
+            std::vector<Event> events;
+            session->waitUntil(
+                [&] {
+                    for (Event& e : session->takeEvents()) {
+                        events.push_back(std::move(e));
+                    }
+                    return false;
+                },
+                800);
+            return events;
+        };
+        settle(); // the dashboard's own activation
+        for (int opening = 1; opening <= 3; ++opening) {
+            SCOPED_TRACE(opening);
+            ASSERT_EQ(stage->send(QStringLiteral("settings general over")), QString());
+            QStringList heard;
+            QStringList activated;
+            for (const Event& e : settle()) {
+                heard << e.type + QStringLiteral(" ") + roleAndName(e);
+                if (e.type == u"window:activate") {
+                    activated << roleAndName(e);
+                }
+            }
+            EXPECT_EQ(activated.join(u'\n').toStdString(), "frame “Quarnel Brenlowe Settings”")
+                << heard.join(u'\n').toStdString();
+            ASSERT_EQ(stage->send(QStringLiteral("closeSettings")), QString());
+            settle();
         }
     }
     EXPECT_EQ(session->setWindowManager(QString()), QString());

@@ -9,12 +9,15 @@
 //                                                                    window (with its menu bar), named
 //                                                                    "Dashboard"
 //   onboarding                                                       show the onboarding
-//   settings <general|account|alerts|menuBarAndDock|widget|about> [signedOut] [dark] [demo] [notificationsOff]
+//   settings <general|account|alerts|menuBarAndDock|widget|about> [signedOut] [dark] [demo] [notificationsOff] [over]
 //                                                                    show the settings window on that pane,
 //                                                                    over a fresh reading (signed in, or not),
 //                                                                    in the light (or dark) appearance, with
 //                                                                    demo data off (or on), notifications
-//                                                                    allowed (or turned off)
+//                                                                    allowed (or turned off); "over": opened
+//                                                                    over the dashboard's window shown, which
+//                                                                    stays, as the application opens it
+//   closeSettings                                                    closes the settings window (it is gone)
 //   close|open                                                       closes the popover, or opens it again
 //                                                                    (or over the dashboard shown)
 //   next                                                             the onboarding's primary button
@@ -28,6 +31,8 @@
 //   key <Tab|Backtab|Up|Down|Left|Right|Escape>                      a key press to the focused widget
 //   ping <n>                                                         names the stage's probe "ping <n>"
 #include "../../FeatureDashboard/Window/DashboardRig.h"
+#include "CorlaDesign/Accessibility/AccessibleRoles.h"
+#include "CorlaDesign/Accessibility/WindowEvents.h"
 #include "FeatureDashboard/Window/DashboardWindow.h"
 #include "FeatureMenuBar/Popover/MenuBarPanel.h"
 #include "FeatureMenuBar/Popover/MenuBarPopover.h"
@@ -123,9 +128,14 @@ public:
             if (!pane) {
                 return QStringLiteral("no such pane");
             }
-            clear();
-            harness_ = std::make_unique<Harness>();
-            arrange(*harness_, QStringLiteral("fresh"));
+            if (words.contains(QStringLiteral("over")) && dashboardWindow_ && harness_) {
+                settings_.reset();
+                account_.reset();
+            } else {
+                clear();
+                harness_ = std::make_unique<Harness>();
+                arrange(*harness_, QStringLiteral("fresh"));
+            }
             account_ = std::make_unique<FeatureSettingsTests::ScriptedAccount>();
             // More than one server, so that the sign-in form offers the choice.
             account_->setServers({{"global", "Worldwide"}, {"russia", "Russia"}, {"china", "China"}});
@@ -147,7 +157,18 @@ public:
             }
             settings_->theme().setContext(c);
             settings_->setSelectedPane(*pane);
+            // Named as the application's settings window is, before it is shown.
+            settings_->setWindowTitle(QStringLiteral("Quarnel Brenlowe Settings"));
+            corla::setAccessibleRole(settings_.get(), QAccessible::Window);
             present(settings_.get());
+            return {};
+        }
+        if (command == u"closeSettings") {
+            if (!settings_) {
+                return QStringLiteral("no settings window shown");
+            }
+            settings_.reset();
+            account_.reset();
             return {};
         }
         if (command == u"onboarding") {
@@ -297,7 +318,9 @@ private:
 
     void present(QWidget* window)
     {
-        addProbe(window);
+        if (!probe_) {
+            addProbe(window);
+        }
         window->show();
         window->activateWindow();
         window->raise();
@@ -338,6 +361,9 @@ private:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // What screen readers hear of each window as it opens, as in the application.
+    corla::holdBackEventsOfUnshownWindows();
+    corla::handOverActivationsAtOnce();
     // Each command replaces the window shown: the stage lives on until its input ends, and
     // stays on the AT-SPI desktop meanwhile.
     QApplication::setQuitOnLastWindowClosed(false);
