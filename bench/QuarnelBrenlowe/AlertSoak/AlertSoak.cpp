@@ -1196,11 +1196,19 @@ int main(int argc, char** argv)
             if (!shownAtOnce) {
                 return "the output can't be heard and no notification was posted";
             }
-            const bool attended
-                = std::any_of(desktop.attention.begin(), desktop.attention.end(), [&](const AttentionRequest& r) {
-                      return r.attention == AlertAlarm::Attention::critical && r.at <= from + repeatSlack
-                          && r.withdrawnAt >= until;
-                  });
+            // Critical requests standing from the delivery to the answer; a reminder withdraws
+            // one and makes the next in the same moment.
+            double covered = from + repeatSlack;
+            for (bool extended = true; covered < until && extended;) {
+                extended = false;
+                for (const AttentionRequest& r : desktop.attention) {
+                    if (r.attention == AlertAlarm::Attention::critical && r.at <= covered && r.withdrawnAt > covered) {
+                        covered = r.withdrawnAt + repeatSlack;
+                        extended = true;
+                    }
+                }
+            }
+            const bool attended = covered >= until;
             if (!attended) {
                 return "the output can't be heard and no attention request stood until the answer";
             }
