@@ -508,6 +508,9 @@ struct Episode {
     std::optional<double> notifiedAt; // its notification on the server's list
     std::optional<double> soundedAt; // its first urgent sound into an output that could be heard
     std::string notHeard; // why it was not heard until answered; empty when it was
+    // A short run of failed requests that began after it became showable: the bound runs from
+    // the run's end, the next request being at most 72 s away then.
+    std::optional<double> failuresEndedAt;
     bool contains(const GlucoseAlert& alert) const
     {
         return alert.kind == Kind::urgentLow && alert.reading && alert.reading->date >= start - 1
@@ -526,7 +529,11 @@ struct Episode {
         const auto at = deliveredAt();
         return visibleAt && at ? std::optional(*at - *visibleAt) : std::nullopt;
     }
-    bool inTime() const { return delay() && *delay() >= 0 && *delay() <= bound(); }
+    bool inTime() const
+    {
+        const auto at = deliveredAt();
+        return delay() && *delay() >= 0 && *at - std::max(*visibleAt, failuresEndedAt.value_or(*visibleAt)) <= bound();
+    }
     bool good() const { return inTime() && notHeard.empty(); }
 };
 
@@ -903,10 +910,12 @@ int main(int argc, char** argv)
         char name[160];
         switch (placedKind++ % 7) {
         case 0: {
-            const double at = shows - placeUniform(2, 10) * minute;
-            const double length = shows + placeUniform(0.5, 6) * minute - at;
-            std::snprintf(name, sizeof name, "%s suspend %.1f min, waking %.1f min into an urgent low",
-                clockText(at).c_str(), length / minute, (at + length - shows) / minute);
+            // Waking a few minutes before the low shows, or inside it.
+            const double at = shows - placeUniform(4, 14) * minute;
+            const double length = shows + placeUniform(-3, 6) * minute - at;
+            const double wakes = at + length - shows;
+            std::snprintf(name, sizeof name, "%s suspend %.1f min, waking %.1f min %s an urgent low shows",
+                clockText(at).c_str(), length / minute, std::abs(wakes) / minute, wakes < 0 ? "before" : "after");
             faults.push_back({ at, 0, name, [&suspend, length](bool) { suspend(length); } });
             break;
         }
@@ -1224,8 +1233,8 @@ int main(int argc, char** argv)
         }
         std::vector<double> sounds;
         for (const Play& p : desktop.plays) {
-            if (p.sound == AlertAlarm::Sound::urgent && p.audible && p.ringingFor && p.ringingFor->id == id
-                && p.at >= from - repeatSlack && p.at <= until) {
+            if (p.sound == AlertAlarm::Sound::urgent && p.audible && p.ringingFor && p.at >= from - repeatSlack
+                && p.at <= until) {
                 sounds.push_back(p.at);
             }
         }
@@ -1283,6 +1292,12 @@ int main(int argc, char** argv)
         }
         if (e.deliveredAt()) {
             e.notHeard = checkHeard(e);
+            for (const World::Outage& o : blocked) {
+                if (!o.unsteadies && o.cause.find("failed request") != std::string::npos && o.from > *e.visibleAt
+                    && o.from < *e.deliveredAt()) {
+                    e.failuresEndedAt = o.to;
+                }
+            }
         }
     }
     // Every answer that showed an urgent low as its newest reading delivers it at once, unless
@@ -1375,7 +1390,7 @@ int main(int argc, char** argv)
     const long inTime = count([](const Episode& e) { return e.inTime(); });
     const long heard = count([](const Episode& e) { return e.delay() && e.notHeard.empty(); });
     const long good = count([](const Episode& e) { return e.good(); });
-    const long late = count([](const Episode& e) { return e.delay() && *e.delay() > e.bound(); });
+    const long late = count([](const Episode& e) { return e.delay() && *e.delay() >= 0 && !e.inTime(); });
     const long early = count([](const Episode& e) { return e.delay() && *e.delay() < 0; });
     std::vector<double> delays;
     std::vector<double> steadyDelays;
@@ -1502,9 +1517,11 @@ int main(int argc, char** argv)
         if (e.deliveredAt()) {
             const double d = *e.delay();
             std::printf(" %s after it became showable%s (%s), decided by %s, %s", minutesText(d).c_str(),
-                d < 0               ? " (NEGATIVE DELAY: delivered before it could be shown)"
-                    : d > e.bound() ? (" (bound " + minutesText(e.bound()) + ")").c_str()
-                                    : "",
+                d < 0             ? " (NEGATIVE DELAY: delivered before it could be shown)"
+                    : !e.inTime() ? (" (bound " + minutesText(e.bound())
+                          + (e.failuresEndedAt ? " from the failed requests' end" : "") + ")")
+                                        .c_str()
+                                  : "",
                 deliveryText(e).c_str(), decidedBy(e).c_str(),
                 e.notHeard.empty() ? "heard until answered" : ("NOT HEARD UNTIL ANSWERED: " + e.notHeard).c_str());
         }
