@@ -2,6 +2,10 @@
 
 #include "TestSupport/EventLoopWait.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,6 +31,8 @@ namespace TestSupport {
 /// own, never the settings of whoever runs the tests.
 class XfcePanel {
 public:
+    static inline const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+
     /// The programs the panel needs that are not installed (empty: none missing).
     static QString missing()
     {
@@ -56,14 +62,23 @@ public:
                 }
             }
         }
+        if (!observerName_.isEmpty()) {
+            QDBusConnection::disconnectFromBus(observerName_);
+        }
     }
 
     /// Starts the daemon and the panel on `display` and the bus at `busAddress`, and waits
-    /// until the panel shows on the display and reserves its strip there. False with `why()`
-    /// when it did not.
+    /// until the panel shows on the display, reserves its strip there and its notification
+    /// area watches for items on the bus. False with `why()` when it did not.
     bool start(const QString& display, const QString& busAddress, int gdkScale)
     {
         display_ = display;
+        observerName_ = QStringLiteral("xfce-panel-observer@") + busAddress;
+        observer_ = QDBusConnection::connectToBus(busAddress, observerName_);
+        if (!observer_.isConnected()) {
+            why_ = QStringLiteral("could not connect to the bus at %1").arg(busAddress);
+            return false;
+        }
         if (!writeSettings()) {
             why_ = QStringLiteral("could not write the panel's settings in %1").arg(home_.path());
             return false;
@@ -116,10 +131,35 @@ public:
                        .arg(QString::fromUtf8(panel_.readAll()));
             return false;
         }
+        const auto watching = [this] { return hasOwner(watcherService) || panel_.state() == QProcess::NotRunning; };
+        if (!waitUntil(everyFewMoments(watching), 90'000) || panel_.state() == QProcess::NotRunning) {
+            why_ = QStringLiteral("the panel's notification area did not watch for items: %1")
+                       .arg(QString::fromUtf8(panel_.readAll()));
+            return false;
+        }
         return true;
     }
 
     const QString& why() const { return why_; }
+
+    /// The panel's list of items, as its watcher says (`service/path` entries). The event
+    /// loop runs meanwhile, so the items of this process answer the panel.
+    QStringList registeredItems()
+    {
+        QDBusMessage get = QDBusMessage::createMethodCall(watcherService, QStringLiteral("/StatusNotifierWatcher"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << watcherService << QStringLiteral("RegisteredStatusNotifierItems");
+        QDBusPendingCall pending = observer_.asyncCall(get, 30'000);
+        waitUntil([&] { return pending.isFinished(); }, 60'000);
+        return pending.reply().arguments().value(0).value<QDBusVariant>().variant().toStringList();
+    }
+
+    /// The panel's window as it shows on the screen; null when the capture failed.
+    QImage picture() const
+    {
+        const QImage shot = screenshot(display_);
+        return shot.isNull() ? QImage() : shot.copy(geometry_);
+    }
 
     /// `probe` asked at most every 200 ms, for a wait that asks other programs: the event loop
     /// runs on meanwhile, and the machine is not flooded with processes.
@@ -235,7 +275,8 @@ private:
         return {};
     }
 
-    // What `program` prints on `display`; none when it failed.
+    // What `program` prints on `display`; none when it failed. The event loop runs
+    // meanwhile: the panel may be asking this process's items while the program runs.
     static std::optional<QByteArray> run(const QString& display, const QString& program, const QStringList& arguments)
     {
         QProcess p;
@@ -243,10 +284,26 @@ private:
         env.insert("DISPLAY", display);
         p.setProcessEnvironment(env);
         p.start(program, arguments);
-        if (!p.waitForFinished(60'000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        if (!waitUntil([&p] { return p.state() == QProcess::NotRunning; }, 60'000)) {
+            p.kill();
+            p.waitForFinished(5000);
+            return std::nullopt;
+        }
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             return std::nullopt;
         }
         return p.readAllStandardOutput();
+    }
+
+    bool hasOwner(const QString& name)
+    {
+        QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("NameHasOwner"));
+        ask << name;
+        QDBusPendingCall pending = observer_.asyncCall(ask, 30'000);
+        waitUntil([&] { return pending.isFinished(); }, 60'000);
+        return pending.reply().arguments().value(0).toBool();
     }
 
     static bool differs(QRgb a, QRgb b)
@@ -306,6 +363,8 @@ private:
     QProcess daemon_;
     QProcess panel_;
     QString display_;
+    QString observerName_;
+    QDBusConnection observer_ { QString() };
     QString why_;
     QRect geometry_;
 };

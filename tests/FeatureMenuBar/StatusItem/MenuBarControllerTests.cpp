@@ -13,7 +13,6 @@
 #include "TestSupport/TemporaryFolder.h"
 #include "TestSupport/VirtualDesktop.h"
 #include "TestSupport/XfcePanel.h"
-#include "TestSupport/XfcePanelHost.h"
 
 #include <gtest/gtest.h>
 
@@ -395,27 +394,33 @@ TEST(MenuBarController, TurnedOffTheItemLeavesThePanel)
 // back. QB_TRAY_PNG_DIR keeps the panel's pictures, to look at.
 TEST(MenuBarControllerOnXfcePanel, TurnedOffTheItemLeavesThePanel)
 {
-    if (const QString missing = TestSupport::XfcePanelHost::missing(); !missing.isEmpty()) {
+    using WindowManager = TestSupport::VirtualDesktop::WindowManager;
+    QString missing = TestSupport::XfcePanel::missing();
+    if (missing.isEmpty()) {
+        missing = TestSupport::VirtualDesktop::missing(WindowManager::openbox);
+    }
+    if (!missing.isEmpty()) {
         GTEST_SKIP() << missing.toStdString() << " is not installed";
     }
-    TestSupport::XfcePanelHost panel;
-    ASSERT_TRUE(panel.start()) << panel.why().toStdString();
+    TestSupport::VirtualDesktop desktop;
+    ASSERT_TRUE(desktop.start(WindowManager::openbox, { 640, 200 })) << desktop.why().toStdString();
+    TestSupport::PrivateBus bus;
+    ASSERT_TRUE(bus.isUp()) << "dbus-daemon did not start";
+    TestSupport::XfcePanel panel;
+    ASSERT_TRUE(panel.start(desktop.display(), bus.address(), 1)) << panel.why().toStdString();
     constexpr int limitMs = 120'000;
     const QString keep = qEnvironmentVariable("QB_TRAY_PNG_DIR");
     const auto picture = [&](const char* name) {
-        const QByteArray png = panel.panelPicture();
+        const QImage shot = panel.picture();
         if (!keep.isEmpty() && name != nullptr) {
-            QFile file(QDir(keep).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
-            if (file.open(QIODevice::WriteOnly)) {
-                file.write(png);
-            }
+            shot.save(QDir(keep).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
         }
-        return QImage::fromData(png);
+        return shot;
     };
     const QImage empty = picture("xfce-panel-empty");
     ASSERT_FALSE(empty.isNull()) << "no picture of the panel";
 
-    QDBusConnection appBus = panel.bus().connect(QStringLiteral("app"));
+    QDBusConnection appBus = bus.connect(QStringLiteral("app"));
     Fixture f([&]() -> std::unique_ptr<Platform::StatusItem> {
         return std::make_unique<Platform::StatusNotifierItem>(
             appBus, QStringLiteral("app.quarnel.brenlowe"), QStringLiteral("Quarnel Brenlowe"));
