@@ -10,6 +10,7 @@
 #include "FeatureWidget/View/FloatingWidgetView.h"
 
 #include <QRegion>
+#include <QScreen>
 #include <QWindow>
 
 #include <cmath>
