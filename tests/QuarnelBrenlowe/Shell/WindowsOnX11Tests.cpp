@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDir>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -36,6 +37,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 using QuarnelBrenlowe::AppModel;
@@ -48,6 +50,9 @@ namespace {
 
 const char* windowsChildVariable = "QB_WINDOWS_X11_CHILD";
 const char* windowManagerVariable = "QB_WINDOWS_X11_WM_PID";
+// What a child says when the window manager it held ran all the same, so that what it saw
+// proves nothing.
+const char* windowManagerRanMark = "the window manager ran while it was held";
 
 // Placing and showing a plain new window puts the event loop's thread to sleep only for the X
 // server's answers, a few milliseconds; a wait for the window manager puts it to sleep for
@@ -155,17 +160,37 @@ bool inWindowsChild()
     return !qEnvironmentVariableIsEmpty(windowsChildVariable);
 }
 
-// Whether the process has stopped (a stop signal is delivered some time after it is sent).
+// Whether the process has stopped, every thread of it (a stop signal is delivered some time
+// after it is sent, and each thread stops on its own).
 bool hasStopped(pid_t process)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return false;
+    const QDir threads(QStringLiteral("/proc/%1/task").arg(process));
+    const QStringList ids = threads.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return !ids.isEmpty() && std::all_of(ids.begin(), ids.end(), [&threads](const QString& id) {
+        QFile stat(threads.filePath(id) + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        // "tid (name) S ...": the state follows the name's closing parenthesis.
+        const QByteArray line = stat.readAll();
+        const qsizetype end = line.lastIndexOf(')');
+        return end > 0 && end + 2 < line.size() && (line[end + 2] == 'T' || line[end + 2] == 't');
+    });
+}
+
+// The time the process's threads have run on a processor so far: it stays the same only while
+// the process stands still.
+qint64 timeRan(pid_t process)
+{
+    qint64 total = 0;
+    const QDir threads(QStringLiteral("/proc/%1/task").arg(process));
+    for (const QString& id : threads.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(threads.filePath(id) + QStringLiteral("/schedstat"));
+        if (stat.open(QIODevice::ReadOnly)) {
+            total += stat.readAll().simplified().split(' ').value(0).toLongLong();
+        }
     }
-    // "pid (name) S ...": the state follows the name's closing parenthesis.
-    const QByteArray line = stat.readAll();
-    const qsizetype end = line.lastIndexOf(')');
-    return end > 0 && end + 2 < line.size() && (line[end + 2] == 'T' || line[end + 2] == 't');
+    return total;
 }
 
 // Whether the server answers a request of a connection of our own within `limitMs`: while
@@ -253,7 +278,13 @@ TEST(WindowsOnX11, NewWindowsFitASmallScreenUnderXfwm4AndOpenbox)
         extra.insert(windowManagerVariable, QString::number(desktop.windowManagerProcess()));
         for (const char* test : {"WindowsOnX11Child.SettingsReopenedOnTheAlertsPaneStaysInTheAvailableArea",
                                  "WindowsOnX11Child.AnAlarmsDashboardOpensWithoutWaitingForTheFrame"}) {
-            const auto [exitCode, output] = desktop.runChild(QString::fromLatin1(test), windowsChildVariable, extra);
+            auto [exitCode, output] = desktop.runChild(QString::fromLatin1(test), windowsChildVariable, extra);
+            // A child whose held window manager ran (continued from outside) saw nothing to
+            // judge by: it is run again.
+            for (int again = 0; again < 2 && output.contains(QLatin1String(windowManagerRanMark)); ++again) {
+                std::cout << VirtualDesktop::name(wm) << ": " << windowManagerRanMark << "; run again\n";
+                std::tie(exitCode, output) = desktop.runChild(QString::fromLatin1(test), windowsChildVariable, extra);
+            }
             EXPECT_EQ(exitCode, 0) << VirtualDesktop::name(wm) << "\n" << output.toStdString();
             EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << VirtualDesktop::name(wm) << "\n"
                                                                 << output.toStdString();
@@ -330,6 +361,7 @@ TEST(WindowsOnX11Child, AnAlarmsDashboardOpensWithoutWaitingForTheFrame)
     TestSupport::processEvents();
 
     ASSERT_TRUE(stopWindowManagerOutsideAGrab(windowManager));
+    const qint64 ranWhenStopped = timeRan(windowManager);
     // Plain windows, each opened from the event loop between two ticks of a 5 ms timer. What
     // a tick's gap holds beyond the thread's own work and its wait for a processor is time it
     // was put to sleep: a wait for the window manager, or a sleep. On a busy machine the
@@ -384,10 +416,15 @@ TEST(WindowsOnX11Child, AnAlarmsDashboardOpensWithoutWaitingForTheFrame)
     ASSERT_NE(dashboard, nullptr);
     EXPECT_TRUE(dashboard->isVisible());
     EXPECT_TRUE(waitOnEventLoop([&] { return ticked >= 20; }));
-    // (Says whether the window manager still stands, should a frame come all the same.)
-    EXPECT_EQ(frameOnServer(*dashboard), std::nullopt)
-        << "the window manager is held up; its process is "
-        << (hasStopped(windowManager) ? "stopped" : "running again, continued by something else");
+    const auto frame = frameOnServer(*dashboard);
+    // What the frame says counts only where the window manager did not run at all since it
+    // was stopped; one continued by something other than this test frames the dashboard. The
+    // parent runs this test again in a new process then.
+    if (!hasStopped(windowManager) || timeRan(windowManager) != ranWhenStopped) {
+        ::kill(windowManager, SIGCONT);
+        GTEST_SKIP() << windowManagerRanMark << " (the dashboard: " << describeFrame(frame) << ")";
+    }
+    EXPECT_EQ(frame, std::nullopt) << "the window manager stood still all along, yet the dashboard was framed";
     ASSERT_EQ(::kill(windowManager, SIGCONT), 0);
 
     const auto centred = [&] {
